@@ -1,0 +1,62 @@
+# Shared build helpers.
+
+# Narrow string literals of the engine and the game are Shift-JIS (CP932);
+# the sources stay readable UTF-8.
+function(halvorinth_cp932 target)
+  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+endfunction()
+
+# halvorinth_library(NAME DIR [EXCLUDE regex] [LIBS ...]): a static library of every .cpp/.c below DIR.
+function(halvorinth_library name dir)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+  else()
+    add_library(${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# halvorinth_tests(DIR LIBS ...): every *_test.cpp in DIR becomes one test program named
+# after the folder; files named *_threads_test.cpp go to a second program labelled "threads"
+# (the ThreadSanitizer run picks those up).
+function(halvorinth_tests dir)
+  cmake_parse_arguments(ARG "CP932" "" "LIBS" ${ARGN})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
+  string(REPLACE "/" "_" base "${rel}")
+  file(GLOB all CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB threaded CONFIGURE_DEPENDS ${dir}/*_threads_test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(REMOVE_ITEM support ${all} "")
+  set(plain ${all})
+  if(threaded)
+    list(REMOVE_ITEM plain ${threaded})
+  endif()
+  foreach(kind plain threaded)
+    if(NOT ${kind})
+      continue()
+    endif()
+    if(kind STREQUAL "plain")
+      set(exe ${base}_test)
+      set(labels unit)
+    else()
+      set(exe ${base}_threads_test)
+      set(labels threads)
+    endif()
+    add_executable(${exe} ${${kind}} ${support})
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    if(ARG_CP932)
+      halvorinth_cp932(${exe})
+    endif()
+    target_compile_definitions(${exe} PRIVATE HALVORINTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                              HALVORINTH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${labels}" ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  endforeach()
+endfunction()

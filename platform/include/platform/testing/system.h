@@ -1,0 +1,2 @@
+// Placeholder: filled by the work that builds this area.
+#pragma once

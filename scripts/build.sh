@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds one preset: scripts/build.sh [preset] [extra cmake -D options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-default}
+shift || true
+cmake --preset "$preset" -Wno-dev "$@" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
