@@ -51,6 +51,7 @@ function(halvorinth_tests dir)
     add_executable(${exe} ${${kind}} ${support})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    halvorinth_link_platform(${exe})
     if(ARG_CP932)
       halvorinth_cp932(${exe})
     endif()
@@ -59,4 +60,19 @@ function(halvorinth_tests dir)
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS "${labels}" ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
   endforeach()
+endfunction()
+
+# Every program takes the platform libraries whole: back ends register themselves (built-in
+# modules such as "D3D8.DLL", COM classes) from static initialisers, which a plain archive link
+# would drop because nothing names them.
+set(HALVORINTH_PLATFORM_AREAS win32 winmm d3d8 d3dx8 audio dsound dshow dinput8 imm32)
+function(halvorinth_link_platform target)
+  set(opts "LINKER:--whole-archive")
+  foreach(area ${HALVORINTH_PLATFORM_AREAS})
+    list(APPEND opts "$<TARGET_FILE:platform_${area}>")
+    add_dependencies(${target} platform_${area})
+  endforeach()
+  list(APPEND opts "LINKER:--no-whole-archive")
+  target_link_options(${target} PRIVATE ${opts})
+  target_link_libraries(${target} PRIVATE platform)
 endfunction()
