@@ -1,4 +1,68 @@
-// Placeholder: filled by the work that builds this area.
+// The D3DX 8 math subset: matrices, 3-component vectors, planes and the functions the engine
+// calls on them. Single precision throughout. Every function accepts an output that aliases one
+// of its inputs and returns its output (null where it documents a failure).
 #pragma once
 
+#include "platform/d3dmatrix.h"
 #include "platform/win32_types.h"
+
+struct D3DXVECTOR3 : public D3DVECTOR {
+  D3DXVECTOR3() = default;
+  D3DXVECTOR3(float vx, float vy, float vz) : D3DVECTOR{vx, vy, vz} {}
+  D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
+  explicit D3DXVECTOR3(const float* f) : D3DVECTOR{f[0], f[1], f[2]} {}
+
+  operator float*() { return &x; }
+  operator const float*() const { return &x; }
+};
+
+struct D3DXMATRIX : public D3DMATRIX {
+  D3DXMATRIX() = default;
+  D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}
+  explicit D3DXMATRIX(const float* f);
+
+  float& operator()(UINT row, UINT column) { return m[row][column]; }
+  float operator()(UINT row, UINT column) const { return m[row][column]; }
+  operator float*() { return &_11; }
+  operator const float*() const { return &_11; }
+};
+
+// The plane a x + b y + c z + d = 0.
+struct D3DXPLANE {
+  float a;
+  float b;
+  float c;
+  float d;
+
+  D3DXPLANE() = default;
+  D3DXPLANE(float pa, float pb, float pc, float pd) : a(pa), b(pb), c(pc), d(pd) {}
+  operator float*() { return &a; }
+  operator const float*() const { return &a; }
+};
+
+D3DXMATRIX* WINAPI D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* m);
+// Null (out untouched) when m is singular; determinant stores m's determinant when not null.
+D3DXMATRIX* WINAPI D3DXMatrixInverse(D3DXMATRIX* out, FLOAT* determinant, const D3DXMATRIX* m);
+// out = m1 x m2.
+D3DXMATRIX* WINAPI D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DXMATRIX* m2);
+// Roll about z, then pitch about x, then yaw about y (radians).
+D3DXMATRIX* WINAPI D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* out, FLOAT yaw, FLOAT pitch,
+                                                  FLOAT roll);
+
+// (v, 1) x m divided by the resulting w.
+D3DXVECTOR3* WINAPI D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v,
+                                           const D3DXMATRIX* m);
+// A zero-length vector normalises to the zero vector.
+D3DXVECTOR3* WINAPI D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
+
+// The plane through three points, its normal (p2 - p1) x (p3 - p1) normalised.
+D3DXPLANE* WINAPI D3DXPlaneFromPoints(D3DXPLANE* out, const D3DXVECTOR3* p1, const D3DXVECTOR3* p2,
+                                      const D3DXVECTOR3* p3);
+// Where the line through v1 and v2 (not only the segment) meets the plane; null (out untouched)
+// when the line is parallel to it.
+D3DXVECTOR3* WINAPI D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* plane,
+                                           const D3DXVECTOR3* v1, const D3DXVECTOR3* v2);
+
+// TRUE when the ray from rayPosition along rayDirection meets the axis-aligned box.
+BOOL WINAPI D3DXBoxBoundProbe(const D3DXVECTOR3* boxMin, const D3DXVECTOR3* boxMax,
+                              const D3DXVECTOR3* rayPosition, const D3DXVECTOR3* rayDirection);
