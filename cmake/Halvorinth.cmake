@@ -75,4 +75,6 @@ function(halvorinth_link_platform target)
   list(APPEND opts "LINKER:--no-whole-archive")
   target_link_options(${target} PRIVATE ${opts})
   target_link_libraries(${target} PRIVATE platform)
+  # Image plug-ins are shared objects that call back into the program (LocalAlloc ...).
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
