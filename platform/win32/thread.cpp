@@ -1,0 +1,132 @@
+#include <pthread.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/win32/thread_object.h"
+
+namespace platform::kernel {
+namespace {
+
+// The object of the calling thread when CreateThread started it. The thread's own start
+// routine holds a reference until the routine has returned.
+thread_local ThreadObject* t_self = nullptr;
+
+constexpr SIZE_T kStackGranule = 64 * 1024;
+constexpr SIZE_T kSmallestStack = 1024 * 1024;
+// The suspend count the original platform refuses to go beyond.
+constexpr DWORD kMaximumSuspendCount = 127;
+
+void* RunThread(void* start) {
+  std::shared_ptr<ThreadObject> self(
+      std::move(*static_cast<std::shared_ptr<ThreadObject>*>(start)));
+  delete static_cast<std::shared_ptr<ThreadObject>*>(start);
+  AdoptThreadId(self->id);
+  t_self = self.get();
+  platform::ThreadCheckPoint();
+  DWORD exit_code = self->routine(self->parameter);
+  {
+    std::lock_guard<std::mutex> hold(Lock());
+    self->exit_code = exit_code;
+    self->finished = true;
+  }
+  Changed().notify_all();
+  t_self = nullptr;
+  return nullptr;
+}
+
+SIZE_T StackSizeFor(SIZE_T requested) {
+  SIZE_T size = (requested + kStackGranule - 1) / kStackGranule * kStackGranule;
+  return std::max(size, kSmallestStack);
+}
+
+}  // namespace
+
+bool SelfSuspendedLocked() { return t_self != nullptr && t_self->suspend_count > 0; }
+
+}  // namespace platform::kernel
+
+namespace k = platform::kernel;
+
+void platform::ThreadCheckPoint() {
+  std::unique_lock<std::mutex> hold(k::Lock());
+  k::Changed().wait(hold, [] { return !k::SelfSuspendedLocked(); });
+}
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size, LPTHREAD_START_ROUTINE routine,
+                    LPVOID parameter, DWORD flags, LPDWORD thread_id) {
+  if (routine == nullptr) {
+    k::SetError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  DWORD id = k::NewThreadId();
+  auto object = std::make_shared<k::ThreadObject>(routine, parameter, id,
+                                                  (flags & CREATE_SUSPENDED) != 0 ? 1u : 0u);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) {
+    k::SetError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  bool stack_ok =
+      stack_size == 0 || pthread_attr_setstacksize(&attributes, k::StackSizeFor(stack_size)) == 0;
+  auto* start = new std::shared_ptr<k::ThreadObject>(object);
+  pthread_t thread;
+  bool started = stack_ok && pthread_create(&thread, &attributes, k::RunThread, start) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) {
+    delete start;
+    k::SetError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (thread_id != nullptr) *thread_id = id;
+  return k::Insert(std::move(object));
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code) {
+  auto object = k::FindAs<k::ThreadObject>(thread);
+  if (object == nullptr || exit_code == nullptr) {
+    k::SetError(object == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> hold(k::Lock());
+  *exit_code = object->finished ? object->exit_code : STILL_ACTIVE;
+  return TRUE;
+}
+
+DWORD SuspendThread(HANDLE thread) {
+  auto object = k::FindAs<k::ThreadObject>(thread);
+  if (object == nullptr) {
+    k::SetError(ERROR_INVALID_HANDLE);
+    return static_cast<DWORD>(-1);
+  }
+  DWORD previous;
+  {
+    std::lock_guard<std::mutex> hold(k::Lock());
+    previous = object->suspend_count;
+    if (previous >= k::kMaximumSuspendCount) {
+      k::SetError(ERROR_INVALID_PARAMETER);
+      return static_cast<DWORD>(-1);
+    }
+    object->suspend_count = previous + 1;
+  }
+  // A thread that suspends itself stops here, until another thread resumes it.
+  if (object.get() == k::t_self) platform::ThreadCheckPoint();
+  return previous;
+}
+
+DWORD ResumeThread(HANDLE thread) {
+  auto object = k::FindAs<k::ThreadObject>(thread);
+  if (object == nullptr) {
+    k::SetError(ERROR_INVALID_HANDLE);
+    return static_cast<DWORD>(-1);
+  }
+  DWORD previous;
+  {
+    std::lock_guard<std::mutex> hold(k::Lock());
+    previous = object->suspend_count;
+    if (previous > 0) object->suspend_count = previous - 1;
+  }
+  if (previous == 1) k::Changed().notify_all();
+  return previous;
+}
