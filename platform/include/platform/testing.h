@@ -9,3 +9,4 @@
 #include "platform/testing/audio.h"
 #include "platform/testing/input.h"
 #include "platform/testing/system.h"
+#include "platform/testing/gdi.h"
