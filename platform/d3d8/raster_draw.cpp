@@ -1,0 +1,110 @@
+// Primitive assembly: the draw entry point, culling and fill modes.
+#include "platform/d3d8/raster_internal.h"
+
+namespace d3d8raster {
+namespace detail {
+namespace {
+
+struct Fetcher {
+  const BYTE* base;
+  UINT stride;
+  const FvfLayout& layout;
+  Vertex Get(uint64_t i) const {
+    Vertex v;
+    DecodeVertex(layout, base + i * stride, &v);
+    return v;
+  }
+};
+
+// Clockwise on screen (y down) is the front face; D3DCULL_CCW, the default, drops the others.
+bool Culled(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c) {
+  if (p.cullMode != D3DCULL_CW && p.cullMode != D3DCULL_CCW) return false;
+  const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  return p.cullMode == D3DCULL_CCW ? area < 0.0 : area > 0.0;
+}
+
+void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
+              const Vertex& flat) {
+  if (Culled(p, a, b, c)) return;
+  switch (p.fillMode) {
+    case D3DFILL_POINT:
+      DrawPoint(p, a, flat);
+      DrawPoint(p, b, flat);
+      DrawPoint(p, c, flat);
+      break;
+    case D3DFILL_WIREFRAME:
+      // A closed outline: each edge stops short of the vertex where the next one starts.
+      DrawLine(p, a, b, flat, false);
+      DrawLine(p, b, c, flat, false);
+      DrawLine(p, c, a, flat, false);
+      break;
+    default:
+      DrawTriangle(p, a, b, c, flat);
+      break;
+  }
+}
+
+}  // namespace
+}  // namespace detail
+
+void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, UINT primitiveCount,
+          const void* vertices, UINT stride, DWORD fvf) {
+  using namespace detail;
+  const FvfLayout layout = DecodeFvf(fvf);
+  if (!layout.valid || vertices == nullptr || primitiveCount == 0 || stride < layout.size) return;
+  Pipeline p;
+  if (!CompilePipeline(state, target, layout, &p)) return;
+  const Fetcher f{static_cast<const BYTE*>(vertices), stride, layout};
+  const uint64_t n = primitiveCount;
+  switch (type) {
+    case D3DPT_POINTLIST:
+      for (uint64_t i = 0; i < n; ++i) {
+        const Vertex v = f.Get(i);
+        DrawPoint(p, v, v);
+      }
+      break;
+    case D3DPT_LINELIST:
+      for (uint64_t i = 0; i < n; ++i) {
+        const Vertex a = f.Get(2 * i), b = f.Get(2 * i + 1);
+        DrawLine(p, a, b, a, p.lastPixel);
+      }
+      break;
+    case D3DPT_LINESTRIP:
+      // Inner joints are drawn once, by the segment that starts there.
+      for (uint64_t i = 0; i < n; ++i) {
+        const Vertex a = f.Get(i), b = f.Get(i + 1);
+        DrawLine(p, a, b, a, p.lastPixel && i + 1 == n);
+      }
+      break;
+    case D3DPT_TRIANGLELIST:
+      for (uint64_t i = 0; i < n; ++i) {
+        const Vertex a = f.Get(3 * i), b = f.Get(3 * i + 1), c = f.Get(3 * i + 2);
+        Triangle(p, a, b, c, a);
+      }
+      break;
+    case D3DPT_TRIANGLESTRIP:
+      // Odd triangles swap their first two vertices so that the whole strip keeps one winding;
+      // the flat-shading vertex of triangle i is vertex i.
+      for (uint64_t i = 0; i < n; ++i) {
+        const Vertex a = f.Get(i), b = f.Get(i + 1), c = f.Get(i + 2);
+        if (i & 1)
+          Triangle(p, b, a, c, a);
+        else
+          Triangle(p, a, b, c, a);
+      }
+      break;
+    case D3DPT_TRIANGLEFAN: {
+      // Triangle i is (i + 1, i + 2, 0); its flat-shading vertex is i + 1.
+      const Vertex centre = f.Get(0);
+      for (uint64_t i = 0; i < n; ++i) {
+        const Vertex b = f.Get(i + 1), c = f.Get(i + 2);
+        Triangle(p, b, c, centre, b);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace d3d8raster

@@ -1,0 +1,138 @@
+// Compiles the state snapshot of a draw into the form the span routines read, and picks the
+// span routine for it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d8/raster_internal.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+Color ColorOf(D3DCOLOR c) {
+  return Color{{static_cast<int>((c >> 16) & 0xff), static_cast<int>((c >> 8) & 0xff),
+                static_cast<int>(c & 0xff), static_cast<int>(c >> 24)}};
+}
+
+bool ArgReadsTexture(DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
+bool ArgReadsSpecular(DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR; }
+
+bool OpUsesArg0(DWORD op) { return op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP; }
+bool OpUsesArg1(DWORD op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG2; }
+bool OpUsesArg2(DWORD op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG1; }
+bool OpReadsTextureAlpha(DWORD op) {
+  return op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM;
+}
+
+bool IsSupportedTexture(const Texture& t) {
+  return t.bits != nullptr && t.width > 0 && t.height > 0 && BytesPerPixel(t.format) != 0 &&
+         t.format != D3DFMT_R8G8B8;
+}
+
+float FloatOf(DWORD bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+bool IsDepthFormat(D3DFORMAT f) {
+  return f == D3DFMT_D16 || f == D3DFMT_D16_LOCKABLE || f == D3DFMT_D32 || f == D3DFMT_D24S8 ||
+         f == D3DFMT_D24X8;
+}
+
+}  // namespace
+
+bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayout& layout,
+                     Pipeline* p) {
+  *p = Pipeline{};
+  p->bytesPerPixel = BytesPerPixel(target.format);
+  if (target.bits == nullptr || p->bytesPerPixel == 0 || target.format == D3DFMT_R8G8B8)
+    return false;
+  p->target = target;
+
+  const DWORD* rs = state.render;
+  const D3DVIEWPORT8& vp = state.viewport;
+  p->clipX0 = static_cast<int>(std::min<long long>(vp.X, target.width));
+  p->clipY0 = static_cast<int>(std::min<long long>(vp.Y, target.height));
+  p->clipX1 = static_cast<int>(std::min<long long>(static_cast<long long>(vp.X) + vp.Width, target.width));
+  p->clipY1 = static_cast<int>(std::min<long long>(static_cast<long long>(vp.Y) + vp.Height, target.height));
+  if (p->clipX0 >= p->clipX1 || p->clipY0 >= p->clipY1) return false;
+
+  p->tfactor = ColorOf(rs[D3DRS_TEXTUREFACTOR]);
+  p->stageCount = 0;
+  for (int s = 0; s < kStageCount; ++s) {
+    const DWORD* ts = state.stage[s];
+    if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+    StageConfig& st = p->stages[s];
+    st.colorOp = ts[D3DTSS_COLOROP];
+    st.colorArg0 = ts[D3DTSS_COLORARG0];
+    st.colorArg1 = ts[D3DTSS_COLORARG1];
+    st.colorArg2 = ts[D3DTSS_COLORARG2];
+    st.alphaOp = ts[D3DTSS_ALPHAOP];
+    st.alphaArg0 = ts[D3DTSS_ALPHAARG0];
+    st.alphaArg1 = ts[D3DTSS_ALPHAARG1];
+    st.alphaArg2 = ts[D3DTSS_ALPHAARG2];
+    st.texCoordIndex = static_cast<int>(ts[D3DTSS_TEXCOORDINDEX] & 0xffff);
+    if (st.texCoordIndex >= layout.texCount) st.texCoordIndex = kMaxTexCoords;  // reads (0, 0)
+    st.readsTexture =
+        (OpUsesArg0(st.colorOp) && ArgReadsTexture(st.colorArg0)) ||
+        (OpUsesArg1(st.colorOp) && ArgReadsTexture(st.colorArg1)) ||
+        (OpUsesArg2(st.colorOp) && ArgReadsTexture(st.colorArg2)) ||
+        (OpUsesArg0(st.alphaOp) && ArgReadsTexture(st.alphaArg0)) ||
+        (OpUsesArg1(st.alphaOp) && ArgReadsTexture(st.alphaArg1)) ||
+        (OpUsesArg2(st.alphaOp) && ArgReadsTexture(st.alphaArg2)) ||
+        OpReadsTextureAlpha(st.colorOp) || OpReadsTextureAlpha(st.alphaOp);
+    if (IsSupportedTexture(state.textures[s])) st.texture = state.textures[s];
+    for (DWORD arg : {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
+      if (ArgReadsSpecular(arg)) p->readsSpecular = true;
+    st.addressU = ts[D3DTSS_ADDRESSU];
+    st.addressV = ts[D3DTSS_ADDRESSV];
+    st.magFilter = ts[D3DTSS_MAGFILTER];
+    st.minFilter = ts[D3DTSS_MINFILTER];
+    st.border = ColorOf(ts[D3DTSS_BORDERCOLOR]);
+    ++p->stageCount;
+  }
+  p->specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
+  p->readsSpecular = p->readsSpecular || p->specularAdd;
+
+  p->alphaTest = rs[D3DRS_ALPHATESTENABLE] != FALSE;
+  p->alphaFunc = rs[D3DRS_ALPHAFUNC];
+  p->alphaRef = static_cast<int>(rs[D3DRS_ALPHAREF] & 0xff);
+
+  // Depth takes part only while ZENABLE is set and a depth buffer of a known format is bound.
+  p->depth = state.depth;
+  p->depthTest = rs[D3DRS_ZENABLE] != D3DZB_FALSE && state.depth.bits != nullptr &&
+                 IsDepthFormat(state.depth.format) && state.depth.width >= target.width &&
+                 state.depth.height >= target.height;
+  p->depthWrite = p->depthTest && rs[D3DRS_ZWRITEENABLE] != FALSE;
+  p->depthFunc = rs[D3DRS_ZFUNC];
+
+  p->blend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
+  p->srcBlend = rs[D3DRS_SRCBLEND];
+  p->destBlend = rs[D3DRS_DESTBLEND];
+  p->blendOp = rs[D3DRS_BLENDOP];
+  if (p->srcBlend == D3DBLEND_BOTHSRCALPHA) {
+    p->srcBlend = D3DBLEND_SRCALPHA;
+    p->destBlend = D3DBLEND_INVSRCALPHA;
+  } else if (p->srcBlend == D3DBLEND_BOTHINVSRCALPHA) {
+    p->srcBlend = D3DBLEND_INVSRCALPHA;
+    p->destBlend = D3DBLEND_SRCALPHA;
+  }
+  p->colorWriteMask = rs[D3DRS_COLORWRITEENABLE] & 0xf;
+  p->dither = rs[D3DRS_DITHERENABLE] != FALSE && p->bytesPerPixel == 2;
+
+  p->fillMode = rs[D3DRS_FILLMODE];
+  p->shadeMode = rs[D3DRS_SHADEMODE];
+  p->cullMode = rs[D3DRS_CULLMODE];
+  p->lastPixel = rs[D3DRS_LASTPIXEL] != FALSE;
+  const double size = FloatOf(rs[D3DRS_POINTSIZE]);
+  p->pointSize = std::isfinite(size) ? size : 1.0;
+
+  p->span = SelectSpan(*p);
+  return true;
+}
+
+// Only the general routine exists so far; specialised ones are chosen here by state.
+SpanFn SelectSpan(const Pipeline&) { return &GeneralSpan; }
+
+}  // namespace d3d8raster::detail

@@ -1,0 +1,162 @@
+// Filled triangles: guard-band clipping, fixed-point edges with the top-left rule, row spans.
+//
+// Positions are snapped to 1/256 pixel. A pixel is covered when its centre (integer
+// coordinates) is inside all three edges; a centre exactly on an edge counts only for a top edge
+// (horizontal, interior below) or a left edge, so triangles sharing an edge never both cover,
+// nor both miss, a pixel on it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/d3d8/raster_internal.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+constexpr int kSubBits = 8;
+constexpr int64_t kSub = 1 << kSubBits;
+// Beyond this many pixels from the origin a triangle is clipped first, which keeps every
+// fixed-point product well inside 64 bits.
+constexpr double kGuard = 16384.0;
+
+int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+  int64_t q = n / d;
+  if ((n % d != 0) && (n < 0)) --q;
+  return q;
+}
+int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+
+bool Finite(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
+
+// The point at t from a to b; perspective-correct attributes stay correct because attribute x
+// rhw and rhw are both linear in screen space.
+Vertex Lerp(const Vertex& a, const Vertex& b, double t) {
+  Vertex o;
+  const double ra = Rhw(a), rb = Rhw(b);
+  o.x = a.x + (b.x - a.x) * t;
+  o.y = a.y + (b.y - a.y) * t;
+  o.z = a.z + (b.z - a.z) * t;
+  o.rhw = ra + (rb - ra) * t;
+  auto attr = [&](double fa, double fb) { return (fa * ra + (fb * rb - fa * ra) * t) / o.rhw; };
+  for (int c = 0; c < 4; ++c) {
+    o.diffuse[c] = attr(a.diffuse[c], b.diffuse[c]);
+    o.specular[c] = attr(a.specular[c], b.specular[c]);
+  }
+  for (int i = 0; i < kMaxTexCoords; ++i)
+    for (int k = 0; k < 2; ++k) o.tex[i][k] = attr(a.tex[i][k], b.tex[i][k]);
+  o.pointSize = a.pointSize;
+  return o;
+}
+
+// Clips a convex polygon to one side of x = bound (axis 0) or y = bound (axis 1).
+int ClipSide(const Vertex* in, int n, Vertex* out, int axis, double bound, bool keepBelow) {
+  auto coord = [axis](const Vertex& v) { return axis == 0 ? v.x : v.y; };
+  auto inside = [&](const Vertex& v) { return keepBelow ? coord(v) <= bound : coord(v) >= bound; };
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vertex& a = in[i];
+    const Vertex& b = in[(i + 1) % n];
+    const bool ia = inside(a), ib = inside(b);
+    if (ia) out[m++] = a;
+    if (ia != ib) {
+      Vertex& v = out[m++];
+      v = Lerp(a, b, (bound - coord(a)) / (coord(b) - coord(a)));
+      (axis == 0 ? v.x : v.y) = bound;  // exact, whatever the rounding of a huge span
+    }
+  }
+  return m;
+}
+
+void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const Vertex& vc,
+                    const Vertex& flatVertex) {
+  const Vertex* v[3] = {&va, &vb, &vc};
+  int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    X[i] = std::llround(v[i]->x * kSub);
+    Y[i] = std::llround(v[i]->y * kSub);
+  }
+  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return;
+  if (area < 0) {  // make the interior the positive side of every edge
+    std::swap(v[1], v[2]);
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    area = -area;
+  }
+
+  const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  const int yStart = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSub), p.clipY0));
+  const int yEnd = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSub), p.clipY1 - 1));
+  if (yStart > yEnd) return;
+
+  // Planes in pixel units from the snapped positions.
+  const double x0 = static_cast<double>(X[0]) / kSub, y0 = static_cast<double>(Y[0]) / kSub;
+  const double x1 = static_cast<double>(X[1]) / kSub - x0, y1 = static_cast<double>(Y[1]) / kSub - y0;
+  const double x2 = static_cast<double>(X[2]) / kSub - x0, y2 = static_cast<double>(Y[2]) / kSub - y0;
+  const double d = x1 * y2 - x2 * y1;
+  PlaneBasis basis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
+  Interp in;
+  BuildInterp(p, v, basis, flatVertex, &in);
+
+  struct Edge {
+    int64_t dx, dy, px, py, bias;
+  } edges[3];
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    Edge& e = edges[i];
+    e.dx = X[j] - X[i];
+    e.dy = Y[j] - Y[i];
+    e.px = X[i];
+    e.py = Y[i];
+    const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+    e.bias = topLeft ? 0 : 1;
+  }
+
+  for (int y = yStart; y <= yEnd; ++y) {
+    int64_t lo = p.clipX0, hi = p.clipX1 - 1;
+    const int64_t sy = static_cast<int64_t>(y) * kSub;
+    for (const Edge& e : edges) {
+      // Edge value at pixel x: e0 + k x, inside when >= bias.
+      const int64_t e0 = e.dx * (sy - e.py) + e.dy * e.px;
+      const int64_t k = -e.dy * kSub;
+      if (k > 0) {
+        lo = std::max(lo, CeilDiv(e.bias - e0, k));
+      } else if (k < 0) {
+        hi = std::min(hi, FloorDiv(e0 - e.bias, -k));
+      } else if (e0 < e.bias) {
+        hi = lo - 1;
+      }
+    }
+    if (lo <= hi) p.span(p, in, y, static_cast<int>(lo), static_cast<int>(hi) + 1);
+  }
+}
+
+}  // namespace
+
+void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
+                  const Vertex& flatVertex) {
+  if (!Finite(a) || !Finite(b) || !Finite(c)) return;
+  const Vertex* v[3] = {&a, &b, &c};
+  bool inGuard = true;
+  for (const Vertex* x : v)
+    if (std::fabs(x->x) > kGuard || std::fabs(x->y) > kGuard) inGuard = false;
+  if (inGuard) {
+    RasterTriangle(p, a, b, c, flatVertex);
+    return;
+  }
+  // Each side adds at most one vertex: 3 + 4.
+  Vertex poly[8], tmp[8];
+  poly[0] = a;
+  poly[1] = b;
+  poly[2] = c;
+  int n = 3;
+  n = ClipSide(poly, n, tmp, 0, -kGuard, false);
+  n = ClipSide(tmp, n, poly, 0, kGuard, true);
+  n = ClipSide(poly, n, tmp, 1, -kGuard, false);
+  n = ClipSide(tmp, n, poly, 1, kGuard, true);
+  for (int i = 1; i + 1 < n; ++i) RasterTriangle(p, poly[0], poly[i], poly[i + 1], flatVertex);
+}
+
+}  // namespace d3d8raster::detail

@@ -1,0 +1,246 @@
+// Which pixels a filled primitive covers: pixel centres, the top-left rule, shared edges,
+// primitive assembly, culling, the viewport, and hostile coordinates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "raster_fixture.h"
+
+namespace raster_test {
+namespace {
+
+constexpr D3DCOLOR kOne = 0x01010101;  // with ONE/ONE blending each cover adds 1
+
+// Coverage count of each pixel (blue channel of the counting target).
+int Hits(Surface& s, int x, int y) { return static_cast<int>(s.At(x, y) & 0xff); }
+
+void DrawTexFan(Surface& s, const d3d8raster::DrawState& st, const TexVertex* v, UINT triangles) {
+  d3d8raster::Draw(st, s.target, D3DPT_TRIANGLEFAN, triangles, v, sizeof(TexVertex), kTexFvf);
+}
+
+TEST(RasterCoverage, EngineRectangleWithHalfPixelOffsetCoversExactlyItsPixels) {
+  // Destination (100, 100, 164, 164) with the screen offset -0.5.
+  Surface s(200, 200, D3DFMT_A8R8G8B8);
+  TexVertex q[4];
+  Quad(q, 99.5f, 99.5f, 163.5f, 163.5f, kOne);
+  DrawTexFan(s, CountingState(200, 200), q, 2);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const bool inside = x >= 100 && x < 164 && y >= 100 && y < 164;
+      ASSERT_EQ(Hits(s, x, y), inside ? 1 : 0) << x << "," << y;
+    }
+}
+
+TEST(RasterCoverage, IntegerRectangleAndTheDiagonalSplit) {
+  // A 5 x 5 rectangle from (0, 0) covers 25 pixels; split along its diagonal, the triangle for
+  // which the diagonal is a left edge takes 15 of them and the other 10.
+  Surface s(8, 8, D3DFMT_A8R8G8B8);
+  const auto st = CountingState(8, 8);
+  TexVertex q[4];
+  Quad(q, 0, 0, 5, 5, kOne);
+  DrawTexFan(s, st, q, 2);
+  EXPECT_EQ(s.Count(kOne), 25);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(Hits(s, x, y), 1);
+
+  Surface upper(8, 8, D3DFMT_A8R8G8B8), lower(8, 8, D3DFMT_A8R8G8B8);
+  const TexVertex t1[3] = {{0, 0, 0, 1, kOne, 0, 0}, {5, 0, 0, 1, kOne, 0, 0}, {5, 5, 0, 1, kOne, 0, 0}};
+  const TexVertex t2[3] = {{0, 5, 0, 1, kOne, 0, 0}, {0, 0, 0, 1, kOne, 0, 0}, {5, 5, 0, 1, kOne, 0, 0}};
+  d3d8raster::Draw(st, upper.target, D3DPT_TRIANGLELIST, 1, t1, sizeof(TexVertex), kTexFvf);
+  d3d8raster::Draw(st, lower.target, D3DPT_TRIANGLELIST, 1, t2, sizeof(TexVertex), kTexFvf);
+  EXPECT_EQ(upper.Count(kOne), 15);
+  EXPECT_EQ(lower.Count(kOne), 10);
+}
+
+// Convex polygon test with a margin: +1 inside by more than eps, -1 outside by more, 0 between.
+int Side(const std::vector<std::pair<double, double>>& poly, double px, double py) {
+  const double eps = 1e-3;
+  bool strictlyInside = true;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const auto [ax, ay] = poly[i];
+    const auto [bx, by] = poly[(i + 1) % poly.size()];
+    const double len = std::hypot(bx - ax, by - ay);
+    const double e = ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
+    if (e < -eps) return -1;
+    if (e < eps) strictlyInside = false;
+  }
+  return strictlyInside ? 1 : 0;
+}
+
+TEST(RasterCoverage, FanAroundAPointCoversEveryPixelOnce) {
+  // Twelve triangles around an off-grid centre: pixels inside the rim are covered exactly once,
+  // also those on the shared spokes.
+  Surface s(48, 48, D3DFMT_A8R8G8B8);
+  std::vector<TexVertex> v;
+  std::vector<std::pair<double, double>> rim;
+  const float cx = 20.3f, cy = 17.6f;
+  v.push_back({cx, cy, 0, 1, kOne, 0, 0});
+  for (int i = 0; i <= 12; ++i) {
+    const double a = 2.0 * 3.14159265358979 * (i % 12) / 12.0;
+    const float x = cx + 15.0f * static_cast<float>(std::cos(a));
+    const float y = cy + 15.0f * static_cast<float>(std::sin(a));
+    v.push_back({x, y, 0, 1, kOne, 0, 0});
+    if (i < 12) rim.emplace_back(x, y);
+  }
+  DrawTexFan(s, CountingState(48, 48), v.data(), 12);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const int side = Side(rim, x, y);
+      if (side > 0) {
+        ASSERT_EQ(Hits(s, x, y), 1) << x << "," << y;
+      } else if (side < 0) {
+        ASSERT_EQ(Hits(s, x, y), 0) << x << "," << y;
+      }
+      ASSERT_LE(Hits(s, x, y), 1);
+    }
+
+  // Centred on a pixel centre, with spokes running through pixel centres.
+  Surface g(48, 48, D3DFMT_A8R8G8B8);
+  const TexVertex grid[6] = {{24, 24, 0, 1, kOne, 0, 0}, {24, 4, 0, 1, kOne, 0, 0},
+                             {44, 24, 0, 1, kOne, 0, 0}, {24, 44, 0, 1, kOne, 0, 0},
+                             {4, 24, 0, 1, kOne, 0, 0},  {24, 4, 0, 1, kOne, 0, 0}};
+  DrawTexFan(g, CountingState(48, 48), grid, 4);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) ASSERT_LE(Hits(g, x, y), 1) << x << "," << y;
+  EXPECT_EQ(Hits(g, 24, 24), 1);
+  EXPECT_EQ(Hits(g, 24, 10), 1);  // on a vertical spoke
+  EXPECT_EQ(Hits(g, 10, 24), 1);  // on a horizontal spoke
+}
+
+TEST(RasterCoverage, QuadsSideBySideAndAJitteredMeshLeaveNoGapsOrOverlaps) {
+  Surface s(40, 20, D3DFMT_A8R8G8B8);
+  const auto st = CountingState(40, 20);
+  TexVertex a[4], b[4];
+  Quad(a, 2.25f, 3.0f, 17.0f, 15.5f, kOne);  // shared edge on pixel centres (x = 17)
+  Quad(b, 17.0f, 3.0f, 30.75f, 15.5f, kOne);
+  DrawTexFan(s, st, a, 2);
+  DrawTexFan(s, st, b, 2);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= 3 && x <= 30 && y >= 3 && y <= 15;
+      ASSERT_EQ(Hits(s, x, y), inside ? 1 : 0) << x << "," << y;
+    }
+
+  // A mesh of jittered cells over the whole target, two triangles each, with vertices on a
+  // 1/16 grid so that many centres fall exactly on edges.
+  const int n = 8, size = 64;
+  Surface m(size, size, D3DFMT_A8R8G8B8);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> jitter(-24, 24);
+  float px[n + 1][n + 1], py[n + 1][n + 1];
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const bool border = i == 0 || j == 0 || i == n || j == n;
+      px[j][i] = i * 8.0f + (border ? 0.0f : jitter(rng) / 16.0f);
+      py[j][i] = j * 8.0f + (border ? 0.0f : jitter(rng) / 16.0f);
+    }
+  std::vector<TexVertex> tris;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const TexVertex p00{px[j][i], py[j][i], 0, 1, kOne, 0, 0};
+      const TexVertex p10{px[j][i + 1], py[j][i + 1], 0, 1, kOne, 0, 0};
+      const TexVertex p01{px[j + 1][i], py[j + 1][i], 0, 1, kOne, 0, 0};
+      const TexVertex p11{px[j + 1][i + 1], py[j + 1][i + 1], 0, 1, kOne, 0, 0};
+      tris.insert(tris.end(), {p00, p10, p11, p00, p11, p01});
+    }
+  auto mst = CountingState(size, size);
+  d3d8raster::Draw(mst, m.target, D3DPT_TRIANGLELIST, static_cast<UINT>(tris.size() / 3), tris.data(),
+                   sizeof(TexVertex), kTexFvf);
+  // The mesh spans [0, 64] both ways: its left and top borders take the centres on them.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) ASSERT_EQ(Hits(m, x, y), 1) << x << "," << y;
+}
+
+TEST(RasterCoverage, RandomTrianglesMatchTheReference) {
+  std::mt19937 rng(1234);
+  std::uniform_int_distribution<int> coord(-8 * 16, 40 * 16);  // 1/16 grid, partly off-target
+  for (int round = 0; round < 200; ++round) {
+    Surface s(32, 32, D3DFMT_A8R8G8B8);
+    reference::Picture ref(32, 32, 0);
+    reference::State rst;
+    rst.colorOp = 3;  // SELECTARG2: the diffuse colour
+    rst.alphaOp = 3;
+    rst.blend = true;
+    rst.srcBlend = rst.destBlend = 2;
+    TexVertex t[3];
+    for (auto& v : t) v = {coord(rng) / 16.0f, coord(rng) / 16.0f, 0, 1, kOne, 0, 0};
+    d3d8raster::Draw(CountingState(32, 32), s.target, D3DPT_TRIANGLELIST, 1, t, sizeof(TexVertex), kTexFvf);
+    reference::DrawTriangle(&ref, rst, reference::Texture{}, ToReference(t[0]), ToReference(t[1]),
+                            ToReference(t[2]));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(Hits(s, x, y), static_cast<int>(ref.At(x, y) & 0xff))
+            << "round " << round << " at " << x << "," << y;
+  }
+}
+
+TEST(RasterCoverage, ListStripAndFanOfOneQuadAgreeAndCullingFollowsWinding) {
+  // The quad (2, 2)-(12, 12), clockwise on screen, as each primitive type.
+  const TexVertex tl{2, 2, 0, 1, kOne, 0, 0}, tr{12, 2, 0, 1, kOne, 0, 0};
+  const TexVertex br{12, 12, 0, 1, kOne, 0, 0}, bl{2, 12, 0, 1, kOne, 0, 0};
+  const TexVertex list[6] = {tl, tr, br, tl, br, bl};
+  const TexVertex strip[4] = {tl, tr, bl, br};
+  const TexVertex fan[4] = {tl, tr, br, bl};
+  struct Case {
+    D3DPRIMITIVETYPE type;
+    const TexVertex* v;
+    DWORD cull;
+    int expected;
+  } cases[] = {
+      {D3DPT_TRIANGLELIST, list, D3DCULL_NONE, 100},  {D3DPT_TRIANGLESTRIP, strip, D3DCULL_NONE, 100},
+      {D3DPT_TRIANGLEFAN, fan, D3DCULL_NONE, 100},    {D3DPT_TRIANGLELIST, list, D3DCULL_CCW, 100},
+      {D3DPT_TRIANGLESTRIP, strip, D3DCULL_CCW, 100}, {D3DPT_TRIANGLEFAN, fan, D3DCULL_CCW, 100},
+      {D3DPT_TRIANGLELIST, list, D3DCULL_CW, 0},      {D3DPT_TRIANGLESTRIP, strip, D3DCULL_CW, 0},
+      {D3DPT_TRIANGLEFAN, fan, D3DCULL_CW, 0},
+  };
+  for (const Case& c : cases) {
+    Surface s(16, 16, D3DFMT_A8R8G8B8);
+    auto st = CountingState(16, 16);
+    st.render[D3DRS_CULLMODE] = c.cull;
+    d3d8raster::Draw(st, s.target, c.type, 2, c.v, sizeof(TexVertex), kTexFvf);
+    EXPECT_EQ(s.Count(kOne), c.expected) << "type " << c.type << " cull " << c.cull;
+    EXPECT_EQ(s.Count(0), 256 - c.expected);
+  }
+}
+
+TEST(RasterCoverage, ViewportClipsAndHostileCoordinatesAreSafe) {
+  Surface s(64, 64, D3DFMT_A8R8G8B8);
+  auto st = CountingState(64, 64);
+  st.viewport = D3DVIEWPORT8{10, 12, 20, 30, 0.0f, 1.0f};
+  TexVertex q[4];
+  Quad(q, -1e6f, -1e6f, 1e6f, 1e6f, kOne);  // far beyond any target: clipped before setup
+  DrawTexFan(s, st, q, 2);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(Hits(s, x, y), (x >= 10 && x < 30 && y >= 12 && y < 42) ? 1 : 0) << x << "," << y;
+
+  // A viewport reaching past the target is cut to the target.
+  Surface w(16, 16, D3DFMT_A8R8G8B8);
+  auto wst = CountingState(16, 16);
+  wst.viewport = D3DVIEWPORT8{8, 8, 0xFFFFFFF0u, 100, 0.0f, 1.0f};
+  Quad(q, -1e5f, -1e5f, 1e5f, 1e5f, kOne);
+  DrawTexFan(w, wst, q, 2);
+  EXPECT_EQ(w.Count(kOne), 64);
+  // Coordinates near the float range give no usable picture, but nothing outside the clip.
+  Quad(q, -1e30f, -1e30f, 1e30f, 1e30f, kOne);
+  DrawTexFan(w, wst, q, 2);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (x < 8 || y < 8) {
+        ASSERT_EQ(Hits(w, x, y), 0) << x << "," << y;
+      }
+
+  // Non-finite and degenerate input draws nothing.
+  Surface z(16, 16, D3DFMT_A8R8G8B8);
+  const TexVertex bad[6] = {{NAN, 0, 0, 1, kOne, 0, 0}, {10, 0, 0, 1, kOne, 0, 0}, {10, 10, 0, 1, kOne, 0, 0},
+                            {1, 1, 0, 1, kOne, 0, 0},   {5, 5, 0, 1, kOne, 0, 0},  {9, 9, 0, 1, kOne, 0, 0}};
+  d3d8raster::Draw(CountingState(16, 16), z.target, D3DPT_TRIANGLELIST, 2, bad, sizeof(TexVertex), kTexFvf);
+  EXPECT_EQ(z.Count(0), 256);
+  // The slack bytes after each row are never written.
+  for (int y = 0; y < 64; ++y)
+    for (int i = 64 * 4; i < s.target.pitch; ++i) ASSERT_EQ(s.memory[y * s.target.pitch + i], 0xCD);
+}
+
+}  // namespace
+}  // namespace raster_test
