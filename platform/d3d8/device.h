@@ -1,0 +1,144 @@
+// The software Direct3D 8 device: state, resources, presentation and device loss.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/d3d8.h"
+#include "raster.h"
+
+namespace d3d8dev {
+
+class Direct3D;
+class Surface;
+class Texture;
+class Presenter;
+
+enum class Cooperative { Usable, Lost };
+
+constexpr DWORD kRenderStateCount = d3d8raster::kRenderStateCount;
+constexpr DWORD kStageCount = d3d8raster::kStageCount;
+constexpr DWORD kStageStateCount = d3d8raster::kStageStateCount;
+
+class Device final : public IDirect3DDevice8 {
+ public:
+  // Validates and completes the parameters; the result is D3D_OK or the failure of creation.
+  static HRESULT Create(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DWORD behavior,
+                        D3DPRESENT_PARAMETERS* parameters, Device** out);
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT TestCooperativeLevel() override;
+  UINT GetAvailableTextureMem() override;
+  HRESULT ResourceManagerDiscardBytes(DWORD bytes) override;
+  HRESULT GetDirect3D(IDirect3D8** direct3d) override;
+  HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+  HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+  HRESULT Present(const RECT* source, const RECT* dest, HWND destWindowOverride, const void* dirtyRegion) override;
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture8** texture) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                             BOOL lockable, IDirect3DSurface8** surface) override;
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    IDirect3DSurface8** surface) override;
+  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+  HRESULT CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count, IDirect3DSurface8* dest,
+                    const POINT* destPoints) override;
+  HRESULT UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* dest) override;
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) override;
+  HRESULT GetRenderTarget(IDirect3DSurface8** surface) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+  HRESULT SetVertexShader(DWORD handle) override;
+  HRESULT GetVertexShader(DWORD* handle) override;
+  HRESULT SetPixelShader(DWORD handle) override;
+  HRESULT GetPixelShader(DWORD* handle) override;
+  HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) override;
+
+  // Resource bookkeeping (under D3D8Lock): every texture and every surface that is not a texture
+  // level registers itself for its lifetime.
+  void Register(Surface* surface);
+  void Unregister(Surface* surface);
+  void Register(Texture* texture);
+  void Unregister(Texture* texture);
+
+  // Device loss: by a test, or by the focus of a full-screen device's window.
+  void Lose(bool heldByTest, bool heldByWindow);
+  void ReleaseTestHold() { heldByTest_ = false; }
+  void WindowStateChanged(HWND hwnd);
+  HWND Window() const { return window_; }
+  bool Windowed() const { return params_.Windowed != FALSE; }
+
+ private:
+  Device(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DWORD behavior);
+  ~Device() override;
+
+  // Checks present parameters against the adapter and fills in the defaults; D3D_OK or
+  // D3DERR_INVALIDCALL. `fullscreenMode` receives the display mode of a full-screen request.
+  HRESULT CompleteParameters(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODE* fullscreenMode) const;
+  // Builds the swap chain and the default state for completed parameters.
+  void BuildSwapChain(const D3DPRESENT_PARAMETERS& parameters, const D3DDISPLAYMODE& fullscreenMode);
+  void DropSwapChain();
+  void SetDefaultStates();
+  void SetTarget(Surface* renderTarget);
+  void SetDepth(Surface* depth);
+  void BindTexture(DWORD stage, Texture* texture);
+  UINT TextureMemoryUsed() const;
+  void SetFullscreenDisplay(bool fullscreen, const D3DDISPLAYMODE& mode);
+  bool DefaultPoolInUse() const;
+  void DestroyIfUnused();
+
+  Direct3D* direct3d_;
+  D3DDEVTYPE type_;
+  HWND focusWindow_;
+  DWORD behavior_;
+  HWND window_ = nullptr;
+  D3DPRESENT_PARAMETERS params_{};
+  D3DCAPS8 caps_{};
+
+  ULONG refs_ = 1;
+  std::unordered_set<Surface*> surfaces_;
+  std::unordered_set<Texture*> textures_;
+  bool releasing_ = false;
+
+  Cooperative cooperative_ = Cooperative::Usable;
+  bool heldByTest_ = false;
+  bool heldByWindow_ = false;
+
+  Surface* backBuffer_ = nullptr;
+  Surface* autoDepth_ = nullptr;
+  Surface* renderTarget_ = nullptr;
+  Surface* depth_ = nullptr;
+  Texture* stageTextures_[kStageCount] = {};
+  // Render states, stage states and viewport; textures and depth are filled in per draw.
+  d3d8raster::DrawState state_{};
+  DWORD vertexShader_ = 0;
+  DWORD pixelShader_ = 0;
+  D3DMATRIX transforms_[512] = {};
+  bool inScene_ = false;
+  bool fullscreenShown_ = false;  // this device holds the display in full screen
+  std::unique_ptr<Presenter> presenter_;
+};
+
+// The device behind an interface pointer of this layer, or null.
+Surface* AsSurface(IDirect3DSurface8* surface);
+Texture* AsTexture(IDirect3DBaseTexture8* texture);
+
+}  // namespace d3d8dev

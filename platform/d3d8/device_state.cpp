@@ -1,0 +1,244 @@
+// Scenes, clears, state, textures and drawing.
+#include <algorithm>
+#include <cstring>
+
+#include "adapter.h"
+#include "device.h"
+#include "format.h"
+#include "surface.h"
+#include "texture.h"
+
+namespace d3d8dev {
+
+namespace {
+
+// Vertices a draw of `count` primitives reads; 0 for an unknown type or no primitive.
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
+  if (count == 0) return 0;
+  switch (type) {
+    case D3DPT_POINTLIST:
+      return count;
+    case D3DPT_LINELIST:
+      return count * 2;
+    case D3DPT_LINESTRIP:
+      return count + 1;
+    case D3DPT_TRIANGLELIST:
+      return count * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+      return count + 2;
+    default:
+      return 0;
+  }
+}
+
+d3d8raster::Target TargetOf(Surface* surface) {
+  d3d8raster::Target target;
+  if (!surface) return target;
+  target.bits = surface->Bits();
+  target.pitch = surface->Pitch();
+  target.width = static_cast<int>(surface->Width());
+  target.height = static_cast<int>(surface->Height());
+  target.format = surface->Format();
+  return target;
+}
+
+constexpr DWORD kTransformCount = 512;
+
+}  // namespace
+
+HRESULT Device::BeginScene() {
+  Guard lock(D3D8Lock());
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+  Guard lock(D3D8Lock());
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  Guard lock(D3D8Lock());
+  if (count > 0 && !rects) return D3DERR_INVALIDCALL;
+  if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_ZBUFFER) && !depth_) return D3DERR_INVALIDCALL;
+  // D16, the only depth format, has no stencil bits.
+  if (flags & D3DCLEAR_STENCIL) return D3DERR_INVALIDCALL;
+  if (cooperative_ == Cooperative::Lost || !renderTarget_) return D3D_OK;
+  const D3DVIEWPORT8& vp = state_.viewport;
+  const RECT view{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
+                  static_cast<LONG>(vp.Y + vp.Height)};
+  const DWORD n = count > 0 ? count : 1;
+  for (DWORD i = 0; i < n; ++i) {
+    RECT rect = view;
+    if (count > 0) {
+      rect.left = std::max(view.left, rects[i].x1);
+      rect.top = std::max(view.top, rects[i].y1);
+      rect.right = std::min(view.right, rects[i].x2);
+      rect.bottom = std::min(view.bottom, rects[i].y2);
+    }
+    if (rect.left >= rect.right || rect.top >= rect.bottom) continue;
+    if (flags & D3DCLEAR_TARGET) d3d8raster::Fill(TargetOf(renderTarget_), rect, color);
+    if (flags & D3DCLEAR_ZBUFFER) d3d8raster::FillDepth(TargetOf(depth_), rect, z, stencil);
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+  Guard lock(D3D8Lock());
+  if (!matrix || static_cast<DWORD>(state) >= kTransformCount) return D3DERR_INVALIDCALL;
+  transforms_[state] = *matrix;
+  return D3D_OK;
+}
+
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+  Guard lock(D3D8Lock());
+  if (!matrix || static_cast<DWORD>(state) >= kTransformCount) return D3DERR_INVALIDCALL;
+  *matrix = transforms_[state];
+  return D3D_OK;
+}
+
+HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
+  Guard lock(D3D8Lock());
+  if (!viewport || !renderTarget_) return D3DERR_INVALIDCALL;
+  const uint64_t right = static_cast<uint64_t>(viewport->X) + viewport->Width;
+  const uint64_t bottom = static_cast<uint64_t>(viewport->Y) + viewport->Height;
+  if (right > renderTarget_->Width() || bottom > renderTarget_->Height()) return D3DERR_INVALIDCALL;
+  if (!(viewport->MinZ >= 0.0f && viewport->MaxZ <= 1.0f && viewport->MinZ <= viewport->MaxZ))
+    return D3DERR_INVALIDCALL;
+  state_.viewport = *viewport;
+  return D3D_OK;
+}
+
+HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
+  Guard lock(D3D8Lock());
+  if (!viewport) return D3DERR_INVALIDCALL;
+  *viewport = state_.viewport;
+  return D3D_OK;
+}
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  Guard lock(D3D8Lock());
+  if (static_cast<DWORD>(state) >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  state_.render[state] = value;
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  Guard lock(D3D8Lock());
+  if (!value || static_cast<DWORD>(state) >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  *value = state_.render[state];
+  return D3D_OK;
+}
+
+HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
+  Guard lock(D3D8Lock());
+  if (!texture || stage >= kStageCount) return D3DERR_INVALIDCALL;
+  *texture = stageTextures_[stage];
+  if (*texture) (*texture)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+  Guard lock(D3D8Lock());
+  if (stage >= kStageCount) return D3DERR_INVALIDCALL;
+  Texture* t = AsTexture(texture);
+  if (t && t->Owner() != this) return D3DERR_INVALIDCALL;
+  BindTexture(stage, t);
+  return D3D_OK;
+}
+
+HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+  Guard lock(D3D8Lock());
+  if (!value || stage >= kStageCount || static_cast<DWORD>(type) >= kStageStateCount) return D3DERR_INVALIDCALL;
+  *value = state_.stage[stage][type];
+  return D3D_OK;
+}
+
+HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+  Guard lock(D3D8Lock());
+  if (stage >= kStageCount || static_cast<DWORD>(type) >= kStageStateCount) return D3DERR_INVALIDCALL;
+  state_.stage[stage][type] = value;
+  return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+  Guard lock(D3D8Lock());
+  const UINT vertexCount = VertexCount(type, primitiveCount);
+  if (!vertices || stride == 0 || vertexCount == 0 || primitiveCount > caps_.MaxPrimitiveCount)
+    return D3DERR_INVALIDCALL;
+  if (cooperative_ == Cooperative::Lost || !renderTarget_) return D3D_OK;
+
+  AdapterState& adapter = Adapter();
+  if (adapter.recordDraws) {
+    platform::testing::RecordedDraw draw;
+    draw.type = type;
+    draw.primitiveCount = primitiveCount;
+    draw.stride = stride;
+    draw.fvf = vertexShader_;
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    draw.vertices.assign(bytes, bytes + static_cast<size_t>(vertexCount) * stride);
+    draw.texture0 = stageTextures_[0];
+    draw.srcBlend = state_.render[D3DRS_SRCBLEND];
+    draw.destBlend = state_.render[D3DRS_DESTBLEND];
+    draw.alphaBlendEnable = state_.render[D3DRS_ALPHABLENDENABLE];
+    adapter.draws.push_back(std::move(draw));
+  }
+
+  for (DWORD stage = 0; stage < kStageCount; ++stage) {
+    d3d8raster::Texture& slot = state_.textures[stage];
+    slot = d3d8raster::Texture{};
+    if (Texture* texture = stageTextures_[stage]) {
+      const Surface& top = *texture->Level(0);
+      slot.bits = top.Bits();
+      slot.pitch = top.Pitch();
+      slot.width = static_cast<int>(top.Width());
+      slot.height = static_cast<int>(top.Height());
+      slot.format = top.Format();
+    }
+  }
+  state_.depth = d3d8raster::Target{};
+  if (depth_ && depth_->Width() >= renderTarget_->Width() && depth_->Height() >= renderTarget_->Height())
+    state_.depth = TargetOf(depth_);
+  d3d8raster::Draw(state_, TargetOf(renderTarget_), type, primitiveCount, vertices, stride, vertexShader_);
+  return D3D_OK;
+}
+
+HRESULT Device::SetVertexShader(DWORD handle) {
+  Guard lock(D3D8Lock());
+  vertexShader_ = handle;
+  return D3D_OK;
+}
+
+HRESULT Device::GetVertexShader(DWORD* handle) {
+  Guard lock(D3D8Lock());
+  if (!handle) return D3DERR_INVALIDCALL;
+  *handle = vertexShader_;
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShader(DWORD handle) {
+  Guard lock(D3D8Lock());
+  if (handle != 0) return D3DERR_INVALIDCALL;
+  pixelShader_ = 0;
+  return D3D_OK;
+}
+
+HRESULT Device::GetPixelShader(DWORD* handle) {
+  Guard lock(D3D8Lock());
+  if (!handle) return D3DERR_INVALIDCALL;
+  *handle = pixelShader_;
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) {
+  // Pixel-shader version 1.x has eight constant registers; with no pixel shaders they are unused.
+  if (!data || reg + count > 8) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
+
+}  // namespace d3d8dev

@@ -1,0 +1,33 @@
+#include "format.h"
+
+
+namespace d3d8dev {
+
+UINT FormatBytes(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+      return 4;
+    case D3DFMT_R8G8B8:
+      return 3;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_D16:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool IsColorFormat(D3DFORMAT format) {
+  return format != D3DFMT_R8G8B8 && format != D3DFMT_D16 && FormatBytes(format) != 0;
+}
+
+bool IsImageFormat(D3DFORMAT format) { return IsColorFormat(format) || format == D3DFMT_R8G8B8; }
+
+bool IsDepthFormat(D3DFORMAT format) { return format == D3DFMT_D16; }
+
+}  // namespace d3d8dev

@@ -1,0 +1,144 @@
+#include "texture.h"
+
+#include <algorithm>
+
+#include "adapter.h"
+#include "device.h"
+#include "surface.h"
+
+namespace d3d8dev {
+
+Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : device_(device), usage_(usage), format_(format), pool_(pool) {
+  const SurfaceKind kind = SurfaceKind::TextureLevel;
+  for (UINT i = 0; i < levels; ++i) {
+    levels_.push_back(std::make_unique<Surface>(device, kind, width, height, format, pool, usage, true, this));
+    width = std::max(1u, width / 2);
+    height = std::max(1u, height / 2);
+  }
+  dirtyRect_ = RECT{0, 0, static_cast<LONG>(levels_[0]->Width()), static_cast<LONG>(levels_[0]->Height())};
+  device_->Register(this);
+  ++Adapter().liveResources;
+}
+
+Texture::~Texture() {
+  --Adapter().liveResources;
+  levels_.clear();
+  device_->Unregister(this);
+}
+
+UINT Texture::StorageBytes() const {
+  UINT bytes = 0;
+  for (const auto& level : levels_) bytes += level->StorageBytes();
+  return bytes;
+}
+
+ULONG Texture::AddRef() {
+  Guard lock(D3D8Lock());
+  return ++refs_;
+}
+
+ULONG Texture::Release() {
+  Guard lock(D3D8Lock());
+  if (refs_ == 0) return 0;
+  const ULONG left = --refs_;
+  DestroyIfUnused();
+  return left;
+}
+
+void Texture::Bind() { ++binds_; }
+
+void Texture::Unbind() {
+  if (binds_ > 0) --binds_;
+  DestroyIfUnused();
+}
+
+void Texture::DestroyIfUnused() {
+  if (refs_ == 0 && binds_ == 0) delete this;
+}
+
+bool Texture::AnyLevelLocked() const {
+  return std::any_of(levels_.begin(), levels_.end(), [](const auto& level) { return level->Locked(); });
+}
+
+HRESULT Texture::GetDevice(IDirect3DDevice8** device) {
+  Guard lock(D3D8Lock());
+  if (!device) return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *device = device_;
+  return D3D_OK;
+}
+
+DWORD Texture::SetPriority(DWORD priority) {
+  Guard lock(D3D8Lock());
+  const DWORD old = priority_;
+  if (pool_ == D3DPOOL_MANAGED) priority_ = priority;
+  return old;
+}
+
+DWORD Texture::GetPriority() {
+  Guard lock(D3D8Lock());
+  return priority_;
+}
+
+DWORD Texture::GetLevelCount() {
+  Guard lock(D3D8Lock());
+  return LevelCount();
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+  Guard lock(D3D8Lock());
+  if (level >= LevelCount()) return D3DERR_INVALIDCALL;
+  return levels_[level]->GetDesc(desc);
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
+  Guard lock(D3D8Lock());
+  if (!surface || level >= LevelCount()) return D3DERR_INVALIDCALL;
+  ++refs_;
+  *surface = levels_[level].get();
+  return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  Guard lock(D3D8Lock());
+  if (level >= LevelCount()) return D3DERR_INVALIDCALL;
+  return levels_[level]->LockRect(locked, rect, flags);
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+  Guard lock(D3D8Lock());
+  if (level >= LevelCount()) return D3DERR_INVALIDCALL;
+  return levels_[level]->UnlockRect();
+}
+
+HRESULT Texture::AddDirtyRect(const RECT* rect) {
+  Guard lock(D3D8Lock());
+  const Surface& top = *levels_[0];
+  RECT area{0, 0, static_cast<LONG>(top.Width()), static_cast<LONG>(top.Height())};
+  if (rect) {
+    if (!RectInside(*rect, top.Width(), top.Height())) return D3DERR_INVALIDCALL;
+    area = *rect;
+  }
+  MarkDirty(area, 0);
+  return D3D_OK;
+}
+
+void Texture::MarkDirty(const RECT& levelRect, UINT level) {
+  // A rectangle of a lower level covers 2^level times as much of level 0.
+  const Surface& top = *levels_[0];
+  RECT r{levelRect.left << level, levelRect.top << level, levelRect.right << level, levelRect.bottom << level};
+  r.right = std::min<LONG>(r.right, static_cast<LONG>(top.Width()));
+  r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(top.Height()));
+  if (!dirty_) {
+    dirtyRect_ = r;
+    dirty_ = true;
+    return;
+  }
+  dirtyRect_.left = std::min(dirtyRect_.left, r.left);
+  dirtyRect_.top = std::min(dirtyRect_.top, r.top);
+  dirtyRect_.right = std::max(dirtyRect_.right, r.right);
+  dirtyRect_.bottom = std::max(dirtyRect_.bottom, r.bottom);
+}
+
+}  // namespace d3d8dev

@@ -1,0 +1,69 @@
+// Textures of the software device: a chain of level surfaces and the region that UpdateTexture
+// still has to send.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/d3d8.h"
+
+namespace d3d8dev {
+
+class Device;
+class Surface;
+
+class Texture final : public IDirect3DTexture8 {
+ public:
+  Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  ~Texture() override;
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD SetPriority(DWORD priority) override;
+  DWORD GetPriority() override;
+  void PreLoad() override {}
+  DWORD GetLevelCount() override;
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+  HRESULT AddDirtyRect(const RECT* rect) override;
+
+  Device* Owner() const { return device_; }
+  D3DFORMAT Format() const { return format_; }
+  D3DPOOL Pool() const { return pool_; }
+  DWORD Usage() const { return usage_; }
+  Surface* Level(UINT level) const { return levels_[level].get(); }
+  UINT LevelCount() const { return static_cast<UINT>(levels_.size()); }
+  UINT StorageBytes() const;
+
+  // The region of level 0 changed since the last UpdateTexture from this texture (empty when
+  // clean); lower levels are sent whole whenever anything is dirty.
+  bool Dirty() const { return dirty_; }
+  const RECT& DirtyRect() const { return dirtyRect_; }
+  void MarkDirty(const RECT& levelRect, UINT level);
+  void ClearDirty() { dirty_ = false; }
+
+  void Bind();
+  void Unbind();
+  ULONG ProgramRefs() const { return refs_; }
+  bool AnyLevelLocked() const;
+
+ private:
+  void DestroyIfUnused();
+
+  Device* device_;
+  DWORD usage_;
+  D3DFORMAT format_;
+  D3DPOOL pool_;
+  std::vector<std::unique_ptr<Surface>> levels_;
+  ULONG refs_ = 1;
+  ULONG binds_ = 0;
+  DWORD priority_ = 0;
+  bool dirty_ = true;
+  RECT dirtyRect_{};
+};
+
+}  // namespace d3d8dev

@@ -1,0 +1,190 @@
+// Device loss: lost -> not reset -> usable, Reset's refusal while default-pool resources live,
+// what survives a Reset, and loss through the window of a full-screen device.
+#include <cstring>
+
+#include "d3d8_fixture.h"
+
+namespace d3d8test {
+namespace {
+
+using platform::testing::LoseDevices;
+using platform::testing::ReleaseDeviceLoss;
+
+using LossTest = D3D8Test;
+
+void FillTexture(IDirect3DTexture8* t, uint32_t value) {
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &value, 4);
+  t->UnlockRect(0);
+}
+
+uint32_t TexturePixel(IDirect3DTexture8* t, int x, int y) {
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(t->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const uint32_t v = RawPixel(locked, x, y, 4);
+  t->UnlockRect(0);
+  return v;
+}
+
+TEST_F(LossTest, LostThenNotResetThenUsable) {
+  device_ = MakeWindowedDevice();
+  D3DPRESENT_PARAMETERS p = WindowedParams(window_);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+
+  // Lost in the middle of a frame: the frame still ends normally, drawing does nothing.
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  LoseDevices(true);
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 0.0f, 0), D3D_OK);
+  EXPECT_EQ(device_->EndScene(), D3D_OK);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
+
+  ReleaseDeviceLoss();
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+
+  // Reset is refused while the program holds a default-pool resource of any kind.
+  IDirect3DTexture8* video = nullptr;
+  IDirect3DSurface8* target = nullptr;
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video), D3D_OK);
+  ASSERT_EQ(device_->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+  ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  video->Release();
+  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  target->Release();
+  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  back->Release();
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+
+  EXPECT_EQ(device_->Reset(&p), D3D_OK);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(LossTest, LossWithoutHoldCanBeResetAtOnce) {
+  device_ = MakeWindowedDevice();
+  LoseDevices(false);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  D3DPRESENT_PARAMETERS p = WindowedParams(window_);
+  EXPECT_EQ(device_->Reset(&p), D3D_OK);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(LossTest, ResetKeepsManagedAndSystemMemoryAndRestoresDefaults) {
+  device_ = MakeWindowedDevice();
+  IDirect3DTexture8* managed = nullptr;
+  IDirect3DTexture8* backup = nullptr;
+  IDirect3DSurface8* image = nullptr;
+  IDirect3DTexture8* bound = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &backup), D3D_OK);
+  ASSERT_EQ(device_->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &bound), D3D_OK);
+  FillTexture(managed, 0x12345678);
+  FillTexture(backup, 0x9ABCDEF0);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+  std::memset(locked.pBits, 0x5A, static_cast<size_t>(locked.Pitch) * 4);
+  image->UnlockRect();
+
+  // State the program set, a texture only the device still refers to, a render-target texture.
+  ASSERT_EQ(device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+  ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2), D3D_OK);
+  ASSERT_EQ(device_->SetTexture(0, bound), D3D_OK);
+  ASSERT_EQ(device_->SetTexture(1, managed), D3D_OK);
+  bound->Release();
+  const unsigned before = platform::testing::LiveD3D8Resources();
+
+  LoseDevices(false);
+  D3DPRESENT_PARAMETERS p = WindowedParams(window_, 80, 60, D3DFMT_R5G6B5);
+  ASSERT_EQ(device_->Reset(&p), D3D_OK);
+
+  EXPECT_EQ(TexturePixel(managed, 3, 3), 0x12345678u);
+  EXPECT_EQ(TexturePixel(backup, 0, 0), 0x9ABCDEF0u);
+  ASSERT_EQ(image->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<const uint8_t*>(locked.pBits)[3 * locked.Pitch + 15], 0x5A);
+  image->UnlockRect();
+
+  DWORD value = 0;
+  device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(FALSE));
+  device_->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DTOP_MODULATE));
+  IDirect3DBaseTexture8* stage = nullptr;
+  ASSERT_EQ(device_->GetTexture(1, &stage), D3D_OK);
+  EXPECT_EQ(stage, nullptr);
+  // The unbound default-pool texture went away with its last reference.
+  EXPECT_EQ(platform::testing::LiveD3D8Resources(), before - 1);
+
+  // The new back buffer is the render target, with the new size and format.
+  IDirect3DSurface8* target = nullptr;
+  ASSERT_EQ(device_->GetRenderTarget(&target), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  target->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 80u);
+  EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+  target->Release();
+  D3DVIEWPORT8 vp{};
+  device_->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 80u);
+  EXPECT_EQ(vp.Height, 60u);
+
+  managed->Release();
+  backup->Release();
+  image->Release();
+}
+
+TEST_F(LossTest, InjectedResetFailuresLeaveTheDeviceLost) {
+  device_ = MakeWindowedDevice();
+  LoseDevices(false);
+  platform::testing::FailResets(2, E_FAIL);
+  const unsigned calls = platform::testing::ResetCalls();
+  D3DPRESENT_PARAMETERS p = WindowedParams(window_);
+  EXPECT_EQ(device_->Reset(&p), E_FAIL);
+  EXPECT_EQ(device_->Reset(&p), E_FAIL);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device_->Reset(&p), D3D_OK);
+  EXPECT_EQ(platform::testing::ResetCalls(), calls + 3);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(LossTest, FullScreenDeviceIsLostWhileItsWindowIsAway) {
+  D3DPRESENT_PARAMETERS p = FullscreenParams(window_, 640, 480, D3DFMT_R5G6B5);
+  device_ = MakeDevice(p);
+  ASSERT_NE(device_, nullptr);
+  struct Away {
+    const char* what;
+    void (*leave)();
+    void (*back)();
+  };
+  const Away ways[] = {
+      {"focus", [] { platform::testing::SimulateFocus(false); }, [] { platform::testing::SimulateFocus(true); }},
+      {"minimise", [] { platform::testing::SimulateMinimize(true); },
+       [] { platform::testing::SimulateMinimize(false); }},
+  };
+  for (const Away& way : ways) {
+    SCOPED_TRACE(way.what);
+    way.leave();
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
+    way.back();
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device_->Reset(&p), D3D_OK);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+  }
+
+  // A windowed device does not care.
+  D3DPRESENT_PARAMETERS windowed = WindowedParams(window_);
+  ASSERT_EQ(device_->Reset(&windowed), D3D_OK);
+  platform::testing::SimulateFocus(false);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+  platform::testing::SimulateFocus(true);
+}
+
+}  // namespace
+}  // namespace d3d8test
