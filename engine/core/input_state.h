@@ -1,0 +1,54 @@
+// Module storage of VornInput (internal; the pad layer builds on the same records).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/input.h"
+
+namespace vorn_input {
+
+struct JoystickRecord {
+  IDirectInputDevice8A* device;  // null when absent or released
+  VornJoystickState state;
+  uint32_t polled;         // the device needs Poll before a read
+  uint32_t forceFeedback;  // DIDC_FORCEFEEDBACK
+  int32_t centerX;
+  int32_t centerY;
+  int32_t halfRangeX;
+  int32_t halfRangeY;
+  // Pad layer: disabled mask, trigger, release, hold, repeat, current, previous words, repeat
+  // counters, button and key assignments of the 12 pad bits.
+  uint32_t padMask;
+  uint32_t padTrigger;
+  uint32_t padRelease;
+  uint32_t padHold;
+  uint32_t padRepeat;
+  uint32_t padCurrent;
+  uint32_t padPrevious;
+  int32_t padRepeatCount[12];
+  uint32_t padButton[12];
+  uint32_t padKey[12];
+};
+
+struct Storage {
+  IDirectInput8A* input;
+  IDirectInputDevice8A* keyboard;
+  uint32_t maxJoysticks;  // joyGetNumDevs, at most 16
+  uint32_t joystickCount;  // devices created
+  uint8_t keys[256];       // 1 down, 0 up, by DIK code
+  DIDEVICEOBJECTDATA events[VornInput::kKeyboardBufferSize];
+  uint32_t eventCount;
+  uint32_t eventIndex;
+  VornMouseState mouse;
+  uint32_t pendingLeftDouble;
+  uint32_t pendingRightDouble;
+  uint32_t pendingMiddleDouble;
+  JoystickRecord joysticks[VornInput::kMaxJoysticks];
+};
+
+Storage& S();
+
+// The engine's joystick data format (VornJoystickState, absolute axes, every object optional).
+extern const DIDATAFORMAT kJoystickFormat;
+
+}  // namespace vorn_input

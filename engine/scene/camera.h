@@ -1,0 +1,12 @@
+// Cameras and frustum tests of the 3D layer.
+// The module's list is started and emptied with the graphics device; objects come later.
+#pragma once
+
+#include "engine/core/object.h"
+
+class VornCamera : public VornObject {
+ public:
+  // Module start and stop (with the graphics device).
+  static void Initialize();
+  static void Finalize();
+};

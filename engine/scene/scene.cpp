@@ -1,0 +1,7 @@
+#include "engine/scene/scene.h"
+
+#include "engine/core/app_trace.h"
+
+// Stand-ins until the module is built: each notes its call and does nothing else.
+void VornScene::Initialize() { VornTrace::Hit("VornScene::Initialize"); }
+void VornScene::Finalize() { VornTrace::Hit("VornScene::Finalize"); }

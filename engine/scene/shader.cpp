@@ -1,0 +1,7 @@
+#include "engine/scene/shader.h"
+
+#include "engine/core/app_trace.h"
+
+// Stand-ins until the module is built: each notes its call and does nothing else.
+void VornShader::Initialize() { VornTrace::Hit("VornShader::Initialize"); }
+void VornShader::Finalize() { VornTrace::Hit("VornShader::Finalize"); }

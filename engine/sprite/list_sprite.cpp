@@ -1,0 +1,7 @@
+#include "engine/sprite/list_sprite.h"
+
+#include "engine/core/app_trace.h"
+
+// Stand-ins until the module is built: each notes its call and does nothing else.
+void VornListSprite::Initialize() { VornTrace::Hit("VornListSprite::Initialize"); }
+void VornListSprite::Finalize() { VornTrace::Hit("VornListSprite::Finalize"); }

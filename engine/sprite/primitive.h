@@ -1,0 +1,12 @@
+// Batched 2D primitives.
+// The module's list is started and emptied with the graphics device; objects come later.
+#pragma once
+
+#include "engine/core/object.h"
+
+class VornPrimitive : public VornObject {
+ public:
+  // Module start and stop (with the graphics device).
+  static void Initialize();
+  static void Finalize();
+};

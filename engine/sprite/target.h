@@ -1,0 +1,12 @@
+// Render-target switching.
+// The module's list is started and emptied with the graphics device; objects come later.
+#pragma once
+
+#include "engine/core/object.h"
+
+class VornTarget : public VornObject {
+ public:
+  // Module start and stop (with the graphics device).
+  static void Initialize();
+  static void Finalize();
+};

@@ -1,0 +1,351 @@
+#include "game/core/sound_effects.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/core/main.h"
+#include "platform/crt.h"
+#include "platform/win32.h"
+
+SoundLayer Sound;
+SoundSlot SoundSlots[kSoundSlotCount];
+// No effect has a slot until LoadSoundEffects has loaded it.
+int32_t SoundEffectHandles[kSoundEffectTableSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+uint8_t SePlayFlags[kSoundEffectTableSize];
+
+namespace {
+
+// The effects in load order: file (relative to the program's folder) and voice count.
+struct EffectFile {
+  int32_t id;
+  const char* file;
+  int32_t voices;
+};
+constexpr EffectFile kEffectFiles[] = {
+    {kSeGet, "\\se\\get.wav", 5},           {kSeDestroy, "\\se\\dst.wav", 3},
+    {kSeDamage, "\\se\\dam.wav", 1},        {kSeOptionUp, "\\se\\up.wav", 1},
+    {kSeBarrier, "\\se\\bar.wav", 1},       {kSeBossDamage, "\\se\\bdam.wav", 3},
+    {kSeShot, "\\se\\pat.wav", 3},          {kSeFlash, "\\se\\fls.wav", 1},
+    {kSeEffectFlash, "\\se\\fls.wav", 1},   {kSeMissile, "\\se\\missile.wav", 3},
+    {kSePi, "\\se\\pi.wav", 3},             {kSeFire, "\\se\\fir.wav", 1},
+    {kSeBomb, "\\se\\bomb.wav", 3},         {kSeLaser, "\\se\\laser.wav", 2},
+    {kSeCursor, "\\se\\poko.wav", 2},       {kSeDecide, "\\se\\puni.wav", 2},
+    {kSeCancel, "\\se\\chu1.wav", 2},       {kSePurchase, "\\se\\fget.wav", 1},
+    {kSeCrow, "\\se\\karasu.wav", 2},       {kSeWhistle, "\\se\\kiteki.wav", 1},
+    {kSeRabbitDeath, "\\se\\usadeath.wav", 1}, {kSeExtraLife, "\\se\\1up.wav", 1},
+    {kSeBell, "\\se\\usabell.wav", 1},      {kSeFinish, "\\se\\finish.wav", 1},
+    {kSeGun, "\\se\\gun.wav", 1},           {kSeHum, "\\se\\hum.wav", 1},
+};
+
+constexpr DWORD kEffectBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+
+SoundSlot* LoadedSlot(int32_t slot) {
+  if (!Sound.ready || slot < 0 || slot >= kSoundSlotCount || !SoundSlots[slot].inUse) return nullptr;
+  return &SoundSlots[slot];
+}
+
+// Calls op(slot, voice index) for each voice the selector names.
+template <class Op>
+void ForVoices(int32_t slot, int32_t voice, Op op) {
+  SoundSlot* s = LoadedSlot(slot);
+  if (!s) return;
+  if (voice >= 0) {
+    if (voice < s->voiceCount && s->voices[voice]) op(*s, voice);
+    return;
+  }
+  if (voice == kSoundNextVoice) {
+    if (s->voices[s->nextVoice]) op(*s, s->nextVoice);
+    return;
+  }
+  for (int32_t v = 0; v < s->voiceCount; ++v)
+    if (s->voices[v]) op(*s, v);
+}
+
+void ApplyFrequency(SoundSlot& s, int32_t v, int64_t hz) {
+  s.frequency[v] = static_cast<uint32_t>(std::clamp<int64_t>(hz, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX));
+  s.voices[v]->SetFrequency(s.frequency[v]);
+}
+
+void ApplyPan(SoundSlot& s, int32_t v, int64_t pan) {
+  s.pan[v] = static_cast<int32_t>(std::clamp<int64_t>(pan, DSBPAN_LEFT, DSBPAN_RIGHT));
+  s.voices[v]->SetPan(s.pan[v]);
+}
+
+void ApplyVolume(SoundSlot& s, int32_t v, int64_t volume) {
+  s.volume[v] = static_cast<int32_t>(std::clamp<int64_t>(volume, DSBVOLUME_MIN, DSBVOLUME_MAX));
+  s.voices[v]->SetVolume(s.volume[v]);
+}
+
+void StartVoice(SoundSlot& s, int32_t v) {
+  IDirectSoundBuffer* b = s.voices[v];
+  if (!b) return;
+  b->Stop();
+  b->SetCurrentPosition(0);
+  b->Play(0, 0, 0);
+}
+
+void ReleaseVoices(SoundSlot& s) {
+  for (IDirectSoundBuffer*& b : s.voices) {
+    if (!b) continue;
+    b->Stop();
+    b->Release();
+    b = nullptr;
+  }
+}
+
+void ClearSlot(SoundSlot& s) {
+  std::memset(&s, 0, sizeof(s));
+  s.voiceCount = 1;
+}
+
+// Fills one new buffer with the samples.
+bool FillVoice(IDirectSoundBuffer* b, const uint8_t* data, uint32_t size) {
+  void* p1 = nullptr;
+  void* p2 = nullptr;
+  DWORD n1 = 0, n2 = 0;
+  if (FAILED(b->Lock(0, size, &p1, &n1, &p2, &n2, 0))) return false;
+  std::memcpy(p1, data, n1);
+  if (p2 && n2 > 0) std::memcpy(p2, data + n1, std::min<DWORD>(n2, size - n1));
+  return SUCCEEDED(b->Unlock(p1, n1, p2, n2));
+}
+
+}  // namespace
+
+int32_t InitSound() {
+  Sound.ready = false;
+  if (FAILED(DirectSoundCreate(nullptr, &Sound.device, nullptr))) {
+    Sound.device = nullptr;
+    return 0;
+  }
+  if (FAILED(Sound.device->SetCooperativeLevel(GameWindowHandle, DSSCL_PRIORITY)))
+    Sound.device->SetCooperativeLevel(GameWindowHandle, DSSCL_NORMAL);
+  DSBUFFERDESC desc{};
+  desc.dwSize = 36;
+  desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
+  if (FAILED(Sound.device->CreateSoundBuffer(&desc, &Sound.primary, nullptr))) Sound.primary = nullptr;
+  for (SoundSlot& s : SoundSlots) std::fill(std::begin(s.voices), std::end(s.voices), nullptr);
+  Sound.ready = true;
+  return 1;
+}
+
+void ResetSoundSlots() {
+  for (SoundSlot& s : SoundSlots) {
+    IDirectSoundBuffer* voices[kSoundVoiceMax];
+    std::copy(std::begin(s.voices), std::end(s.voices), voices);
+    ClearSlot(s);
+    std::copy(std::begin(voices), std::end(voices), s.voices);
+  }
+}
+
+void ReleaseAllSounds() {
+  if (!Sound.ready) return;
+  for (SoundSlot& s : SoundSlots) {
+    ReleaseVoices(s);
+    ClearSlot(s);
+  }
+  if (Sound.primary) Sound.primary->Release();
+  if (Sound.device) Sound.device->Release();
+  Sound.primary = nullptr;
+  Sound.device = nullptr;
+  Sound.ready = false;
+}
+
+void ReleaseSoundSlot(int32_t slot) {
+  SoundSlot* s = LoadedSlot(slot);
+  if (!s) return;
+  ReleaseVoices(*s);
+  ClearSlot(*s);
+}
+
+void MakeSoundPath(const char* name) {
+  std::snprintf(Sound.path, sizeof(Sound.path), "%s%s", GameDirectory, name);
+}
+
+int32_t LoadSoundFile(const char* name, int32_t voices) {
+  if (!Sound.ready || !name) return -1;
+  const int32_t count = voices < 0 ? -voices : voices;
+  if (count > kSoundVoiceMax) {
+    MessageBoxA(GameWindowHandle, "ミックス数が多すぎます", "SoundError", MB_OK);
+    return -1;
+  }
+  if (count == 0) return -1;
+  const bool reloading = Sound.reloading;
+  // A name that does not fit its slot fails before anything is made.
+  if (!reloading && std::strlen(name) > kSoundNameMax) return -1;
+  int32_t slot = -1;
+  if (reloading) {
+    slot = Sound.currentSlot;
+    if (slot < 0 || slot >= kSoundSlotCount) return -1;
+  } else {
+    for (int32_t i = 0; i < kSoundSlotCount && slot < 0; ++i)
+      if (!SoundSlots[i].inUse) slot = i;
+    if (slot < 0) return -1;
+  }
+  MakeSoundPath(name);
+  WAVEFORMATEX* format = nullptr;
+  uint32_t formatSize = 0;
+  uint8_t* data = nullptr;
+  uint32_t dataSize = 0;
+  // The executable carries no resources, so a sound that cannot be read from its file is missing.
+  if (ReadWaveFile(Sound.path, &format, &formatSize, &data, &dataSize) != 0) return -1;
+
+  SoundSlot& s = SoundSlots[slot];
+  IDirectSoundBuffer* made[kSoundVoiceMax] = {};
+  bool ok = true;
+  for (int32_t v = 0; v < count && ok; ++v) {
+    DSBUFFERDESC desc{};
+    desc.dwSize = 36;
+    desc.dwFlags = kEffectBufferFlags;
+    desc.dwBufferBytes = dataSize;
+    desc.lpwfxFormat = format;
+    ok = SUCCEEDED(Sound.device->CreateSoundBuffer(&desc, &made[v], nullptr)) && made[v] &&
+         FillVoice(made[v], data, dataSize);
+  }
+  std::free(format);
+  std::free(data);
+  if (!ok) {
+    for (IDirectSoundBuffer* b : made)
+      if (b) b->Release();
+    return -1;
+  }
+
+  s.voiceCount = count;
+  s.multiVoice = voices > 1;
+  if (!reloading) s.nextVoice = 0;
+  for (int32_t v = 0; v < count; ++v) {
+    s.voices[v] = made[v];
+    if (!reloading) {
+      DWORD hz = 0;
+      made[v]->GetFrequency(&hz);
+      s.frequency[v] = hz;
+      s.loadedFrequency = hz;
+      s.volume[v] = 0;
+      s.pan[v] = 0;
+    } else {
+      made[v]->SetVolume(s.volume[v]);
+      made[v]->SetFrequency(s.frequency[v]);
+      made[v]->SetPan(s.pan[v]);
+    }
+  }
+  s.inUse = true;
+  s.origin = 0;
+  s.stream.dataSize = 0;
+  if (!reloading) {
+    std::memset(s.name, 0, sizeof(s.name));
+    std::memcpy(s.name, name, std::strlen(name));
+  }
+  return slot;
+}
+
+void PlaySoundSlot(int32_t slot, int32_t voice) {
+  SoundSlot* s = LoadedSlot(slot);
+  if (!s) return;
+  if (voice >= 0) {
+    if (voice < s->voiceCount) StartVoice(*s, voice);
+  } else {
+    if (voice == kSoundNextVoice && s->multiVoice) {
+      ResetSoundFrequency(slot, kSoundAllVoices);
+      ResetSoundPan(slot, kSoundAllVoices);
+      ResetSoundVolume(slot, kSoundAllVoices);
+      rand();  // drawn and discarded: the generator's sequence depends on it
+    }
+    const int32_t v = s->nextVoice;
+    StartVoice(*s, v);
+    s->nextVoice = v + 1 >= s->voiceCount ? 0 : v + 1;
+  }
+  s->looping = false;
+}
+
+void StopSoundSlot(int32_t slot, int32_t voice) {
+  ForVoices(slot, voice, [](SoundSlot& s, int32_t v) {
+    s.voices[v]->Stop();
+    s.voices[v]->SetCurrentPosition(0);
+  });
+}
+
+void ToggleSoundPause(int32_t slot, int32_t voice) {
+  ForVoices(slot, voice, [](SoundSlot& s, int32_t v) {
+    IDirectSoundBuffer* b = s.voices[v];
+    DWORD status = 0;
+    b->GetStatus(&status);
+    if (status & DSBSTATUS_PLAYING) {
+      DWORD play = 0;
+      b->GetCurrentPosition(&play, nullptr);
+      s.pausedPosition[v] = play;
+      b->Stop();
+    } else {
+      b->SetCurrentPosition(s.pausedPosition[v]);
+      b->Play(0, 0, s.looping ? DSBPLAY_LOOPING : 0);
+    }
+  });
+}
+
+uint32_t GetSoundStatus(int32_t slot) {
+  SoundSlot* s = LoadedSlot(slot);
+  DWORD status = 0;
+  if (s && s->voices[0]) s->voices[0]->GetStatus(&status);
+  return status;
+}
+
+void StepSoundFrequency(int32_t slot, int32_t steps, int32_t voice) {
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyFrequency(s, v, int64_t{s.frequency[v]} + steps * int64_t{100}); });
+}
+
+void ResetSoundFrequency(int32_t slot, int32_t voice) {
+  ForVoices(slot, voice, [](SoundSlot& s, int32_t v) { ApplyFrequency(s, v, s.loadedFrequency); });
+}
+
+void SetSoundFrequency(int32_t slot, int32_t steps, int32_t voice) {
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyFrequency(s, v, int64_t{s.loadedFrequency} + steps * int64_t{100}); });
+}
+
+void StepSoundPan(int32_t slot, int32_t steps, int32_t voice) {
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyPan(s, v, int64_t{s.pan[v]} + steps * int64_t{100}); });
+}
+
+void ResetSoundPan(int32_t slot, int32_t voice) {
+  ForVoices(slot, voice, [](SoundSlot& s, int32_t v) { ApplyPan(s, v, 0); });
+}
+
+void SetSoundPan(int32_t slot, int32_t steps, int32_t voice) {
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyPan(s, v, steps * int64_t{100}); });
+}
+
+void PanSoundLeft(int32_t slot, int32_t voice) {
+  ForVoices(slot, voice, [](SoundSlot& s, int32_t v) { ApplyPan(s, v, DSBPAN_LEFT); });
+}
+
+void PanSoundRight(int32_t slot, int32_t voice) {
+  ForVoices(slot, voice, [](SoundSlot& s, int32_t v) { ApplyPan(s, v, DSBPAN_RIGHT); });
+}
+
+void StepSoundVolume(int32_t slot, int32_t steps, int32_t voice) {
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyVolume(s, v, int64_t{s.volume[v]} + steps * int64_t{100}); });
+}
+
+void ResetSoundVolume(int32_t slot, int32_t voice) {
+  ForVoices(slot, voice, [](SoundSlot& s, int32_t v) { ApplyVolume(s, v, 0); });
+}
+
+void LoadSoundEffects() {
+  std::fill(std::begin(SoundEffectHandles), std::end(SoundEffectHandles), -1);
+  for (const EffectFile& e : kEffectFiles) SoundEffectHandles[e.id] = LoadSoundFile(e.file, e.voices);
+}
+
+void ResetSePlayFlags() { std::fill(std::begin(SePlayFlags), std::end(SePlayFlags), 1); }
+
+void PlayRequestedSe(int32_t id) {
+  if (RunState.soundOn == 0) return;
+  if (id < 0 || id >= kSoundEffectTableSize || SePlayFlags[id] == 0) return;
+  // An effect whose load failed has no slot and is skipped.
+  const int32_t slot = SoundEffectHandles[id];
+  if (slot >= 0 && slot < kSoundSlotCount) PlaySoundSlot(slot, kSoundAllVoices);
+  SePlayFlags[id] = 0;
+}
+
+void ReleaseSoundEffects() {
+  for (int32_t slot : SoundEffectHandles) ReleaseSoundSlot(slot);
+}

@@ -1,0 +1,28 @@
+// The progress record "system.dat": owned formation parts, shop points, the three saved
+// formations, the last control layout and the highest cleared stage. One global, read at
+// start-up and written whole (WriteScrambledFile) by the screens that change it.
+#pragma once
+
+#include <cstdint>
+
+// 48 bytes, little-endian, identical in memory and in the file (after unscrambling).
+struct ProgressRecord {
+  uint8_t savedFormations[3][3];  // formation t holds the parts of its slots 1-3
+  uint8_t controlType;            // the control layout chosen last (RunState values)
+  uint8_t ownedParts[30];         // one byte per formation part; 1 = owned
+  uint32_t points;                // shop points, kept at or below 99,999
+  uint8_t highestClearedStage;    // 0 none, 1-5 stage, 6 ending A reached
+  uint8_t padding[3];
+};
+static_assert(sizeof(ProgressRecord) == 48, "system.dat holds a 48-byte record");
+
+constexpr uint32_t kProgressSize = 48;
+
+extern ProgressRecord SystemData;
+
+// The progress of a new player: no points, nothing cleared, parts 0, 1, 3, 5 and 8 owned,
+// every saved formation part 0, control type 1. Bytes the defaults do not name keep their
+// values.
+void SetDefaultSystemData();
+// Reads "system.dat" into SystemData, or sets the defaults in memory (nothing is written).
+void LoadSystemData();

@@ -1,0 +1,8 @@
+// The two regular endings and the bad ending; each leads to the result screen.
+#include "game/core/main.h"
+#include "game/frontend/screen_placeholder.h"
+#include "game/frontend/screens.h"
+
+void UpdateEndingA() { RunPlaceholderScreen("UpdateEndingA", kScreenResult); }
+void UpdateEndingB() { RunPlaceholderScreen("UpdateEndingB", kScreenResult); }
+void UpdateBadEnding() { RunPlaceholderScreen("UpdateBadEnding", kScreenResult); }

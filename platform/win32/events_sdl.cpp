@@ -1,0 +1,279 @@
+// The display back end: windows on SDL, and SDL's events turned into window messages.
+// Every SDL call runs on the thread that brought the display up (the one that creates the
+// windows); other threads only post messages.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/win32_text.h"
+#include "platform/win32/keys_sdl.h"
+#include "platform/win32/window_system.h"
+
+namespace platform::win {
+
+namespace {
+
+constexpr const char* kHandleKey = "platform.hwnd";
+
+enum class DisplayState { Unknown, Up, Headless };
+DisplayState g_state = DisplayState::Unknown;
+std::thread::id g_displayThread;
+
+bool WantsDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
+    return false;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool OnDisplayThread() {
+  return g_state == DisplayState::Up && std::this_thread::get_id() == g_displayThread;
+}
+
+Window* WindowOfId(Uint32 id) {
+  SDL_Window* sdl = SDL_GetWindowFromID(id);
+  if (!sdl) return nullptr;
+  auto* w = static_cast<Window*>(SDL_GetWindowData(sdl, kHandleKey));
+  return w ? FromHandle(ToHandle(w)) : nullptr;
+}
+
+// Display pixels of a window to its client coordinates: the client picture is scaled into the
+// display window with its aspect kept (full screen shows it letter-boxed).
+POINT ToClient(const Window& w, int x, int y) {
+  RECT c = ClientRectOnScreen(w);
+  const int cw = std::max<int>(1, c.right - c.left), ch = std::max<int>(1, c.bottom - c.top);
+  int ww = cw, wh = ch;
+  if (w.sdl) SDL_GetWindowSize(w.sdl, &ww, &wh);
+  const double scale = std::min(static_cast<double>(ww) / cw, static_cast<double>(wh) / ch);
+  const double ox = (ww - cw * scale) / 2, oy = (wh - ch * scale) / 2;
+  return POINT{static_cast<LONG>((x - ox) / scale), static_cast<LONG>((y - oy) / scale)};
+}
+
+LPARAM PointLParam(POINT p) { return MAKELONG(p.x, p.y); }
+
+void TranslateKey(const SDL_KeyboardEvent& e) {
+  Window* w = WindowOfId(e.windowID);
+  if (!w) return;
+  const SdlKey key = VirtualKeyOf(e.keysym);
+  if (key.vk == 0) return;
+  const bool down = e.type == SDL_KEYDOWN;
+  const bool sys = (e.keysym.mod & KMOD_ALT) || key.vk == VK_F10 || key.vk == VK_MENU;
+  UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  QueueMessage(ToHandle(w), msg, static_cast<WPARAM>(key.vk),
+               KeyLParam(key.vk, down, e.repeat != 0, ScanCodeForKey(e.keysym, key.vk),
+                         key.extended));
+}
+
+void TranslateText(const SDL_TextInputEvent& e) {
+  Window* w = WindowOfId(e.windowID);
+  if (!w) return;
+  const std::string bytes = platform::Utf8ToCp932(e.text);
+  for (unsigned char b : bytes) QueueMessage(ToHandle(w), WM_CHAR, b, 1);
+}
+
+void TranslateButton(const SDL_MouseButtonEvent& e) {
+  Window* w = WindowOfId(e.windowID);
+  if (!w || e.which == SDL_TOUCH_MOUSEID) return;
+  int kind = 0;
+  if (e.button == SDL_BUTTON_LEFT)
+    kind = 0;
+  else if (e.button == SDL_BUTTON_RIGHT)
+    kind = 1;
+  else if (e.button == SDL_BUTTON_MIDDLE)
+    kind = 2;
+  else
+    return;
+  static const UINT kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static const UINT kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  static const UINT kDouble[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+  const POINT p = ToClient(*w, e.x, e.y);
+  SetCursorClientPos(ToHandle(w), p.x, p.y);
+  UINT msg = kUp[kind];
+  if (e.type == SDL_MOUSEBUTTONDOWN)
+    msg = (e.clicks >= 2 && e.clicks % 2 == 0 && (w->classStyle & CS_DBLCLKS)) ? kDouble[kind]
+                                                                                : kDown[kind];
+  QueueMessage(ToHandle(w), msg, MouseKeyFlags(), PointLParam(p));
+}
+
+void TranslateMotion(const SDL_MouseMotionEvent& e) {
+  Window* w = WindowOfId(e.windowID);
+  if (!w || e.which == SDL_TOUCH_MOUSEID) return;
+  const POINT p = ToClient(*w, e.x, e.y);
+  SetCursorClientPos(ToHandle(w), p.x, p.y);
+  QueueMessage(ToHandle(w), WM_MOUSEMOVE, MouseKeyFlags(), PointLParam(p));
+}
+
+void TranslateWheel(const SDL_MouseWheelEvent& e) {
+  Window* w = WindowOfId(e.windowID);
+  if (!w || e.which == SDL_TOUCH_MOUSEID || e.y == 0) return;
+  int notches = e.y;
+  if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  POINT p{};
+  GetCursorPos(&p);
+  const auto delta = static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA));
+  const auto wParam = static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(MouseKeyFlags(), delta)));
+  QueueMessage(ToHandle(w), WM_MOUSEWHEEL, wParam, PointLParam(p));
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& e) {
+  Window* w = WindowOfId(e.windowID);
+  if (!w) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      ReportFocus(*w, true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      ReportFocus(*w, false);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      ReportMinimized(*w, true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      ReportMinimized(*w, false);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (!w->fullscreen) ReportMove(*w, e.data1, e.data2);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      w->needsPaint = true;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      QueueMessage(ToHandle(w), WM_CLOSE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool DisplayUp() {
+  if (g_state == DisplayState::Unknown) {
+    g_state = DisplayState::Headless;
+    if (WantsDisplay()) {
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        g_state = DisplayState::Up;
+        g_displayThread = std::this_thread::get_id();
+        SDL_StartTextInput();
+      }
+    }
+  }
+  return g_state == DisplayState::Up;
+}
+
+void DisplayCreate(Window& w) {
+  if (!DisplayUp() || !OnDisplayThread()) return;
+  const RECT c = ClientRectOnScreen(w);
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+  const std::string title = platform::Cp932ToUtf8(w.title);
+  w.sdl = SDL_CreateWindow(title.c_str(), c.left, c.top, std::max<int>(1, c.right - c.left),
+                           std::max<int>(1, c.bottom - c.top), flags);
+  if (w.sdl) SDL_SetWindowData(w.sdl, kHandleKey, &w);
+}
+
+void DisplayDestroy(Window& w) {
+  if (!w.sdl) return;
+  SDL_SetWindowData(w.sdl, kHandleKey, nullptr);
+  SDL_DestroyWindow(w.sdl);
+  w.sdl = nullptr;
+}
+
+void DisplaySync(Window& w) {
+  if (!w.sdl) return;
+  const std::string title = platform::Cp932ToUtf8(w.title);
+  SDL_SetWindowTitle(w.sdl, title.c_str());
+  if (!w.fullscreen) {
+    const RECT c = ClientRectOnScreen(w);
+    SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(w.sdl, std::max<int>(1, c.right - c.left), std::max<int>(1, c.bottom - c.top));
+    SDL_SetWindowPosition(w.sdl, c.left, c.top);
+  }
+  if (w.style & WS_VISIBLE)
+    SDL_ShowWindow(w.sdl);
+  else
+    SDL_HideWindow(w.sdl);
+}
+
+void DisplaySetFullscreen(Window& w, bool on) {
+  if (!w.sdl) return;
+  SDL_SetWindowFullscreen(w.sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!on) DisplaySync(w);
+}
+
+void DisplayPumpEvents() {
+  if (!OnDisplayThread()) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        TranslateKey(e.key);
+        break;
+      case SDL_TEXTINPUT:
+        TranslateText(e.text);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        TranslateButton(e.button);
+        break;
+      case SDL_MOUSEMOTION:
+        TranslateMotion(e.motion);
+        break;
+      case SDL_MOUSEWHEEL:
+        TranslateWheel(e.wheel);
+        break;
+      case SDL_WINDOWEVENT:
+        TranslateWindowEvent(e.window);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool DisplayWaitEvent(int timeoutMs) {
+  if (!OnDisplayThread()) return false;
+  SDL_WaitEventTimeout(nullptr, timeoutMs);
+  return true;
+}
+
+void DisplayShowCursor(bool visible) {
+  if (OnDisplayThread()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void DisplayDesktopSize(int* w, int* h) {
+  *w = 1024;
+  *h = 768;
+  if (g_desktopOverrideW > 0 && g_desktopOverrideH > 0) {
+    *w = g_desktopOverrideW;
+    *h = g_desktopOverrideH;
+    return;
+  }
+  SDL_DisplayMode mode;
+  if (DisplayUp() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    *w = mode.w;
+    *h = mode.h;
+  }
+}
+
+}  // namespace platform::win
+
+namespace platform {
+
+bool HasDisplay() { return win::DisplayUp(); }
+
+SDL_Window* SdlWindowOf(HWND hwnd) {
+  win::Window* w = win::FromHandle(hwnd);
+  return w ? w->sdl : nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,171 @@
+// The start-up machine description, from injected platform answers.
+#include "engine/core/system_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/app.h"
+#include "platform/testing.h"
+
+namespace {
+
+using platform::testing::FakeProcessor;
+using platform::testing::FakeVersion;
+
+class SystemReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::testing::ResetSystemInfo();
+    platform::testing::UseVirtualClock(true);
+  }
+  void TearDown() override {
+    platform::testing::UseVirtualClock(false);
+    platform::testing::ResetSystemInfo();
+  }
+};
+
+FakeVersion Version(DWORD platformId, DWORD major, DWORD minor, DWORD build, const char* csd,
+                    BYTE productType = VER_NT_WORKSTATION, WORD suite = 0) {
+  FakeVersion v;
+  v.info.dwPlatformId = platformId;
+  v.info.dwMajorVersion = major;
+  v.info.dwMinorVersion = minor;
+  v.info.dwBuildNumber = build;
+  std::strncpy(v.info.szCSDVersion, csd, sizeof v.info.szCSDVersion - 1);
+  v.info.wProductType = productType;
+  v.info.wSuiteMask = suite;
+  return v;
+}
+
+TEST_F(SystemReportTest, OperatingSystemLine) {
+  const DWORD nt = VER_PLATFORM_WIN32_NT, w9x = VER_PLATFORM_WIN32_WINDOWS;
+  const struct {
+    FakeVersion version;
+    const char* line;
+  } cases[] = {
+      {Version(nt, 5, 1, 2600, "Service Pack 2", VER_NT_WORKSTATION, 0x200),
+       "  ■ OS         : WindowsXP - Home Edition / Version 5.1 / ( Build 2600 / Service Pack 2 )\n"},
+      {Version(nt, 5, 1, 2600, "", VER_NT_WORKSTATION, 0x100),
+       "  ■ OS         : WindowsXP - Professional / Version 5.1 / ( Build 2600 /  )\n"},
+      {Version(nt, 5, 0, 2195, "SP4", VER_NT_SERVER, 0x80),
+       "  ■ OS         : Windows2000 - DataCenter Server / Version 5.0 / ( Build 2195 / SP4 )\n"},
+      {Version(nt, 4, 0, 1381, "SP6", VER_NT_SERVER, 0x2),
+       "  ■ OS         : WindowsNT4 - Advanced Server / Version 4.0 / ( Build 1381 / SP6 )\n"},
+      {Version(nt, 5, 0, 2195, "", VER_NT_DOMAIN_CONTROLLER, 0x2),
+       "  ■ OS         : Windows2000 - Enterprise Server / Version 5.0 / ( Build 2195 /  )\n"},
+      {Version(nt, 5, 0, 2195, "", VER_NT_SERVER, 0x400),
+       "  ■ OS         : Windows2000 - Web Server / Version 5.0 / ( Build 2195 /  )\n"},
+      {Version(nt, 5, 0, 2195, "", VER_NT_SERVER, 0x410),
+       "  ■ OS         : Windows2000 - Server / Version 5.0 / ( Build 2195 /  )\n"},
+      {Version(nt, 3, 51, 1057, "", VER_NT_WORKSTATION),
+       "  ■ OS         : WindowsNT3.5 - Professional / Version 3.51 / ( Build 1057 /  )\n"},
+      {Version(w9x, 4, 0, 0x040003B6, " C"),
+       "  ■ OS         : Windows95 - OSR2  / Version 4.0 / ( Build 1024 / 950 )\n"},
+      {Version(w9x, 4, 10, 0x040A08AE, " A"),
+       "  ■ OS         : Windows98 - SE  / Version 4.10 / ( Build 1034 / 2222 )\n"},
+      {Version(w9x, 4, 90, 0x045A0BB8, " "),
+       "  ■ OS         : WindowsMe / Version 4.90 / ( Build 1114 / 3000 )\n"},
+      {Version(VER_PLATFORM_WIN32s, 1, 30, 159, "x"),
+       "  ■ OS         :  / Windows 3.1 ( Build 159 x ) / \n"},
+      {Version(3, 5, 0, 1, ""), "  ■ OS         : Windows ( 3 ) / Version 5.0 / \n"},
+  };
+  for (const auto& c : cases) {
+    platform::testing::SetVersionInfo(c.version);
+    EXPECT_EQ(VornSystemReport::OSLine(), c.line);
+  }
+
+  // Only the basic record: no edition. Neither record: Unknown.
+  FakeVersion basic = Version(nt, 5, 1, 2600, "SP1", VER_NT_WORKSTATION, 0x200);
+  basic.extendedFails = true;
+  platform::testing::SetVersionInfo(basic);
+  EXPECT_EQ(VornSystemReport::OSLine(), "  ■ OS         : WindowsXP / Version 5.1 / ( Build 2600 / SP1 )\n");
+  basic.basicFails = true;
+  platform::testing::SetVersionInfo(basic);
+  EXPECT_EQ(VornSystemReport::OSLine(), "  ■ OS         : Unknown\n");
+}
+
+TEST_F(SystemReportTest, MemoryUserAndBootLines) {
+  platform::testing::SetMemoryStatus(512ull * 1048576, 1048576ull * 3 / 2);
+  const std::string lines = VornSystemReport::DirectoryAndMemoryLines();
+  EXPECT_EQ(lines.substr(lines.find("  ■ RAM")),
+            "  ■ RAM        : Total 512.000MB / Free 1.500MB\n");
+  EXPECT_EQ(lines.find("  ■ Directory  : "), 0u);
+
+  platform::testing::SetUserName("player");
+  EXPECT_EQ(VornSystemReport::UserAndBootLines(),
+            "  ■ User Name  : player\n  ■ Boot Mode  : Normal Boot\n");
+  platform::testing::SetUserName("", true);
+  EXPECT_EQ(VornSystemReport::UserAndBootLines(), "  ■ Boot Mode  : Normal Boot\n");
+}
+
+// A processor answering CPUID like a real one: leaf 0 vendor in EBX, EDX, ECX.
+FakeProcessor Processor(bool brand, bool extendedLeaf) {
+  FakeProcessor p;
+  uint32_t v[3];
+  std::memcpy(v, "GenuineTestX", 12);
+  p.leaves[0] = {1, v[0], v[2], v[1]};
+  // Type 0, family 6, model 8, stepping 3; FPU, TSC, CMOV, MMX, SSE.
+  p.leaves[1] = {0x0683, 0, 0, (1u << 0) | (1u << 4) | (1u << 15) | (1u << 23) | (1u << 25)};
+  if (extendedLeaf) {
+    p.leaves[0x80000000u] = {brand ? 0x80000004u : 0x80000001u, 0, 0, 0};
+    p.leaves[0x80000001u] = {0, 0, 0, (1u << 31)};  // 3DNow only
+  }
+  if (brand) {
+    char text[48] = "Test Processor 1000";
+    for (uint32_t i = 0; i < 3; ++i) {
+      uint32_t r[4];
+      std::memcpy(r, text + 16 * i, 16);
+      p.leaves[0x80000002u + i] = {r[0], r[1], r[2], r[3]};
+    }
+  }
+  p.ticksPerMillisecond = 1000000;  // 1000 MHz
+  return p;
+}
+
+TEST_F(SystemReportTest, ProcessorLines) {
+  platform::testing::SetProcessor(Processor(true, true));
+  const uint64_t slept = platform::testing::SleptMilliseconds();
+  EXPECT_EQ(VornSystemReport::CPULines(),
+            "  ■ CPU        : Test Processor 1000 - GenuineTestX 1000MHz\n"
+            "                : Type 0, Family 6, Model 8, Stepping 3\n"
+            "                : FPU    ○    : CPUID  ○    : MMX    ○\n"
+            "                : MMX2   ×    : SSE    ○    : SSE2   ×\n"
+            "                : 3DNow  ○    : E3DNow ×    : CMOV   ○\n"
+            "                : FCMOV  ×    : TSC    ○\n");
+  EXPECT_EQ(platform::testing::SleptMilliseconds() - slept, 1000u);
+
+  // Without the brand leaves the name is UnKnown; without leaf 0x80000001 MMX2 shows SSE.
+  platform::testing::SetProcessor(Processor(false, false));
+  const std::string lines = VornSystemReport::CPULines();
+  EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), "  ■ CPU        : UnKnown 1000MHz\n");
+  EXPECT_NE(lines.find(": MMX2   ○    : SSE    ○"), std::string::npos);
+  EXPECT_NE(lines.find(": 3DNow  ×"), std::string::npos);
+}
+
+TEST_F(SystemReportTest, ProcessorWithoutCpuidOrCounterDoesNotWait) {
+  FakeProcessor none;
+  none.hasCpuId = false;
+  platform::testing::SetProcessor(none);
+  const uint64_t slept = platform::testing::SleptMilliseconds();
+  EXPECT_EQ(VornSystemReport::CPULines(),
+            "  ■ CPU        : UnKnown 0MHz\n"
+            "                : Type 0, Family 0, Model 0, Stepping 0\n"
+            "                : FPU    ×    : CPUID  ×    : MMX    ×\n"
+            "                : MMX2   ×    : SSE    ×    : SSE2   ×\n"
+            "                : 3DNow  ×    : E3DNow ×    : CMOV   ×\n"
+            "                : FCMOV  ×    : TSC    ×\n");
+  EXPECT_EQ(platform::testing::SleptMilliseconds(), slept);
+}
+
+TEST_F(SystemReportTest, WithoutALogFileTheClockIsStillMeasured) {
+  VornApp::ResetState();
+  platform::testing::SetProcessor(Processor(true, true));
+  const uint64_t slept = platform::testing::SleptMilliseconds();
+  VornApp::LogOSInfo();
+  VornApp::LogCPUInfo();
+  EXPECT_EQ(platform::testing::SleptMilliseconds() - slept, 1000u);
+}
+
+}  // namespace

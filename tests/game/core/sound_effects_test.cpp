@@ -1,0 +1,273 @@
+#include "game/core/sound_effects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/core/main.h"
+#include "platform/testing.h"
+#include "platform/win32.h"
+
+namespace {
+
+using platform::testing::RenderAudio;
+
+void Put(std::vector<char>& v, const char* four) { v.insert(v.end(), four, four + 4); }
+void Put16(std::vector<char>& v, unsigned x) {
+  v.push_back(static_cast<char>(x));
+  v.push_back(static_cast<char>(x >> 8));
+}
+void Put32(std::vector<char>& v, std::uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+
+// A canonical 16-bit WAV of `frames` frames of one value, mono 44,100 Hz unless told.
+std::vector<char> Wave(std::size_t frames, std::int16_t value, unsigned tag = 1, unsigned extra = 0) {
+  std::vector<char> fmt;
+  Put16(fmt, tag);
+  Put16(fmt, 1);
+  Put32(fmt, 44100);
+  Put32(fmt, 88200);
+  Put16(fmt, 2);
+  Put16(fmt, 16);
+  if (tag != 1) {
+    Put16(fmt, extra);
+    fmt.insert(fmt.end(), extra, '\x7');
+  }
+  std::vector<char> v;
+  Put(v, "RIFF");
+  Put32(v, 0);
+  Put(v, "WAVE");
+  Put(v, "fmt ");
+  Put32(v, static_cast<std::uint32_t>(fmt.size()));
+  v.insert(v.end(), fmt.begin(), fmt.end());
+  Put(v, "data");
+  Put32(v, static_cast<std::uint32_t>(frames * 2));
+  for (std::size_t i = 0; i < frames; ++i) Put16(v, static_cast<std::uint16_t>(value));
+  const std::uint32_t riff = static_cast<std::uint32_t>(v.size() - 8);
+  std::memcpy(v.data() + 4, &riff, 4);
+  return v;
+}
+
+class SoundEffectsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { platform::testing::UseNullAudioSink(); }
+  void SetUp() override {
+    char tmpl[] = "/tmp/sound_effects_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::system(("mkdir -p " + dir_ + "/se").c_str());
+    std::snprintf(GameDirectory, sizeof(GameDirectory), "%s", dir_.c_str());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "sound_effects_test";
+    RegisterClassA(&wc);
+    GameWindowHandle = CreateWindowExA(0, "sound_effects_test", "se", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    RunState.soundOn = 1;
+    ASSERT_EQ(InitSound(), 1);
+    ResetSoundSlots();
+  }
+  void TearDown() override {
+    ReleaseAllSounds();
+    EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 0);
+    platform::testing::FailSoundBuffersAfter(-1);
+    DestroyWindow(GameWindowHandle);
+    GameWindowHandle = nullptr;
+    std::system(("rm -rf " + dir_).c_str());
+  }
+  void Write(const std::string& name, const std::vector<char>& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string dir_;
+};
+
+float Left(const std::vector<float>& out, std::size_t frame) { return out[2 * frame]; }
+
+TEST_F(SoundEffectsTest, RequestedEffectStartsOnceAFrameAndVoicesRotate) {
+  Write("se/get.wav", Wave(44100, 4096));
+  Write("se/fls.wav", Wave(100, 4096));
+  LoadSoundEffects();
+  const int32_t get = SoundEffectHandles[kSeGet];
+  ASSERT_GE(get, 0);
+  EXPECT_EQ(SoundSlots[get].voiceCount, 5);
+  EXPECT_EQ(SoundEffectHandles[kSeDestroy], -1);  // no file
+  ASSERT_GE(SoundEffectHandles[kSeFlash], 0);
+  ASSERT_GE(SoundEffectHandles[kSeEffectFlash], 0);
+  EXPECT_NE(SoundEffectHandles[kSeFlash], SoundEffectHandles[kSeEffectFlash]);
+
+  const float one = 4096 / 32768.0f;
+  for (int frame = 1; frame <= 6; ++frame) {
+    ResetSePlayFlags();
+    for (int i = 0; i < 20; ++i) PlayRequestedSe(kSeGet);
+    PlayRequestedSe(kSeDestroy);  // failed load: touches nothing
+    EXPECT_EQ(SePlayFlags[kSeGet], 0);
+    const auto out = RenderAudio(735);
+    // One more voice each frame up to the five the effect has; the sixth play restarts voice 0.
+    EXPECT_FLOAT_EQ(Left(out, 0), one * std::min(frame, 5)) << frame;
+  }
+  DWORD play = 1;
+  SoundSlots[get].voices[0]->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 735u * 2);
+  SoundSlots[get].voices[1]->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 5u * 735 * 2);
+
+  // Sound off: nothing starts and the flag keeps its value.
+  StopSoundSlot(get, kSoundAllVoices);
+  RunState.soundOn = 0;
+  ResetSePlayFlags();
+  PlayRequestedSe(kSeGet);
+  EXPECT_EQ(SePlayFlags[kSeGet], 1);
+  EXPECT_EQ(Left(RenderAudio(10), 0), 0.0f);
+}
+
+TEST_F(SoundEffectsTest, VolumePanAndFrequencyStepsClampAndSound) {
+  Write("s.wav", Wave(44100, 8192));
+  const int32_t slot = LoadSoundFile("\\s.wav", 2);
+  ASSERT_GE(slot, 0);
+  EXPECT_TRUE(SoundSlots[slot].multiVoice);
+  EXPECT_EQ(SoundSlots[slot].loadedFrequency, 44100u);
+
+  StepSoundVolume(slot, -6, 0);
+  SetSoundPan(slot, 20, 0);
+  PlaySoundSlot(slot, 0);
+  auto out = RenderAudio(10);
+  const double full = 8192 / 32768.0;
+  EXPECT_NEAR(out[0], full * std::pow(10.0, -0.3) * 0.1, 1e-5);
+  EXPECT_NEAR(out[1], full * std::pow(10.0, -0.3), 1e-5);
+
+  StepSoundFrequency(slot, -1000, 1);
+  EXPECT_EQ(SoundSlots[slot].frequency[1], 100u);
+  SetSoundFrequency(slot, 600, 1);
+  EXPECT_EQ(SoundSlots[slot].frequency[1], 100000u);
+  SetSoundFrequency(slot, -440, 1);
+  EXPECT_EQ(SoundSlots[slot].frequency[1], 100u);
+  StepSoundPan(slot, 150, 1);
+  EXPECT_EQ(SoundSlots[slot].pan[1], 10000);
+  StepSoundPan(slot, -300, 1);
+  EXPECT_EQ(SoundSlots[slot].pan[1], -10000);
+  StepSoundVolume(slot, 5, 1);
+  EXPECT_EQ(SoundSlots[slot].volume[1], 0);
+  StepSoundVolume(slot, -200, 1);
+  EXPECT_EQ(SoundSlots[slot].volume[1], -10000);
+  DWORD hz = 0;
+  SoundSlots[slot].voices[1]->GetFrequency(&hz);
+  EXPECT_EQ(hz, 100u);
+
+  // The next round-robin play of a multi-voice sound first resets every voice.
+  SoundSlots[slot].nextVoice = 1;
+  PlaySoundSlot(slot, kSoundNextVoice);
+  EXPECT_EQ(SoundSlots[slot].frequency[1], 44100u);
+  EXPECT_EQ(SoundSlots[slot].pan[0], 0);
+  EXPECT_EQ(SoundSlots[slot].volume[1], 0);
+  EXPECT_EQ(SoundSlots[slot].nextVoice, 0);
+}
+
+TEST_F(SoundEffectsTest, LoadRefusalsKeepNothing) {
+  Write("a.wav", Wave(100, 100));
+  platform::testing::MessageBoxCapture boxes;
+  EXPECT_EQ(LoadSoundFile("\\a.wav", 11), -1);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "SoundError");
+  EXPECT_EQ(boxes.Boxes()[0].text, "ミックス数が多すぎます");
+
+  const int32_t three = LoadSoundFile("\\a.wav", -3);
+  ASSERT_EQ(three, 0);
+  EXPECT_EQ(SoundSlots[three].voiceCount, 3);
+  EXPECT_FALSE(SoundSlots[three].multiVoice);
+  EXPECT_STREQ(SoundSlots[three].name, "\\a.wav");
+
+  // A name too long for its slot, a buffer that cannot be made, a format the device refuses,
+  // a missing file: -1, no slot taken, no buffer left behind.
+  Write("a_name_longer_than_thirty_chars.wav", Wave(100, 100));
+  EXPECT_EQ(LoadSoundFile("\\a_name_longer_than_thirty_chars.wav", 1), -1);
+  platform::testing::FailSoundBuffersAfter(2);
+  EXPECT_EQ(LoadSoundFile("\\a.wav", 4), -1);
+  platform::testing::FailSoundBuffersAfter(-1);
+  Write("adpcm.wav", Wave(100, 100, 2, 32));
+  EXPECT_EQ(LoadSoundFile("\\adpcm.wav", 2), -1);
+  EXPECT_EQ(LoadSoundFile("\\none.wav", 1), -1);
+  EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 3);
+  EXPECT_FALSE(SoundSlots[1].inUse);
+  EXPECT_EQ(LoadSoundFile("\\a.wav", 1), 1);
+}
+
+TEST_F(SoundEffectsTest, AfterReleaseAllNothingPlays) {
+  Write("se/get.wav", Wave(1000, 4096));
+  LoadSoundEffects();
+  ReleaseAllSounds();
+  EXPECT_FALSE(Sound.ready);
+  EXPECT_EQ(Sound.device, nullptr);
+  EXPECT_EQ(SoundSlots[0].voices[0], nullptr);
+  EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 0);
+  ResetSePlayFlags();
+  PlayRequestedSe(kSeGet);
+  EXPECT_EQ(platform::testing::AudioPlayingVoiceCount(), 0u);
+  EXPECT_EQ(LoadSoundFile("\\se\\get.wav", 1), -1);
+}
+
+TEST_F(SoundEffectsTest, BadWaveFilesFailCleanly) {
+  const std::vector<char> good = Wave(50, 1000);
+  auto with = [&](std::size_t at, std::uint32_t value) {
+    std::vector<char> v = good;
+    for (int i = 0; i < 4; ++i) v.at(at + i) = static_cast<char>(value >> (8 * i));
+    return v;
+  };
+  std::vector<char> truncated(good.begin(), good.end() - 10);
+  auto renamed = [&](std::size_t at, const char* id) {
+    std::vector<char> v = good;
+    for (int i = 0; i < 4; ++i) v.at(at + i) = id[i];
+    return v;
+  };
+  const std::vector<char> no_fmt = renamed(12, "junk");
+  const std::vector<char> no_data = renamed(36, "dat_");
+  std::vector<char> lying_extra = Wave(50, 1000, 2, 4);
+  const std::uint16_t big_extra = 400;
+  lying_extra.at(36) = static_cast<char>(big_extra & 0xFF);
+  lying_extra.at(37) = static_cast<char>(big_extra >> 8);
+  const struct {
+    const char* what;
+    std::vector<char> bytes;
+  } cases[] = {
+      {"truncated data", truncated},
+      {"riff size past the file", with(4, 5000)},
+      {"data size past the file", with(40, 5000)},
+      {"fmt size past the file", with(16, 5000)},
+      {"fmt too small", with(16, 12)},
+      {"no fmt chunk", no_fmt},
+      {"no data chunk", no_data},
+      {"not a wave", with(8, 0x45564157u + 1)},
+      {"extra bytes past the fmt chunk", lying_extra},
+      {"empty file", {}},
+  };
+  for (const auto& c : cases) {
+    Write("bad.wav", c.bytes);
+    WAVEFORMATEX* format = reinterpret_cast<WAVEFORMATEX*>(1);
+    uint8_t* data = reinterpret_cast<uint8_t*>(1);
+    uint32_t format_size = 1, data_size = 1;
+    EXPECT_EQ(ReadWaveFile((dir_ + "/bad.wav").c_str(), &format, &format_size, &data, &data_size), 1) << c.what;
+    EXPECT_EQ(format, nullptr) << c.what;
+    EXPECT_EQ(data, nullptr) << c.what;
+    EXPECT_EQ(format_size + data_size, 0u) << c.what;
+  }
+
+  Write("ok.wav", Wave(50, 1000, 2, 4));
+  WAVEFORMATEX* format = nullptr;
+  uint8_t* data = nullptr;
+  uint32_t format_size = 0, data_size = 0;
+  ASSERT_EQ(ReadWaveFile((dir_ + "/ok.wav").c_str(), &format, &format_size, &data, &data_size), 0);
+  EXPECT_EQ(format_size, 22u);
+  EXPECT_EQ(format->cbSize, 4);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(format)[18], 7);
+  EXPECT_EQ(data_size, 100u);
+  std::free(format);
+  std::free(data);
+}
+
+}  // namespace

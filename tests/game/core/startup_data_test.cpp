@@ -1,0 +1,133 @@
+// The start-up data loading as the program runs it, and the ranking file.
+#include "game/core/startup_data.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data_dir_fixture.h"
+#include "engine/core/app.h"
+#include "engine/core/system.h"
+#include "engine/graphics/graphics.h"
+#include "game/core/config.h"
+#include "game/core/main.h"
+#include "game/core/system_data.h"
+#include "game/frontend/ranking_file.h"
+#include "platform/testing.h"
+#include "platform/win32.h"
+
+namespace {
+
+void ExpectDefaultRanking() {
+  for (int table = 0; table < 4; ++table) {
+    for (int slot = 0; slot < 10; ++slot) {
+      const int e = 10 * table + slot;
+      for (int c = 0; c < 6; ++c) ASSERT_EQ(RankingData.name[e][c], slot) << e;
+      ASSERT_EQ(RankingData.score[e], static_cast<uint32_t>(1000 - 100 * slot)) << e;
+      ASSERT_EQ(RankingData.maxChain[e], static_cast<uint32_t>(100 - 10 * slot)) << e;
+      ASSERT_EQ(RankingData.formation[e][0], 0) << e;
+      ASSERT_EQ(RankingData.formation[e][1], 1) << e;
+      ASSERT_EQ(RankingData.formation[e][2], 2) << e;
+    }
+  }
+}
+
+TEST(RankingFile, DefaultsForMissingOrDamagedFiles) {
+  DataDir dir;
+  const std::string path = dir.File("ranking.dat");
+  std::memset(&RankingData, 0xAB, sizeof RankingData);
+  LoadRankingFile(path.c_str());
+  ExpectDefaultRanking();
+
+  // A file written from a changed table loads back exactly.
+  RankingData.score[17] = 0xFFFFFFF0u;
+  RankingData.name[3][2] = 39;
+  RankingRecord saved = RankingData;
+  ASSERT_EQ(VornSystem::SaveData(path.c_str(), &saved, kRankingSize, nullptr), 1u);
+  ASSERT_EQ(std::filesystem::file_size(path), 688u);
+  std::memset(&RankingData, 0, sizeof RankingData);
+  LoadRankingFile(path.c_str());
+  EXPECT_EQ(std::memcmp(&RankingData, &saved, kRankingSize), 0);
+
+  const std::string good = dir.Read("ranking.dat");
+  std::string wrongLength = good;
+  wrongLength[4] = static_cast<char>(0xA7);  // 679, in a file of the right size
+  std::string wrongMagic = good;
+  wrongMagic[0] = 'z';
+  for (const std::string& bytes : {wrongLength, wrongMagic, good.substr(0, 400)}) {
+    dir.Write("ranking.dat", bytes);
+    std::memset(&RankingData, 0, sizeof RankingData);
+    LoadRankingFile(path.c_str());
+    ExpectDefaultRanking();
+  }
+}
+
+// Start-up as the program runs it, in the test program's own folder, where no data files are.
+class InitGameDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    char pattern[] = "/tmp/initgamedata-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    platform::testing::SetMutexNamespace(dir_.c_str());
+    platform::testing::ResetWindowSystem();
+    platform::testing::UseVirtualClock(true);
+    VornApp::ResetState();
+    VornGraphics::ResetState();
+    RunState = RunStateData{};
+  }
+  void TearDown() override {
+    platform::testing::UseVirtualClock(false);
+    platform::testing::ResetWindowSystem();
+    platform::testing::SetMutexNamespace(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string dir_;
+};
+
+TEST_F(InitGameDataTest, WithoutFilesEverythingHasItsDefault) {
+  const std::filesystem::path exeDir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  ASSERT_FALSE(std::filesystem::exists(exeDir / "config.dat"));
+  ASSERT_FALSE(std::filesystem::exists(exeDir / "system.dat"));
+  ASSERT_FALSE(std::filesystem::exists(exeDir / "ranking.dat"));
+  std::memset(&ConfigData, 0xAB, sizeof ConfigData);
+  std::memset(&RankingData, 0xAB, sizeof RankingData);
+  std::memset(&SystemData, 0, sizeof SystemData);
+  RunState.hitDetection = 0;
+  RunState.soundOn = 0;
+  RunState.stageChain = 2;
+  RunState.altBackgrounds = 1;
+
+  platform::testing::ScheduleKeyPress(1, VK_ESCAPE);
+  ASSERT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
+
+  EXPECT_EQ(ConfigData.screenModeToggle, 1);
+  EXPECT_EQ(ConfigData.stickDeadZoneX, 500u);
+  EXPECT_EQ(ConfigData.layoutBBomb, 4u);
+  EXPECT_EQ(RunState.hitDetection, 1);
+  EXPECT_EQ(RunState.soundOn, 1);
+  EXPECT_EQ(RunState.altBackgrounds, 0);
+  EXPECT_EQ(RunState.stageChain, 0);
+  EXPECT_EQ(RunState.formation[0], 0);
+  EXPECT_EQ(RunState.formation[1], 1);
+  EXPECT_EQ(RunState.formation[2], 2);
+  EXPECT_EQ(SystemData.controlType, 1);
+  EXPECT_EQ(SystemData.ownedParts[8], 1);
+  ExpectDefaultRanking();
+  // The game starts windowed and switches to full screen, and makes full-colour textures.
+  EXPECT_EQ(VornApp::IsWindowMode(), 0u);
+  EXPECT_EQ(VornGraphics::GetNormalTextureFormat(), VornGraphics::GetFullColorTextureFormat());
+  EXPECT_EQ(VornGraphics::GetAlphaTextureFormat(), VornGraphics::GetFullColorTextureFormat());
+  EXPECT_TRUE(std::filesystem::is_directory(exeDir / "replay"));
+  EXPECT_TRUE(std::filesystem::is_directory(exeDir / "screen"));
+  EXPECT_FALSE(std::filesystem::exists(exeDir / "ranking.dat"));
+  EXPECT_FALSE(std::filesystem::exists(exeDir / "system.dat"));
+}
+
+}  // namespace

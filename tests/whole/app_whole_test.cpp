@@ -1,0 +1,94 @@
+// The real executable, started headless: it runs, paces, and quits on Escape.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/testing.h"
+#include "platform/win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs the program with the given extra environment; its stderr is collected.
+Outcome RunProgram(const std::string& exe, const std::string& env) {
+  const std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " timeout 60 '" +
+                          exe + "' 2>&1";
+  Outcome out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.output.append(buf, n);
+  const int status = pclose(p);
+  out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+class WholeProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/whole-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    exe_ = std::string(HALVORINTH_BINARY_DIR) + "/bin/halvorinth";
+    ASSERT_TRUE(fs::exists(exe_)) << exe_;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string MutexEnv() const { return "HALVORINTH_MUTEX_DIR=" + dir_; }
+  std::string dir_;
+  std::string exe_;
+};
+
+TEST_F(WholeProgram, QuitsWithZeroOnEscape) {
+  const Outcome r = RunProgram(exe_, MutexEnv() + " PLATFORM_TEST_INPUT=20:0x1B");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST_F(WholeProgram, CloseButtonEndsItToo) {
+  const Outcome r = RunProgram(exe_, MutexEnv() + " PLATFORM_TEST_CLOSE_AFTER=10");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST_F(WholeProgram, SecondInstanceIsRefused) {
+  // This test process holds the program's mutex, as a first instance would.
+  platform::testing::SetMutexNamespace(dir_.c_str());
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, "halvorinth");
+  ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  const Outcome r = RunProgram(exe_, MutexEnv() + " PLATFORM_TEST_CLOSE_AFTER=600");
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  platform::testing::SetMutexNamespace(nullptr);
+  EXPECT_EQ(r.exitCode, 0);
+  // The box's text reaches stderr as UTF-8 (this file's plain literals are Shift-JIS).
+  const std::string text(reinterpret_cast<const char*>(u8"2重起動は出来ません"));
+  EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
+}
+
+TEST_F(WholeProgram, TooLongAPathEndsLoudly) {
+  // A copy of the program in a folder whose path does not fit the engine's 256 bytes.
+  fs::path deep = dir_;
+  while (deep.string().size() < 300) deep /= "folder_of_some_length";
+  fs::create_directories(deep);
+  const fs::path copy = deep / "halvorinth";
+  fs::copy_file(exe_, copy);
+  const Outcome r = RunProgram(copy.string(), MutexEnv() + " PLATFORM_TEST_CLOSE_AFTER=5");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.output.find("Error"), std::string::npos) << r.output;
+}
+
+}  // namespace
