@@ -1,5 +1,6 @@
 // Primitive assembly: the draw entry point, culling and fill modes.
 #include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/span.h"
 
 namespace d3d8raster {
 namespace detail {
@@ -44,6 +45,16 @@ void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex&
   }
 }
 
+// Two solid triangles that may form an axis-aligned rectangle: the rectangle routine draws them
+// when it can, with the same pixels as the triangles would give.
+bool RectPair(const Pipeline& p, const Vertex* const t1[3], const Vertex& flat1,
+              const Vertex* const t2[3], const Vertex& flat2) {
+  if (!p.fast.enabled || p.fillMode == D3DFILL_POINT || p.fillMode == D3DFILL_WIREFRAME)
+    return false;
+  if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
+  return DrawFastRect(p, t1, flat1, t2, flat2);
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -78,6 +89,16 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
       break;
     case D3DPT_TRIANGLELIST:
       for (uint64_t i = 0; i < n; ++i) {
+        if (i + 1 < n && p.fast.enabled) {
+          const Vertex a = f.Get(3 * i), b = f.Get(3 * i + 1), c = f.Get(3 * i + 2);
+          const Vertex d = f.Get(3 * i + 3), e = f.Get(3 * i + 4), g = f.Get(3 * i + 5);
+          const Vertex* t1[3] = {&a, &b, &c};
+          const Vertex* t2[3] = {&d, &e, &g};
+          if (RectPair(p, t1, a, t2, d)) {
+            ++i;
+            continue;
+          }
+        }
         const Vertex a = f.Get(3 * i), b = f.Get(3 * i + 1), c = f.Get(3 * i + 2);
         Triangle(p, a, b, c, a);
       }
@@ -85,6 +106,12 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
     case D3DPT_TRIANGLESTRIP:
       // Odd triangles swap their first two vertices so that the whole strip keeps one winding;
       // the flat-shading vertex of triangle i is vertex i.
+      if (n == 2 && p.fast.enabled) {
+        const Vertex a = f.Get(0), b = f.Get(1), c = f.Get(2), d = f.Get(3);
+        const Vertex* t1[3] = {&a, &b, &c};
+        const Vertex* t2[3] = {&c, &b, &d};
+        if (RectPair(p, t1, a, t2, b)) break;
+      }
       for (uint64_t i = 0; i < n; ++i) {
         const Vertex a = f.Get(i), b = f.Get(i + 1), c = f.Get(i + 2);
         if (i & 1)
@@ -96,6 +123,12 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
     case D3DPT_TRIANGLEFAN: {
       // Triangle i is (i + 1, i + 2, 0); its flat-shading vertex is i + 1.
       const Vertex centre = f.Get(0);
+      if (n == 2 && p.fast.enabled) {
+        const Vertex b = f.Get(1), c = f.Get(2), d = f.Get(3);
+        const Vertex* t1[3] = {&b, &c, &centre};
+        const Vertex* t2[3] = {&c, &d, &centre};
+        if (RectPair(p, t1, b, t2, c)) break;
+      }
       for (uint64_t i = 0; i < n; ++i) {
         const Vertex b = f.Get(i + 1), c = f.Get(i + 2);
         Triangle(p, b, c, centre, b);

@@ -7,6 +7,8 @@
 // A specialised span routine only has to honour the same Pipeline and Interp contracts.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/d3d8/raster.h"
 
 namespace d3d8raster::detail {
@@ -53,6 +55,29 @@ struct StageConfig {
   Color border;
 };
 
+// What the specialised routines of span*.cpp need to know about a draw, decided once per draw by
+// SelectSpan. Only draws of one texture stage (or none) whose result is "texel channel times a
+// constant" or "a constant" per channel, without depth test or write mask, are planned; every
+// other draw keeps the general routine.
+enum class FastTarget : uint8_t { kArgb, kXrgb, kRgb565, kOther };
+enum class FastBlend : uint8_t { kReplace, kAlpha, kAdd, kAlphaAdd, kGeneric };
+enum class FastTexel : uint8_t { kArgb, kXrgb, kOther };
+struct FastPlan {
+  bool enabled = false;
+  bool textured = false;   // stage 0 samples a bound texture
+  FastTexel texel = FastTexel::kArgb;
+  bool wrapU = false, wrapV = false;  // WRAP, else CLAMP
+  int texCoordIndex = 0;
+  // Stage result per channel (bytes of an ARGB word): channels in texMask take the texel times
+  // k, the others k alone; k is the product of the diffuse colour (when kDiffuse) and TFACTOR
+  // (when kTfactor), per channel group (colour, alpha).
+  uint32_t texMask = 0;
+  bool kDiffuse[2] = {false, false};  // [0] colour channels, [1] alpha
+  bool kTfactor[2] = {false, false};
+  FastTarget target = FastTarget::kOther;
+  FastBlend blend = FastBlend::kReplace;
+};
+
 struct Pipeline;
 struct Interp;
 // Draws the pixels [x0, x1) of row y (already clipped to the target and the viewport).
@@ -87,6 +112,7 @@ struct Pipeline {
   double pointSize;
 
   SpanFn span;
+  FastPlan fast;
 };
 
 // value(x, y) = c + a (x - x0) + b (y - y0), with (x0, y0) the primitive's origin.
@@ -111,6 +137,13 @@ struct Interp {
 
 inline double Eval(const Plane& p, const Interp& in, double x, double y) {
   return p.c + p.a * (x - in.x0) + p.b * (y - in.y0);
+}
+
+// A 0..255 channel from an interpolated value: rounded, saturated, NaN reads 0.
+inline int ToChannel(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 255.0) return 255;
+  return static_cast<int>(v + 0.5);
 }
 
 bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayout& layout,
@@ -142,6 +175,32 @@ struct PlaneBasis {
 };
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in);
+
+// Texel index along one axis of size n under an address mode; -1 for "outside" (BORDER).
+long long AddressTexel(long long i, long long n, DWORD mode);
+// A texel coordinate (texture coordinate times size) made safe to floor into 64 bits.
+double FoldTexelCoord(double t);
+
+// Snapped corners of a triangle as RasterTriangle sees them: positions on the 1/256 grid,
+// reordered so that the interior is on the positive side of every edge. False for a triangle
+// of zero area.
+struct SnappedTriangle {
+  const Vertex* v[3];
+  int64_t X[3], Y[3];
+};
+constexpr int kSubBits = 8;
+constexpr int64_t kSub = int64_t{1} << kSubBits;
+bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTriangle* out);
+// The interpolants RasterTriangle uses for a snapped triangle.
+void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
+                    Interp* in);
+// Guard band: triangles with a corner beyond this many pixels from the origin are clipped first.
+constexpr double kGuard = 16384.0;
+
+// Switch for the specialised routines (on by default); off, every draw takes the general
+// routine. Tests compare the two.
+void SetFastPaths(bool enabled);
+bool FastPathsEnabled();
 
 // Chooses MAGFILTER or MINFILTER per stage from the texel-to-pixel scale of the primitive.
 void ChooseFilters(const Pipeline& p, Interp* in);

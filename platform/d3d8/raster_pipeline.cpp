@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/span.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -128,11 +129,13 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   const double size = FloatOf(rs[D3DRS_POINTSIZE]);
   p->pointSize = std::isfinite(size) ? size : 1.0;
 
+  PlanFastPaths(p);
   p->span = SelectSpan(*p);
   return true;
 }
 
-// Only the general routine exists so far; specialised ones are chosen here by state.
-SpanFn SelectSpan(const Pipeline&) { return &GeneralSpan; }
+// The specialised routines (span*.cpp) take the draws PlanFastPaths planned; the general routine
+// takes every other combination.
+SpanFn SelectSpan(const Pipeline& p) { return p.fast.enabled ? &FastSpan : &GeneralSpan; }
 
 }  // namespace d3d8raster::detail

@@ -9,12 +9,6 @@
 namespace d3d8raster::detail {
 namespace {
 
-inline int ToChannel(double v) {
-  if (!(v > 0.0)) return 0;  // also NaN
-  if (v >= 255.0) return 255;
-  return static_cast<int>(v + 0.5);
-}
-
 bool DepthPasses(DWORD func, DWORD z, DWORD stored) {
   switch (func) {
     case D3DCMP_NEVER:

@@ -8,10 +8,8 @@
 #include "platform/d3d8/raster_internal.h"
 
 namespace d3d8raster::detail {
-namespace {
 
-// Texel index along one axis of size n under the address mode; -1 for "outside" (BORDER).
-long long Address(long long i, long long n, DWORD mode) {
+long long AddressTexel(long long i, long long n, DWORD mode) {
   if (i >= 0 && i < n) return i;  // every mode leaves texels inside the texture alone
   switch (mode) {
     case D3DTADDRESS_CLAMP:
@@ -33,9 +31,11 @@ long long Address(long long i, long long n, DWORD mode) {
   }
 }
 
+namespace {
+
 Color Texel(const StageConfig& s, long long x, long long y) {
-  const long long tx = Address(x, s.texture.width, s.addressU);
-  const long long ty = Address(y, s.texture.height, s.addressV);
+  const long long tx = AddressTexel(x, s.texture.width, s.addressU);
+  const long long ty = AddressTexel(y, s.texture.height, s.addressV);
   if (tx < 0 || ty < 0) return s.border;
   const int bpp = BytesPerPixel(s.texture.format);
   const D3DCOLOR c =
@@ -44,21 +44,21 @@ Color Texel(const StageConfig& s, long long x, long long y) {
                 static_cast<int>(c & 0xff), static_cast<int>(c >> 24)}};
 }
 
+}  // namespace
+
 // Texel coordinates far outside any texture are folded first so that they fit in 64 bits;
 // non-finite coordinates sample texel 0.
-double Fold(double t) {
+double FoldTexelCoord(double t) {
   if (!std::isfinite(t)) return 0.0;
   if (t > 1e15 || t < -1e15) return std::fmod(t, 1e15);
   return t;
 }
 
-}  // namespace
-
 Color SampleTexture(const StageConfig& s, DWORD filter, double u, double v) {
   if (s.texture.bits == nullptr || s.texture.width <= 0 || s.texture.height <= 0)
     return Color{{255, 255, 255, 255}};
-  const double x = Fold(u * s.texture.width);
-  const double y = Fold(v * s.texture.height);
+  const double x = FoldTexelCoord(u * s.texture.width);
+  const double y = FoldTexelCoord(v * s.texture.height);
   // Anisotropic and cubic filters, which need mipmaps or wider kernels, filter bilinearly here.
   if (filter == D3DTEXF_POINT || filter == D3DTEXF_NONE) {
     return Texel(s, static_cast<long long>(std::floor(x)), static_cast<long long>(std::floor(y)));

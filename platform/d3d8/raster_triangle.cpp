@@ -13,11 +13,7 @@
 namespace d3d8raster::detail {
 namespace {
 
-constexpr int kSubBits = 8;
-constexpr int64_t kSub = 1 << kSubBits;
-// Beyond this many pixels from the origin a triangle is clipped first, which keeps every
-// fixed-point product well inside 64 bits.
-constexpr double kGuard = 16384.0;
+// kGuard (raster_internal.h) keeps every fixed-point product well inside 64 bits.
 
 int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
   int64_t q = n / d;
@@ -71,34 +67,18 @@ int ClipSide(const Vertex* in, int n, Vertex* out, int axis, double bound, bool 
 
 void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const Vertex& vc,
                     const Vertex& flatVertex) {
-  const Vertex* v[3] = {&va, &vb, &vc};
-  int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    X[i] = std::llround(v[i]->x * kSub);
-    Y[i] = std::llround(v[i]->y * kSub);
-  }
-  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-  if (area == 0) return;
-  if (area < 0) {  // make the interior the positive side of every edge
-    std::swap(v[1], v[2]);
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-    area = -area;
-  }
+  SnappedTriangle t;
+  if (!SnapTriangle(va, vb, vc, &t)) return;
+  const int64_t* X = t.X;
+  const int64_t* Y = t.Y;
 
   const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
   const int yStart = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSub), p.clipY0));
   const int yEnd = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSub), p.clipY1 - 1));
   if (yStart > yEnd) return;
 
-  // Planes in pixel units from the snapped positions.
-  const double x0 = static_cast<double>(X[0]) / kSub, y0 = static_cast<double>(Y[0]) / kSub;
-  const double x1 = static_cast<double>(X[1]) / kSub - x0, y1 = static_cast<double>(Y[1]) / kSub - y0;
-  const double x2 = static_cast<double>(X[2]) / kSub - x0, y2 = static_cast<double>(Y[2]) / kSub - y0;
-  const double d = x1 * y2 - x2 * y1;
-  PlaneBasis basis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
   Interp in;
-  BuildInterp(p, v, basis, flatVertex, &in);
+  TriangleInterp(p, t, flatVertex, &in);
 
   struct Edge {
     int64_t dx, dy, px, py, bias;
@@ -134,6 +114,39 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
 }
 
 }  // namespace
+
+bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
+  t->v[0] = &va;
+  t->v[1] = &vb;
+  t->v[2] = &vc;
+  int64_t* X = t->X;
+  int64_t* Y = t->Y;
+  for (int i = 0; i < 3; ++i) {
+    X[i] = std::llround(t->v[i]->x * kSub);
+    Y[i] = std::llround(t->v[i]->y * kSub);
+  }
+  const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return false;
+  if (area < 0) {  // make the interior the positive side of every edge
+    std::swap(t->v[1], t->v[2]);
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+  }
+  return true;
+}
+
+void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
+                    Interp* in) {
+  // Planes in pixel units from the snapped positions.
+  const int64_t* X = t.X;
+  const int64_t* Y = t.Y;
+  const double x0 = static_cast<double>(X[0]) / kSub, y0 = static_cast<double>(Y[0]) / kSub;
+  const double x1 = static_cast<double>(X[1]) / kSub - x0, y1 = static_cast<double>(Y[1]) / kSub - y0;
+  const double x2 = static_cast<double>(X[2]) / kSub - x0, y2 = static_cast<double>(Y[2]) / kSub - y0;
+  const double d = x1 * y2 - x2 * y1;
+  PlaneBasis basis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
+  BuildInterp(p, t.v, basis, flatVertex, in);
+}
 
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
                   const Vertex& flatVertex) {

@@ -1,0 +1,288 @@
+// Frame workloads of the game through the device's software rasterizer (the entry point that
+// DrawPrimitiveUP hands its draws to, with the engine's 2D state: linear filtering, stage 0
+// modulating texture and diffuse, texel offset 0.5, screen offset -0.5) and through SDL2's own
+// software renderer on a 640x480 ARGB8888 surface. After the runs a table gives both times per
+// frame and their ratio (ours / SDL's). Single-threaded on both sides.
+//   bullets  - clear, three full-screen alpha-blended layers, 2,000 colour-modulated
+//              alpha-blended 16x16 sprites from one sheet
+//   rotated  - 1,000 rotated 32x32 alpha-blended sprites
+//   additive - 2,000 additive (source alpha, one) 32x32 sprites
+// Each also into an R5G6B5 target (ours only; the SDL column repeats its 32-bit time).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/raster.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+
+struct TexVertex {
+  float x, y, z, rhw;
+  DWORD diffuse;
+  float u, v;
+};
+constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct Image {
+  int w, h;
+  std::vector<uint32_t> argb;
+};
+
+// Deterministic pictures with varied alpha.
+Image MakeImage(int w, int h, uint32_t seed, bool soft) {
+  Image im{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t noise = rng();
+      const uint32_t a = soft ? (x * 3 + y * 5 + (noise & 31)) & 0xff : ((x % 16 + y % 16) * 8) & 0xff;
+      im.argb[static_cast<size_t>(y) * w + x] = (a << 24) | (noise & 0xffffff);
+    }
+  return im;
+}
+
+struct Sprite {
+  float x, y;
+  int frame;
+  uint32_t color;
+  double angle;
+};
+
+struct Workload {
+  std::string name;
+  Image layer;              // full-screen layers (bullets only)
+  Image sheet;              // sprite sheet of 16 frames in a row of cells of `cell` pixels
+  int cell = 16, size = 16;
+  int layers = 0;
+  bool additive = false, rotated = false;
+  std::vector<Sprite> sprites;
+};
+
+Workload MakeWorkload(const std::string& name) {
+  Workload w;
+  w.name = name;
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<float> px(-8.0f, kW - 8.0f), py(-8.0f, kH - 8.0f);
+  int count = 0;
+  if (name == "bullets") {
+    w.layer = MakeImage(kW, kH, 1, true);
+    w.layers = 3;
+    count = 2000;
+  } else if (name == "rotated") {
+    w.cell = w.size = 32;
+    w.rotated = true;
+    count = 1000;
+  } else {
+    w.cell = w.size = 32;
+    w.additive = true;
+    count = 2000;
+  }
+  w.sheet = MakeImage(w.cell * 16, w.cell, 2, false);
+  for (int i = 0; i < count; ++i) {
+    Sprite s;
+    s.x = std::floor(px(rng));
+    s.y = std::floor(py(rng));
+    s.frame = static_cast<int>(rng() % 16);
+    s.color = 0x80000000u | (rng() & 0x7fffffffu);
+    s.angle = (rng() % 3600) * 3.14159265358979 / 1800.0;
+    w.sprites.push_back(s);
+  }
+  return w;
+}
+
+// ---- our rasterizer ----
+
+struct OurScene {
+  const Workload& w;
+  D3DFORMAT format;
+  std::vector<BYTE> target, layerBits, sheetBits;
+  d3d8raster::Target rt;
+  d3d8raster::Texture layer, sheet;
+  d3d8raster::DrawState state;
+
+  OurScene(const Workload& work, D3DFORMAT fmt) : w(work), format(fmt) {
+    rt.width = kW;
+    rt.height = kH;
+    rt.format = fmt;
+    rt.pitch = kW * d3d8raster::BytesPerPixel(fmt);
+    target.assign(static_cast<size_t>(rt.pitch) * kH, 0);
+    rt.bits = target.data();
+    layer = Upload(w.layer, &layerBits);
+    sheet = Upload(w.sheet, &sheetBits);
+    d3d8raster::DefaultDrawState(&state, kW, kH, false);
+    DWORD* rs = state.render;
+    rs[D3DRS_CULLMODE] = D3DCULL_NONE;
+    rs[D3DRS_LIGHTING] = FALSE;
+    rs[D3DRS_ALPHABLENDENABLE] = TRUE;
+    for (DWORD s = 0; s < 4; ++s) {
+      DWORD* ts = state.stage[s];
+      ts[D3DTSS_COLOROP] = ts[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+      ts[D3DTSS_MAGFILTER] = ts[D3DTSS_MINFILTER] = ts[D3DTSS_MIPFILTER] = D3DTEXF_LINEAR;
+    }
+  }
+
+  static d3d8raster::Texture Upload(const Image& im, std::vector<BYTE>* bits) {
+    d3d8raster::Texture t;
+    if (im.argb.empty()) return t;
+    bits->assign(im.argb.size() * 4, 0);
+    std::memcpy(bits->data(), im.argb.data(), bits->size());
+    t.bits = bits->data();
+    t.width = im.w;
+    t.height = im.h;
+    t.pitch = im.w * 4;
+    t.format = D3DFMT_A8R8G8B8;
+    return t;
+  }
+
+  // The engine's textured quad: source (sl, st, sr, sb) into destination (l, t, r, b).
+  void Draw(const d3d8raster::Texture& tex, float l, float t, float r, float b, int sl, int st,
+            int sr, int sb, uint32_t color, double angle, DWORD src, DWORD dst) {
+    const float iw = 1.0f / static_cast<float>(tex.width), ih = 1.0f / static_cast<float>(tex.height);
+    const float u0 = (sl + 0.5f) * iw, u1 = (sr - 0.5f) * iw, v0 = (st + 0.5f) * ih, v1 = (sb - 0.5f) * ih;
+    TexVertex q[4] = {{l - 0.5f, t - 0.5f, 0, 1, color, u0, v0},
+                      {r - 0.5f, t - 0.5f, 0, 1, color, u1, v0},
+                      {r - 0.5f, b - 0.5f, 0, 1, color, u1, v1},
+                      {l - 0.5f, b - 0.5f, 0, 1, color, u0, v1}};
+    if (angle != 0.0) {
+      const float cx = (l + r) * 0.5f, cy = (t + b) * 0.5f;
+      const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+      for (TexVertex& v : q) {
+        const float dx = v.x - cx, dy = v.y - cy;
+        v.x = cx + dx * c - dy * s;
+        v.y = cy + dx * s + dy * c;
+      }
+    }
+    state.textures[0] = tex;
+    state.render[D3DRS_SRCBLEND] = src;
+    state.render[D3DRS_DESTBLEND] = dst;
+    d3d8raster::Draw(state, rt, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kFvf);
+  }
+
+  void Frame() {
+    d3d8raster::Fill(rt, RECT{0, 0, kW, kH}, 0xff102030);
+    for (int i = 0; i < w.layers; ++i)
+      Draw(layer, 0, 0, kW, kH, 0, 0, kW, kH, 0xffffffff, 0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    const DWORD dst = w.additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA;
+    for (const Sprite& s : w.sprites)
+      Draw(sheet, s.x, s.y, s.x + w.size, s.y + w.size, s.frame * w.cell, 0, (s.frame + 1) * w.cell,
+           w.cell, s.color, w.rotated ? s.angle : 0.0, D3DBLEND_SRCALPHA, dst);
+  }
+};
+
+// ---- SDL2's software renderer ----
+
+struct SdlScene {
+  const Workload& w;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* layer = nullptr;
+  SDL_Texture* sheet = nullptr;
+
+  explicit SdlScene(const Workload& work) : w(work) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    layer = Upload(w.layer);
+    sheet = Upload(w.sheet);
+    SDL_SetTextureBlendMode(sheet, w.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  }
+  ~SdlScene() {
+    if (layer) SDL_DestroyTexture(layer);
+    if (sheet) SDL_DestroyTexture(sheet);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  SDL_Texture* Upload(const Image& im) {
+    if (im.argb.empty()) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, im.w, im.h);
+    SDL_UpdateTexture(t, nullptr, im.argb.data(), im.w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  }
+  void Frame() {
+    SDL_SetRenderDrawColor(renderer, 0x10, 0x20, 0x30, 0xff);
+    SDL_RenderClear(renderer);
+    for (int i = 0; i < w.layers; ++i) SDL_RenderCopy(renderer, layer, nullptr, nullptr);
+    for (const Sprite& s : w.sprites) {
+      const SDL_Rect src{s.frame * w.cell, 0, w.cell, w.cell};
+      const SDL_Rect dst{static_cast<int>(s.x), static_cast<int>(s.y), w.size, w.size};
+      SDL_SetTextureColorMod(sheet, (s.color >> 16) & 0xff, (s.color >> 8) & 0xff, s.color & 0xff);
+      SDL_SetTextureAlphaMod(sheet, s.color >> 24);
+      if (w.rotated)
+        SDL_RenderCopyEx(renderer, sheet, &src, &dst, s.angle * 180.0 / 3.14159265358979, nullptr, SDL_FLIP_NONE);
+      else
+        SDL_RenderCopy(renderer, sheet, &src, &dst);
+    }
+    SDL_RenderFlush(renderer);
+  }
+};
+
+const Workload& GetWorkload(const std::string& name) {
+  static std::map<std::string, Workload> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) it = cache.emplace(name, MakeWorkload(name)).first;
+  return it->second;
+}
+
+void BM_Ours(benchmark::State& st, std::string name, D3DFORMAT format) {
+  OurScene scene(GetWorkload(name), format);
+  for (auto _ : st) {
+    scene.Frame();
+    benchmark::DoNotOptimize(scene.target.data());
+  }
+}
+
+void BM_Sdl(benchmark::State& st, std::string name) {
+  SdlScene scene(GetWorkload(name));
+  for (auto _ : st) {
+    scene.Frame();
+    benchmark::DoNotOptimize(scene.surface->pixels);
+  }
+}
+
+// Keeps every run's time per frame (ms) for the closing table.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ms;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        ms[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations) * 1e3;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* names[] = {"bullets", "rotated", "additive"};
+  for (const char* n : names) {
+    benchmark::RegisterBenchmark((std::string("ours/") + n + "/argb").c_str(), BM_Ours, n, D3DFMT_A8R8G8B8)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("ours/") + n + "/r5g6b5").c_str(), BM_Ours, n, D3DFMT_R5G6B5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("sdl/") + n).c_str(), BM_Sdl, n)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-20s %10s %10s %8s\n", "workload", "ours ms", "SDL2 ms", "ratio");
+  for (const char* n : names) {
+    for (const char* fmt : {"argb", "r5g6b5"}) {
+      const std::string ours = std::string("ours/") + n + "/" + fmt, sdl = std::string("sdl/") + n;
+      if (!reporter.ms.count(ours) || !reporter.ms.count(sdl)) continue;
+      const double a = reporter.ms[ours], b = reporter.ms[sdl];
+      std::printf("%-20s %10.3f %10.3f %8.3f\n", (std::string(n) + " " + fmt).c_str(), a, b, a / b);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

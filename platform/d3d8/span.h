@@ -1,0 +1,70 @@
+// Specialised span routines: the fast paths beside the general routine of raster_span.cpp.
+//
+// A planned draw (FastPlan, raster_internal.h) is drawn a row chunk at a time in three steps:
+//   fetch   - the stage-0 texel of every pixel as 0xAARRGGBB (span_fetch.cpp), taken from
+//             per-column and per-row tables for axis-aligned rectangles (span_rect.cpp) or from
+//             the primitive's planes for every other primitive (FastSpan);
+//   shade   - texel times the draw's constant, the alpha test, the blend with the target and the
+//             store in the target's format (span_shade.cpp, SSE2, AVX2 where the CPU has it).
+// Texel coordinates are evaluated with the same double arithmetic as the general routine, so
+// texel choice, point sampling, stage operations, blending and packing give identical pixels.
+// Bilinear filtering uses 8-bit weights: each filtered channel may differ by one from the
+// general routine's rounding of the exact weights.
+#pragma once
+
+#include "platform/d3d8/raster_internal.h"
+
+namespace d3d8raster::detail {
+
+constexpr int kChunk = 64;  // pixels per shading step
+
+// Fills p->fast; fast.enabled tells whether the specialised routines can draw it.
+void PlanFastPaths(Pipeline* p);
+
+// The specialised span routine for any primitive of a planned draw; rows it cannot take (varying
+// colours, perspective) go to GeneralSpan.
+void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1);
+
+// Draws two triangles that together form an axis-aligned rectangle with the same interpolants
+// on both halves as one rectangle; false (nothing drawn) when they do not.
+bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
+                  const Vertex* const tri2[3], const Vertex& flat2);
+
+// The stage constant of a primitive whose diffuse colour is `diffuse` (0xAARRGGBB).
+uint32_t StageConstant(const Pipeline& p, uint32_t diffuse);
+
+// Shades pixels [x0, x0 + n) of row y (n <= kChunk) from their texels (ignored when the plan
+// is untextured) and the stage constant k.
+void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int x0, int n);
+
+// Texel fetch of the stage-0 texture of a planned draw. Column and row entries are addressed
+// texel indices; weights are 0..256 (the share of the second texel).
+struct BilinearColumn {
+  int32_t x0, x1;
+  int32_t w;
+  int32_t pair;  // (w << 16) | (256 - w): the weights of x0 and x1 as two 16-bit lanes
+};
+// Sets w and pair; a full weight on x1 becomes x1 alone.
+inline void SetWeight(BilinearColumn* c, int w) {
+  if (w >= 256) {
+    c->x0 = c->x1;
+    w = 0;
+  }
+  c->w = w;
+  c->pair = static_cast<int32_t>((static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(256 - w));
+}
+// A fractional position in [0, 1) as a bilinear weight 0..256.
+inline int BilinearWeight(double w) { return static_cast<int>(w * 256.0 + 0.5); }
+void FetchPoint(const Pipeline& p, const int32_t* columns, int row, int n, uint32_t* out);
+// lo and hi bound every texel index of the n columns.
+void FetchBilinear(const Pipeline& p, const BilinearColumn* columns, int lo, int hi, int row0,
+                   int row1, int wy, int n, uint32_t* out);
+// Texels of pixels [x, x + n) of row y of a primitive, coordinates from its planes exactly as
+// GeneralSpan evaluates them; false (nothing written) when they lie too far out for the fast
+// addressing, for FetchAt to take.
+bool FetchAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t* out);
+// One texel at (u, v) texture coordinates with the stage's filter, as SampleTexture gives it
+// (bilinear within the 8-bit weight rounding).
+uint32_t FetchAt(const Pipeline& p, DWORD filter, double u, double v);
+
+}  // namespace d3d8raster::detail

@@ -1,0 +1,173 @@
+// Which draws the specialised routines take, and their routine for any primitive.
+#include <atomic>
+#include <cmath>
+
+#include "platform/d3d8/span.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+std::atomic<bool> gFastPaths{true};
+
+// Where one channel group (colour or alpha) of stage 0 takes its value from.
+struct GroupSource {
+  bool ok = true;
+  bool texture = false, diffuse = false, tfactor = false;
+  void Add(DWORD arg, bool textureBound) {
+    if ((arg & ~static_cast<DWORD>(D3DTA_SELECTMASK)) != 0) {  // COMPLEMENT / ALPHAREPLICATE
+      ok = false;
+      return;
+    }
+    bool* slot = nullptr;
+    switch (arg & D3DTA_SELECTMASK) {
+      case D3DTA_TEXTURE:
+        if (!textureBound) return;  // an unbound stage reads white: a factor of 255
+        slot = &texture;
+        break;
+      case D3DTA_DIFFUSE:
+      case D3DTA_CURRENT:  // on stage 0 the current colour is the diffuse colour
+        slot = &diffuse;
+        break;
+      case D3DTA_TFACTOR:
+        slot = &tfactor;
+        break;
+      default:
+        ok = false;
+        return;
+    }
+    if (*slot) ok = false;  // a source times itself is not of the planned form
+    *slot = true;
+  }
+};
+
+GroupSource Analyse(DWORD op, DWORD arg1, DWORD arg2, bool textureBound) {
+  GroupSource g;
+  switch (op) {
+    case D3DTOP_SELECTARG1:
+      g.Add(arg1, textureBound);
+      break;
+    case D3DTOP_SELECTARG2:
+      g.Add(arg2, textureBound);
+      break;
+    case D3DTOP_MODULATE:
+      g.Add(arg1, textureBound);
+      g.Add(arg2, textureBound);
+      break;
+    default:
+      g.ok = false;
+      break;
+  }
+  return g;
+}
+
+FastBlend BlendOf(const Pipeline& p) {
+  if (!p.blend) return FastBlend::kReplace;
+  if (p.blendOp == D3DBLENDOP_SUBTRACT || p.blendOp == D3DBLENDOP_REVSUBTRACT ||
+      p.blendOp == D3DBLENDOP_MIN || p.blendOp == D3DBLENDOP_MAX)
+    return FastBlend::kGeneric;
+  if (p.srcBlend == D3DBLEND_ONE && p.destBlend == D3DBLEND_ZERO) return FastBlend::kReplace;
+  if (p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA) return FastBlend::kAlpha;
+  if (p.srcBlend == D3DBLEND_ONE && p.destBlend == D3DBLEND_ONE) return FastBlend::kAdd;
+  if (p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_ONE) return FastBlend::kAlphaAdd;
+  return FastBlend::kGeneric;
+}
+
+// The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it.
+bool ConstantDiffuse(const Interp& in, uint32_t* out) {
+  int c[4];
+  for (int i = 0; i < 4; ++i) {
+    if (in.flat) {
+      c[i] = ToChannel(in.flatDiffuse[i]);
+    } else {
+      if (in.diffuse[i].a != 0.0 || in.diffuse[i].b != 0.0) return false;
+      c[i] = ToChannel(in.diffuse[i].c);
+    }
+  }
+  *out = (static_cast<uint32_t>(c[kA]) << 24) | (static_cast<uint32_t>(c[kR]) << 16) |
+         (static_cast<uint32_t>(c[kG]) << 8) | static_cast<uint32_t>(c[kB]);
+  return true;
+}
+
+}  // namespace
+
+void SetFastPaths(bool enabled) { gFastPaths.store(enabled, std::memory_order_relaxed); }
+bool FastPathsEnabled() { return gFastPaths.load(std::memory_order_relaxed); }
+
+void PlanFastPaths(Pipeline* p) {
+  FastPlan f;
+  if (!FastPathsEnabled() || p->depthTest || p->colorWriteMask != 0xf || p->readsSpecular ||
+      p->stageCount > 1) {
+    p->fast = f;
+    return;
+  }
+  GroupSource colour, alpha;
+  if (p->stageCount == 0) {
+    colour.diffuse = alpha.diffuse = true;
+  } else {
+    const StageConfig& st = p->stages[0];
+    const bool bound = st.texture.bits != nullptr;
+    colour = Analyse(st.colorOp, st.colorArg1, st.colorArg2, bound);
+    if (st.alphaOp == D3DTOP_DISABLE)
+      alpha.diffuse = true;  // the incoming alpha passes
+    else
+      alpha = Analyse(st.alphaOp, st.alphaArg1, st.alphaArg2, bound);
+    f.textured = colour.texture || alpha.texture;
+    if (f.textured) {
+      if (st.texCoordIndex >= kMaxTexCoords) colour.ok = false;
+      if ((st.addressU != D3DTADDRESS_WRAP && st.addressU != D3DTADDRESS_CLAMP) ||
+          (st.addressV != D3DTADDRESS_WRAP && st.addressV != D3DTADDRESS_CLAMP))
+        colour.ok = false;
+      f.texCoordIndex = st.texCoordIndex;
+      f.wrapU = st.addressU == D3DTADDRESS_WRAP;
+      f.wrapV = st.addressV == D3DTADDRESS_WRAP;
+      f.texel = st.texture.format == D3DFMT_A8R8G8B8   ? FastTexel::kArgb
+                : st.texture.format == D3DFMT_X8R8G8B8 ? FastTexel::kXrgb
+                                                       : FastTexel::kOther;
+    }
+  }
+  if (!colour.ok || !alpha.ok) {
+    p->fast = FastPlan{};
+    return;
+  }
+  f.texMask = (colour.texture ? 0x00ffffffu : 0u) | (alpha.texture ? 0xff000000u : 0u);
+  f.kDiffuse[0] = colour.diffuse;
+  f.kDiffuse[1] = alpha.diffuse;
+  f.kTfactor[0] = colour.tfactor;
+  f.kTfactor[1] = alpha.tfactor;
+  f.target = p->target.format == D3DFMT_A8R8G8B8   ? FastTarget::kArgb
+             : p->target.format == D3DFMT_X8R8G8B8 ? FastTarget::kXrgb
+             : p->target.format == D3DFMT_R5G6B5   ? FastTarget::kRgb565
+                                                   : FastTarget::kOther;
+  f.blend = BlendOf(*p);
+  f.enabled = true;
+  p->fast = f;
+}
+
+void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {
+  const FastPlan& f = p.fast;
+  uint32_t diffuse = 0xffffffffu;
+  if (in.perspective || ((f.kDiffuse[0] || f.kDiffuse[1]) && !ConstantDiffuse(in, &diffuse))) {
+    GeneralSpan(p, in, y, x0, x1);
+    return;
+  }
+  const uint32_t k = StageConstant(p, diffuse);
+  alignas(32) uint32_t texels[kChunk];
+  const double fy = y;
+  const Plane* pu = &in.tex[f.texCoordIndex][0];
+  const Plane* pv = &in.tex[f.texCoordIndex][1];
+  const DWORD filter = in.filter[0];
+  for (int x = x0; x < x1; x += kChunk) {
+    const int n = x1 - x < kChunk ? x1 - x : kChunk;
+    if (f.textured && !FetchAlongRow(p, in, y, x, n, texels)) {
+      // The same evaluation as GeneralSpan's, so the same texels are chosen.
+      const double bu = pu->b * (fy - in.y0), bv = pv->b * (fy - in.y0);
+      for (int i = 0; i < n; ++i) {
+        const double dx = static_cast<double>(x + i) - in.x0;
+        texels[i] = FetchAt(p, filter, (pu->c + pu->a * dx) + bu, (pv->c + pv->a * dx) + bv);
+      }
+    }
+    ShadeRow(p, texels, k, y, x, n);
+  }
+}
+
+}  // namespace d3d8raster::detail

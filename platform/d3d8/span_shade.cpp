@@ -1,0 +1,338 @@
+// The shading step of the specialised routines: stage constant, alpha test, blend and store.
+//
+// Channel products follow raster_shade.cpp exactly: Mul(x, y) = (x y + 127) / 255, and the
+// planned blends are the integer forms of its RoundDiv255 sums:
+//   SRCALPHA / INVSRCALPHA: (s a + d (255 - a) + 127) / 255
+//   ONE / ONE:              min(255, s + d)
+//   SRCALPHA / ONE:         min(255, d + (s a + 127) / 255)   (255 d divides exactly)
+// Division by 255 of any 16-bit t is (t * 0x8081) >> 23, exactly.
+#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "platform/d3d8/span.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+inline int Mul(int x, int y) { return (x * y + 127) / 255; }
+
+inline Color ColorOfArgb(uint32_t c) {
+  return Color{{static_cast<int>((c >> 16) & 0xff), static_cast<int>((c >> 8) & 0xff),
+                static_cast<int>(c & 0xff), static_cast<int>(c >> 24)}};
+}
+inline uint32_t ArgbOf(const Color& c) {
+  return (static_cast<uint32_t>(c.c[kA]) << 24) | (static_cast<uint32_t>(c.c[kR]) << 16) |
+         (static_cast<uint32_t>(c.c[kG]) << 8) | static_cast<uint32_t>(c.c[kB]);
+}
+
+// ---- SSE2 kernels: four pixels per step over whole chunks (buffers are kChunk long) ----
+
+inline __m128i Div255(__m128i t) { return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(-32639)), 7); }
+inline __m128i AlphaLanes(__m128i px16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff);
+}
+
+void CombineSse2(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texMask) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(k)), zero);
+  const __m128i fill = _mm_set1_epi32(static_cast<int>(~texMask));
+  const __m128i round = _mm_set1_epi16(127);
+  for (int i = 0; i < n; i += 4) {
+    const __m128i t = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), fill);
+    __m128i lo = _mm_unpacklo_epi8(t, zero), hi = _mm_unpackhi_epi8(t, zero);
+    lo = Div255(_mm_add_epi16(_mm_mullo_epi16(lo, k16), round));
+    hi = Div255(_mm_add_epi16(_mm_mullo_epi16(hi, k16), round));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+}
+
+inline __m128i BlendAlpha16(__m128i s, __m128i d) {
+  const __m128i a = AlphaLanes(s);
+  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)),
+                                  _mm_set1_epi16(127));
+  return Div255(t);
+}
+inline __m128i ScaleByAlpha16(__m128i s) {
+  return Div255(_mm_add_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), _mm_set1_epi16(127)));
+}
+
+void BlendSse2(FastBlend mode, const uint32_t* src, BYTE* dst, int n) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+    __m128i r;
+    if (mode == FastBlend::kAlpha) {
+      r = _mm_packus_epi16(BlendAlpha16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                           BlendAlpha16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    } else if (mode == FastBlend::kAdd) {
+      r = _mm_adds_epu8(s, d);
+    } else {  // kAlphaAdd
+      r = _mm_adds_epu8(_mm_packus_epi16(ScaleByAlpha16(_mm_unpacklo_epi8(s, zero)),
+                                         ScaleByAlpha16(_mm_unpackhi_epi8(s, zero))),
+                        d);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
+  }
+}
+
+// ---- AVX2 kernels: eight pixels per step, used when the CPU has AVX2 ----
+
+__attribute__((target("avx2"))) inline __m256i Div255Avx(__m256i t) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
+}
+__attribute__((target("avx2"))) inline __m256i AlphaLanesAvx(__m256i px16) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
+}
+
+__attribute__((target("avx2"))) void CombineAvx2(const uint32_t* in, uint32_t* out, int n,
+                                                  uint32_t k, uint32_t texMask) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
+  const __m256i fill = _mm256_set1_epi32(static_cast<int>(~texMask));
+  const __m256i round = _mm256_set1_epi16(127);
+  for (int i = 0; i < n; i += 8) {
+    const __m256i t =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), fill);
+    __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
+    lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(lo, k16), round));
+    hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(hi, k16), round));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+}
+
+__attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* src, BYTE* dst,
+                                                int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+  for (int i = 0; i < n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+    __m256i r;
+    if (mode == FastBlend::kAdd) {
+      r = _mm256_adds_epu8(s, d);
+    } else {
+      // unpack/pack work within 128-bit lanes, so the pixel order survives the round trip.
+      const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+      const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
+      if (mode == FastBlend::kAlpha) {
+        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+        const __m256i lo = Div255Avx(_mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                             _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+            c127));
+        const __m256i hi = Div255Avx(_mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                             _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+            c127));
+        r = _mm256_packus_epi16(lo, hi);
+      } else {  // kAlphaAdd
+        const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+        const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+        r = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
+      }
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), r);
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+void Combine(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texMask) {
+  if (HasAvx2())
+    CombineAvx2(in, out, n, k, texMask);
+  else
+    CombineSse2(in, out, n, k, texMask);
+}
+
+// dst = blend(src, dst) over 0xAARRGGBB pixels for the planned factor pairs (not kReplace /
+// kGeneric). Whole steps of eight pixels go straight through; the rest through a small buffer.
+void BlendRows(FastBlend mode, const uint32_t* src, BYTE* dst, int n) {
+  const int whole = n & ~7;
+  if (HasAvx2())
+    BlendAvx2(mode, src, dst, whole);
+  else
+    BlendSse2(mode, src, dst, whole);
+  if (whole == n) return;
+  alignas(32) uint32_t s[8] = {}, d[8] = {};
+  const size_t rest = static_cast<size_t>(n - whole) * 4;
+  std::memcpy(s, src + whole, rest);
+  std::memcpy(d, dst + 4 * whole, rest);
+  BlendSse2(mode, s, reinterpret_cast<BYTE*>(d), 8);
+  std::memcpy(dst + 4 * whole, d, rest);
+}
+
+inline uint32_t Load32(const BYTE* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline uint16_t Load16(const BYTE* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+inline uint32_t Widen565(uint32_t v) {
+  const uint32_t r = v >> 11, g = (v >> 5) & 0x3f, b = v & 0x1f;
+  return 0xff000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | (b << 3) |
+         (b >> 2);
+}
+inline uint16_t Narrow565(uint32_t c) {
+  return static_cast<uint16_t>(((c >> 8) & 0xf800) | ((c >> 5) & 0x07e0) | ((c >> 3) & 0x1f));
+}
+
+// Eight R5G6B5 pixels widened to 0xAARRGGBB (bit replication, opaque), and back (truncation).
+void Widen565x8(const BYTE* in, uint32_t* out) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i m5 = _mm_set1_epi16(0x1f), m6 = _mm_set1_epi16(0x3f);
+  const __m128i r = _mm_and_si128(_mm_srli_epi16(v, 11), m5);
+  const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), m6);
+  const __m128i b = _mm_and_si128(v, m5);
+  const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+  const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+  const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+  const __m128i bg = _mm_or_si128(b8, _mm_slli_epi16(g8, 8));
+  const __m128i ra = _mm_or_si128(r8, _mm_set1_epi16(static_cast<short>(0xff00)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg, ra));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(bg, ra));
+}
+inline __m128i Narrow565x4(__m128i c) {
+  const __m128i r = _mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xf800));
+  const __m128i g = _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07e0));
+  const __m128i b = _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001f));
+  // Signed packing: shift the 16-bit values down by 0x8000 and back.
+  return _mm_sub_epi32(_mm_or_si128(_mm_or_si128(r, g), b), _mm_set1_epi32(0x8000));
+}
+void Narrow565x8(const uint32_t* in, BYTE* out) {
+  const __m128i lo = Narrow565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+  const __m128i hi = Narrow565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4)));
+  const __m128i packed = _mm_xor_si128(_mm_packs_epi32(lo, hi), _mm_set1_epi16(static_cast<short>(0x8000)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+}
+
+// Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.
+void LoadTarget(const Pipeline& p, const BYTE* row, int n, uint32_t* out) {
+  switch (p.fast.target) {
+    case FastTarget::kArgb:
+      std::memcpy(out, row, static_cast<size_t>(n) * 4);
+      break;
+    case FastTarget::kXrgb:
+      for (int i = 0; i < n; ++i) out[i] = Load32(row + 4 * i) | 0xff000000u;
+      break;
+    case FastTarget::kRgb565: {
+      int i = 0;
+      for (; i + 8 <= n; i += 8) Widen565x8(row + 2 * i, out + i);
+      for (; i < n; ++i) out[i] = Widen565(Load16(row + 2 * i));
+      break;
+    }
+    case FastTarget::kOther:
+      for (int i = 0; i < n; ++i) out[i] = UnpackColor(p.target.format, row + i * p.bytesPerPixel);
+      break;
+  }
+}
+
+// Stores the colours of the pixels that passed (all when pass is null).
+void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* row, int y, int x0,
+                 int n) {
+  int i = 0;
+  if (pass == nullptr && p.fast.target == FastTarget::kArgb) {
+    std::memcpy(row, c, static_cast<size_t>(n) * 4);
+    return;
+  }
+  if (pass == nullptr && p.fast.target == FastTarget::kRgb565 && !p.dither)
+    for (; i + 8 <= n; i += 8) Narrow565x8(c + i, row + 2 * i);
+  const int bpp = p.bytesPerPixel;
+  for (; i < n; ++i) {
+    if (pass != nullptr && !pass[i]) continue;
+    BYTE* px = row + i * bpp;
+    if (p.dither) {
+      PackColorDithered(p.target.format, c[i], x0 + i, y, px);
+      continue;
+    }
+    switch (p.fast.target) {
+      case FastTarget::kArgb:
+        std::memcpy(px, &c[i], 4);
+        break;
+      case FastTarget::kXrgb: {
+        const uint32_t v = c[i] | 0xff000000u;
+        std::memcpy(px, &v, 4);
+        break;
+      }
+      case FastTarget::kRgb565: {
+        const uint16_t v = Narrow565(c[i]);
+        std::memcpy(px, &v, 2);
+        break;
+      }
+      case FastTarget::kOther:
+        PackColor(p.target.format, c[i], px);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t StageConstant(const Pipeline& p, uint32_t diffuse) {
+  const uint32_t tf = ArgbOf(p.tfactor);
+  uint32_t k = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int g = shift == 24 ? 1 : 0;
+    const int d = p.fast.kDiffuse[g] ? static_cast<int>((diffuse >> shift) & 0xff) : 255;
+    const int t = p.fast.kTfactor[g] ? static_cast<int>((tf >> shift) & 0xff) : 255;
+    k |= static_cast<uint32_t>(Mul(d, t)) << shift;
+  }
+  return k;
+}
+
+void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int x0, int n) {
+  alignas(32) uint32_t combined[kChunk];
+  alignas(32) uint32_t dst[kChunk];
+  const FastPlan& f = p.fast;
+  const uint32_t* src = texels;
+  if (!f.textured) {
+    for (int i = 0; i < n; ++i) combined[i] = k;
+    src = combined;
+  } else if (k != 0xffffffffu) {  // Mul(t, 255) = t: an all-ones constant leaves the texels
+    Combine(texels, combined, (n + 7) & ~7, k, f.texMask);
+    src = combined;
+  }
+
+  bool passBuf[kChunk];
+  const bool* pass = nullptr;
+  if (p.alphaTest) {
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+      passBuf[i] = AlphaTestPasses(p.alphaFunc, static_cast<int>(src[i] >> 24), p.alphaRef);
+      any = any || passBuf[i];
+    }
+    if (!any) return;
+    pass = passBuf;
+  }
+
+  BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
+              static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
+  if (f.blend == FastBlend::kReplace) {
+    StoreTarget(p, src, pass, row, y, x0, n);
+    return;
+  }
+  if (f.target == FastTarget::kArgb && pass == nullptr && f.blend != FastBlend::kGeneric) {
+    BlendRows(f.blend, src, row, n);
+    return;
+  }
+  LoadTarget(p, row, n, dst);
+  if (f.blend == FastBlend::kGeneric) {
+    for (int i = 0; i < n; ++i) dst[i] = ArgbOf(Blend(p, ColorOfArgb(src[i]), ColorOfArgb(dst[i])));
+  } else {
+    BlendRows(f.blend, src, reinterpret_cast<BYTE*>(dst), n);
+  }
+  StoreTarget(p, dst, pass, row, y, x0, n);
+}
+
+}  // namespace d3d8raster::detail

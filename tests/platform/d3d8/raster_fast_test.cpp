@@ -1,0 +1,242 @@
+// The specialised span routines against the general routine: the same random quads (sizes,
+// positions partly off the target, rotations, wrapped and clamped coordinates) under a table of
+// states and formats, drawn once with the specialised routines switched off and once on.
+// Identical pixels wherever the general routine is exact; where bilinear filtering rounds, the
+// 8-bit weights of the specialised routines may move a filtered channel by one, which
+// modulation and blending carry through: tolerance 2 per 8-bit channel (one step of a 5- or
+// 6-bit channel on 16-bit targets, up to 9 once widened).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "platform/d3d8/raster_internal.h"
+#include "raster_fixture.h"
+
+namespace raster_test {
+namespace {
+
+struct StageCase {
+  const char* name;
+  DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+};
+// The planned forms first, then forms the specialised routines hand to the general one.
+constexpr StageCase kStages[] = {
+    {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT},
+    {"texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
+    {"diffuse", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+    {"tfactor colour, diffuse alpha", D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTOP_DISABLE, 0, 0},
+    {"constant colour, texture alpha", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0},
+    {"stage disabled", D3DTOP_DISABLE, 0, 0, D3DTOP_DISABLE, 0, 0},
+    {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0},
+    {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+};
+
+struct BlendCase {
+  bool enable;
+  DWORD src, dst, op;
+};
+constexpr BlendCase kBlends[] = {
+    {false, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD},
+    {true, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD},
+    {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD},
+    {true, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD},
+    {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_ADD},
+    {true, D3DBLEND_DESTCOLOR, D3DBLEND_INVDESTALPHA, D3DBLENDOP_ADD},
+    {true, D3DBLEND_SRCALPHASAT, D3DBLEND_INVSRCCOLOR, D3DBLENDOP_ADD},
+    {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT},
+    {true, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_MAX},
+};
+
+constexpr D3DFORMAT kTexFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,
+                                     D3DFMT_A4R4G4B4};
+constexpr D3DFORMAT kTargets[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
+
+constexpr int kW = 64, kH = 48, kTex = 32;
+
+struct Case {
+  std::string what;
+  d3d8raster::DrawState state;
+  D3DFORMAT target;
+  D3DPRIMITIVETYPE type;
+  TexVertex v[6];
+  bool untextured;  // drawn with the 20-byte vertex format
+  bool exact;
+};
+
+DWORD RandomColor(std::mt19937& rng) { return static_cast<DWORD>(rng()); }
+
+// A quad of one of the game's kinds, or an arbitrary one.
+void MakeQuad(std::mt19937& rng, Case* c) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int kind = static_cast<int>(rng() % 4);
+  const int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 40);
+  const int l = static_cast<int>(rng() % 90) - 20, t = static_cast<int>(rng() % 70) - 20;
+  const int sl = static_cast<int>(rng() % kTex), st = static_cast<int>(rng() % kTex);
+  const DWORD color = rng() % 3 == 0 ? 0xFFFFFFFFu : RandomColor(rng);
+  TexVertex* q = c->v;
+  if (kind <= 1) {
+    // The engine's mapping: texel offset 0.5 (kind 0) or 0 (kind 1: texel centres when
+    // unscaled), screen offset -0.5; the source is the destination's size or a random one.
+    const float off = kind == 0 ? 0.5f : 0.0f;
+    const int sw = rng() % 2 ? w : 1 + static_cast<int>(rng() % 40);
+    const int sh = rng() % 2 ? h : 1 + static_cast<int>(rng() % 40);
+    Quad(q, l - 0.5f, t - 0.5f, l + w - 0.5f, t + h - 0.5f, color, (sl + off) / kTex,
+         (st + off) / kTex, (sl + sw - off) / kTex, (st + sh - off) / kTex);
+    c->exact = c->exact || (kind == 1 && sw == w && sh == h && rng() % 4 != 0);
+    if (c->exact) return;
+  } else {
+    Quad(q, static_cast<float>(l + unit(rng)), static_cast<float>(t + unit(rng)),
+         static_cast<float>(l + w + unit(rng)), static_cast<float>(t + h + unit(rng)), color,
+         static_cast<float>(unit(rng) * 4 - 2), static_cast<float>(unit(rng) * 4 - 2),
+         static_cast<float>(unit(rng) * 4 - 2), static_cast<float>(unit(rng) * 4 - 2));
+  }
+  if (kind == 3 || rng() % 3 == 0) {  // rotated about the centre
+    const double a = unit(rng) * 6.283185307179586;
+    const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
+    for (int i = 0; i < 4; ++i) {
+      const double dx = q[i].x - cx, dy = q[i].y - cy;
+      q[i].x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
+      q[i].y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
+    }
+  }
+  if (rng() % 8 == 0) q[2].diffuse = RandomColor(rng);  // Gouraud-shaded colours
+  if (rng() % 8 == 0) q[1].rhw = q[2].rhw = 0.5f;        // perspective
+}
+
+Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
+  Case c;
+  const StageCase& sc = kStages[rng() % std::size(kStages)];
+  const BlendCase& bc = kBlends[rng() % std::size(kBlends)];
+  const DWORD filter = rng() % 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+  c.target = kTargets[rng() % std::size(kTargets)];
+  auto& s = c.state;
+  s = EngineState(kW, kH);
+  s.textures[0] = texture;
+  s.render[D3DRS_ALPHABLENDENABLE] = bc.enable;
+  s.render[D3DRS_SRCBLEND] = bc.src;
+  s.render[D3DRS_DESTBLEND] = bc.dst;
+  s.render[D3DRS_BLENDOP] = bc.op;
+  s.render[D3DRS_TEXTUREFACTOR] = RandomColor(rng);
+  s.render[D3DRS_DITHERENABLE] = rng() % 4 == 0;
+  if (rng() % 4 == 0) {
+    s.render[D3DRS_ALPHATESTENABLE] = TRUE;
+    s.render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+    s.render[D3DRS_ALPHAREF] = rng() % 256;
+  }
+  if (rng() % 8 == 0) s.render[D3DRS_SHADEMODE] = D3DSHADE_FLAT;
+  s.stage[0][D3DTSS_COLOROP] = sc.colorOp;
+  s.stage[0][D3DTSS_COLORARG1] = sc.colorArg1;
+  s.stage[0][D3DTSS_COLORARG2] = sc.colorArg2;
+  s.stage[0][D3DTSS_ALPHAOP] = sc.alphaOp;
+  s.stage[0][D3DTSS_ALPHAARG1] = sc.alphaArg1;
+  s.stage[0][D3DTSS_ALPHAARG2] = sc.alphaArg2;
+  s.stage[0][D3DTSS_MAGFILTER] = s.stage[0][D3DTSS_MINFILTER] = filter;
+  s.stage[0][D3DTSS_ADDRESSU] = rng() % 2 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+  s.stage[0][D3DTSS_ADDRESSV] = rng() % 2 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+  c.exact = filter == D3DTEXF_POINT;
+  MakeQuad(rng, &c);
+  c.untextured = rng() % 8 == 0;
+  c.exact = c.exact || c.untextured;
+  static constexpr D3DPRIMITIVETYPE kTypes[] = {D3DPT_TRIANGLEFAN, D3DPT_TRIANGLEFAN, D3DPT_TRIANGLESTRIP,
+                                                D3DPT_TRIANGLELIST};
+  c.type = kTypes[rng() % std::size(kTypes)];
+  if (c.type != D3DPT_TRIANGLEFAN) {  // the same rectangle in strip or list order
+    const TexVertex f[4] = {c.v[0], c.v[1], c.v[2], c.v[3]};
+    if (c.type == D3DPT_TRIANGLESTRIP) {
+      c.v[0] = f[0], c.v[1] = f[1], c.v[2] = f[3], c.v[3] = f[2];
+    } else {
+      c.v[0] = f[0], c.v[1] = f[1], c.v[2] = f[2], c.v[3] = f[0], c.v[4] = f[2], c.v[5] = f[3];
+    }
+  }
+  c.what = std::string(sc.name) + ", blend " + std::to_string(bc.src) + "/" + std::to_string(bc.dst) +
+           " op " + std::to_string(bc.op) + (filter == D3DTEXF_LINEAR ? ", linear" : ", point") +
+           ", target " + std::to_string(c.target) + ", texture " + std::to_string(texture.format) +
+           ", type " + std::to_string(c.type);
+  return c;
+}
+
+// Draws the case into a fresh target filled with a fixed pattern.
+Surface Render(const Case& c, bool fast) {
+  Surface s(kW, kH, c.target);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      d3d8raster::PackColor(c.target, 0x01000000u * ((x * 7 + y * 13) & 255) + 0x10305u * (x ^ y) * 3,
+                            s.PixelAddress(x, y));
+  d3d8raster::detail::SetFastPaths(fast);
+  if (c.untextured) {
+    ShapeVertex sv[6];
+    for (int i = 0; i < 6; ++i) sv[i] = {c.v[i].x, c.v[i].y, c.v[i].z, c.v[i].rhw, c.v[i].diffuse};
+    d3d8raster::Draw(c.state, s.target, c.type, 2, sv, sizeof(ShapeVertex), kShapeFvf);
+  } else {
+    d3d8raster::Draw(c.state, s.target, c.type, 2, c.v, sizeof(TexVertex), kTexFvf);
+  }
+  d3d8raster::detail::SetFastPaths(true);
+  return s;
+}
+
+TEST(RasterFast, SpecialisedRoutinesMatchTheGeneralRoutine) {
+  std::mt19937 rng(20260314);
+  std::vector<TextureData> textures;
+  for (D3DFORMAT f : kTexFormats) {
+    std::vector<D3DCOLOR> argb(kTex * kTex);
+    for (D3DCOLOR& c : argb) c = RandomColor(rng);
+    textures.emplace_back(kTex, kTex, f, argb);
+  }
+  int drawn = 0, inexact = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Case c = RandomCase(rng, textures[rng() % textures.size()].texture);
+    const bool linear16 = d3d8raster::BytesPerPixel(c.target) == 2;
+    const int tolerance = c.exact ? 0 : (linear16 ? 9 : 2);
+    Surface general = Render(c, false), fast = Render(c, true);
+    // A filtered alpha one off its reference flips the alpha test of that pixel: such flips
+    // are allowed on a few pixels.
+    const bool flips = !c.exact && c.state.render[D3DRS_ALPHATESTENABLE];
+    int worst = 0, changed = 0, flipped = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const int d = ChannelDistance(general.At(x, y), fast.At(x, y));
+        if (flips && d > tolerance) {
+          ++flipped;
+          continue;
+        }
+        worst = std::max(worst, d);
+        changed += d != 0;
+      }
+    inexact += changed > 0;
+    ASSERT_LE(worst, tolerance) << "case " << i << ": " << c.what;
+    ASSERT_LE(flipped, kW * kH / 50) << "case " << i << ": " << c.what;
+    drawn += general.memory != Surface(kW, kH, c.target).memory;
+  }
+  // The table must reach the target often, and rounding differences must stay rare.
+  EXPECT_GT(drawn, 2000);
+  EXPECT_LT(inexact, 600);
+}
+
+// Texel-centre quads with linear filtering reduce to a copy: every format, both mappings of a
+// whole texture, no rounding at all.
+TEST(RasterFast, UnscaledTexelCentreQuadIsACopy) {
+  std::mt19937 rng(7);
+  for (D3DFORMAT f : kTexFormats) {
+    std::vector<D3DCOLOR> argb(kTex * kTex);
+    for (D3DCOLOR& c : argb) c = RandomColor(rng);
+    TextureData tex(kTex, kTex, f, argb);
+    auto st = EngineState(kW, kH);
+    st.render[D3DRS_ALPHABLENDENABLE] = FALSE;
+    st.textures[0] = tex.texture;
+    st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+    Surface s(kW, kH, D3DFMT_A8R8G8B8);
+    TexVertex q[4];
+    Quad(q, 9.5f, 4.5f, 9.5f + kTex, 4.5f + kTex, 0xFFFFFFFF);
+    d3d8raster::Draw(st, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+    for (int y = 0; y < kTex; ++y)
+      for (int x = 0; x < kTex; ++x)
+        ASSERT_EQ(s.At(10 + x, 5 + y), d3d8raster::UnpackColor(f, tex.memory.data() + y * tex.texture.pitch +
+                                                                      x * d3d8raster::BytesPerPixel(f)))
+            << "format " << f << " texel " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace raster_test
