@@ -105,6 +105,9 @@ int ShowBox(const std::string& caption, const std::string& text, UINT type) {
 
 struct Capture {
   bool active = false;
+  // The capture that started this recording: a capture that has been replaced by a newer one
+  // leaves the newer one alone when it ends.
+  const void* owner = nullptr;
   std::vector<platform::testing::CapturedMessageBox> boxes;
   std::deque<int> answers;
 };
@@ -139,11 +142,12 @@ MessageBoxCapture::MessageBoxCapture() {
   std::lock_guard<std::mutex> hold(CaptureLock());
   TheCapture() = Capture{};
   TheCapture().active = true;
+  TheCapture().owner = this;
 }
 
 MessageBoxCapture::~MessageBoxCapture() {
   std::lock_guard<std::mutex> hold(CaptureLock());
-  TheCapture() = Capture{};
+  if (TheCapture().owner == this) TheCapture() = Capture{};
 }
 
 void MessageBoxCapture::QueueAnswer(int button) {

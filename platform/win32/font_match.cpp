@@ -1,0 +1,89 @@
+// Face names to installed font files through fontconfig. The system's names ("ＭＳ ゴシック" and
+// the like) are not installed here; fontconfig's aliases together with the Japanese language
+// preference turn any name into an installed Japanese font.
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win32/font.h"
+
+namespace platform::gdi {
+namespace {
+
+FcConfig* g_config = nullptr;  // null: the system's configuration
+
+// Fontconfig keeps what its configuration parsing allocated until FcFini; release it at exit
+// so that leak checkers see only real leaks.
+void ReleaseAtExit() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  std::atexit([] {
+    if (g_config) FcConfigDestroy(g_config);
+    g_config = nullptr;
+    FcFini();
+  });
+}
+
+bool CoversJapanese(FcPattern* font) {
+  FcCharSet* chars = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !chars) return false;
+  // Hiragana, a kanji and ASCII: what every line of the system's text needs.
+  return FcCharSetHasChar(chars, 0x3042) && FcCharSetHasChar(chars, 0x6F22) &&
+         FcCharSetHasChar(chars, 'A');
+}
+
+}  // namespace
+
+void UseFontDirectory(const std::string& dir) {
+  if (g_config) FcConfigDestroy(g_config);
+  g_config = nullptr;
+  if (dir.empty()) return;
+  ReleaseAtExit();
+  g_config = FcConfigCreate();
+  FcConfigAppFontAddDir(g_config, reinterpret_cast<const FcChar8*>(dir.c_str()));
+  FcConfigBuildFonts(g_config);
+}
+
+bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool italic,
+                  FontFile* out) {
+  ReleaseAtExit();
+  if (!g_config && !FcInit()) return false;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return false;
+  if (!faceUtf8.empty())
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceUtf8.c_str()));
+  // A weaker generic family keeps the requested pitch when the name itself is unknown.
+  FcPatternAddString(pattern, FC_FAMILY,
+                     reinterpret_cast<const FcChar8*>(fixedPitch ? "monospace" : "sans-serif"));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcPatternAddInteger(pattern, FC_WEIGHT, weight >= FW_SEMIBOLD ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(g_config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(g_config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+
+  bool ok = false;
+  FcChar8* file = nullptr;
+  FcBool scalable = FcFalse;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+      FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable &&
+      CoversJapanese(match)) {
+    out->path = reinterpret_cast<const char*>(file);
+    int index = 0, spacing = FC_PROPORTIONAL;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out->index = index;
+    if (FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch)
+      out->fixedPitch = spacing >= FC_DUAL;
+    ok = true;
+  }
+  FcPatternDestroy(match);
+  return ok;
+}
+
+}  // namespace platform::gdi

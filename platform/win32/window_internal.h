@@ -1,0 +1,48 @@
+// What the other platform back ends (the software Direct3D device, GDI) may know of a window.
+// Not part of the interface the engine sees.
+#pragma once
+
+#include "platform/win32_types.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+// True when windows are shown on a real display. False with no display or with
+// SDL_VIDEODRIVER=dummy: windows then exist as records only (their client size, style, state
+// and messages all behave the same) and nothing is drawn anywhere.
+bool HasDisplay();
+
+// The display window behind a window handle; null when there is no display, or for a handle
+// that is not a live window (also for the desktop window).
+SDL_Window* SdlWindowOf(HWND hwnd);
+
+// The client size the program asked for (the back-buffer size), independent of how large the
+// display window really is. False for an unknown handle.
+bool GetWindowClientSize(HWND hwnd, int* width, int* height);
+
+// Full screen on the display's desktop mode (the picture is scaled up, aspect kept) or back to a
+// window. A window without a display only records the state.
+void SetWindowFullscreen(HWND hwnd, bool fullscreen);
+bool IsWindowFullscreen(HWND hwnd);
+
+// Focus and minimised state as the last window events reported them.
+bool IsWindowFocused(HWND hwnd);
+bool IsWindowMinimized(HWND hwnd);
+
+// Window state changes, reported on the thread that reads the message queue, when the display
+// reports them (or a test simulates them), before the matching message is queued.
+enum class WindowEvent {
+  FocusLost,
+  FocusGained,
+  Minimized,
+  Restored,
+  Destroyed,
+};
+using WindowEventHook = void (*)(HWND hwnd, WindowEvent event, void* user);
+
+// Registers a hook for every window; returns an id for RemoveWindowEventHook (never 0).
+int AddWindowEventHook(WindowEventHook hook, void* user);
+void RemoveWindowEventHook(int id);
+
+}  // namespace platform

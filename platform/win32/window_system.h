@@ -1,0 +1,90 @@
+// Internal state of the window system, shared by window*.cpp, message*.cpp, keys*.cpp and
+// events_sdl*.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "platform/win32_window.h"
+#include "platform/win32/window_internal.h"
+
+struct SDL_Window;
+
+namespace platform::win {
+
+struct Window {
+  uint32_t magic = 0;
+  std::string className;
+  WNDPROC proc = nullptr;
+  UINT classStyle = 0;
+  std::string title;  // CP932
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT outer{};  // screen coordinates
+  HMENU menu = nullptr;
+  HINSTANCE instance = nullptr;
+  LONG_PTR userData = 0;
+  bool shown = false;
+  bool focused = true;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool needsPaint = false;
+  SDL_Window* sdl = nullptr;
+};
+
+constexpr uint32_t kWindowMagic = 0x574E4457u;  // "WDNW"
+
+// Live window of a handle, or null. Main-thread use; the desktop window is not a Window.
+Window* FromHandle(HWND hwnd);
+HWND ToHandle(Window* w);
+HWND DesktopHandle();
+// The first live top-level window (the one fed input belongs to), or null.
+HWND MainWindow();
+bool IsLiveHandle(HWND hwnd);  // any thread
+
+// Frame metrics of a style: per-side border and the caption (and menu) height above the client.
+void FrameOf(DWORD style, bool hasMenu, int* side, int* top);
+RECT ClientRectOnScreen(const Window& w);
+
+// Display back end (events_sdl.cpp). All calls on the thread that created the windows.
+bool DisplayUp();  // starts the display on first use; false when headless
+void DisplayCreate(Window& w);
+void DisplayDestroy(Window& w);
+void DisplaySync(Window& w);  // position, size, border, title, visibility
+void DisplaySetFullscreen(Window& w, bool on);
+void DisplayPumpEvents();
+bool DisplayWaitEvent(int timeoutMs);  // false: not the display thread, nothing waited
+void DisplayShowCursor(bool visible);
+void DisplayDesktopSize(int* w, int* h);
+
+// Queue (message_queue.cpp).
+void QueueMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void ClearQueue();
+void WakeQueue();
+// Called when a pump finds the queue empty: counts the frame and runs due test scripts.
+void OnQueueEmpty();
+void ResetScripts();
+void LoadScriptFromEnvironment();
+
+// Key and mouse state (keys.cpp).
+void UpdateKeyStateFromMessage(const MSG& msg);
+void ResetKeyState();
+void SetCursorClientPos(HWND hwnd, int x, int y);
+LPARAM KeyLParam(int virtKey, bool down, bool repeat, int scanCode, bool extended);
+int ScanCodeOf(int virtKey);
+WPARAM MouseKeyFlags();
+
+// Window-state hooks (window_events.cpp).
+void NotifyWindowEvent(HWND hwnd, WindowEvent event);
+// Focus and minimise changes: update the record, call the hooks, queue the messages.
+void ReportFocus(Window& w, bool focused);
+void ReportMinimized(Window& w, bool minimized);
+void ReportMove(Window& w, int clientX, int clientY);
+
+// The desktop size that tests set, or 0.
+extern int g_desktopOverrideW;
+extern int g_desktopOverrideH;
+
+}  // namespace platform::win
