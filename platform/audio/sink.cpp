@@ -1,0 +1,91 @@
+// Output sinks of the mixer: the SDL audio device, pulled by SDL's own thread, or the null
+// sink, which renders only when a test asks for samples.
+#include <SDL.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/audio/mixer.h"
+#include "platform/audio/mixer_internal.h"
+#include "platform/testing/audio.h"
+
+namespace platform::audio {
+namespace {
+
+struct Sink {
+  std::mutex lock;
+  bool started = false;
+  bool null_sink = false;
+  SDL_AudioDeviceID device = 0;
+};
+
+Sink& TheSink() {
+  static auto* sink = new Sink();  // never destroyed, like the voice list
+  return *sink;
+}
+
+void SDLCALL FillCallback(void*, Uint8* stream, int len) {
+  MixInto(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / (sizeof(float) * kOutputChannels));
+}
+
+SDL_AudioDeviceID OpenDevice() {
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(kOutputRate);
+  want.format = AUDIO_F32SYS;
+  want.channels = static_cast<Uint8>(kOutputChannels);
+  want.samples = 1024;
+  want.callback = FillCallback;
+  SDL_AudioSpec have{};
+  return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+}  // namespace
+
+void EnsureSinkStarted() {
+  Sink& s = TheSink();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (s.started) return;
+  s.started = true;
+  if (s.null_sink) return;
+  // With no usable sound card the mix still runs in real time through SDL's dummy driver, so
+  // that positions advance and streams end as they would with one.
+  SDL_AudioDeviceID device = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = OpenDevice();
+  if (device == 0 && SDL_AudioInit("dummy") == 0) device = OpenDevice();
+  if (device == 0) {
+    std::fprintf(stderr, "audio: no output device: %s\n", SDL_GetError());
+    return;
+  }
+  s.device = device;
+  SDL_PauseAudioDevice(device, 0);
+}
+
+}  // namespace platform::audio
+
+namespace platform::testing {
+
+void UseNullAudioSink() {
+  auto& s = audio::TheSink();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.null_sink = true;
+  if (s.device != 0) {
+    SDL_CloseAudioDevice(s.device);
+    s.device = 0;
+  }
+}
+
+bool UsingNullAudioSink() {
+  auto& s = audio::TheSink();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.null_sink;
+}
+
+std::uint32_t AudioOutputRate() { return audio::kOutputRate; }
+
+std::vector<float> RenderAudio(std::size_t frames) {
+  std::vector<float> out(frames * audio::kOutputChannels);
+  audio::MixInto(out.data(), frames);
+  return out;
+}
+
+}  // namespace platform::testing

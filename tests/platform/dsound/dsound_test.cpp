@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/dsound.h"
+#include "platform/testing.h"
+
+namespace {
+
+HWND FakeWindow() { return reinterpret_cast<HWND>(std::uintptr_t{0x1000}); }
+
+class DirectSoundTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { platform::testing::UseNullAudioSink(); }
+  void SetUp() override {
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds_, nullptr), DS_OK);
+    ASSERT_EQ(ds_->SetCooperativeLevel(FakeWindow(), DSSCL_PRIORITY), DS_OK);
+  }
+  void TearDown() override {
+    for (auto* b : buffers_) b->Release();
+    ds_->Release();
+    platform::testing::RefuseDirectSoundPriority(false);
+    platform::testing::FailSoundBuffersAfter(-1);
+    EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 0);
+  }
+  // A 16-bit buffer of the given samples (interleaved when stereo).
+  IDirectSoundBuffer* Make(const std::vector<std::int16_t>& samples, WORD channels = 1, DWORD rate = 44100,
+                           DWORD flags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME) {
+    WAVEFORMATEX f{WAVE_FORMAT_PCM, channels, rate, rate * 2 * channels, static_cast<WORD>(2 * channels), 16, 0};
+    DSBUFFERDESC desc{};
+    desc.dwSize = 36;
+    desc.dwFlags = flags;
+    desc.dwBufferBytes = static_cast<DWORD>(samples.size() * 2);
+    desc.lpwfxFormat = &f;
+    IDirectSoundBuffer* b = nullptr;
+    EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
+    if (!b) return nullptr;
+    void *p1, *p2;
+    DWORD n1, n2;
+    EXPECT_EQ(b->Lock(0, desc.dwBufferBytes, &p1, &n1, &p2, &n2, 0), DS_OK);
+    EXPECT_EQ(n1, desc.dwBufferBytes);
+    EXPECT_EQ(p2, nullptr);
+    std::memcpy(p1, samples.data(), n1);
+    EXPECT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+    buffers_.push_back(b);
+    return b;
+  }
+  IDirectSound* ds_ = nullptr;
+  std::vector<IDirectSoundBuffer*> buffers_;
+};
+
+std::vector<std::int16_t> Tone(std::size_t n) {
+  std::vector<std::int16_t> s(n);
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<std::int16_t>(12000 * std::sin(i * 0.07));
+  return s;
+}
+
+TEST_F(DirectSoundTest, PlayedBufferReachesTheMixUnchangedAndStopsAtItsEnd) {
+  auto tone = Tone(500);
+  IDirectSoundBuffer* b = Make(tone);
+  DWORD status = 99;
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);
+  DWORD freq = 0;
+  ASSERT_EQ(b->GetFrequency(&freq), DS_OK);
+  EXPECT_EQ(freq, 44100u);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING);
+  auto out = platform::testing::RenderAudio(600);
+  for (std::size_t i = 0; i < 500; ++i) ASSERT_FLOAT_EQ(out[2 * i], tone[i] / 32768.0f) << i;
+  EXPECT_EQ(out[2 * 550], 0.0f);
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);
+}
+
+TEST_F(DirectSoundTest, PositionLoopingAndRestart) {
+  IDirectSoundBuffer* b = Make(Tone(400));
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  platform::testing::RenderAudio(1000);
+  DWORD status = 0, play = 0;
+  b->GetStatus(&status);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, (1000 % 400) * 2u);
+  // Stop keeps the position; SetCurrentPosition(0) then Play starts from the beginning.
+  b->Stop();
+  platform::testing::RenderAudio(100);
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 400u);
+  EXPECT_EQ(b->SetCurrentPosition(0), DS_OK);
+  EXPECT_EQ(b->SetCurrentPosition(800), DSERR_INVALIDPARAM);
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 0u);
+}
+
+TEST_F(DirectSoundTest, ControlsAreCheckedAndApplied) {
+  IDirectSoundBuffer* plain = Make(Tone(100), 1, 22050, DSBCAPS_STATIC);
+  EXPECT_EQ(plain->SetVolume(-100), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(plain->SetPan(100), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(plain->SetFrequency(100), DSERR_CONTROLUNAVAIL);
+
+  IDirectSoundBuffer* b = Make(std::vector<std::int16_t>(4410, 16384));
+  EXPECT_EQ(b->SetVolume(-10001), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->SetPan(10001), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->SetFrequency(99), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->SetFrequency(100001), DSERR_INVALIDPARAM);
+  ASSERT_EQ(b->SetVolume(-600), DS_OK);
+  ASSERT_EQ(b->SetPan(2000), DS_OK);
+  LONG v = 0, p = 0;
+  b->GetVolume(&v);
+  b->GetPan(&p);
+  EXPECT_EQ(v, -600);
+  EXPECT_EQ(p, 2000);
+  b->Play(0, 0, 0);
+  auto out = platform::testing::RenderAudio(10);
+  EXPECT_NEAR(out[0], 0.5 * std::pow(10.0, -0.3) * 0.1, 1e-5);
+  EXPECT_NEAR(out[1], 0.5 * std::pow(10.0, -0.3), 1e-5);
+  ASSERT_EQ(b->SetFrequency(DSBFREQUENCY_ORIGINAL), DS_OK);
+  DWORD f = 0;
+  b->GetFrequency(&f);
+  EXPECT_EQ(f, 44100u);
+}
+
+TEST_F(DirectSoundTest, LockWrapsAroundTheEnd) {
+  IDirectSoundBuffer* b = Make(std::vector<std::int16_t>(100, 0));
+  void *p1, *p2;
+  DWORD n1, n2;
+  ASSERT_EQ(b->Lock(150, 100, &p1, &n1, &p2, &n2, 0), DS_OK);
+  EXPECT_EQ(n1, 50u);
+  EXPECT_EQ(n2, 50u);
+  std::memset(p1, 0x11, n1);
+  std::memset(p2, 0x22, n2);
+  ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+  b->Play(0, 0, 0);
+  auto out = platform::testing::RenderAudio(100);
+  EXPECT_FLOAT_EQ(out[0], 0x2222 / 32768.0f);
+  EXPECT_FLOAT_EQ(out[2 * 24], 0x2222 / 32768.0f);
+  EXPECT_EQ(out[2 * 25], 0.0f);
+  EXPECT_FLOAT_EQ(out[2 * 99], 0x1111 / 32768.0f);
+  EXPECT_EQ(b->Lock(200, 4, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDPARAM);
+}
+
+TEST_F(DirectSoundTest, RefusalsAndFailures) {
+  WAVEFORMATEX adpcm{2, 1, 22050, 11025, 512, 4, 0};
+  DSBUFFERDESC desc{36, DSBCAPS_STATIC, 1024, 0, &adpcm, {}};
+  IDirectSoundBuffer* b = nullptr;
+  EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &b, nullptr), DSERR_BADFORMAT);
+  EXPECT_EQ(b, nullptr);
+
+  DSBUFFERDESC primary{36, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr, {}};
+  ASSERT_EQ(ds_->CreateSoundBuffer(&primary, &b, nullptr), DS_OK);
+  b->Release();
+
+  platform::testing::RefuseDirectSoundPriority(true);
+  EXPECT_NE(ds_->SetCooperativeLevel(FakeWindow(), DSSCL_PRIORITY), DS_OK);
+  EXPECT_EQ(ds_->SetCooperativeLevel(FakeWindow(), DSSCL_NORMAL), DS_OK);
+
+  platform::testing::FailSoundBuffersAfter(1);
+  EXPECT_NE(Make(Tone(10)), nullptr);
+  WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+  DSBUFFERDESC second{36, DSBCAPS_STATIC, 64, 0, &pcm, {}};
+  EXPECT_NE(ds_->CreateSoundBuffer(&second, &b, nullptr), DS_OK);
+
+  platform::testing::FailDirectSoundCreate(true);
+  IDirectSound* none = reinterpret_cast<IDirectSound*>(1);
+  EXPECT_EQ(DirectSoundCreate(nullptr, &none, nullptr), DSERR_NODRIVER);
+  EXPECT_EQ(none, nullptr);
+  platform::testing::FailDirectSoundCreate(false);
+}
+
+}  // namespace
