@@ -1,0 +1,25 @@
+// Test controls of GDI text: which fonts exist, what GDI drew into a window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32_types.h"
+
+namespace platform::testing {
+
+// Fonts created from now on are looked up only in this folder instead of the system's font set
+// (null: the system's set again). An empty folder makes every CreateFontA fail as on a machine
+// without fonts.
+void UseFontDirectory(const char* dir);
+
+// The client-area pixels GDI drew into a window (through GetDC / TextOutA) as 0x00RRGGBB,
+// rows top-down, width x height; a window's pixels start black. False when GDI never drew into
+// that window (or it was destroyed).
+bool WindowGdiPixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int* height);
+
+// Live fonts and device contexts, the stock font not counted.
+size_t GdiObjectCount();
+
+}  // namespace platform::testing
