@@ -1,0 +1,73 @@
+#include "folder_helpers.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace mkdatatest {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "mkdata_test_XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  EXPECT_NE(made, nullptr);
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string OnDisk(const std::string& folder, const std::string& name) {
+  std::string relative = name;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  if (!relative.empty() && relative[0] == '/') relative.erase(0, 1);
+  return folder + "/" + relative;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> ListFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+const std::vector<std::string> kEffectFiles = {
+    "\\se\\get.wav",     "\\se\\dst.wav",    "\\se\\dam.wav",     "\\se\\up.wav",
+    "\\se\\bar.wav",     "\\se\\bdam.wav",   "\\se\\pat.wav",     "\\se\\fls.wav",
+    "\\se\\missile.wav", "\\se\\pi.wav",     "\\se\\fir.wav",     "\\se\\bomb.wav",
+    "\\se\\laser.wav",   "\\se\\poko.wav",   "\\se\\puni.wav",    "\\se\\chu1.wav",
+    "\\se\\fget.wav",    "\\se\\karasu.wav", "\\se\\kiteki.wav",  "\\se\\usadeath.wav",
+    "\\se\\1up.wav",     "\\se\\usabell.wav", "\\se\\finish.wav", "\\se\\gun.wav",
+    "\\se\\hum.wav",
+};
+
+const std::vector<std::string> kMusicFiles = {
+    "se\\bgm_00.mp3",   "se\\sanpo.mp3",   "se\\space01.mp3", "se\\battle01.mp3",
+    "se\\bike01.mp3",   "se\\battle02.mp3", "se\\space02.mp3", "se\\bike03.mp3",
+    "se\\bike02.mp3",   "se\\latin01.mp3", "se\\pop02.mp3",   "se\\namida.mp3",
+    "se\\space03.mp3",  "se\\bgm00.mp3",
+};
+
+}  // namespace mkdatatest

@@ -1,0 +1,40 @@
+// Temporary data folders for the generator's tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mkdatatest {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The name on disk of a file of the folder given as the game spells it ("se\\get.wav").
+std::string OnDisk(const std::string& folder, const std::string& name);
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Every regular file below folder, as names relative to it with '/' separators, sorted.
+std::vector<std::string> ListFiles(const std::string& folder);
+
+// Copies a whole folder's contents into another existing folder.
+void CopyFolder(const std::string& from, const std::string& to);
+
+// The sound-effect files the game loads at start-up, and the music files it opens, in the
+// game's own spelling.
+extern const std::vector<std::string> kEffectFiles;
+extern const std::vector<std::string> kMusicFiles;
+
+}  // namespace mkdatatest

@@ -1,0 +1,176 @@
+// The generator as a whole: the files it writes, the same bytes on every run, and the
+// folder check with its failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "folder_helpers.h"
+#include "tools/mkdata/mkdata.h"
+#include "tools/zag/zag_writer.h"
+
+namespace {
+
+using mkdatatest::OnDisk;
+using mkdatatest::ReadBytes;
+using mkdatatest::TempFolder;
+using mkdatatest::WriteBytes;
+
+int RunTool(std::vector<const char*> args, std::string* errors = nullptr) {
+  args.insert(args.begin(), "mkdata");
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int code = mkdata::Run(static_cast<int>(args.size()), args.data(), out, err);
+  if (errors != nullptr) {
+    errors->clear();
+    std::rewind(err);
+    for (int c; (c = std::fgetc(err)) != EOF;) errors->push_back(static_cast<char>(c));
+  }
+  std::fclose(out);
+  std::fclose(err);
+  return code;
+}
+
+TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
+  TempFolder first, second;
+  ASSERT_EQ(RunTool({first.path().c_str()}), 0);
+  ASSERT_EQ(RunTool({second.path().c_str()}), 0);
+
+  std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "stg3.dat"};
+  for (const std::string& f : mkdatatest::kEffectFiles) expected.push_back(f);
+  for (const std::string& f : mkdatatest::kMusicFiles) expected.push_back(f);
+  for (std::string& name : expected) {
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    if (name[0] == '/') name.erase(0, 1);
+  }
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  ASSERT_EQ(expected.size(), 1u + 1u + 25u + 14u);
+  ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
+  ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
+  for (const std::string& name : expected)
+    EXPECT_EQ(ReadBytes(first.path() + "/" + name), ReadBytes(second.path() + "/" + name)) << name;
+
+  // Writing over an existing folder is a fresh run too.
+  ASSERT_EQ(RunTool({first.path().c_str()}), 0);
+  EXPECT_EQ(mkdatatest::ListFiles(first.path()), expected);
+  EXPECT_EQ(RunTool({"--check", first.path().c_str()}), 0);
+}
+
+TEST(MkdataGenerator, UsageErrors) {
+  EXPECT_EQ(RunTool({}), 2);
+  EXPECT_EQ(RunTool({"--check"}), 2);
+  EXPECT_EQ(RunTool({"--bogus", "x"}), 2);
+  EXPECT_EQ(RunTool({"a", "b"}), 2);
+}
+
+TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
+  TempFolder folder;
+  const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
+  EXPECT_EQ(problems.size(), 1u + 25u + 14u + 1u) << "the archive, 25 effects, 14 music "
+                                                      "files, one picture";
+  std::string errors;
+  EXPECT_EQ(RunTool({"--check", folder.path().c_str()}, &errors), 1);
+  EXPECT_NE(errors.find("se\\get.wav"), std::string::npos) << errors;
+}
+
+// An archive of the fade entries in which addRed decides how "red" is stored.
+std::vector<uint8_t> ArchiveWithRed(const std::function<void(zagwriter::Archive*)>& addRed) {
+  zagwriter::Archive archive;
+  zagwriter::Picture plain{64, 64, std::vector<uint8_t>(64 * 64 * 4, 255)};
+  zagwriter::Picture wipe{256, 256, std::vector<uint8_t>(256 * 256 * 4, 255)};
+  archive.AddPicture("black", plain, 1);
+  archive.AddPicture("white", plain, 5);
+  addRed(&archive);
+  archive.AddPicture("uscreen", wipe, 5);
+  return archive.Bytes();
+}
+
+TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
+  TempFolder pristine;
+  std::string error;
+  ASSERT_TRUE(mkdata::WriteFolder(pristine.path(), &error)) << error;
+  ASSERT_TRUE(mkdata::CheckFolder(pristine.path()).empty());
+
+  auto remove = [](const char* name) {
+    return [name](const std::string& folder) { std::remove(OnDisk(folder, name).c_str()); };
+  };
+  auto cut = [](const char* name, long keep) {
+    return [name, keep](const std::string& folder) {
+      std::vector<uint8_t> bytes = ReadBytes(OnDisk(folder, name));
+      bytes.resize(keep >= 0 ? static_cast<size_t>(keep) : bytes.size() + keep);
+      WriteBytes(OnDisk(folder, name), bytes);
+    };
+  };
+  auto wave = [](const char* name, uint32_t samples) {
+    return [name, samples](const std::string& folder) {
+      std::vector<uint8_t> bytes = ReadBytes(OnDisk(folder, name));
+      const uint32_t dataSize = samples * 2;
+      const uint32_t riffSize = 36 + dataSize;
+      std::memcpy(&bytes[4], &riffSize, 4);
+      std::memcpy(&bytes[40], &dataSize, 4);
+      bytes.resize(44 + dataSize);
+      WriteBytes(OnDisk(folder, name), bytes);
+    };
+  };
+  auto stg3 = [](std::function<void(zagwriter::Archive*)> addRed) {
+    return [addRed](const std::string& folder) {
+      WriteBytes(OnDisk(folder, "stg3.dat"), ArchiveWithRed(addRed));
+    };
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    const char* problem;  // the first line expected; empty: any
+    size_t count = 1;
+  };
+  const Case cases[] = {
+      {"archive missing", remove("stg3.dat"), "stg3.dat: missing"},
+      {"effect missing", remove("se\\hum.wav"), "se\\hum.wav: missing or not a readable WAVE file"},
+      {"track missing", remove("se\\namida.mp3"), "se\\namida.mp3: missing"},
+      {"placeholder missing", remove("se\\bgm00.mp3"), "se\\bgm00.mp3: missing"},
+      {"picture missing", remove("gf\\_bgp_mode.bmp"), "gf\\_bgp_mode.bmp: missing"},
+      {"packed entry cut short", cut("stg3.dat", -200), "stg3.dat: entry \"uscreen\" too small for its picture"},
+      {"archive cut inside an entry header", cut("stg3.dat", 8 + 32 + 64 * 64 * 4 + 10),
+       "stg3.dat: entry \"white\" missing", 3},
+      {"raw entry with a short size field",
+       stg3([&](zagwriter::Archive* a) {
+         std::vector<uint8_t> some(100, 0);
+         a->AddEntry("red", 64, 64, 1, 100, some);
+       }),
+       "stg3.dat: entry \"red\" too small for its picture"},
+      {"entry of the wrong size",
+       stg3([&](zagwriter::Archive* a) {
+         zagwriter::Picture small{32, 64, std::vector<uint8_t>(32 * 64 * 4, 255)};
+         a->AddPicture("red", small, 1);
+       }),
+       "stg3.dat: entry \"red\" is 32x64, not 64x64"},
+      {"entry with an unknown format",
+       stg3([&](zagwriter::Archive* a) { a->AddEntry("red", 64, 64, 9, 0, {}); }),
+       "stg3.dat: entry \"red\" has an unknown pixel format 9"},
+      {"entry absent", stg3([](zagwriter::Archive*) {}), "stg3.dat: entry \"red\" missing"},
+      {"effect of 100 ms", wave("se\\pat.wav", 2205), "se\\pat.wav: too short (4410 bytes of samples)"},
+      {"effect cut short", cut("se\\bomb.wav", 1000), "se\\bomb.wav: missing or not a readable WAVE file"},
+      {"track cut to a fragment", cut("se\\pop02.mp3", 300), ""},
+      {"picture cut short", cut("gf\\_bgp_mode.bmp", -1), "gf\\_bgp_mode.bmp: too small for its picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    mkdatatest::CopyFolder(pristine.path(), folder.path());
+    c.damage(folder.path());
+    const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
+    ASSERT_EQ(problems.size(), c.count);
+    if (c.problem[0] != '\0') {
+      EXPECT_EQ(problems[0], c.problem);
+    }
+    EXPECT_EQ(RunTool({"--check", folder.path().c_str()}), 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Pictures of a ZAG archive: what the archive must hold (name, size, stored format) and
+// how each picture is painted; writing an archive from them and checking one on disk.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/mkdata/mkdata.h"
+#include "tools/zag/zag_writer.h"
+
+namespace mkdata {
+
+struct ArchivePicture {
+  std::string name;  // lower case, at most 15 characters
+  uint32_t width;
+  uint32_t height;
+  uint32_t format;   // ZAG pixel format 0-7; 4-7 are stored packed
+  // Paints the picture, which arrives at its size with every byte 0.
+  std::function<void(zagwriter::Picture*)> paint;
+};
+
+// Paints every picture and appends the archive. A packed entry that does not pack is an error:
+// the archive is meant to exercise the unpacker with real data.
+bool GenerateArchive(const std::string& file, const std::vector<ArchivePicture>& pictures,
+                     std::vector<DataFile>* files, std::string* error);
+
+// Every picture is an entry of the archive with its width and height, and its data expands to
+// the whole picture.
+void CheckArchive(const std::string& folder, const std::string& file,
+                  const std::vector<ArchivePicture>& pictures, Problems* problems);
+
+// Fills a rectangle of a picture with one colour (bytes blue, green, red, alpha).
+void FillRect(zagwriter::Picture* picture, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+              const uint8_t bgra[4]);
+
+// The screen fades' pictures: "black", "white", "red" and the tile wipe "uscreen".
+std::vector<ArchivePicture> FadePictures();
+
+}  // namespace mkdata

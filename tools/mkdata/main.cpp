@@ -1,0 +1,6 @@
+// mkdata [--check] <folder>: writes the demo data folder, or checks an existing one.
+#include <cstdio>
+
+#include "tools/mkdata/mkdata.h"
+
+int main(int argc, char** argv) { return mkdata::Run(argc, argv, stdout, stderr); }

@@ -1,0 +1,18 @@
+// The modules of the demo data, one per kind of file. A later kind of file adds its module
+// here and to the list in generator.cpp.
+#pragma once
+
+#include "tools/mkdata/mkdata.h"
+
+namespace mkdata {
+
+// "stg3.dat": the picture archive of the fades (and later of the front end).
+Module Stg3ArchiveModule();
+// "se\\*.wav": the sound effects loaded at start-up.
+Module SoundEffectModule();
+// "se\\*.mp3": the music tracks and the start-up placeholder.
+Module MusicModule();
+// "gf\\_bgp_mode.bmp": the start-settings background.
+Module StartSettingsPictureModule();
+
+}  // namespace mkdata
