@@ -73,7 +73,9 @@ TEST(PixelBufferTest, CopyAtAPointStaysInsideBothBuffers) {
     int written = 0;
     for (uint32_t p : dst.pixels) written += p != 0xEEEEEEEEu;
     EXPECT_EQ(written, c.copied) << c.name;
-    if (c.copied) EXPECT_EQ(dst.At(c.firstX, c.firstY), c.first) << c.name;
+    if (c.copied) {
+      EXPECT_EQ(dst.At(c.firstX, c.firstY), c.first) << c.name;
+    }
   }
 }
 
