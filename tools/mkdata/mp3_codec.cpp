@@ -72,7 +72,7 @@ bool DecodeMp3(const std::vector<uint8_t>& mp3, DecodedMp3* decoded) {
     const int r = mpg123_read(handle, chunk.data(), chunk.size(), &done);
     const size_t old = decoded->samples.size();
     decoded->samples.resize(old + done / 2);
-    std::memcpy(decoded->samples.data() + old, chunk.data(), done / 2 * 2);
+    if (done >= 2) std::memcpy(decoded->samples.data() + old, chunk.data(), done / 2 * 2);
     if (r == MPG123_NEW_FORMAT) {
       int encoding = 0;
       ok = mpg123_getformat(handle, &decoded->rate, &decoded->channels, &encoding) == MPG123_OK;
