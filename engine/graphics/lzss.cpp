@@ -54,6 +54,8 @@ uint32_t VornLzss::Decode(const uint8_t* source, uint32_t sourceSize, uint8_t** 
   uint32_t i = 0;
   uint32_t refBytes = 0;
   for (;;) {
+    // A group of the fast path can end exactly at size: the output is complete.
+    if (i >= size) return 1;
     if (callback == nullptr && static_cast<size_t>(end - s) >= kGroupSourceMax &&
         size - i >= kGroupOutputMax) {
       uint32_t flags = *s++;

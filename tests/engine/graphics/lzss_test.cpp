@@ -83,6 +83,22 @@ TEST(LzssDecode, StopsExactlyAtTheSizeInsideARun) {
   }
 }
 
+// A whole group of long references that ends exactly at the size, with more stream behind it:
+// nothing may be written past the size.
+TEST(LzssDecode, AGroupEndingExactlyAtTheSizeStopsThere) {
+  std::vector<uint8_t> stream = {0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 0x00};
+  // Eight references of 18 bytes each to the window's zero fill.
+  for (int t = 0; t < 8; ++t) stream.insert(stream.end(), {0x00, 0x0F});
+  stream.insert(stream.end(), {0xFF, 9, 9, 9, 9, 9, 9, 9, 9, 0xFF, 9, 9, 9, 9, 9, 9, 9, 9});
+  const uint32_t size = 16 + 8 * 18;
+  uint32_t result = 0;
+  auto out = DecodeAll(stream, size, &result);
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(out[15], 8);
+  EXPECT_EQ(out[size - 1], 0);
+  for (size_t k = size; k < out.size(); ++k) ASSERT_EQ(out[k], 0xCD) << k;
+}
+
 TEST(LzssDecode, RefusesEmptyRequestsAndShortStreams) {
   struct Case {
     const char* what;
