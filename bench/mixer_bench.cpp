@@ -1,5 +1,6 @@
 // Cost of mixing one 1/60 s frame of sound: every voice of the game's 26 effects (47 static
-// buffers, looping) plus one MP3 track decoded as it plays, through the platform mixer; and,
+// buffers, looping) plus one MP3 track decoded as it plays, through the platform mixer, with
+// the effects at the output rate (copied) and at 22,050 Hz like the demo data (resampled); and,
 // side by side, the same work done with SDL's own SDL_MixAudioFormat on samples already in the
 // output format (the MP3 decoded with libmpg123 in the same loop).
 #include <SDL.h>
@@ -21,14 +22,10 @@ namespace {
 
 constexpr std::size_t kFrame = 44100 / 60;
 constexpr int kEffectVoices[] = {5, 3, 1, 1, 1, 3, 3, 1, 1, 3, 3, 1, 3, 2, 2, 2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1};
-constexpr std::size_t kEffectFrames = 22050;  // half a second each
+constexpr std::size_t kEffectFrames = 22050;
 
-// The committed test track, found from this file's own path (bench/ is beside tests/).
-const std::string kTrack = [] {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/')) + "/tests/fixtures/audio/tone.mp3";
-}();
+// The committed test track.
+const std::string kTrack = std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3";
 
 int TotalVoices() {
   int n = 0;
@@ -42,7 +39,9 @@ std::vector<std::int16_t> EffectSamples(int index) {
   return s;
 }
 
+// state.range(0): the effects' sample rate.
 void PlatformMixer(benchmark::State& state) {
+  const auto rate = static_cast<DWORD>(state.range(0));
   platform::testing::UseNullAudioSink();
   CoInitialize(nullptr);
   IDirectSound* ds = nullptr;
@@ -52,7 +51,7 @@ void PlatformMixer(benchmark::State& state) {
   for (int e = 0; e < 26; ++e) {
     const std::vector<std::int16_t> samples = EffectSamples(e);
     for (int v = 0; v < kEffectVoices[e]; ++v) {
-      WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
+      WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, rate, rate * 2, 2, 16, 0};
       DSBUFFERDESC desc{36, DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
                         static_cast<DWORD>(samples.size() * 2), 0, &f, {}};
       IDirectSoundBuffer* b = nullptr;
@@ -103,7 +102,7 @@ void PlatformMixer(benchmark::State& state) {
   ds->Release();
   CoUninitialize();
 }
-BENCHMARK(PlatformMixer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlatformMixer)->Arg(44100)->Arg(22050)->Unit(benchmark::kMicrosecond);
 
 void SdlMixAudioFormatBaseline(benchmark::State& state) {
   // The voices already in the output format (float stereo, 44,100 Hz), volume applied by SDL.
