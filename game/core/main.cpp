@@ -1,6 +1,7 @@
 // The game's configuration, main loop, screen-state machine and hot keys.
 #include "game/core/main.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,8 +21,13 @@ HWND GameWindowHandle = nullptr;
 char GameDirectory[256] = {};
 
 namespace {
-// Numbers the screenshots of this run from 0; not kept between runs.
+// The number of the next screenshot. It is not kept between runs; instead every shot skips the
+// numbers whose files already exist, so that a new run never overwrites earlier screenshots.
 uint32_t g_screenshotCount = 0;
+
+void FormatScreenshotPath(char* path, size_t size, uint32_t number) {
+  std::snprintf(path, size, "screen\\screen%u.bmp", number);
+}
 }  // namespace
 
 void ConfigureApplication() {
@@ -42,7 +48,10 @@ uint32_t OnHotKey(uint32_t wParam, uint32_t) {
     VornApp::Exit();
   } else if (wParam == VK_SPACE) {
     char path[64];
-    std::snprintf(path, sizeof(path), "screen\\screen%u.bmp", g_screenshotCount);
+    FormatScreenshotPath(path, sizeof(path), g_screenshotCount);
+    while (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && g_screenshotCount != UINT32_MAX)
+      FormatScreenshotPath(path, sizeof(path), ++g_screenshotCount);
+    // A shot that cannot be written is not retried; its number is used up all the same.
     VornGraphics::SaveScreenShot(path);
     ++g_screenshotCount;
   }

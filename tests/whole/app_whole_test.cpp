@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -89,6 +92,33 @@ TEST_F(WholeProgram, TooLongAPathEndsLoudly) {
   const Outcome r = RunProgram(copy.string(), MutexEnv() + " PLATFORM_TEST_CLOSE_AFTER=5");
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.output.find("Error"), std::string::npos) << r.output;
+}
+
+TEST_F(WholeProgram, SpaceSavesTheScreenWithoutOverwritingEarlierShots) {
+  // A copy of the program in a folder of its own, where an earlier run left screenshot 0.
+  const fs::path home = fs::path(dir_) / "game";
+  fs::create_directories(home / "screen");
+  fs::copy_file(exe_, home / "halvorinth");
+  std::ofstream(home / "screen" / "screen0.bmp", std::ios::binary) << "earlier run";
+  const Outcome r = RunProgram((home / "halvorinth").string(),
+                               MutexEnv() + " PLATFORM_TEST_INPUT=10:0x20,20:0x20,30:0x1B");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+
+  std::ifstream old(home / "screen" / "screen0.bmp", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>()),
+            "earlier run");
+  for (const char* name : {"screen1.bmp", "screen2.bmp"}) {
+    std::ifstream in(home / "screen" / name, std::ios::binary);
+    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 921654u) << name;
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(file[18] | file[19] << 8, 640) << name;  // width
+    EXPECT_EQ(file[22] | file[23] << 8, 480) << name;  // height, rows bottom-up
+    EXPECT_EQ(file[28], 24) << name;                   // bits a pixel
+  }
+  EXPECT_FALSE(fs::exists(home / "screen" / "screen3.bmp"));
 }
 
 }  // namespace
