@@ -73,10 +73,13 @@ Workload MakeWorkload(const std::string& name) {
   std::mt19937 rng(1234);
   std::uniform_real_distribution<float> px(-8.0f, kW - 8.0f), py(-8.0f, kH - 8.0f);
   int count = 0;
-  if (name == "bullets") {
-    w.layer = MakeImage(kW, kH, 1, true);
-    w.layers = 3;
-    count = 2000;
+  if (name == "bullets" || name == "layers" || name == "sprites") {
+    // "layers" and "sprites" are the two halves of "bullets", to show where its time goes.
+    if (name != "sprites") {
+      w.layer = MakeImage(kW, kH, 1, true);
+      w.layers = 3;
+    }
+    count = name == "layers" ? 0 : 2000;
   } else if (name == "rotated") {
     w.cell = w.size = 32;
     w.rotated = true;
@@ -263,7 +266,7 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* names[] = {"bullets", "rotated", "additive"};
+  const char* names[] = {"bullets", "rotated", "additive", "layers", "sprites"};
   for (const char* n : names) {
     benchmark::RegisterBenchmark((std::string("ours/") + n + "/argb").c_str(), BM_Ours, n, D3DFMT_A8R8G8B8)
         ->Unit(benchmark::kMillisecond);

@@ -153,9 +153,17 @@ void Fill(const Target& target, RECT rect, D3DCOLOR color) {
   if (target.bits == nullptr || bpp == 0 || !ClipRect(&rect, target.width, target.height)) return;
   BYTE packed[4] = {};
   PackColor(target.format, color, packed);
+  const LONG width = rect.right - rect.left;
+  // A row of whole pixels is built once and copied; rows need not be aligned.
+  BYTE line[4 * 256];
+  const LONG chunk = std::min<LONG>(width, 256);
+  for (LONG x = 0; x < chunk; ++x) std::memcpy(line + x * bpp, packed, static_cast<size_t>(bpp));
   for (LONG y = rect.top; y < rect.bottom; ++y) {
     BYTE* p = target.bits + static_cast<ptrdiff_t>(y) * target.pitch + rect.left * bpp;
-    for (LONG x = rect.left; x < rect.right; ++x, p += bpp) std::memcpy(p, packed, bpp);
+    for (LONG x = 0; x < width; x += chunk) {
+      const LONG n = std::min(chunk, width - x);
+      std::memcpy(p + x * bpp, line, static_cast<size_t>(n) * static_cast<size_t>(bpp));
+    }
   }
 }
 

@@ -18,6 +18,12 @@ namespace d3d8raster::detail {
 
 constexpr int kChunk = 64;  // pixels per shading step
 
+// Whether the AVX2 kernels run: the CPU has AVX2 and they are not switched off. SSE2 is the
+// baseline every x86-64 processor has; tests switch AVX2 off to compare both with the general
+// routine on one machine.
+bool UseAvx2();
+void SetAvx2Allowed(bool allowed);
+
 // Fills p->fast; fast.enabled tells whether the specialised routines can draw it.
 void PlanFastPaths(Pipeline* p);
 
@@ -29,6 +35,12 @@ void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1);
 // on both halves as one rectangle; false (nothing drawn) when they do not.
 bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                   const Vertex* const tri2[3], const Vertex& flat2);
+
+// Asks for the target pixels of a small rectangle [x0, x1) x [y0, y1) (clipped) to be brought
+// into the cache: a sprite lands anywhere on a target larger than the cache, and without this
+// its rows are read at full memory latency one after another. Larger areas are left to the
+// hardware's own prefetching of sequential rows.
+void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1);
 
 // The stage constant of a primitive whose diffuse colour is `diffuse` (0xAARRGGBB).
 uint32_t StageConstant(const Pipeline& p, uint32_t diffuse);

@@ -5,6 +5,7 @@
 // the same integer formula in the SIMD and the scalar code, so the rectangle and the triangle
 // routines agree with each other. With both weights 0 the sample is the texel itself.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -186,9 +187,145 @@ void RowSamples(const Pipeline& p, const Plane& pu, const Plane& pv, double x0, 
   }
 }
 
+// ---- AVX2: eight pixels a step ----
+//
+// The same double evaluation of the texel coordinates as RowSamples (each lane does the same
+// operations in the same order), the same addressing and the same integer filter, so both give
+// identical texels. Taken for 32-bit texels whose pitch is a whole number of texels, with
+// CLAMP or a power-of-two WRAP on each axis.
+
+__attribute__((target("avx2"))) inline __m256i Address8(__m256i i, int size, bool wrap,
+                                                         int mask) {
+  if (wrap) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
+  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
+}
+
+// floor of eight coordinates as int32 and, for the linear filter, the 8-bit weight of each.
+__attribute__((target("avx2"))) inline __m256i Floor8(__m256d lo, __m256d hi, __m256i* weight) {
+  const __m256d flo = _mm256_floor_pd(lo), fhi = _mm256_floor_pd(hi);
+  if (weight != nullptr) {
+    const __m256d k256 = _mm256_set1_pd(256.0), half = _mm256_set1_pd(0.5);
+    const __m128i wlo = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(lo, flo), k256), half));
+    const __m128i whi = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(hi, fhi), k256), half));
+    *weight = _mm256_set_m128i(whi, wlo);
+  }
+  return _mm256_set_m128i(_mm256_cvttpd_epi32(fhi), _mm256_cvttpd_epi32(flo));
+}
+
+// One weight per pixel as the 16-bit lanes of its four channels after an unpack of bytes:
+// pixels 0, 1 (lo) or 2, 3 (hi) of each 128-bit half.
+__attribute__((target("avx2"))) inline void Spread16(__m256i w, __m256i* lo, __m256i* hi) {
+  const __m256i pairs = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+  *lo = _mm256_unpacklo_epi32(pairs, pairs);
+  *hi = _mm256_unpackhi_epi32(pairs, pairs);
+}
+
+// Vertical step of the filter for the pixels of one unpack half: (top (256 - wy) + bottom wy) >> 1.
+__attribute__((target("avx2"))) inline __m256i Vertical8(__m256i top, __m256i bottom, __m256i inv,
+                                                         __m256i wy) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
+}
+// Horizontal step: (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
+__attribute__((target("avx2"))) inline __m256i Horizontal8(__m256i lr, __m256i pair) {
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), _mm256_set1_epi32(16384)), 15);
+}
+
+// The bilinear sample of eight pixels from their four texels, with RowSamples' formula.
+__attribute__((target("avx2"))) inline __m256i Filter8(__m256i t00, __m256i t10, __m256i t01,
+                                                        __m256i t11, __m256i wx, __m256i wy) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c256 = _mm256_set1_epi32(256);
+  __m256i wyLo, wyHi, iyLo, iyHi;
+  Spread16(wy, &wyLo, &wyHi);
+  Spread16(_mm256_sub_epi32(c256, wy), &iyLo, &iyHi);
+  const __m256i lLo = Vertical8(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), iyLo, wyLo);
+  const __m256i lHi = Vertical8(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), iyHi, wyHi);
+  const __m256i rLo = Vertical8(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), iyLo, wyLo);
+  const __m256i rHi = Vertical8(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), iyHi, wyHi);
+  const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(c256, wx));
+  const __m256i s0 = Horizontal8(_mm256_unpacklo_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x00));
+  const __m256i s1 = Horizontal8(_mm256_unpackhi_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x55));
+  const __m256i s2 = Horizontal8(_mm256_unpacklo_epi16(lHi, rHi), _mm256_shuffle_epi32(pair, 0xaa));
+  const __m256i s3 = Horizontal8(_mm256_unpackhi_epi16(lHi, rHi), _mm256_shuffle_epi32(pair, 0xff));
+  return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
+}
+
+// Eight texels at (row, column).
+__attribute__((target("avx2"))) inline __m256i Gather8(const int* base, __m256i stride,
+                                                        __m256i row, __m256i col, __m256i alpha) {
+  const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
+  return _mm256_or_si256(_mm256_i32gather_epi32(base, idx, 4), alpha);
+}
+
+template <FastTexel F, bool kLinear>
+__attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Plane& pu,
+                                                     const Plane& pv, double x0, double bu,
+                                                     double bv, int x, int n, uint32_t* out) {
+  const Texture& t = p.stages[0].texture;
+  const bool wrapU = p.fast.wrapU, wrapV = p.fast.wrapV;
+  const int maskU = t.width - 1, maskV = t.height - 1;
+  const __m256i stride = _mm256_set1_epi32(t.pitch / 4);
+  const int* base = reinterpret_cast<const int*>(t.bits);
+  const __m256d uc = _mm256_set1_pd(pu.c), ua = _mm256_set1_pd(pu.a), ub = _mm256_set1_pd(bu);
+  const __m256d vc = _mm256_set1_pd(pv.c), va = _mm256_set1_pd(pv.a), vb = _mm256_set1_pd(bv);
+  const __m256d w = _mm256_set1_pd(t.width), h = _mm256_set1_pd(t.height);
+  const __m256d origin = _mm256_set1_pd(x0), half = _mm256_set1_pd(0.5);
+  const __m256d steps = _mm256_set_pd(3.0, 2.0, 1.0, 0.0), four = _mm256_set1_pd(4.0);
+  const __m256i alpha = _mm256_set1_epi32(F == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  const __m256i one = _mm256_set1_epi32(1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256d px = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x + i)), steps);
+    const __m256d dlo = _mm256_sub_pd(px, origin), dhi = _mm256_sub_pd(_mm256_add_pd(px, four), origin);
+    __m256d ulo = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dlo)), ub), w);
+    __m256d uhi = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dhi)), ub), w);
+    __m256d vlo = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dlo)), vb), h);
+    __m256d vhi = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dhi)), vb), h);
+    __m256i result;
+    if constexpr (!kLinear) {
+      const __m256i cx = Address8(Floor8(ulo, uhi, nullptr), t.width, wrapU, maskU);
+      const __m256i cy = Address8(Floor8(vlo, vhi, nullptr), t.height, wrapV, maskV);
+      result = Gather8(base, stride, cy, cx, alpha);
+    } else {
+      ulo = _mm256_sub_pd(ulo, half);
+      uhi = _mm256_sub_pd(uhi, half);
+      vlo = _mm256_sub_pd(vlo, half);
+      vhi = _mm256_sub_pd(vhi, half);
+      __m256i wx, wy;
+      const __m256i ix = Floor8(ulo, uhi, &wx), iy = Floor8(vlo, vhi, &wy);
+      const __m256i cx0 = Address8(ix, t.width, wrapU, maskU);
+      const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t.width, wrapU, maskU);
+      const __m256i cy0 = Address8(iy, t.height, wrapV, maskV);
+      const __m256i cy1 = Address8(_mm256_add_epi32(iy, one), t.height, wrapV, maskV);
+      result = Filter8(Gather8(base, stride, cy0, cx0, alpha), Gather8(base, stride, cy0, cx1, alpha),
+                       Gather8(base, stride, cy1, cx0, alpha), Gather8(base, stride, cy1, cx1, alpha), wx, wy);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  if (i < n) RowSamples<F, kLinear>(p, pu, pv, x0, bu, bv, x + i, n - i, out + i);
+}
+
+// Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
+bool Avx2Fetches(const Pipeline& p) {
+  const Texture& t = p.stages[0].texture;
+  auto axisOk = [](bool wrap, int size) { return !wrap || (size & (size - 1)) == 0; };
+  return p.fast.texel != FastTexel::kOther && t.pitch > 0 && t.pitch % 4 == 0 &&
+         static_cast<long long>(t.pitch / 4) * t.height < (1LL << 31) &&
+         axisOk(p.fast.wrapU, t.width) && axisOk(p.fast.wrapV, t.height) && UseAvx2();
+}
+
 template <FastTexel F>
 void RowSamplesOf(const Pipeline& p, bool linear, const Plane& pu, const Plane& pv, double x0,
                   double bu, double bv, int x, int n, uint32_t* out) {
+  if constexpr (F != FastTexel::kOther) {
+    if (n >= 8 && Avx2Fetches(p)) {
+      if (linear)
+        RowSamplesAvx2<F, true>(p, pu, pv, x0, bu, bv, x, n, out);
+      else
+        RowSamplesAvx2<F, false>(p, pu, pv, x0, bu, bv, x, n, out);
+      return;
+    }
+  }
   if (linear)
     RowSamples<F, true>(p, pu, pv, x0, bu, bv, x, n, out);
   else

@@ -6,6 +6,8 @@
 // texels (u depends on x alone, v on y alone, and both halves choose the same texels and
 // weights) and the same colour, the texels of each column and row are found once and rows are
 // drawn without edge walking.
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <vector>
 
@@ -78,6 +80,23 @@ bool SameTexels(double a, double b, int size, DWORD mode, bool linear, BilinearC
 
 }  // namespace
 
+void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, p.clipX0);
+  y0 = std::max(y0, p.clipY0);
+  x1 = std::min(x1, p.clipX1);
+  y1 = std::min(y1, p.clipY1);
+  if (x0 >= x1 || y0 >= y1) return;
+  constexpr int kMaxRows = 96, kMaxBytes = 512;
+  const ptrdiff_t bytes = static_cast<ptrdiff_t>(x1 - x0) * p.bytesPerPixel;
+  if (y1 - y0 > kMaxRows || bytes > kMaxBytes) return;
+  const BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch +
+                    static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
+  for (int y = y0; y < y1; ++y, row += p.target.pitch) {
+    for (ptrdiff_t b = 0; b < bytes; b += 64) _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(row + bytes - 1), _MM_HINT_T0);
+  }
+}
+
 bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                   const Vertex* const tri2[3], const Vertex& flat2) {
   for (int i = 0; i < 3; ++i)
@@ -124,6 +143,7 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   const int y0 = static_cast<int>(std::max<int64_t>(CeilDiv(top, kSub), p.clipY0));
   const int y1 = static_cast<int>(std::min<int64_t>(CeilDiv(bottom, kSub), p.clipY1));
   if (x0 >= x1 || y0 >= y1) return true;
+  if (f.blend != FastBlend::kReplace) PrefetchTarget(p, x0, y0, x1, y1);
   const uint32_t k = StageConstant(p, diffuse);
   alignas(32) uint32_t texels[kChunk];
 

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/d3d8/span.h"
@@ -139,13 +140,9 @@ __attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* s
   }
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 void Combine(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texMask) {
-  if (HasAvx2())
+  if (UseAvx2())
     CombineAvx2(in, out, n, k, texMask);
   else
     CombineSse2(in, out, n, k, texMask);
@@ -155,7 +152,7 @@ void Combine(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texM
 // kGeneric). Whole steps of eight pixels go straight through; the rest through a small buffer.
 void BlendRows(FastBlend mode, const uint32_t* src, BYTE* dst, int n) {
   const int whole = n & ~7;
-  if (HasAvx2())
+  if (UseAvx2())
     BlendAvx2(mode, src, dst, whole);
   else
     BlendSse2(mode, src, dst, whole);
@@ -277,7 +274,15 @@ void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* r
   }
 }
 
+std::atomic<bool> gAvx2Allowed{true};
+
 }  // namespace
+
+bool UseAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && gAvx2Allowed.load(std::memory_order_relaxed);
+}
+void SetAvx2Allowed(bool allowed) { gAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 uint32_t StageConstant(const Pipeline& p, uint32_t diffuse) {
   const uint32_t tf = ArgbOf(p.tfactor);

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/span.h"
 #include "raster_fixture.h"
 
 namespace raster_test {
@@ -176,7 +176,14 @@ Surface Render(const Case& c, bool fast) {
   return s;
 }
 
-TEST(RasterFast, SpecialisedRoutinesMatchTheGeneralRoutine) {
+// Runs once with the AVX2 kernels (where the CPU has them) and once on the SSE2 baseline.
+class RasterFastSimd : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { d3d8raster::detail::SetAvx2Allowed(GetParam()); }
+  void TearDown() override { d3d8raster::detail::SetAvx2Allowed(true); }
+};
+
+TEST_P(RasterFastSimd, SpecialisedRoutinesMatchTheGeneralRoutine) {
   std::mt19937 rng(20260314);
   std::vector<TextureData> textures;
   for (D3DFORMAT f : kTexFormats) {
@@ -212,6 +219,31 @@ TEST(RasterFast, SpecialisedRoutinesMatchTheGeneralRoutine) {
   // The table must reach the target often, and rounding differences must stay rare.
   EXPECT_GT(drawn, 2000);
   EXPECT_LT(inexact, 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RasterFastSimd, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Avx2WhereAvailable" : "Sse2");
+                         });
+
+// The AVX2 kernels compute the same integers as the SSE2 baseline, filtering included: the two
+// agree to the bit on every case of the table.
+TEST(RasterFast, Avx2AndSse2KernelsGiveIdenticalPixels) {
+  std::mt19937 rng(99);
+  std::vector<TextureData> textures;
+  for (D3DFORMAT f : kTexFormats) {
+    std::vector<D3DCOLOR> argb(kTex * kTex);
+    for (D3DCOLOR& c : argb) c = RandomColor(rng);
+    textures.emplace_back(kTex, kTex, f, argb);
+  }
+  for (int i = 0; i < 1500; ++i) {
+    const Case c = RandomCase(rng, textures[rng() % textures.size()].texture);
+    d3d8raster::detail::SetAvx2Allowed(false);
+    const Surface sse2 = Render(c, true);
+    d3d8raster::detail::SetAvx2Allowed(true);
+    const Surface avx2 = Render(c, true);
+    ASSERT_TRUE(sse2.memory == avx2.memory) << "case " << i << ": " << c.what;
+  }
 }
 
 // Texel-centre quads with linear filtering reduce to a copy: every format, both mappings of a
