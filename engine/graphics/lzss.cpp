@@ -205,7 +205,10 @@ uint32_t VornLzss::Encode(const uint8_t* source, uint8_t** destination, uint32_t
   if (outputSize) *outputSize = 0;
   if (source == nullptr || destination == nullptr || size < 9) return 0;
 
-  std::unique_ptr<Encoder> e(new (std::nothrow) Encoder);
+  // Value-initialised: the whole window and its 15-byte mirror start at zero, so the match
+  // finder never compares bytes that were never written (a short input leaves part of the
+  // look-ahead and the mirror unfilled) and the same input always packs to the same bytes.
+  std::unique_ptr<Encoder> e(new (std::nothrow) Encoder());
   if (!e) return 0;
   for (uint32_t i = N + 1; i <= N + 256; ++i) e->right[i] = kNone;
   for (uint32_t i = 0; i < N; ++i) e->parent[i] = kNone;

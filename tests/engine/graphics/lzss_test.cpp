@@ -156,6 +156,45 @@ TEST(LzssEncode, RefusalsAndTheSmallestSuccess) {
   EXPECT_EQ(VornLzss::Encode(nine, &out, 9, &outSize, nullptr), 0u);
 }
 
+// Inputs shorter than the look-ahead leave part of it (and the window's mirror) unfilled: the
+// match finder must see zeros there, not whatever the heap held, or the same picture packs to
+// different bytes from one run to the next.
+TEST(LzssEncode, ShortInputsPackTheSameWhateverTheHeapHeld) {
+  std::mt19937 rng(1);
+  auto encodeAfterDirtyHeap = [&rng](const std::vector<uint8_t>& in, bool noise) {
+    // A freed block of the encoder's size is what its next allocation is likely to reuse.
+    std::vector<uint8_t> junk(54000);
+    for (auto& b : junk) b = noise ? static_cast<uint8_t>(rng() & 1) : 0;
+    junk = std::vector<uint8_t>();
+    uint8_t* out = nullptr;
+    uint32_t outSize = 0;
+    std::vector<uint8_t> packed;
+    if (VornLzss::Encode(in.data(), &out, static_cast<uint32_t>(in.size()), &outSize, nullptr))
+      packed.assign(out, out + outSize);
+    VornLzss::FreeOutput(out);
+    return packed;
+  };
+
+  // Twelve zero bytes: one reference to the oldest string of the zero fill.
+  const std::vector<uint8_t> zeros(12, 0);
+  EXPECT_EQ(encodeAfterDirtyHeap(zeros, true), (std::vector<uint8_t>{0x00, 0xE0, 0xF9}));
+
+  int packedCount = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<uint8_t> in(9 + rng() % 7);
+    for (auto& b : in) b = rng() % 2 == 0 ? 0 : static_cast<uint8_t>(rng() & 1);
+    const auto clean = encodeAfterDirtyHeap(in, false);
+    ASSERT_EQ(encodeAfterDirtyHeap(in, true), clean) << trial;
+    if (clean.empty()) continue;
+    ++packedCount;
+    uint32_t result = 0;
+    auto back = DecodeAll(clean, static_cast<uint32_t>(in.size()), &result);
+    ASSERT_EQ(result, 1u);
+    ASSERT_TRUE(std::equal(in.begin(), in.end(), back.begin())) << trial;
+  }
+  EXPECT_GT(packedCount, 0);
+}
+
 std::vector<uint8_t> PictureLike(uint32_t width, uint32_t height, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> out;
