@@ -13,6 +13,7 @@ const std::vector<Module>& Modules() {
       SoundEffectModule(),
       MusicModule(),
       StartSettingsPictureModule(),
+      StageTemplatesModule(),
   };
   return modules;
 }

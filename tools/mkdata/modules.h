@@ -14,5 +14,7 @@ Module SoundEffectModule();
 Module MusicModule();
 // "gf\\_bgp_mode.bmp": the start-settings background.
 Module StartSettingsPictureModule();
+// "stg.dat": the enemy templates of the six stages.
+Module StageTemplatesModule();
 
 }  // namespace mkdata
