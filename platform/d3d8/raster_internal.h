@@ -88,6 +88,7 @@ struct Pipeline {
   int bytesPerPixel;
   int clipX0, clipY0, clipX1, clipY1;  // half-open clip rectangle: viewport within the target
 
+  int texCount;    // texture coordinate sets of the vertex format
   int stageCount;  // stages before the first whose COLOROP is DISABLE
   StageConfig stages[kStageCount];
   Color tfactor;

@@ -31,13 +31,16 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
   in->q = MakePlane(basis, r[0], r[1], r[2]);
   in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);
   in->flat = p.shadeMode == D3DSHADE_FLAT;
+  // Planes nothing reads are left unset: specular colours unless a stage or the specular add
+  // reads them, texture coordinate sets the vertices do not carry (stages that name one read
+  // (0, 0) without a plane).
   for (int c = 0; c < 4; ++c) {
     in->flatDiffuse[c] = flatVertex.diffuse[c];
     in->flatSpecular[c] = flatVertex.specular[c];
     in->diffuse[c] = plane(v[0]->diffuse[c], v[1]->diffuse[c], v[2]->diffuse[c]);
-    in->specular[c] = plane(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c]);
+    if (p.readsSpecular) in->specular[c] = plane(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c]);
   }
-  for (int t = 0; t < kMaxTexCoords; ++t)
+  for (int t = 0; t < p.texCount; ++t)
     for (int k = 0; k < 2; ++k) in->tex[t][k] = plane(v[0]->tex[t][k], v[1]->tex[t][k], v[2]->tex[t][k]);
   ChooseFilters(p, in);
 }

@@ -59,6 +59,7 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   p->clipY1 = static_cast<int>(std::min<long long>(static_cast<long long>(vp.Y) + vp.Height, target.height));
   if (p->clipX0 >= p->clipX1 || p->clipY0 >= p->clipY1) return false;
 
+  p->texCount = layout.texCount;
   p->tfactor = ColorOf(rs[D3DRS_TEXTUREFACTOR]);
   p->stageCount = 0;
   for (int s = 0; s < kStageCount; ++s) {

@@ -273,10 +273,13 @@ __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Pla
   const __m256d steps = _mm256_set_pd(3.0, 2.0, 1.0, 0.0), four = _mm256_set1_pd(4.0);
   const __m256i alpha = _mm256_set1_epi32(F == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
   const __m256i one = _mm256_set1_epi32(1);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
+  // Lanes past the end of the row repeat its last pixel, so that every lane stays within the
+  // range FetchAlongRow checked; their results are not stored.
+  const __m256d last = _mm256_set1_pd(static_cast<double>(x + n - 1));
+  for (int i = 0; i < n; i += 8) {
     const __m256d px = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x + i)), steps);
-    const __m256d dlo = _mm256_sub_pd(px, origin), dhi = _mm256_sub_pd(_mm256_add_pd(px, four), origin);
+    const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px, last), origin);
+    const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px, four), last), origin);
     __m256d ulo = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dlo)), ub), w);
     __m256d uhi = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dhi)), ub), w);
     __m256d vlo = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dlo)), vb), h);
@@ -300,9 +303,14 @@ __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Pla
       result = Filter8(Gather8(base, stride, cy0, cx0, alpha), Gather8(base, stride, cy0, cx1, alpha),
                        Gather8(base, stride, cy1, cx0, alpha), Gather8(base, stride, cy1, cx1, alpha), wx, wy);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+    if (n - i >= 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+    } else {
+      alignas(32) uint32_t rest[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
+      std::memcpy(out + i, rest, static_cast<size_t>(n - i) * 4);
+    }
   }
-  if (i < n) RowSamples<F, kLinear>(p, pu, pv, x0, bu, bv, x + i, n - i, out + i);
 }
 
 // Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
@@ -318,7 +326,7 @@ template <FastTexel F>
 void RowSamplesOf(const Pipeline& p, bool linear, const Plane& pu, const Plane& pv, double x0,
                   double bu, double bv, int x, int n, uint32_t* out) {
   if constexpr (F != FastTexel::kOther) {
-    if (n >= 8 && Avx2Fetches(p)) {
+    if (Avx2Fetches(p)) {
       if (linear)
         RowSamplesAvx2<F, true>(p, pu, pv, x0, bu, bv, x, n, out);
       else

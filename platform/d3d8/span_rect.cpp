@@ -52,19 +52,35 @@ struct Tables {
   std::vector<BilinearColumn> columns;
 };
 
-// Texel index (point) or pair and weight (bilinear) of a coordinate along an axis.
-void Locate(double t, int size, DWORD mode, bool linear, BilinearColumn* out) {
-  const double x = FoldTexelCoord(t * size);
+// floor of a value well inside the int range, without a library call.
+inline int FloorSmall(double x) {
+  const int i = static_cast<int>(x);
+  return i - (x < static_cast<double>(i) ? 1 : 0);
+}
+
+inline int32_t AddressOf(long long i, int size, DWORD mode) {
+  if (i >= 0 && i < size) return static_cast<int32_t>(i);
+  return static_cast<int32_t>(AddressTexel(i, size, mode));
+}
+
+// Texel index (point) or pair and weight (bilinear) of a coordinate along an axis, as
+// SampleTexture finds them.
+inline void Locate(double t, int size, DWORD mode, bool linear, BilinearColumn* out) {
+  double x = t * size;
+  constexpr double kSmall = 1 << 28;  // no folding needed, floors fit an int
+  const bool small = std::fabs(x) < kSmall;
+  if (!small) x = FoldTexelCoord(x);
   if (!linear) {
-    out->x0 = out->x1 = static_cast<int32_t>(AddressTexel(static_cast<long long>(std::floor(x)), size, mode));
+    const long long i = small ? FloorSmall(x) : static_cast<long long>(std::floor(x));
+    out->x0 = out->x1 = AddressOf(i, size, mode);
     SetWeight(out, 0);
     return;
   }
   const double f = x - 0.5;
-  const double i = std::floor(f);
+  const double i = small ? static_cast<double>(FloorSmall(f)) : std::floor(f);
   const long long ii = static_cast<long long>(i);
-  out->x0 = static_cast<int32_t>(AddressTexel(ii, size, mode));
-  out->x1 = static_cast<int32_t>(AddressTexel(ii + 1, size, mode));
+  out->x0 = AddressOf(ii, size, mode);
+  out->x1 = AddressOf(ii + 1, size, mode);
   SetWeight(out, BilinearWeight(f - i));
 }
 
