@@ -68,9 +68,10 @@ inline void SetWeight(BilinearColumn* c, int w) {
 // A fractional position in [0, 1) as a bilinear weight 0..256.
 inline int BilinearWeight(double w) { return static_cast<int>(w * 256.0 + 0.5); }
 void FetchPoint(const Pipeline& p, const int32_t* columns, int row, int n, uint32_t* out);
-// lo and hi bound every texel index of the n columns.
-void FetchBilinear(const Pipeline& p, const BilinearColumn* columns, int lo, int hi, int row0,
-                   int row1, int wy, int n, uint32_t* out);
+// lo and hi bound every texel index of the n columns; adjacent tells that every column has
+// x1 = x0 + 1 or a zero weight on x1.
+void FetchBilinear(const Pipeline& p, const BilinearColumn* columns, int lo, int hi, bool adjacent,
+                   int row0, int row1, int wy, int n, uint32_t* out);
 // Texels of pixels [x, x + n) of row y of a primitive, coordinates from its planes exactly as
 // GeneralSpan evaluates them; false (nothing written) when they lie too far out for the fast
 // addressing, for FetchAt to take.

@@ -313,6 +313,80 @@ __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Pla
   }
 }
 
+// The filtered channels (32-bit lanes) of two adjacent-column pixels from the vertical pass.
+__attribute__((target("avx2"))) inline __m256i AdjacentPair(const int16_t* column, int lo,
+                                                             const BilinearColumn* c,
+                                                             __m256i interleave) {
+  const __m256i lr = _mm256_shuffle_epi8(
+      _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * (c[1].x0 - lo))),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * (c[0].x0 - lo)))),
+      interleave);
+  // The two columns' pair fields broadcast over their halves.
+  const __m256i weights = _mm256_shuffle_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), 0xff);
+  return Horizontal8(lr, weights);
+}
+
+// BilinearRow for 32-bit texels and adjacent columns (FetchBilinear), eight texels a step in
+// the vertical pass and four pixels a step in the horizontal one, with the same integers.
+template <bool kXrgb>
+__attribute__((target("avx2"))) void BilinearRowAvx2(const Texture& t, const BilinearColumn* columns,
+                                                      int lo, int hi, int row0, int row1, int wy,
+                                                      int n, uint32_t* out) {
+  const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(row0) * t.pitch + static_cast<ptrdiff_t>(lo) * 4;
+  const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(row1) * t.pitch + static_cast<ptrdiff_t>(lo) * 4;
+  // One texel past hi is read with weight 0 by the last column: it holds zeros.
+  alignas(32) int16_t column[(kSpanTexels + 8) * 4];
+  const int count = hi - lo + 1;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i w0 = _mm256_set1_epi16(static_cast<short>(256 - wy));
+  const __m256i w1 = _mm256_set1_epi16(static_cast<short>(wy));
+  const __m256i alpha = _mm256_set1_epi32(kXrgb ? static_cast<int>(0xff000000u) : 0);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i top = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 4 * i)), alpha);
+    const __m256i bottom = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 4 * i)), alpha);
+    // Texels 0, 1, 4, 5 and 2, 3, 6, 7: unpacking works within 128-bit halves.
+    const __m256i a = Vertical8(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), w0, w1);
+    const __m256i b = Vertical8(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), w0, w1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(column + 4 * i), _mm256_permute2x128_si256(a, b, 0x20));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(column + 4 * i + 16), _mm256_permute2x128_si256(a, b, 0x31));
+  }
+  for (; i < count; ++i) {
+    uint32_t t0, t1;
+    std::memcpy(&t0, r0 + 4 * i, 4);
+    std::memcpy(&t1, r1 + 4 * i, 4);
+    if (kXrgb) {
+      t0 |= 0xff000000u;
+      t1 |= 0xff000000u;
+    }
+    for (int c = 0; c < 4; ++c)
+      column[4 * i + c] = static_cast<int16_t>(
+          (((t0 >> (8 * c)) & 0xff) * static_cast<uint32_t>(256 - wy) + ((t1 >> (8 * c)) & 0xff) * static_cast<uint32_t>(wy)) >> 1);
+  }
+  std::memset(column + 4 * count, 0, 8);
+  // Each pixel loads its texel and the right neighbour at once and interleaves the two.
+  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256i s01 = AdjacentPair(column, lo, columns + k, interleave);
+    const __m256i s23 = AdjacentPair(column, lo, columns + k + 2, interleave);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(s01, s23), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, order)));
+  }
+  for (; k < n; ++k) {
+    const BilinearColumn& c = columns[k];
+    const int16_t* l = column + 4 * (c.x0 - lo);
+    const int16_t* r = l + 4;
+    uint32_t v = 0;
+    for (int ch = 0; ch < 4; ++ch)
+      v |= static_cast<uint32_t>((l[ch] * (256 - c.w) + r[ch] * c.w + 16384) >> 15) << (8 * ch);
+    out[k] = v;
+  }
+}
+
 // Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
 bool Avx2Fetches(const Pipeline& p) {
   const Texture& t = p.stages[0].texture;
@@ -387,15 +461,22 @@ void FetchPoint(const Pipeline& p, const int32_t* columns, int row, int n, uint3
   }
 }
 
-void FetchBilinear(const Pipeline& p, const BilinearColumn* columns, int lo, int hi, int row0,
-                   int row1, int wy, int n, uint32_t* out) {
+void FetchBilinear(const Pipeline& p, const BilinearColumn* columns, int lo, int hi, bool adjacent,
+                   int row0, int row1, int wy, int n, uint32_t* out) {
   const Texture& t = p.stages[0].texture;
+  const bool wide = adjacent && hi - lo + 1 <= kSpanTexels && UseAvx2();
   switch (p.fast.texel) {
     case FastTexel::kArgb:
-      BilinearRow<FastTexel::kArgb>(t, columns, lo, hi, row0, row1, wy, n, out);
+      if (wide)
+        BilinearRowAvx2<false>(t, columns, lo, hi, row0, row1, wy, n, out);
+      else
+        BilinearRow<FastTexel::kArgb>(t, columns, lo, hi, row0, row1, wy, n, out);
       break;
     case FastTexel::kXrgb:
-      BilinearRow<FastTexel::kXrgb>(t, columns, lo, hi, row0, row1, wy, n, out);
+      if (wide)
+        BilinearRowAvx2<true>(t, columns, lo, hi, row0, row1, wy, n, out);
+      else
+        BilinearRow<FastTexel::kXrgb>(t, columns, lo, hi, row0, row1, wy, n, out);
       break;
     default:
       BilinearRow<FastTexel::kOther>(t, columns, lo, hi, row0, row1, wy, n, out);

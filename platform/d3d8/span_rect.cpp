@@ -214,25 +214,29 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
     }
     return true;
   }
-  // Texel range of each chunk of columns, for the separable filter.
+  // Texel range of each chunk of columns, for the separable filter, and whether every column
+  // of the chunk weighs a texel and its right neighbour (or its texel alone).
   static thread_local std::vector<int32_t> ranges;
   ranges.clear();
   for (int x = x0; x < x1; x += kChunk) {
     const BilinearColumn* c = columns.data() + (x - x0);
     int32_t lo = c[0].x0, hi = lo;
+    bool adjacent = true;
     for (int i = 0, n = std::min(kChunk, x1 - x); i < n; ++i) {
       lo = std::min(lo, std::min(c[i].x0, c[i].x1));
       hi = std::max(hi, std::max(c[i].x0, c[i].x1));
+      adjacent = adjacent && (c[i].x1 == c[i].x0 + 1 || c[i].w == 0);
     }
     ranges.push_back(lo);
     ranges.push_back(hi);
+    ranges.push_back(adjacent ? 1 : 0);
   }
   for (int y = y0; y < y1; ++y) {
     const BilinearColumn& r = rows[static_cast<size_t>(y - y0)];
-    for (int x = x0, chunk = 0; x < x1; x += kChunk, chunk += 2) {
+    for (int x = x0, chunk = 0; x < x1; x += kChunk, chunk += 3) {
       const int n = std::min(kChunk, x1 - x);
-      FetchBilinear(p, columns.data() + (x - x0), ranges[chunk], ranges[chunk + 1], r.x0, r.x1,
-                    r.w, n, texels);
+      FetchBilinear(p, columns.data() + (x - x0), ranges[chunk], ranges[chunk + 1],
+                    ranges[chunk + 2] != 0, r.x0, r.x1, r.w, n, texels);
       ShadeRow(p, texels, k, y, x, n);
     }
   }
