@@ -251,16 +251,25 @@ void BM_Sdl(benchmark::State& st, std::string name) {
   }
 }
 
-// Keeps every run's time per frame (ms) for the closing table.
+// Keeps each benchmark's CPU time per frame (ms) for the closing table: the median when the
+// runs are repeated (--benchmark_repetitions), else the single run.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ms;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ms[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations) * 1e3;
+    for (const Run& r : runs) {
+      const std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medians_[name] = r.GetAdjustedCPUTime();  // in the benchmark's unit, ms
+      else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        ms[name] = r.cpu_accumulated_time / static_cast<double>(r.iterations) * 1e3;
+    }
+    for (const auto& [name, median] : medians_) ms[name] = median;
     ConsoleReporter::ReportRuns(runs);
   }
+
+ private:
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace
