@@ -31,9 +31,19 @@ void VornFont::SetDestination(uint32_t kind, VornObject* object) {
   D3DFORMAT format = D3DFMT_UNKNOWN;
   int32_t width = 0, height = 0;
   if (kind == kVornFontTexture) {
-    next = dynamic_cast<VornTexture*>(object);
+    if (auto* texture = dynamic_cast<VornTexture*>(object)) {
+      next = texture;
+      format = texture->GetFormat();
+      width = texture->GetWidth();
+      height = texture->GetHeight();
+    }
   } else if (kind == kVornFontSurface) {
-    next = dynamic_cast<VornSurface*>(object);
+    if (auto* surface = dynamic_cast<VornSurface*>(object)) {
+      next = surface;
+      format = surface->GetFormat();
+      width = surface->GetWidth();
+      height = surface->GetHeight();
+    }
   }
   if (!next) {
     kind = kVornFontBackBuffer;
@@ -54,11 +64,13 @@ void VornFont::SetDestination(uint32_t kind, VornObject* object) {
 uint32_t VornFont::LockTarget(void** bits, int32_t* pitch) {
   void* locked = nullptr;
   int32_t lockedPitch = 0;
-  if (kind_ == kVornFontBackBuffer) {
+  if (kind_ == kVornFontTexture) {
+    if (!static_cast<VornTexture*>(destination_)->Lock(&locked, &lockedPitch)) return 0;
+  } else if (kind_ == kVornFontSurface) {
+    if (!static_cast<VornSurface*>(destination_)->Lock(&locked, &lockedPitch)) return 0;
+  } else {
     BackBufferSize(&width_, &height_);
     if (!VornGraphics::LockBackBuffer(&locked, &lockedPitch)) return 0;
-  } else {
-    return 0;
   }
   if (!locked) {
     UnlockTarget();
@@ -70,5 +82,11 @@ uint32_t VornFont::LockTarget(void** bits, int32_t* pitch) {
 }
 
 void VornFont::UnlockTarget() {
-  if (kind_ == kVornFontBackBuffer) VornGraphics::UnlockBackBuffer();
+  if (kind_ == kVornFontTexture) {
+    static_cast<VornTexture*>(destination_)->Unlock();
+  } else if (kind_ == kVornFontSurface) {
+    static_cast<VornSurface*>(destination_)->Unlock();
+  } else {
+    VornGraphics::UnlockBackBuffer();
+  }
 }
