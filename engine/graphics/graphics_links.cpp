@@ -3,14 +3,22 @@
 // depth buffer, the texel offset of 2D drawing and the 3D layer's view-projection matrix.
 //
 // Every module's walk is also recorded as a step, in the order the modules are called. The
-// sprite and 3D modules do not have these operations yet: until each lands, its walk is only
-// that step, and the camera link answers as for an empty module.
+// sprite and 3D modules' walks and the camera's matrix are still their modules' stand-ins, which
+// record their own step and answer as for an empty module.
 #include "engine/core/app_trace.h"
 #include "engine/core/matrix.h"
 #include "engine/graphics/effect.h"
 #include "engine/graphics/graphics_internal.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/model.h"
+#include "engine/scene/perticle.h"
+#include "engine/scene/primitive3d.h"
+#include "engine/scene/scene.h"
+#include "engine/sprite/list_sprite.h"
+#include "engine/sprite/primitive.h"
+#include "engine/sprite/sprite.h"
 
 namespace vorn_graphics {
 
@@ -19,13 +27,13 @@ void ReleaseDeviceObjects() {
   VornSurface::OnLostDeviceAll();
   VornTrace::Step("VornTexture::OnLostDeviceAll");
   VornTexture::OnLostDeviceAll();
-  VornTrace::Step("VornSprite::OnLostDeviceAll");
-  VornTrace::Step("VornListSprite::OnLostDeviceAll");
-  VornTrace::Step("VornPrimitive::OnLostDeviceAll");
-  VornTrace::Step("VornPrimitive3D::OnLostDeviceAll");
-  VornTrace::Step("VornPerticle::OnLostDeviceAll");
-  VornTrace::Step("VornModel::OnLostDeviceAll");
-  VornTrace::Step("VornScene::OnLostDeviceAll");
+  VornSprite::OnLostDeviceAll();
+  VornListSprite::OnLostDeviceAll();
+  VornPrimitive::OnLostDeviceAll();
+  VornPrimitive3D::OnLostDeviceAll();
+  VornPerticle::OnLostDeviceAll();
+  VornModel::OnLostDeviceAll();
+  VornScene::OnLostDeviceAll();
 }
 
 void RebuildDeviceObjects() {
@@ -35,14 +43,14 @@ void RebuildDeviceObjects() {
   VornSurface::OnResetDeviceAll();
   VornTrace::Step("VornTexture::OnResetDeviceAll");
   VornTexture::OnResetDeviceAll();
-  VornTrace::Step("VornSprite::OnResetDeviceAll");
-  VornTrace::Step("VornListSprite::OnResetDeviceAll");
-  VornTrace::Step("VornPrimitive::OnResetDeviceAll");
-  VornTrace::Step("VornPrimitive3D::OnResetDeviceAll");
-  VornTrace::Step("VornPerticle::OnResetDeviceAll");
-  VornTrace::Step("VornModel::OnResetDeviceAll");
-  VornTrace::Step("VornScene::OnResetDeviceAll");
-  VornTrace::Step("VornCamera::OnResetDeviceAll");
+  VornSprite::OnResetDeviceAll();
+  VornListSprite::OnResetDeviceAll();
+  VornPrimitive::OnResetDeviceAll();
+  VornPrimitive3D::OnResetDeviceAll();
+  VornPerticle::OnResetDeviceAll();
+  VornModel::OnResetDeviceAll();
+  VornScene::OnResetDeviceAll();
+  VornCamera::OnResetDeviceAll();
 }
 
 IDirect3DBaseTexture8* DeviceTextureOf(VornTexture* texture) {
@@ -55,7 +63,6 @@ void RestoreDepthBuffer(VornSurface* surface) {
 
 void SetTexelOffset(float offset) { VornTexture::SetTexelOffset(offset); }
 
-// VornCamera::GetViewProjection once cameras exist: no camera, no transform.
-void GetViewProjection(VornMatrix* out) { out->Identity(); }
+void GetViewProjection(VornMatrix* out) { VornCamera::GetViewProjection(out); }
 
 }  // namespace vorn_graphics

@@ -5,3 +5,5 @@
 // Stand-ins until the module is built: each notes its call and does nothing else.
 void VornScene::Initialize() { VornTrace::Hit("VornScene::Initialize"); }
 void VornScene::Finalize() { VornTrace::Hit("VornScene::Finalize"); }
+void VornScene::OnLostDeviceAll() { VornTrace::Step("VornScene::OnLostDeviceAll"); }
+void VornScene::OnResetDeviceAll() { VornTrace::Step("VornScene::OnResetDeviceAll"); }

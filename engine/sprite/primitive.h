@@ -9,4 +9,8 @@ class VornPrimitive : public VornObject {
   // Module start and stop (with the graphics device).
   static void Initialize();
   static void Finalize();
+  // Device loss: every object lets go of its default-pool resources (before the reset).
+  static void OnLostDeviceAll();
+  // After a successful device reset: every object recreates what the loss released.
+  static void OnResetDeviceAll();
 };

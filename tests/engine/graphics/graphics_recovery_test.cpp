@@ -1,6 +1,7 @@
 // Device loss and recovery: resets only once the device can be reset, the cached states on the
 // device again afterwards, ten failed resets end the program.
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "graphics_fixture.h"
 
@@ -38,13 +39,23 @@ TEST_F(RecoveryTest, ADeviceThatCanBeResetAtOnceIsBackAfterOnePresent) {
   EXPECT_EQ(platform::testing::ResetCalls(), 1u);
   EXPECT_EQ(VornGraphics::GetDevice()->TestCooperativeLevel(), D3D_OK);
   ExpectSomeStatesOnTheDevice();
-  // The modules' video-memory objects were let go before the reset and rebuilt after it.
-  const auto steps = VornTrace::Steps();
-  auto at = [&](const char* name) {
-    return std::find(steps.begin(), steps.end(), name) - steps.begin();
-  };
-  EXPECT_LT(at("VornScene::OnLostDeviceAll"), at("VornSurface::OnResetDeviceAll"));
-  EXPECT_LT(at("VornSurface::OnResetDeviceAll"), static_cast<long>(steps.size()));
+  // The modules' video-memory objects were let go before the reset and rebuilt after it, each
+  // module once, in the fixed order.
+  std::vector<std::string> walks;
+  for (const std::string& step : VornTrace::Steps())
+    if (step.find("DeviceAll") != std::string::npos) walks.push_back(step);
+  const std::vector<std::string> expected = {
+      "VornSurface::OnLostDeviceAll",     "VornTexture::OnLostDeviceAll",
+      "VornSprite::OnLostDeviceAll",      "VornListSprite::OnLostDeviceAll",
+      "VornPrimitive::OnLostDeviceAll",   "VornPrimitive3D::OnLostDeviceAll",
+      "VornPerticle::OnLostDeviceAll",    "VornModel::OnLostDeviceAll",
+      "VornScene::OnLostDeviceAll",       "VornSurface::OnResetDeviceAll",
+      "VornTexture::OnResetDeviceAll",    "VornSprite::OnResetDeviceAll",
+      "VornListSprite::OnResetDeviceAll", "VornPrimitive::OnResetDeviceAll",
+      "VornPrimitive3D::OnResetDeviceAll", "VornPerticle::OnResetDeviceAll",
+      "VornModel::OnResetDeviceAll",      "VornScene::OnResetDeviceAll",
+      "VornCamera::OnResetDeviceAll"};
+  EXPECT_EQ(walks, expected);
 
   Frame();
   EXPECT_EQ(platform::testing::ResetCalls(), 1u);
