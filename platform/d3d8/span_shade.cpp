@@ -214,6 +214,37 @@ void Narrow565x8(const uint32_t* in, BYTE* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
 }
 
+// Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
+__attribute__((target("avx2"))) void Widen565x16(const BYTE* in, uint32_t* out) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i m5 = _mm256_set1_epi16(0x1f), m6 = _mm256_set1_epi16(0x3f);
+  const __m256i r = _mm256_and_si256(_mm256_srli_epi16(v, 11), m5);
+  const __m256i g = _mm256_and_si256(_mm256_srli_epi16(v, 5), m6);
+  const __m256i b = _mm256_and_si256(v, m5);
+  const __m256i r8 = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
+  const __m256i g8 = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
+  const __m256i b8 = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
+  const __m256i bg = _mm256_or_si256(b8, _mm256_slli_epi16(g8, 8));
+  const __m256i ra = _mm256_or_si256(r8, _mm256_set1_epi16(static_cast<short>(0xff00)));
+  // Pixels 0-3 and 8-11, then 4-7 and 12-15: unpacking works within 128-bit halves.
+  const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+__attribute__((target("avx2"))) inline __m256i Narrow565x8Avx2(__m256i c) {
+  const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
+  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07e0));
+  const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
+  return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+__attribute__((target("avx2"))) void Narrow565x16(const uint32_t* in, BYTE* out) {
+  const __m256i lo = Narrow565x8Avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+  const __m256i hi = Narrow565x8Avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8)));
+  // Values fit 16 bits unsigned, so the unsigned pack keeps them; it works within halves.
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xd8);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+}
+
 // Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.
 void LoadTarget(const Pipeline& p, const BYTE* row, int n, uint32_t* out) {
   switch (p.fast.target) {
@@ -225,6 +256,8 @@ void LoadTarget(const Pipeline& p, const BYTE* row, int n, uint32_t* out) {
       break;
     case FastTarget::kRgb565: {
       int i = 0;
+      if (UseAvx2())
+        for (; i + 16 <= n; i += 16) Widen565x16(row + 2 * i, out + i);
       for (; i + 8 <= n; i += 8) Widen565x8(row + 2 * i, out + i);
       for (; i < n; ++i) out[i] = Widen565(Load16(row + 2 * i));
       break;
@@ -243,8 +276,11 @@ void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* r
     std::memcpy(row, c, static_cast<size_t>(n) * 4);
     return;
   }
-  if (pass == nullptr && p.fast.target == FastTarget::kRgb565 && !p.dither)
+  if (pass == nullptr && p.fast.target == FastTarget::kRgb565 && !p.dither) {
+    if (UseAvx2())
+      for (; i + 16 <= n; i += 16) Narrow565x16(c + i, row + 2 * i);
     for (; i + 8 <= n; i += 8) Narrow565x8(c + i, row + 2 * i);
+  }
   const int bpp = p.bytesPerPixel;
   for (; i < n; ++i) {
     if (pass != nullptr && !pass[i]) continue;
