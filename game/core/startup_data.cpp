@@ -6,6 +6,7 @@
 #include "engine/core/app_trace.h"
 #include "engine/graphics/graphics.h"
 #include "game/core/config.h"
+#include "game/core/fade.h"
 #include "game/core/main.h"
 #include "game/core/music.h"
 #include "game/core/sound_effects.h"
@@ -43,5 +44,6 @@ void InitGameData() {
   CreateDirectoryA(folder, nullptr);
 
   LoadRanking();
+  LoadFadeTextures();
   LoadSoundEffects();
 }
