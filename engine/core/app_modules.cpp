@@ -13,6 +13,7 @@
 #include "engine/core/ime.h"
 #include "engine/core/input.h"
 #include "engine/core/math.h"
+#include "engine/core/system_report.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/surface.h"
@@ -55,7 +56,9 @@ uint32_t VornApp::Initialize() {
   VORN_STEP(CoInitialize(nullptr));
   Log("\n============================================== SystemInfomarion\n");
   DrawStartupText(" -> Check System...");
+  VornSystemReport::LogDirectoryAndMemory();
   VORN_STEP(VornApp::LogOSInfo());
+  VornSystemReport::LogUserAndBootMode();
   VORN_STEP(VornApp::LogCPUInfo());
 
   Log("\n============================================== Initialize MultiMediaTimer\n");
