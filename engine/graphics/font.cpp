@@ -14,8 +14,9 @@ VornObjectList g_fonts;
 // The face the engine's text is set in; only used to see whether any usable font exists.
 constexpr const char* kSystemFace = "ＭＳ ゴシック";
 constexpr uint32_t kPage = 4096;
-// A glyph buffer beyond this is a size no screen shows; it is refused like a failed allocation.
-constexpr uint64_t kLargestBuffer = 64u << 20;
+// A glyph buffer side beyond this (64 MB of buffer) is a size no screen shows; it is refused
+// like a failed allocation.
+constexpr int64_t kLargestSide = 8192;
 
 const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
@@ -24,8 +25,8 @@ unsigned IdOf(const void* p) { return static_cast<unsigned>(reinterpret_cast<uin
 // ((size * 3) / 2)^2 bytes in whole pages, at least one page.
 uint32_t GlyphBufferBytes(int32_t size) {
   const int64_t side = static_cast<int64_t>(size) * 3 / 2;
+  if (side > kLargestSide || side < -kLargestSide) return 0;
   const uint64_t bytes = static_cast<uint64_t>(side * side);
-  if (bytes > kLargestBuffer) return 0;
   const uint64_t pages = bytes == 0 ? 1 : (bytes + kPage - 1) / kPage;
   return static_cast<uint32_t>(pages * kPage);
 }

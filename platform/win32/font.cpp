@@ -18,6 +18,7 @@ namespace platform::gdi {
 namespace {
 
 constexpr int kDefaultCellHeight = 16;
+constexpr int kLargestHeight = 0x7FFF;
 // Shear of a synthesised italic (about 12 degrees), 16.16.
 constexpr FT_Fixed kItalicShear = 0x0366A;
 constexpr size_t kCachedGlyphs = 2048;
@@ -59,12 +60,14 @@ std::unique_ptr<Font> Font::Create(const FontRequest& request) {
   const bool fixedAsked = (request.pitchAndFamily & 0x03) == FIXED_PITCH ||
                           (request.pitchAndFamily & 0xF0) == FF_MODERN;
   FontFile file;
-  std::unique_ptr<Font> font(new Font());
-  if (!FindFontFile(request.faceUtf8, fixedAsked, request.weight, request.italic, &file) ||
-      !font->Open(request, file)) {
+  if (!FindFontFile(request.faceUtf8, fixedAsked, request.weight, request.italic, &file)) {
     ReportMissingFont(request.faceUtf8);
     return nullptr;
   }
+  // An installed face that cannot be set up (an unreadable file, a size FreeType refuses)
+  // fails this one request only.
+  std::unique_ptr<Font> font(new Font());
+  if (!font->Open(request, file)) return nullptr;
   return font;
 }
 
@@ -91,6 +94,8 @@ bool Font::Open(const FontRequest& request, const FontFile& file) {
   if (cellUnits <= 0) cellUnits = upem;
 
   const int height = request.height == 0 ? kDefaultCellHeight : request.height;
+  // Heights beyond this would make glyphs of gigapixels; no font is made for them.
+  if (height > kLargestHeight || height < -kLargestHeight) return false;
   TEXTMETRICA& tm = metrics_;
   if (height > 0) {
     scale_ = static_cast<double>(height) / static_cast<double>(cellUnits);

@@ -276,6 +276,26 @@ TEST_F(FontTest, WithoutAJapaneseFontStartUpSaysSoAndFontsDrawNothing) {
   font->Release();
 }
 
+// A size whose glyph buffer cannot be had gives a font without buffer: it never begins and so
+// never rasterises into a missing buffer.
+TEST_F(FontTest, AFontWithoutGlyphBufferDrawsNothing) {
+  StartFonts();
+  ClearBackBuffer(0);
+  for (int32_t size : {100000, -100000, INT32_MAX}) {
+    VornFont* font = CreateFont(kGothic, size, 0, 0, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetGlyphBufferSize(), 0u);
+    EXPECT_EQ(font->Begin(), 0u);
+    EXPECT_EQ(VornFont::DrawTextFormat(font, 10, 10, 0xFFFFFFFF, "ABC"), 0);
+    GLYPHMETRICS gm{};
+    uint8_t* buffer = nullptr;
+    EXPECT_EQ(font->GetGlyph('A', &gm, &buffer, 1), 0u);
+    EXPECT_EQ(buffer, nullptr);
+    font->Release();
+  }
+  for (uint32_t px : BackBuffer()) ASSERT_EQ(px, 0u);
+}
+
 TEST_F(FontTest, ReleaseWhileBegunGivesTheContextBack) {
   StartFonts();
   VornFont* font = CreateFont(kGothic, 14, 0, 0, nullptr);

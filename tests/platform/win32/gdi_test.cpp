@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -201,6 +203,13 @@ TEST(GdiFontTest, BadArgumentsFail) {
   EXPECT_FALSE(GetTextMetricsA(nullptr, &tm));
   ABC abc{};
   EXPECT_FALSE(GetCharABCWidthsA(f.dc(), 'B', 'A', &abc));
+}
+
+TEST(GdiFontTest, HeightsBeyondAnyScreenMakeNoFont) {
+  for (int height : {40000, -40000, INT_MAX, INT_MIN}) EXPECT_EQ(Gothic(height), nullptr) << height;
+  HFONT font = Gothic(32767);
+  ASSERT_NE(font, nullptr);
+  DeleteObject(font);
 }
 
 TEST(GdiFontTest, BoldAddsInkAndItalicLeansRight) {
