@@ -111,6 +111,7 @@ uint32_t VornFont::Begin() {
     return 0;
   }
   dc_ = dc;
+  window_ = window;
   previousFont_ = previous;
   GetTextMetricsA(dc_, &metrics_);
   return 1;
@@ -119,8 +120,9 @@ uint32_t VornFont::Begin() {
 void VornFont::End() {
   if (!dc_) return;
   SelectObject(dc_, previousFont_);
-  ReleaseDC(VornApp::GetWindowHandle(), dc_);
+  ReleaseDC(window_, dc_);
   dc_ = nullptr;
+  window_ = nullptr;
   previousFont_ = nullptr;
 }
 

@@ -142,6 +142,7 @@ class VornFont : public VornObject {
                  int32_t pitch);
 
   HDC dc_ = nullptr;
+  HWND window_ = nullptr;  // whose context dc_ is (the main window may go before End)
   HFONT font_ = nullptr;
   HGDIOBJ previousFont_ = nullptr;
   TEXTMETRICA metrics_{};

@@ -303,6 +303,14 @@ TEST_F(FontTest, ReleaseWhileBegunGivesTheContextBack) {
   EXPECT_EQ(font->Begin(), 1u) << "a second Begin keeps the one context";
   font->Release();
   EXPECT_EQ(platform::testing::GdiObjectCount(), 0u);
+
+  // The main window's handle is cleared when it closes; End still gives its context back.
+  VornFont* other = CreateFont(kGothic, 14, 0, 0, nullptr);
+  ASSERT_EQ(other->Begin(), 1u);
+  vorn_app::S().window = nullptr;
+  other->End();
+  other->Release();
+  EXPECT_EQ(platform::testing::GdiObjectCount(), 0u);
 }
 
 }  // namespace
