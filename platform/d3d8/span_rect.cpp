@@ -6,7 +6,7 @@
 // texels (u depends on x alone, v on y alone, and both halves choose the same texels and
 // weights) and the same colour, the texels of each column and row are found once and rows are
 // drawn without edge walking.
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <vector>
@@ -92,6 +92,85 @@ bool SameTexels(double a, double b, int size, DWORD mode, bool linear, BilinearC
   BilinearColumn other;
   Locate(b, size, mode, linear, &other);
   return out->x0 == other.x0 && out->x1 == other.x1 && out->w == other.w;
+}
+
+// Positions first .. first + count - 1 along one axis: along x on row `fixed`, or along y in
+// column `fixed`. Each half evaluates its own plane there as Eval does.
+struct Axis {
+  const Plane* plane[2];
+  const Interp* in[2];
+  bool alongX;
+  int fixed, first, count;
+  int size;
+  DWORD mode;
+  bool linear;
+  double Value(int half, int k) const {
+    const double pos = first + k;
+    return alongX ? Eval(*plane[half], *in[half], pos, fixed) : Eval(*plane[half], *in[half], fixed, pos);
+  }
+};
+
+// Four positions a step while both halves give the same texel index and weight at every one
+// and the coordinates are small: the same double operations as Value and Locate, lane by lane.
+// Returns how many positions it located; the caller takes the rest one by one.
+__attribute__((target("avx2"))) int LocateAxisAvx2(const Axis& a, BilinearColumn* out, bool* allCentred) {
+  __m256d c[2], ka[2], kb[2], dx[2], dy[2];
+  const __m256d steps = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+  for (int h = 0; h < 2; ++h) {
+    c[h] = _mm256_set1_pd(a.plane[h]->c);
+    ka[h] = _mm256_set1_pd(a.plane[h]->a);
+    kb[h] = _mm256_set1_pd(a.plane[h]->b);
+  }
+  const __m256d size = _mm256_set1_pd(a.size), limit = _mm256_set1_pd(1 << 28);
+  const __m256d half = _mm256_set1_pd(0.5), k256 = _mm256_set1_pd(256.0);
+  const __m256d signMask = _mm256_set1_pd(-0.0);
+  int k = 0;
+  for (; k + 4 <= a.count; k += 4) {
+    const __m256d pos = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(a.first + k)), steps);
+    const __m256d fixed = _mm256_set1_pd(static_cast<double>(a.fixed));
+    __m128i index[2], weight[2];
+    bool ok = true;
+    for (int h = 0; h < 2; ++h) {
+      const __m256d ox = _mm256_set1_pd(a.in[h]->x0), oy = _mm256_set1_pd(a.in[h]->y0);
+      dx[h] = _mm256_sub_pd(a.alongX ? pos : fixed, ox);
+      dy[h] = _mm256_sub_pd(a.alongX ? fixed : pos, oy);
+      const __m256d value = _mm256_add_pd(_mm256_add_pd(c[h], _mm256_mul_pd(ka[h], dx[h])), _mm256_mul_pd(kb[h], dy[h]));
+      __m256d x = _mm256_mul_pd(value, size);
+      // NaN compares false: such lanes go to the scalar path too.
+      ok = ok && _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(signMask, x), limit, _CMP_LT_OQ)) == 0xf;
+      if (a.linear) x = _mm256_sub_pd(x, half);
+      const __m256d fl = _mm256_floor_pd(x);
+      index[h] = _mm256_cvttpd_epi32(fl);
+      weight[h] = a.linear ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(x, fl), k256), half))
+                           : _mm_setzero_si128();
+    }
+    if (!ok) break;
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(index[0], index[1]), _mm_cmpeq_epi32(weight[0], weight[1]));
+    if (_mm_movemask_epi8(same) != 0xffff) break;
+    alignas(16) int32_t ii[4], ww[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ii), index[0]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ww), weight[0]);
+    for (int j = 0; j < 4; ++j) {
+      BilinearColumn& o = out[k + j];
+      o.x0 = AddressOf(ii[j], a.size, a.mode);
+      o.x1 = a.linear ? AddressOf(ii[j] + 1LL, a.size, a.mode) : o.x0;
+      SetWeight(&o, ww[j]);
+      *allCentred = *allCentred && o.w == 0;
+    }
+  }
+  return k;
+}
+
+// Locates every position of the axis for both halves; false when they pick different texels
+// or weights somewhere.
+bool LocateAxis(const Axis& a, BilinearColumn* out, bool* allCentred) {
+  int k = UseAvx2() ? LocateAxisAvx2(a, out, allCentred) : 0;
+  for (; k < a.count; ++k) {
+    BilinearColumn& o = out[k];
+    if (!SameTexels(a.Value(0, k), a.Value(1, k), a.size, a.mode, a.linear, &o)) return false;
+    *allCentred = *allCentred && o.w == 0;
+  }
+  return true;
 }
 
 }  // namespace
@@ -185,20 +264,12 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   bool allCentred = true;  // every weight 0: the bilinear sample is the texel itself
   // The two halves may evaluate a coordinate a rounding step apart; what counts is that they
   // pick the same texels with the same weights.
-  for (int x = x0; x < x1; ++x) {
-    BilinearColumn& c = columns[static_cast<size_t>(x - x0)];
-    if (!SameTexels(Eval(*pu[0], in[0], x, y0), Eval(*pu[1], in[1], x, y0), st.texture.width,
-                    st.addressU, linear, &c))
-      return false;
-    allCentred = allCentred && c.w == 0;
-  }
-  for (int y = y0; y < y1; ++y) {
-    BilinearColumn& r = rows[static_cast<size_t>(y - y0)];
-    if (!SameTexels(Eval(*pv[0], in[0], x0, y), Eval(*pv[1], in[1], x0, y), st.texture.height,
-                    st.addressV, linear, &r))
-      return false;
-    allCentred = allCentred && r.w == 0;
-  }
+  const Axis across{{pu[0], pu[1]}, {&in[0], &in[1]}, true, y0, x0, x1 - x0,
+                    st.texture.width, st.addressU, linear};
+  const Axis down{{pv[0], pv[1]}, {&in[0], &in[1]}, false, x0, y0, y1 - y0,
+                  st.texture.height, st.addressV, linear};
+  if (!LocateAxis(across, columns.data(), &allCentred) || !LocateAxis(down, rows.data(), &allCentred))
+    return false;
 
   if (!linear || allCentred) {
     static thread_local std::vector<int32_t> points;
