@@ -66,7 +66,7 @@ void VornSystem::JisToSjis(uint8_t* out, const uint8_t* in) {
 
 void VornSystem::SjisToJis(uint8_t* out, const uint8_t* in) {
   const uint8_t lead = in[0], trail = in[1];
-  uint8_t row = static_cast<uint8_t>((lead - SjisLeadOffset(lead)) << 1);
+  uint8_t row = static_cast<uint8_t>((lead - SjisLeadOffset(lead)) * 2);
   uint8_t cell;
   if (trail < 0x9F) {
     row = static_cast<uint8_t>(row - 1);
