@@ -52,8 +52,12 @@ HRESULT Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRe
     const RECT rect = sourceRects ? sourceRects[i] : whole;
     if (!RectInside(rect, source->Width(), source->Height())) return D3DERR_INVALIDCALL;
     const POINT at = destPoints ? destPoints[i] : POINT{rect.left, rect.top};
-    const RECT placed{at.x, at.y, at.x + (rect.right - rect.left), at.y + (rect.bottom - rect.top)};
-    if (!RectInside(placed, dest->Width(), dest->Height())) return D3DERR_INVALIDCALL;
+    // Placed in 64 bits: a destination point near the largest coordinate must fail, not wrap.
+    const int64_t right = static_cast<int64_t>(at.x) + (rect.right - rect.left);
+    const int64_t bottom = static_cast<int64_t>(at.y) + (rect.bottom - rect.top);
+    if (at.x < 0 || at.y < 0 || right > static_cast<int64_t>(dest->Width()) ||
+        bottom > static_cast<int64_t>(dest->Height()))
+      return D3DERR_INVALIDCALL;
     ops.push_back(CopyOp{rect, at});
   }
   for (const CopyOp& op : ops) {

@@ -268,6 +268,7 @@ TEST_F(ResourceTest, CopyRectsCopiesAndRejectsRectanglesOutOfRange) {
       {"inverted source", {4, 4, 2, 2}, {0, 0}},
       {"destination past the bottom", {0, 0, 2, 3}, {0, 4}},
       {"destination left of 0", {0, 0, 2, 2}, {-1, 0}},
+      {"destination at the largest coordinate", {0, 0, 2, 2}, {0, 0x7FFFFFFF}},
   };
   for (const Case& c : bad) {
     // A good rectangle first: nothing may be written when any rectangle is bad.
