@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,18 @@ TEST(ScrambledFile, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(dir.Read("system.dat"), before);
 
   EXPECT_EQ(WriteScrambledFile("no_such_folder\\system.dat", newRecord.data(), 48), 0u);
+}
+
+TEST(ScrambledFile, EngineStylePathsReachSubfolders) {
+  // The replay slots live in "replay\\" beside the program.
+  DataDir dir;
+  std::filesystem::create_directory(dir.File("replay"));
+  const std::vector<uint8_t> record(20, 0x33);
+  ASSERT_EQ(WriteScrambledFile("replay\\kvrpy_00.rpy", record.data(), 20), 1u);
+  EXPECT_EQ(dir.Read("replay/kvrpy_00.rpy").size(), 24u);
+  std::vector<uint8_t> back(20, 0);
+  ASSERT_EQ(ReadScrambledFile("replay\\kvrpy_00.rpy", back.data(), 20), 1u);
+  EXPECT_EQ(back, record);
 }
 
 }  // namespace
