@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/span.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -79,6 +80,11 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
 
   Interp in;
   TriangleInterp(p, t, flatVertex, &in);
+  if (p.fast.enabled && p.fast.blend != FastBlend::kReplace) {
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    PrefetchTarget(p, static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSub), p.clipX0)), yStart,
+                   static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSub) + 1, p.clipX1)), yEnd + 1);
+  }
 
   struct Edge {
     int64_t dx, dy, px, py, bias;
