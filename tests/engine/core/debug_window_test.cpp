@@ -88,4 +88,12 @@ TEST_F(DebugWindowTest, PrintingKeepsTheNewestLinesInView) {
   EXPECT_EQ(platform::testing::ListBoxTopIndex(hwnd), top - 1);
 }
 
+TEST(DebugPrint, FormatsIntoTheDebuggerOutput) {
+  // The debugger output of this system is stderr; a text is cut to the 4,095 bytes that fit.
+  ::testing::internal::CaptureStderr();
+  VornDebugWindow::DebugPrint("hp=%d %s\n", 12, "ok");
+  VornDebugWindow::DebugPrint("%s", std::string(5000, 'b').c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "hp=12 ok\n" + std::string(4095, 'b'));
+}
+
 }  // namespace
