@@ -134,6 +134,10 @@ struct Interp {
   Plane diffuse[4], specular[4];
   Plane tex[kMaxTexCoords][2];
   DWORD filter[kStageCount];  // per stage: the filter chosen for this primitive's scale
+  // For the specialised routines (PlanPrimitive): whether the stage result is the same
+  // constant times the texel over the whole primitive, and that constant.
+  bool fastConstant;
+  uint32_t fastK;
 };
 
 inline double Eval(const Plane& p, const Interp& in, double x, double y) {
@@ -202,6 +206,9 @@ constexpr double kGuard = 16384.0;
 // routine. Tests compare the two.
 void SetFastPaths(bool enabled);
 bool FastPathsEnabled();
+
+// Fills the specialised routines' part of a primitive's interpolants (span_plan.cpp).
+void PlanPrimitive(const Pipeline& p, Interp* in);
 
 // Chooses MAGFILTER or MINFILTER per stage from the texel-to-pixel scale of the primitive.
 void ChooseFilters(const Pipeline& p, Interp* in);

@@ -43,6 +43,7 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
   for (int t = 0; t < p.texCount; ++t)
     for (int k = 0; k < 2; ++k) in->tex[t][k] = plane(v[0]->tex[t][k], v[1]->tex[t][k], v[2]->tex[t][k]);
   ChooseFilters(p, in);
+  PlanPrimitive(p, in);
 }
 
 }  // namespace d3d8raster::detail

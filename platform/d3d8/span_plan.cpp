@@ -143,14 +143,23 @@ void PlanFastPaths(Pipeline* p) {
   p->fast = f;
 }
 
+void PlanPrimitive(const Pipeline& p, Interp* in) {
+  in->fastConstant = false;
+  in->fastK = 0;
+  if (!p.fast.enabled || in->perspective) return;
+  uint32_t diffuse = 0xffffffffu;
+  if ((p.fast.kDiffuse[0] || p.fast.kDiffuse[1]) && !ConstantDiffuse(*in, &diffuse)) return;
+  in->fastConstant = true;
+  in->fastK = StageConstant(p, diffuse);
+}
+
 void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {
   const FastPlan& f = p.fast;
-  uint32_t diffuse = 0xffffffffu;
-  if (in.perspective || ((f.kDiffuse[0] || f.kDiffuse[1]) && !ConstantDiffuse(in, &diffuse))) {
+  if (!in.fastConstant) {
     GeneralSpan(p, in, y, x0, x1);
     return;
   }
-  const uint32_t k = StageConstant(p, diffuse);
+  const uint32_t k = in.fastK;
   alignas(32) uint32_t texels[kChunk];
   const double fy = y;
   const Plane* pu = &in.tex[f.texCoordIndex][0];
