@@ -14,7 +14,9 @@
 #include "engine/core/system.h"
 #include "engine/graphics/graphics.h"
 #include "game/core/config.h"
+#include "game/core/fade.h"
 #include "game/core/main.h"
+#include "game/core/scrambled_file.h"
 #include "game/core/system_data.h"
 #include "game/frontend/ranking_file.h"
 #include "platform/testing.h"
@@ -128,6 +130,41 @@ TEST_F(InitGameDataTest, WithoutFilesEverythingHasItsDefault) {
   EXPECT_TRUE(std::filesystem::is_directory(exeDir / "screen"));
   EXPECT_FALSE(std::filesystem::exists(exeDir / "ranking.dat"));
   EXPECT_FALSE(std::filesystem::exists(exeDir / "system.dat"));
+}
+
+TEST(InitGameDataStandalone, ConfigurationDecidesTheRunDefaults) {
+  // Start-up reads "config.dat" and "system.dat" from the current folder before anything makes
+  // the program's folder current; with the display settings off nothing needs the window.
+  DataDir dir;
+  ConfigRecord config{};
+  SetDefaultKeyConfig();
+  config = ConfigData;
+  config.screenModeToggle = 0;
+  config.use32Bit = 0;
+  config.soundOff = 1;
+  config.altBackgrounds = 1;
+  config.playerNotHittable = 1;
+  ASSERT_EQ(WriteScrambledFile("config.dat", &config, sizeof config), 1u);
+  ProgressRecord progress{};
+  progress.points = 4321;
+  progress.highestClearedStage = 3;
+  ASSERT_EQ(WriteScrambledFile("system.dat", &progress, sizeof progress), 1u);
+  RunState = RunStateData{};
+  RunState.hitDetection = 1;
+  RunState.soundOn = 1;
+  RunState.stageChain = 1;
+  FadeMode = 5;
+
+  InitGameData();
+  EXPECT_EQ(std::memcmp(&ConfigData, &config, sizeof config), 0);
+  EXPECT_EQ(RunState.hitDetection, 0);
+  EXPECT_EQ(RunState.soundOn, 0);
+  EXPECT_EQ(RunState.altBackgrounds, 1);
+  EXPECT_EQ(RunState.stageChain, 0);
+  EXPECT_EQ(RunState.formation[2], 2);
+  EXPECT_EQ(SystemData.points, 4321u);
+  EXPECT_EQ(SystemData.highestClearedStage, 3);
+  EXPECT_EQ(FadeMode, 0);
 }
 
 }  // namespace
