@@ -257,6 +257,20 @@ __attribute__((target("avx2"))) inline __m256i Gather8(const int* base, __m256i 
   return _mm256_or_si256(_mm256_i32gather_epi32(base, idx, 4), alpha);
 }
 
+// The texels at (row, column) and (row, column + 1) of eight pixels, as two 64-bit gathers of
+// four pixels each, separated into the left and the right texels.
+__attribute__((target("avx2"))) inline void GatherPairs8(const int* base, __m256i stride, __m256i row,
+                                                         __m256i col, __m256i alpha, __m256i* left,
+                                                         __m256i* right) {
+  const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
+  const auto* base64 = reinterpret_cast<const long long*>(base);
+  const __m256 lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(base64, _mm256_castsi256_si128(idx), 4));
+  const __m256 hi = _mm256_castsi256_ps(_mm256_i32gather_epi64(base64, _mm256_extracti128_si256(idx, 1), 4));
+  // Even elements are the left texels, odd ones the right, of pixels 0 1 4 5 | 2 3 6 7.
+  *left = _mm256_or_si256(_mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88)), 0xd8), alpha);
+  *right = _mm256_or_si256(_mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xdd)), 0xd8), alpha);
+}
+
 template <FastTexel F, bool kLinear>
 __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Plane& pu,
                                                      const Plane& pv, double x0, double bu,
@@ -300,8 +314,18 @@ __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Pla
       const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t.width, wrapU, maskU);
       const __m256i cy0 = Address8(iy, t.height, wrapV, maskV);
       const __m256i cy1 = Address8(_mm256_add_epi32(iy, one), t.height, wrapV, maskV);
-      result = Filter8(Gather8(base, stride, cy0, cx0, alpha), Gather8(base, stride, cy0, cx1, alpha),
-                       Gather8(base, stride, cy1, cx0, alpha), Gather8(base, stride, cy1, cx1, alpha), wx, wy);
+      __m256i t00, t10, t01, t11;
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
+        // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
+        GatherPairs8(base, stride, cy0, cx0, alpha, &t00, &t10);
+        GatherPairs8(base, stride, cy1, cx0, alpha, &t01, &t11);
+      } else {
+        t00 = Gather8(base, stride, cy0, cx0, alpha);
+        t10 = Gather8(base, stride, cy0, cx1, alpha);
+        t01 = Gather8(base, stride, cy1, cx0, alpha);
+        t11 = Gather8(base, stride, cy1, cx1, alpha);
+      }
+      result = Filter8(t00, t10, t01, t11, wx, wy);
     }
     if (n - i >= 8) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
