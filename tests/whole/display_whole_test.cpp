@@ -1,0 +1,186 @@
+// The real executable on a real display: a private X server (Xvfb) of its own. The window comes
+// up centred with a 640x480 client, Space saves the screen, Escape ends the program with code 0.
+// Skipped where no Xvfb is installed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+// An X server on a display number it picks itself, 1024 x 768 x 24, gone with the object.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
+      const std::string fd = std::to_string(fds[1]);
+      execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+      close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 20000) > 0) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+std::string Capture(const std::string& command, int* exitCode = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+struct Geometry {
+  int x = -1, y = -1, width = 0, height = 0;
+};
+
+// The program's window as the X server sees it (xwininfo of x11-utils); false while it has none.
+bool FindWindow(const std::string& display, Geometry* g) {
+  const std::string tree = Capture("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null");
+  static const std::regex line("\"halvorinth\":.*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
+  std::smatch m;
+  if (!std::regex_search(tree, m, line)) return false;
+  g->width = std::stoi(m[1]);
+  g->height = std::stoi(m[2]);
+  g->x = std::stoi(m[3]);
+  g->y = std::stoi(m[4]);
+  return true;
+}
+
+// A config.dat that keeps the game windowed: the record of 72 bytes, all 0, in the scrambled
+// form (each byte XOR the low byte of 72 + i, nibbles swapped) after its length word.
+void WriteWindowedConfig(const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  const uint32_t length = 72;
+  for (int i = 0; i < 4; ++i) out.put(static_cast<char>(length >> (8 * i)));
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint8_t v = static_cast<uint8_t>((length + i) & 0xFF);
+    out.put(static_cast<char>(static_cast<uint8_t>(v << 4 | v >> 4)));
+  }
+}
+
+TEST(WholeProgramOnADisplay, OpensACentredWindowSavesAShotAndQuitsOnEscape) {
+  if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  PrivateDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+
+  char pattern[] = "/tmp/whole-display-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path home = pattern;
+  struct Remove {
+    fs::path path;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } removeHome{home};
+  const std::string exe = std::string(HALVORINTH_BINARY_DIR) + "/bin/halvorinth";
+  fs::copy_file(exe, home / "halvorinth");
+  fs::create_directories(home / "screen");
+  WriteWindowedConfig(home / "config.dat");
+  // Leaks inside the display's system libraries are theirs, not the program's.
+  std::ofstream(home / "lsan.supp") << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n"
+                                       "leak:libGLX\nleak:libGL.so\nleak:_dri.so\nleak:libLLVM\n";
+
+  // Space after 60 frames, Escape after 240: about four seconds of a paced 60 fps game.
+  const std::string command =
+      "cd '" + home.string() + "' && env -u SDL_VIDEODRIVER DISPLAY=" + display.Name() +
+      " SDL_AUDIODRIVER=dummy HALVORINTH_MUTEX_DIR='" + home.string() +
+      "' LSAN_OPTIONS=suppressions='" + (home / "lsan.supp").string() +
+      "' PLATFORM_TEST_INPUT=60:0x20,240:0x1B timeout 50 ./halvorinth 2>&1";
+  const std::string shell = command + " >'" + (home / "output.txt").string() + "'";
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  const bool canLook = system("command -v xwininfo >/dev/null 2>&1") == 0;
+  Geometry seen;
+  // The outer window of 646 x 505 centred by halves (512 - 323, 384 - 252), its client 3 pixels
+  // in from the side and 22 below the top.
+  const Geometry centred{1024 / 2 - 646 / 2 + 3, 768 / 2 - 505 / 2 + 22, 640, 480};
+  int status = 0;
+  bool ended = false;
+  const time_t until = time(nullptr) + 60;
+  while (!ended && time(nullptr) < until) {
+    ended = waitpid(game, &status, WNOHANG) == game;
+    Geometry g;
+    if (!ended && canLook && FindWindow(display.Name(), &g)) seen = g;
+    if (!ended) usleep(50000);
+  }
+  if (!ended) {
+    kill(game, SIGKILL);
+    waitpid(game, &status, 0);
+  }
+  const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(home / "output.txt");
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(exitCode, 0) << output;
+  if (canLook) {
+    EXPECT_EQ(seen.width, 640);
+    EXPECT_EQ(seen.height, 480);
+    EXPECT_EQ(seen.x, centred.x);
+    EXPECT_EQ(seen.y, centred.y);
+  }
+  const fs::path shot = home / "screen" / "screen0.bmp";
+  ASSERT_TRUE(fs::exists(shot)) << output;
+  EXPECT_EQ(fs::file_size(shot), 921654u);
+}
+
+}  // namespace
