@@ -50,6 +50,8 @@ void EnsureSinkStarted() {
   // With no usable sound card the mix still runs in real time through SDL's dummy driver, so
   // that positions advance and streams end as they would with one.
   SDL_AudioDeviceID device = 0;
+  // SIGINT/SIGTERM keep their default meaning: SDL's handlers would only queue a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = OpenDevice();
   if (device == 0 && SDL_AudioInit("dummy") == 0) device = OpenDevice();
   if (device == 0) {

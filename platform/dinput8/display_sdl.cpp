@@ -172,6 +172,8 @@ void OpenDisplayInput() {
   if (!D().joysticks) {
     // Acquisition follows the cooperative window's focus; SDL must not blank the sticks itself.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // SIGINT/SIGTERM keep their default meaning: SDL's handlers would only queue a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
       SDL_JoystickEventState(SDL_IGNORE);
       D().joysticks = true;
