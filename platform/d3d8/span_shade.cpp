@@ -105,39 +105,45 @@ __attribute__((target("avx2"))) void CombineAvx2(const uint32_t* in, uint32_t* o
   }
 }
 
-__attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* src, BYTE* dst,
-                                                int n) {
+// One step of eight pixels of BlendAvx2.
+__attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s, __m256i d) {
+  if (mode == FastBlend::kAdd) return _mm256_adds_epu8(s, d);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
-  for (int i = 0; i < n; i += 8) {
+  // unpack/pack work within 128-bit lanes, so the pixel order survives the round trip.
+  const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+  const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
+  if (mode == FastBlend::kAlpha) {
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i lo = Div255Avx(_mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+        c127));
+    const __m256i hi = Div255Avx(_mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+        c127));
+    return _mm256_packus_epi16(lo, hi);
+  }
+  // kAlphaAdd
+  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+  return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
+}
+
+// Any n: the last partial step loads and stores only its own pixels.
+__attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* src, BYTE* dst,
+                                                int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
-    __m256i r;
-    if (mode == FastBlend::kAdd) {
-      r = _mm256_adds_epu8(s, d);
-    } else {
-      // unpack/pack work within 128-bit lanes, so the pixel order survives the round trip.
-      const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-      const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
-      if (mode == FastBlend::kAlpha) {
-        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-        const __m256i lo = Div255Avx(_mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                             _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-            c127));
-        const __m256i hi = Div255Avx(_mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                             _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-            c127));
-        r = _mm256_packus_epi16(lo, hi);
-      } else {  // kAlphaAdd
-        const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-        const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
-        r = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
-      }
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), Blend8(mode, s, d));
   }
+  if (i == n) return;
+  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  auto* d32 = reinterpret_cast<int*>(dst + 4 * i);
+  const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+  const __m256i d = _mm256_maskload_epi32(d32, mask);
+  _mm256_maskstore_epi32(d32, mask, Blend8(mode, s, d));
 }
 
 
@@ -149,13 +155,15 @@ void Combine(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texM
 }
 
 // dst = blend(src, dst) over 0xAARRGGBB pixels for the planned factor pairs (not kReplace /
-// kGeneric). Whole steps of eight pixels go straight through; the rest through a small buffer.
+// kGeneric). With AVX2 the last partial step is masked; the SSE2 baseline takes whole steps of
+// eight pixels straight through and the rest through a small buffer.
 void BlendRows(FastBlend mode, const uint32_t* src, BYTE* dst, int n) {
+  if (UseAvx2()) {
+    BlendAvx2(mode, src, dst, n);
+    return;
+  }
   const int whole = n & ~7;
-  if (UseAvx2())
-    BlendAvx2(mode, src, dst, whole);
-  else
-    BlendSse2(mode, src, dst, whole);
+  BlendSse2(mode, src, dst, whole);
   if (whole == n) return;
   alignas(32) uint32_t s[8] = {}, d[8] = {};
   const size_t rest = static_cast<size_t>(n - whole) * 4;
