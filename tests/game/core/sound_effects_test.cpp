@@ -212,6 +212,66 @@ TEST_F(SoundEffectsTest, AfterReleaseAllNothingPlays) {
   EXPECT_EQ(LoadSoundFile("\\se\\get.wav", 1), -1);
 }
 
+TEST_F(SoundEffectsTest, WithoutADeviceTheGameRunsSilentAndARefusedPriorityFallsBack) {
+  Write("se/get.wav", Wave(1000, 4096));
+  ReleaseAllSounds();
+  platform::testing::FailDirectSoundCreate(true);
+  EXPECT_EQ(InitSound(), 0);
+  platform::testing::FailDirectSoundCreate(false);
+  EXPECT_FALSE(Sound.ready);
+  LoadSoundEffects();
+  EXPECT_EQ(SoundEffectHandles[kSeGet], -1);
+  ResetSePlayFlags();
+  PlayRequestedSe(kSeGet);
+  PlaySoundSlot(0, 0);
+  StepSoundVolume(0, -1, kSoundAllVoices);
+  EXPECT_EQ(GetSoundStatus(0), 0u);
+  EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 0);
+
+  // Normal cooperation is enough to load and play.
+  platform::testing::RefuseDirectSoundPriority(true);
+  EXPECT_EQ(InitSound(), 1);
+  platform::testing::RefuseDirectSoundPriority(false);
+  ResetSoundSlots();
+  LoadSoundEffects();
+  ASSERT_GE(SoundEffectHandles[kSeGet], 0);
+  ResetSePlayFlags();
+  PlayRequestedSe(kSeGet);
+  EXPECT_FLOAT_EQ(Left(RenderAudio(1), 0), 4096 / 32768.0f);
+}
+
+TEST_F(SoundEffectsTest, PauseResumesWhereItStoppedAndAReleasedSlotIsFree) {
+  std::vector<char> ramp = Wave(4000, 0);
+  for (std::size_t i = 0; i < 4000; ++i) {
+    const auto v = static_cast<std::uint16_t>(i * 8);
+    ramp[44 + 2 * i] = static_cast<char>(v & 0xFF);
+    ramp[45 + 2 * i] = static_cast<char>(v >> 8);
+  }
+  Write("ramp.wav", ramp);
+  const int32_t slot = LoadSoundFile("\\ramp.wav", 1);
+  ASSERT_EQ(slot, 0);
+  PlaySoundSlot(slot, 0);
+  EXPECT_EQ(GetSoundStatus(slot), DSBSTATUS_PLAYING);
+  RenderAudio(1000);
+  ToggleSoundPause(slot, 0);
+  EXPECT_EQ(GetSoundStatus(slot), 0u);
+  EXPECT_EQ(SoundSlots[slot].pausedPosition[0], 2000u);
+  EXPECT_EQ(Left(RenderAudio(100), 0), 0.0f);
+  ToggleSoundPause(slot, 0);
+  EXPECT_FLOAT_EQ(Left(RenderAudio(1), 0), 1000 * 8 / 32768.0f);
+  StopSoundSlot(slot, kSoundAllVoices);
+  EXPECT_EQ(GetSoundStatus(slot), 0u);
+
+  ReleaseSoundSlot(slot);
+  EXPECT_FALSE(SoundSlots[slot].inUse);
+  EXPECT_EQ(SoundSlots[slot].voiceCount, 1);
+  EXPECT_EQ(SoundSlots[slot].name[0], '\0');
+  EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 0);
+  PlaySoundSlot(slot, 0);  // a free slot plays nothing
+  EXPECT_EQ(platform::testing::AudioPlayingVoiceCount(), 0u);
+  EXPECT_EQ(LoadSoundFile("\\ramp.wav", 1), slot);
+}
+
 TEST_F(SoundEffectsTest, BadWaveFilesFailCleanly) {
   const std::vector<char> good = Wave(50, 1000);
   auto with = [&](std::size_t at, std::uint32_t value) {
