@@ -27,6 +27,21 @@ constexpr std::size_t kEffectFrames = 22050;
 // The committed test track.
 const std::string kTrack = std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3";
 
+// Share of a 1/60 s frame that one iteration took, in percent.
+class FrameShare {
+ public:
+  FrameShare() : start_(SDL_GetPerformanceCounter()) {}
+  void Report(benchmark::State& state) const {
+    const double took = static_cast<double>(SDL_GetPerformanceCounter() - start_) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+    const double per_iteration = state.iterations() ? took / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["frame_percent"] = per_iteration * 60.0 * 100.0;
+  }
+
+ private:
+  Uint64 start_;
+};
+
 int TotalVoices() {
   int n = 0;
   for (int v : kEffectVoices) n += v;
@@ -80,6 +95,7 @@ void PlatformMixer(benchmark::State& state) {
   control->Run();
 
   std::vector<float> out(kFrame * 2);
+  const FrameShare share;
   for (auto _ : state) {
     platform::audio::MixInto(out.data(), kFrame);
     benchmark::DoNotOptimize(out.data());
@@ -90,9 +106,8 @@ void PlatformMixer(benchmark::State& state) {
       seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
     }
   }
+  share.Report(state);
   state.counters["voices"] = TotalVoices() + 1;
-  state.counters["frame_share_%"] =
-      benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   control->Stop();
   events->Release();
   seeking->Release();
@@ -125,6 +140,7 @@ void SdlMixAudioFormatBaseline(benchmark::State& state) {
   if (mpg123_open(h, kTrack.c_str()) != MPG123_OK) state.SkipWithError("track not opened");
   std::vector<float> out(kFrame * 2), track(kFrame), track_stereo(kFrame * 2);
   const int volume = SDL_MIX_MAXVOLUME / 2;
+  const FrameShare share;
   for (auto _ : state) {
     std::fill(out.begin(), out.end(), 0.0f);
     for (std::size_t v = 0; v < voices.size(); ++v) {
@@ -147,9 +163,8 @@ void SdlMixAudioFormatBaseline(benchmark::State& state) {
                        AUDIO_F32SYS, static_cast<Uint32>(done * 2), SDL_MIX_MAXVOLUME);
     benchmark::DoNotOptimize(out.data());
   }
+  share.Report(state);
   state.counters["voices"] = static_cast<double>(voices.size() + 1);
-  state.counters["frame_share_%"] =
-      benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   mpg123_close(h);
   mpg123_delete(h);
 }
