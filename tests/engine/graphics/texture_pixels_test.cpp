@@ -44,17 +44,33 @@ class TexturePixels : public TextureTest {
     return out;
   }
 
-  // Writes (x + 1) << 8 | y into every pixel of a 32-bit texture's backup and uploads it.
+  // Writes (x + 1) << 8 | y into every pixel of the backup (alpha set in 32-bit formats)
+  // and uploads it.
   static void Code(VornTexture* t) {
     void* bits = nullptr;
     int32_t pitch = 0;
     ASSERT_EQ(t->Lock(&bits, &pitch), 1u);
+    const size_t bpp = VornGraphics::GetFormatBytes(t->GetFormat());
     for (int32_t y = 0; y < t->GetHeight(); ++y)
-      for (int32_t x = 0; x < t->GetWidth(); ++x)
-        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + y * pitch)[x] =
-            0xFF000000u | static_cast<uint32_t>(x + 1) << 8 | static_cast<uint32_t>(y);
+      for (int32_t x = 0; x < t->GetWidth(); ++x) {
+        const uint32_t v = (bpp == 4 ? 0xFF000000u : 0u) | Coded(x, y);
+        std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * static_cast<int32_t>(bpp), &v,
+                    bpp);
+      }
     t->Unlock();
     t->Update();
+  }
+
+  // A pixel of the back buffer in its own format (colour bits only for 32-bit formats).
+  static uint32_t Target(int32_t x, int32_t y) {
+    void* bits = nullptr;
+    int32_t pitch = 0;
+    EXPECT_EQ(VornGraphics::LockBackBuffer(&bits, &pitch), 1u);
+    const size_t bpp = VornGraphics::GetFormatBytes(VornGraphics::GetBackBufferFormat());
+    uint32_t p = 0;
+    std::memcpy(&p, static_cast<uint8_t*>(bits) + y * pitch + x * static_cast<int32_t>(bpp), bpp);
+    VornGraphics::UnlockBackBuffer();
+    return bpp == 4 ? p & 0xFFFFFFu : p;
   }
   static uint32_t Coded(int32_t x, int32_t y) {
     return static_cast<uint32_t>(x + 1) << 8 | static_cast<uint32_t>(y);
@@ -139,20 +155,23 @@ TEST_F(TexturePixels, ASaveThatCannotBeWrittenReportsFailure) {
 }
 
 TEST_F(TexturePixels, CopiesToTheTargetAreClippedOnBothSides) {
-  VornTexture* t = Make(D3DFMT_X8R8G8B8, 32, 32);
-  Code(t);
-  VornGraphics::Clear(0xFF000000u);
-  t->CopyToTarget(-8, 0, 0, 0, 32, 32);
-  EXPECT_EQ(BackPixel(0, 5), Coded(8, 5));
-  EXPECT_EQ(BackPixel(23, 31), Coded(31, 31));
-  EXPECT_EQ(BackPixel(24, 5), 0u);
-  // Past the target's right edge, and with a source rectangle reaching out of the texture.
-  VornGraphics::Clear(0xFF000000u);
-  t->CopyToTarget(630, 100, 20, -4, 40, 8);
-  EXPECT_EQ(BackPixel(630, 104), Coded(20, 0));
-  EXPECT_EQ(BackPixel(639, 111), Coded(29, 7));
-  EXPECT_EQ(BackPixel(630, 103), 0u);
-  EXPECT_EQ(BackPixel(630, 112), 0u);
+  for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    SCOPED_TRACE(VornGraphics::GetFormatName(format));
+    VornTexture* t = Make(format, 32, 32);
+    Code(t);
+    VornGraphics::Clear(0xFF000000u);
+    t->CopyToTarget(-8, 0, 0, 0, 32, 32);
+    EXPECT_EQ(Target(0, 5), Coded(8, 5));
+    EXPECT_EQ(Target(23, 31), Coded(31, 31));
+    EXPECT_EQ(Target(24, 5), 0u);
+    // Past the target's right edge, and with a source rectangle reaching out of the texture.
+    VornGraphics::Clear(0xFF000000u);
+    t->CopyToTarget(630, 100, 20, -4, 40, 8);
+    EXPECT_EQ(Target(630, 104), Coded(20, 0));
+    EXPECT_EQ(Target(639, 111), Coded(29, 7));
+    EXPECT_EQ(Target(630, 103), 0u);
+    EXPECT_EQ(Target(630, 112), 0u);
+  }
 }
 
 TEST_F(TexturePixels, CopiesFromTheTargetAndBackBufferReachTheVideoTexture) {
