@@ -1,5 +1,7 @@
 // Textures: creation from archive entries and empty, the fit to free texture memory, the
 // backup that survives device loss, the video-memory count and the release.
+#include <dlfcn.h>
+
 #include <fstream>
 
 #include "engine/graphics/texture_fixture.h"
@@ -137,6 +139,42 @@ TEST_F(TextureCreation, TooLittleFreeMemoryLeavesFittedTexturesInvalidButNotTheO
   EXPECT_EQ(CreateTexture(8, 8, 0u, nullptr)->IsValid(), 0u);
   EXPECT_EQ(CreateTexture(8, 8, nullptr)->IsValid(), 1u);
   EXPECT_EQ(CreateRenderTargetTexture(8, 8, 1, nullptr)->IsValid(), 1u);
+}
+
+TEST_F(TextureCreation, PluginPicturesBecomeTexturesAndSurfaces) {
+  // The build's test plug-in reads "TSPI" files: blue = 10 x, green = 10 y, red = 77. It
+  // hands its picture back in the host's local memory, reachable when the program exports it.
+  if (dlsym(RTLD_DEFAULT, "LocalAlloc") == nullptr) GTEST_SKIP();
+  {
+    std::ifstream in(HALVORINTH_BINARY_DIR "/tests/plugins/test_spi_0.spi", std::ios::binary);
+    std::ofstream out(dir_.File("test.spi"), std::ios::binary);
+    ASSERT_TRUE(in.good());
+    out << in.rdbuf();
+  }
+  std::vector<char> file(4096, 0);
+  const char head[12] = {'T', 'S', 'P', 'I', 6, 0, 0, 0, 4, 0, 0, 0};
+  std::copy(std::begin(head), std::end(head), file.begin());
+  std::ofstream(dir_.File("pic.tsp"), std::ios::binary).write(file.data(), 4096);
+  StartModules();
+  VornGraphics::SetUse32BitTexture();
+  const std::string picture = dir_.File("pic.tsp");
+  VornTexture* t = CreateTextureFromPlugin(dir_.Path().c_str(), picture.c_str(), 1, nullptr);
+  VornSurface* s = CreateSurfaceFromPlugin(dir_.Path().c_str(), picture.c_str(),
+                                           kVornSurfaceA8R8G8B8, nullptr);
+  ASSERT_EQ(t->IsValid(), 1u);
+  ASSERT_EQ(s->IsValid(), 1u);
+  EXPECT_EQ(t->GetImageWidth(), 6);
+  EXPECT_EQ(s->GetHeight(), 4);
+  void* bits = nullptr;
+  int32_t pitch = 0;
+  ASSERT_EQ(t->Lock(&bits, &pitch), 1u);
+  EXPECT_EQ(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + 3 * pitch)[2] & 0xFFFFFF,
+            77u << 16 | 30u << 8 | 20u);
+  t->Unlock();
+  ASSERT_EQ(s->Lock(&bits, &pitch), 1u);
+  EXPECT_EQ(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + 3 * pitch)[2] & 0xFFFFFF,
+            77u << 16 | 30u << 8 | 20u);
+  s->Unlock();
 }
 
 TEST_F(TextureCreation, AHugeFreeTextureMemoryKeepsTheFullSize) {
