@@ -31,6 +31,12 @@ uint64_t MonotonicNs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
+// Milliseconds since 1970 of the virtual date (read as local time) at the current virtual time.
+int64_t VirtualDateMs() {
+  std::lock_guard<std::mutex> lock(g_dateMutex);
+  return g_dateBaseMs + static_cast<int64_t>((g_virtualNs.load() - g_dateSetAtNs) / kNsPerMs);
+}
+
 uint64_t NowNs() { return g_virtual.load(std::memory_order_acquire) ? g_virtualNs.load() : MonotonicNs(); }
 
 void FillSystemTime(const tm& t, unsigned ms, LPSYSTEMTIME out) {
@@ -87,11 +93,7 @@ void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
   if (!lpSystemTime) return;
   tm t{};
   if (g_virtual.load(std::memory_order_acquire)) {
-    int64_t ms;
-    {
-      std::lock_guard<std::mutex> lock(g_dateMutex);
-      ms = g_dateBaseMs + static_cast<int64_t>((g_virtualNs.load() - g_dateSetAtNs) / kNsPerMs);
-    }
+    const int64_t ms = VirtualDateMs();
     time_t secs = static_cast<time_t>(ms / 1000);
     gmtime_r(&secs, &t);
     FillSystemTime(t, static_cast<unsigned>(ms % 1000), lpSystemTime);
@@ -101,6 +103,23 @@ void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
   clock_gettime(CLOCK_REALTIME, &ts);
   localtime_r(&ts.tv_sec, &t);
   FillSystemTime(t, static_cast<unsigned>(ts.tv_nsec / 1000000), lpSystemTime);
+}
+
+// The C runtime's time() reads the same clock, so that seeds taken from the time follow a
+// test's virtual clock too: the seconds of the virtual date, else of the system's wall clock.
+// Defined here, it takes the C library's place in every program (the platform libraries are
+// linked whole), as rand and srand do.
+extern "C" time_t time(time_t* out) noexcept {
+  time_t now;
+  if (g_virtual.load(std::memory_order_acquire)) {
+    now = static_cast<time_t>(VirtualDateMs() / 1000);
+  } else {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    now = ts.tv_sec;
+  }
+  if (out) *out = now;
+  return now;
 }
 
 namespace platform::testing {

@@ -1,6 +1,7 @@
 // Time. Every function here reads one clock: CLOCK_MONOTONIC, or the virtual clock of
 // platform/testing/base.h while a test has switched it on (then Sleep advances the virtual
-// clock instead of sleeping). Thread-safe.
+// clock instead of sleeping). Thread-safe. The C runtime's time() follows the same switch: the
+// wall clock, or the virtual date that GetLocalTime reports.
 #pragma once
 
 #include "platform/win32_types.h"

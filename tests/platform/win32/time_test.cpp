@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "platform/testing.h"
 #include "platform/win32.h"
 
@@ -68,6 +71,19 @@ TEST_F(VirtualClock, LocalTimeFollowsTheVirtualDate) {
   EXPECT_EQ(t.wMilliseconds, 50);
 }
 
+// Seeds taken with time() must follow the test's clock, or a seeded run differs every time.
+TEST_F(VirtualClock, TimeOfTheRuntimeCountsSecondsOfTheVirtualDate) {
+  EXPECT_EQ(time(nullptr), static_cast<time_t>(946684800));  // 2000-01-01 00:00:00
+  platform::testing::AdvanceClock(2999);
+  time_t stored = 0;
+  EXPECT_EQ(time(&stored), static_cast<time_t>(946684802));
+  EXPECT_EQ(stored, static_cast<time_t>(946684802));
+  SYSTEMTIME set{2004, 2, 0, 29, 12, 0, 0, 0};
+  platform::testing::SetVirtualLocalTime(set);
+  Sleep(1000);
+  EXPECT_EQ(std::time(nullptr), static_cast<time_t>(1078056001));  // 2004-02-29 12:00:01
+}
+
 TEST(RealClock, RunsForwardAndSleepWaits) {
   ASSERT_FALSE(platform::testing::IsVirtualClock());
   EXPECT_EQ(timeBeginPeriod(1), static_cast<MMRESULT>(TIMERR_NOERROR));
@@ -79,6 +95,9 @@ TEST(RealClock, RunsForwardAndSleepWaits) {
   EXPECT_GE(timeGetTime() - start, 19u);
   EXPECT_GE(b.QuadPart - a.QuadPart, 190000);
   EXPECT_EQ(timeEndPeriod(1), static_cast<MMRESULT>(TIMERR_NOERROR));
+  timespec wall;
+  clock_gettime(CLOCK_REALTIME, &wall);
+  EXPECT_LE(std::abs(static_cast<long long>(time(nullptr) - wall.tv_sec)), 1);
   SYSTEMTIME t;
   GetLocalTime(&t);
   EXPECT_GE(t.wYear, 2020);
