@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -91,14 +91,20 @@ struct Geometry {
 // The program's window as the X server sees it (xwininfo of x11-utils); false while it has none.
 bool FindWindow(const std::string& display, Geometry* g) {
   const std::string tree = Capture("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null");
-  static const std::regex line("\"halvorinth\":.*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
-  std::smatch m;
-  if (!std::regex_search(tree, m, line)) return false;
-  g->width = std::stoi(m[1]);
-  g->height = std::stoi(m[2]);
-  g->x = std::stoi(m[3]);
-  g->y = std::stoi(m[4]);
-  return true;
+  // A line such as:  0x200001 "halvorinth": ("halvorinth" "halvorinth")  640x480+192+154  +192+154
+  const size_t at = tree.find("\"halvorinth\":");
+  if (at == std::string::npos) return false;
+  const size_t end = tree.find('\n', at);
+  std::istringstream words(tree.substr(at, end == std::string::npos ? end : end - at));
+  std::string word;
+  bool found = false;
+  while (!found && words >> word) {
+    if (word.empty() || word[0] < '0' || word[0] > '9') continue;
+    char rest = 0;
+    found = std::sscanf(word.c_str(), "%dx%d%d%d%c", &g->width, &g->height, &g->x, &g->y,
+                        &rest) == 4;
+  }
+  return found;
 }
 
 // A config.dat that keeps the game windowed: the record of 72 bytes, all 0, in the scrambled
