@@ -124,6 +124,38 @@ TEST_F(AudioWorkerTest, EndOfTrackReachesTheMainThreadAsTheAudioMessage) {
   for (std::size_t i = 0; i < 1000; ++i) ASSERT_NEAR(again[2 * i], expected[i], 1e-4f) << i;
 }
 
+TEST_F(AudioWorkerTest, PauseHoldsThePlaceStopRewindsAndSpeedScalesTheRate) {
+  const std::vector<float> expected = audio_test::DecodeTone();
+  VornAudio* audio = CreateAudio(audio_test::TonePath().c_str());
+  VornAudio::Play(audio, 0);
+  VornAudio::WaitDrained();
+  RenderAudio(1000);
+  VornAudio::Pause(audio);
+  VornAudio::WaitDrained();
+  EXPECT_EQ(Rms(RenderAudio(500), 0, 500, 0), 0.0);
+  EXPECT_EQ(VornAudio::IsPlay(audio), 1);  // paused, still playing
+  VornAudio::Pause(audio);
+  VornAudio::WaitDrained();
+  std::vector<float> out = RenderAudio(100);
+  for (std::size_t i = 0; i < 100; ++i) ASSERT_NEAR(out[2 * i], expected[1000 + i], 1e-6f) << i;
+
+  VornAudio::Stop(audio);
+  VornAudio::WaitDrained();
+  EXPECT_EQ(VornAudio::IsPlay(audio), 0);
+  EXPECT_EQ(Rms(RenderAudio(100), 0, 100, 0), 0.0);
+  VornAudio::Play(audio, 0);
+  VornAudio::WaitDrained();
+  out = RenderAudio(100);
+  for (std::size_t i = 0; i < 100; ++i) ASSERT_NEAR(out[2 * i], expected[i], 1e-6f) << i;
+
+  // At 200 percent the two-second file ends after one second of output.
+  VornAudio::SetSpeed(audio, 200);
+  VornAudio::WaitDrained();
+  RenderAudio(expected.size() / 2);
+  EXPECT_EQ(Rms(RenderAudio(1000), 0, 1000, 0), 0.0);
+  VornAudio::Release(audio);
+}
+
 TEST_F(AudioWorkerTest, FailedLoadLeavesAnObjectThatNeverPlays) {
   VornAudio* missing = CreateAudio("/nonexistent/folder/none.mp3");
   VornAudio::Play(missing, 1);
