@@ -151,6 +151,9 @@ TEST_F(MusicTest, RequestDuringAFadeRetargetsAndTheSameTrackRestartsAtFullVolume
   VornAudio* playing = Bgm.audio;
   RequestBgm(3);  // at full volume: nothing changes
   EXPECT_EQ(Bgm.audio, playing);
+  RequestBgm(kBgmTrackCount);  // no such track: ignored
+  EXPECT_EQ(Bgm.audio, playing);
+  EXPECT_EQ(Bgm.requested, 3u);
 }
 
 TEST_F(MusicTest, WithSoundOffOnlyTrackZeroStartsOnce) {
