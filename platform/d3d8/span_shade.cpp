@@ -223,8 +223,7 @@ void Narrow565x8(const uint32_t* in, BYTE* out) {
 }
 
 // Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
-__attribute__((target("avx2"))) void Widen565x16(const BYTE* in, uint32_t* out) {
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+__attribute__((target("avx2"))) inline void Widen565x16(__m256i v, __m256i* first, __m256i* second) {
   const __m256i m5 = _mm256_set1_epi16(0x1f), m6 = _mm256_set1_epi16(0x3f);
   const __m256i r = _mm256_and_si256(_mm256_srli_epi16(v, 11), m5);
   const __m256i g = _mm256_and_si256(_mm256_srli_epi16(v, 5), m6);
@@ -236,8 +235,8 @@ __attribute__((target("avx2"))) void Widen565x16(const BYTE* in, uint32_t* out) 
   const __m256i ra = _mm256_or_si256(r8, _mm256_set1_epi16(static_cast<short>(0xff00)));
   // Pixels 0-3 and 8-11, then 4-7 and 12-15: unpacking works within 128-bit halves.
   const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  *first = _mm256_permute2x128_si256(lo, hi, 0x20);
+  *second = _mm256_permute2x128_si256(lo, hi, 0x31);
 }
 __attribute__((target("avx2"))) inline __m256i Narrow565x8Avx2(__m256i c) {
   const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
@@ -245,12 +244,34 @@ __attribute__((target("avx2"))) inline __m256i Narrow565x8Avx2(__m256i c) {
   const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
   return _mm256_or_si256(_mm256_or_si256(r, g), b);
 }
-__attribute__((target("avx2"))) void Narrow565x16(const uint32_t* in, BYTE* out) {
-  const __m256i lo = Narrow565x8Avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
-  const __m256i hi = Narrow565x8Avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8)));
+__attribute__((target("avx2"))) inline __m256i Narrow565x16(__m256i first, __m256i second) {
   // Values fit 16 bits unsigned, so the unsigned pack keeps them; it works within halves.
-  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xd8);
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(Narrow565x8Avx2(first), Narrow565x8Avx2(second)), 0xd8);
+}
+__attribute__((target("avx2"))) void Widen565x16(const BYTE* in, uint32_t* out) {
+  __m256i first, second;
+  Widen565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), &first, &second);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), second);
+}
+__attribute__((target("avx2"))) void Narrow565x16(const uint32_t* in, BYTE* out) {
+  const __m256i packed = Narrow565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+}
+
+// A planned blend straight into an R5G6B5 row, sixteen pixels a step: widened, blended and
+// narrowed as LoadTarget, BlendRows and StoreTarget do. Returns how many pixels it drew.
+__attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t* src, BYTE* row, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i d0, d1;
+    Widen565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * i)), &d0, &d1);
+    const __m256i r0 = Blend8(mode, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), d0);
+    const __m256i r1 = Blend8(mode, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8)), d1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i), Narrow565x16(r0, r1));
+  }
+  return i;
 }
 
 // Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.
@@ -374,6 +395,15 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
   if (f.target == FastTarget::kArgb && pass == nullptr && f.blend != FastBlend::kGeneric) {
     BlendRows(f.blend, src, row, n);
     return;
+  }
+  if (f.target == FastTarget::kRgb565 && pass == nullptr && !p.dither &&
+      f.blend != FastBlend::kGeneric && UseAvx2()) {
+    const int done = Blend565Avx2(f.blend, src, row, n);
+    src += done;
+    row += 2 * done;
+    x0 += done;
+    n -= done;
+    if (n == 0) return;
   }
   LoadTarget(p, row, n, dst);
   if (f.blend == FastBlend::kGeneric) {
