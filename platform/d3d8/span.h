@@ -5,7 +5,11 @@
 //             per-column and per-row tables for axis-aligned rectangles (span_rect.cpp) or from
 //             the primitive's planes for every other primitive (FastSpan);
 //   shade   - texel times the draw's constant, the alpha test, the blend with the target and the
-//             store in the target's format (span_shade.cpp, SSE2, AVX2 where the CPU has it).
+//             store in the target's format (span_shade.cpp).
+// Every step has an SSE2 form, the baseline, and the hot ones an AVX2 form chosen at run time
+// (UseAvx2): the texel tables of rectangles, bilinear rows, fetches along the rows of other
+// primitives, modulation, the planned blends and the R5G6B5 conversions. Both forms compute
+// the same integers, so they give identical pixels.
 // Texel coordinates are evaluated with the same double arithmetic as the general routine, so
 // texel choice, point sampling, stage operations, blending and packing give identical pixels.
 // Bilinear filtering uses 8-bit weights: each filtered channel may differ by one from the
