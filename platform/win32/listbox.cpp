@@ -158,7 +158,9 @@ namespace platform::testing {
 std::vector<HWND> ListBoxWindows() {
   std::lock_guard<std::mutex> lock(BoxesMutex());
   std::vector<HWND> handles;
-  for (const auto& [hwnd, box] : Boxes()) handles.push_back(hwnd);
+  // A test's reset takes windows away without their WM_DESTROY: list only the live ones.
+  for (const auto& [hwnd, box] : Boxes())
+    if (IsWindow(hwnd)) handles.push_back(hwnd);
   return handles;
 }
 
