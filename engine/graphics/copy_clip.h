@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/d3d8.h"
 #include "platform/win32_types.h"
 
 namespace vorn_copy {
@@ -34,5 +35,10 @@ inline bool ClipCopy(int32_t x, int32_t y, int32_t left, int32_t top, int32_t ri
   out->at = POINT{static_cast<LONG>(dx), static_cast<LONG>(dy)};
   return true;
 }
+
+// Copies between two Direct3D surfaces through the device after clipping against both; with no
+// device, a null surface or nothing left after clipping, nothing happens.
+void CopySurfaceRect(IDirect3DSurface8* source, IDirect3DSurface8* dest, int32_t x, int32_t y,
+                     int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 }  // namespace vorn_copy

@@ -33,22 +33,6 @@ void Drop(IDirect3DSurface8* surface) {
   if (surface) surface->Release();
 }
 
-// Copies between two Direct3D surfaces after clipping against both.
-void CopyRect(IDirect3DSurface8* source, IDirect3DSurface8* dest, int32_t x, int32_t y,
-              int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  IDirect3DDevice8* device = VornGraphics::GetDevice();
-  D3DSURFACE_DESC from{}, to{};
-  if (!device || !source || !dest || FAILED(source->GetDesc(&from)) ||
-      FAILED(dest->GetDesc(&to)))
-    return;
-  vorn_copy::Clipped c;
-  if (!vorn_copy::ClipCopy(x, y, left, top, right, bottom, static_cast<int32_t>(from.Width),
-                           static_cast<int32_t>(from.Height), static_cast<int32_t>(to.Width),
-                           static_cast<int32_t>(to.Height), &c))
-    return;
-  device->CopyRects(source, &c.source, 1, dest, &c.at);
-}
-
 }  // namespace
 
 // The steps the creators share; each logs its own failure.
@@ -255,7 +239,7 @@ void VornSurface::Blit(int32_t x, int32_t y, int32_t left, int32_t top, int32_t 
   if (!valid_ || !device) return;
   IDirect3DSurface8* target = nullptr;
   if (FAILED(device->GetRenderTarget(&target))) return;
-  CopyRect(surface_, target, x, y, left, top, right, bottom);
+  vorn_copy::CopySurfaceRect(surface_, target, x, y, left, top, right, bottom);
   Drop(target);
 }
 
@@ -265,7 +249,7 @@ void VornSurface::CopyFromTarget(int32_t x, int32_t y, int32_t left, int32_t top
   if (!valid_ || !device) return;
   IDirect3DSurface8* target = nullptr;
   if (FAILED(device->GetRenderTarget(&target))) return;
-  CopyRect(target, surface_, x, y, left, top, right, bottom);
+  vorn_copy::CopySurfaceRect(target, surface_, x, y, left, top, right, bottom);
   Drop(target);
 }
 
@@ -274,7 +258,7 @@ void VornSurface::CopyFromBackBuffer(int32_t x, int32_t y, int32_t left, int32_t
   if (!valid_) return;
   IDirect3DSurface8* back = nullptr;
   if (!VornGraphics::GetBackBuffer(&back)) return;
-  CopyRect(back, surface_, x, y, left, top, right, bottom);
+  vorn_copy::CopySurfaceRect(back, surface_, x, y, left, top, right, bottom);
   Drop(back);
 }
 

@@ -70,22 +70,6 @@ bool ToBgr(D3DFORMAT format, const uint8_t* src, uint8_t* out) {
   }
 }
 
-// Copies between two Direct3D surfaces after clipping; either may be null (nothing happens).
-void CopySurfaceRect(IDirect3DSurface8* source, IDirect3DSurface8* dest, int32_t x, int32_t y,
-                     int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  IDirect3DDevice8* device = VornGraphics::GetDevice();
-  D3DSURFACE_DESC from{}, to{};
-  if (!device || !source || !dest || FAILED(source->GetDesc(&from)) ||
-      FAILED(dest->GetDesc(&to)))
-    return;
-  vorn_copy::Clipped c;
-  if (!vorn_copy::ClipCopy(x, y, left, top, right, bottom, static_cast<int32_t>(from.Width),
-                           static_cast<int32_t>(from.Height), static_cast<int32_t>(to.Width),
-                           static_cast<int32_t>(to.Height), &c))
-    return;
-  device->CopyRects(source, &c.source, 1, dest, &c.at);
-}
-
 IDirect3DSurface8* LevelOf(IDirect3DTexture8* texture) {
   IDirect3DSurface8* level = nullptr;
   if (texture && FAILED(texture->GetSurfaceLevel(0, &level))) level = nullptr;
@@ -141,7 +125,7 @@ void VornTexture::CopyToTarget(int32_t x, int32_t y, int32_t left, int32_t top, 
   if (!valid_) return;
   IDirect3DSurface8* level = LevelOf(texture_);
   IDirect3DSurface8* target = RenderTarget();
-  CopySurfaceRect(level, target, x, y, left, top, right, bottom);
+  vorn_copy::CopySurfaceRect(level, target, x, y, left, top, right, bottom);
   Drop(level);
   Drop(target);
 }
@@ -151,7 +135,7 @@ void VornTexture::CopyFromTarget(int32_t x, int32_t y, int32_t left, int32_t top
   if (!valid_) return;
   IDirect3DSurface8* level = LevelOf(texture_);
   IDirect3DSurface8* target = RenderTarget();
-  CopySurfaceRect(target, level, x, y, left, top, right, bottom);
+  vorn_copy::CopySurfaceRect(target, level, x, y, left, top, right, bottom);
   Drop(level);
   Drop(target);
 }
@@ -162,7 +146,7 @@ void VornTexture::CopyFromBackBuffer(int32_t x, int32_t y, int32_t left, int32_t
   IDirect3DSurface8* level = LevelOf(texture_);
   IDirect3DSurface8* back = nullptr;
   if (!VornGraphics::GetBackBuffer(&back)) back = nullptr;
-  CopySurfaceRect(back, level, x, y, left, top, right, bottom);
+  vorn_copy::CopySurfaceRect(back, level, x, y, left, top, right, bottom);
   Drop(level);
   Drop(back);
 }
