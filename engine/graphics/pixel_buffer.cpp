@@ -7,25 +7,23 @@
 
 namespace {
 
-// Bytes a pixel of the formats the copies handle; 0: not copied.
-int32_t CopyBytes(D3DFORMAT format) {
+bool HasSize(const VornPixelBuffer* b) { return b->width > 0 && b->height > 0; }
+
+}  // namespace
+
+uint32_t vorn_pixels::RgbBytes(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
-      return 4;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
-      return 2;
+      return VornGraphics::GetFormatBytes(format);
     default:
       return 0;
   }
 }
-
-bool HasSize(const VornPixelBuffer* b) { return b->width > 0 && b->height > 0; }
-
-}  // namespace
 
 // A buffer that states its size (width and height above 0) is never read or written outside
 // it: the rectangle is cut to both such buffers first. A buffer of size 0 x 0 is taken as
@@ -34,7 +32,7 @@ uint32_t VornGraphics::CopyPixelRectAt(const VornPixelBuffer* dest, int32_t x, i
                                        const VornPixelBuffer* source, const RECT* sourceRect,
                                        D3DFORMAT format, VornProgressCallback callback) {
   if (!dest || !source || !dest->bits || !source->bits || !sourceRect) return 0;
-  const int32_t bpp = CopyBytes(format);
+  const int32_t bpp = static_cast<int32_t>(vorn_pixels::RgbBytes(format));
   if (bpp == 0) return 1;
   int64_t left = sourceRect->left, top = sourceRect->top;
   int64_t right = sourceRect->right, bottom = sourceRect->bottom;
@@ -68,7 +66,7 @@ uint32_t VornGraphics::CopyPixelRectAt(const VornPixelBuffer* dest, int32_t x, i
 uint32_t VornGraphics::CopyPixelRect(const VornPixelBuffer* dest, const VornPixelBuffer* source,
                                      D3DFORMAT format, VornProgressCallback callback) {
   if (!dest || !source || !dest->bits || !source->bits) return 0;
-  const int32_t bpp = CopyBytes(format);
+  const int32_t bpp = static_cast<int32_t>(vorn_pixels::RgbBytes(format));
   if (bpp == 0) return 1;
   // An empty picture on either side has nothing to give or take (and no step to divide by).
   if (!HasSize(dest) || !HasSize(source)) return 1;

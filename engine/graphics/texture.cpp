@@ -23,22 +23,6 @@ uint32_t Id(const void* object) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
 }
 
-// Bytes a pixel as the fitting loop counts them: 0 for formats it does not know.
-uint64_t FitBytes(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      return 4;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
 D3DFORMAT PictureFormat(uint32_t alpha) {
   return alpha ? VornGraphics::GetAlphaTextureFormat() : VornGraphics::GetNormalTextureFormat();
 }
@@ -76,7 +60,7 @@ struct VornTextureBuilder {
       t->texture_ = created;
       if (!TakeLevelSize()) return false;
       const uint64_t need = static_cast<uint64_t>(t->width_) * static_cast<uint64_t>(t->height_) *
-                            FitBytes(t->format_) * 11 / 10;
+                            vorn_pixels::RgbBytes(t->format_) * 11 / 10;
       const uint64_t available =
           static_cast<uint64_t>(VornGraphics::GetAvailableTextureMem()) * 1048576u;
       if (need < available) return true;
