@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/graphics/bmp_file.h"
 #include "engine/graphics/copy_clip.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
@@ -27,46 +28,6 @@ uint32_t PackFill(D3DFORMAT format, uint32_t argb) {
       return 0xF000u | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
     default:
       return 0;
-  }
-}
-
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
-
-// One pixel as B, G, R; false for a format that is not written.
-bool ToBgr(D3DFORMAT format, const uint8_t* src, uint8_t* out) {
-  const bool wide = VornGraphics::GetFormatBytes(format) >= 2;
-  const uint32_t p = wide ? static_cast<uint32_t>(src[0] | (src[1] << 8)) : 0;
-  switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      std::memcpy(out, src, 3);
-      return true;
-    case D3DFMT_R5G6B5:
-      out[0] = static_cast<uint8_t>((p & 31) * 255 / 31);
-      out[1] = static_cast<uint8_t>(((p >> 5) & 63) * 255 / 63);
-      out[2] = static_cast<uint8_t>((p >> 11) * 255 / 31);
-      return true;
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-      out[0] = static_cast<uint8_t>((p & 31) * 255 / 31);
-      out[1] = static_cast<uint8_t>(((p >> 5) & 31) * 255 / 31);
-      out[2] = static_cast<uint8_t>(((p >> 10) & 31) * 255 / 31);
-      return true;
-    case D3DFMT_A4R4G4B4:
-      out[0] = static_cast<uint8_t>((p & 15) * 255 / 15);
-      out[1] = static_cast<uint8_t>(((p >> 4) & 15) * 255 / 15);
-      out[2] = static_cast<uint8_t>(((p >> 8) & 15) * 255 / 15);
-      return true;
-    default:
-      return false;
   }
 }
 
@@ -110,8 +71,8 @@ void VornTexture::Fill(uint32_t argb) {
       for (int32_t x = 0; x < width_; ++x) {
         uint8_t* p = row + static_cast<size_t>(x) * bpp;
         switch (bpp) {
-          case 4: Put32(p, pixel); break;
-          case 2: Put16(p, pixel); break;
+          case 4: vorn_bmp::Put32(p, pixel); break;
+          case 2: vorn_bmp::Put16(p, pixel); break;
           default: std::memset(p, 0, static_cast<size_t>(bpp)); break;
         }
       }
@@ -180,26 +141,15 @@ uint32_t VornTexture::SaveFile(const char* fileName) {
   int32_t pitch = 0;
   if (!Lock(&bits, &pitch)) return 0;
   const uint32_t w = static_cast<uint32_t>(width_), h = static_cast<uint32_t>(height_);
-  const uint32_t rowBytes = (w * 3 + 3) & ~3u;
-  const size_t fileSize = 54 + static_cast<size_t>(rowBytes) * h;
-  std::vector<uint8_t> file(fileSize, 0);
-  uint8_t* hd = file.data();
-  hd[0] = 'B';
-  hd[1] = 'M';
-  Put32(hd + 2, static_cast<uint32_t>(fileSize));
-  Put32(hd + 10, 54);
-  Put32(hd + 14, 40);
-  Put32(hd + 18, w);
-  Put32(hd + 22, h);
-  Put16(hd + 26, 1);
-  Put16(hd + 28, 24);
+  const uint32_t rowBytes = vorn_bmp::RowBytes(w);
+  std::vector<uint8_t> file = vorn_bmp::NewFile(w, h);
   const size_t bpp = VornGraphics::GetFormatBytes(format_);
   for (uint32_t out = 0; out < h; ++out) {
     const uint8_t* src = static_cast<const uint8_t*>(bits) +
                          static_cast<int64_t>(h - 1 - out) * pitch;
-    uint8_t* dst = file.data() + 54 + static_cast<size_t>(out) * rowBytes;
+    uint8_t* dst = file.data() + vorn_bmp::kHeaderBytes + static_cast<size_t>(out) * rowBytes;
     if (bpp == 0) continue;
-    for (uint32_t x = 0; x < w; ++x) ToBgr(format_, src + x * bpp, dst + x * 3);
+    for (uint32_t x = 0; x < w; ++x) vorn_bmp::ToBgr(format_, src + x * bpp, dst + x * 3);
   }
   Unlock();
   return platform::SaveFileWhole(fileName, file.data(), file.size()) ? 1 : 0;
