@@ -8,6 +8,8 @@
 //   rotated  - 1,000 rotated 32x32 alpha-blended sprites
 //   additive - 2,000 additive (source alpha, one) 32x32 sprites
 // Each also into an R5G6B5 target (ours only; the SDL column repeats its 32-bit time).
+// "layers" and "sprites" are the two halves of "bullets". --sse2 keeps our device on its SSE2
+// kernels, as on a processor without AVX2.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/d3d8/raster.h"
+#include "platform/d3d8/span.h"
 
 namespace {
 
@@ -74,7 +77,6 @@ Workload MakeWorkload(const std::string& name) {
   std::uniform_real_distribution<float> px(-8.0f, kW - 8.0f), py(-8.0f, kH - 8.0f);
   int count = 0;
   if (name == "bullets" || name == "layers" || name == "sprites") {
-    // "layers" and "sprites" are the two halves of "bullets", to show where its time goes.
     if (name != "sprites") {
       w.layer = MakeImage(kW, kH, 1, true);
       w.layers = 3;
@@ -283,6 +285,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("sdl/") + n).c_str(), BM_Sdl, n)->Unit(benchmark::kMillisecond);
   }
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--sse2") == 0) d3d8raster::detail::SetAvx2Allowed(false);
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
