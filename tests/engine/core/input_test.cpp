@@ -8,6 +8,7 @@
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
 #include "engine/core/input_state.h"
+#include "engine/core/input_window_fixture.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
@@ -18,27 +19,12 @@ namespace pt = platform::testing;
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    pt::ResetWindowSystem();
-    pt::ResetInput();
-    VornApp::ResetState();
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = VornApp::WindowProc;
-    wc.lpszClassName = "inputtest";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window_ = CreateWindowExA(0, "inputtest", "inputtest", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
-                              100, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-    vorn_app::S().window = window_;
+    ASSERT_NO_FATAL_FAILURE(
+        input_window::Open("inputtest", VornApp::WindowProc, CS_DBLCLKS, 100, 100));
   }
   void TearDown() override {
     VornInput::Finalize();
-    pt::ResetInput();
-    pt::ResetWindowSystem();
-    VornApp::ResetState();
-    CoUninitialize();
+    input_window::Close();
   }
 
   static VornJoystickState Joystick(uint32_t index, uint32_t expectedResult = 1) {
@@ -48,12 +34,7 @@ class InputTest : public ::testing::Test {
     return s;
   }
 
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-
-  HWND window_ = nullptr;
+  static void Pump() { input_window::Pump(); }
 };
 
 TEST_F(InputTest, MissingDirectInputIsReported) {

@@ -10,6 +10,7 @@
 #include "engine/core/app_state.h"
 #include "engine/core/input.h"
 #include "engine/core/input_state.h"
+#include "engine/core/input_window_fixture.h"
 #include "game/core/config.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -23,29 +24,14 @@ using Update = void (*)();
 class ButtonMappingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    pt::ResetWindowSystem();
-    pt::ResetInput();
-    VornApp::ResetState();
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "mapping";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND window = CreateWindowExA(0, "mapping", "mapping", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  640, 480, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    vorn_app::S().window = window;
+    ASSERT_NO_FATAL_FAILURE(input_window::Open("mapping", DefWindowProcA, 0, 0, 0));
     SetDefaultKeyConfig();
     ResetInputMapping();
   }
   void TearDown() override {
     VornInput::Finalize();
     ResetInputMapping();
-    pt::ResetInput();
-    pt::ResetWindowSystem();
-    VornApp::ResetState();
-    CoUninitialize();
+    input_window::Close();
   }
 
   // Starts the engine's input, with a joystick 0 when asked for.
@@ -63,13 +49,7 @@ class ButtonMappingTest : public ::testing::Test {
   }
 
   // Sets the keys of one frame as held (all others up), as the window's key messages would.
-  void HoldKeys(const std::vector<int>& keys) {
-    for (int vk : held_) pt::PostKey(vk, false);
-    held_ = keys;
-    for (int vk : held_) pt::PostKey(vk, true);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
+  void HoldKeys(const std::vector<int>& keys) { held_.Hold(keys); }
 
   static std::string Words() {
     std::string s;
@@ -77,7 +57,7 @@ class ButtonMappingTest : public ::testing::Test {
     return s;
   }
 
-  std::vector<int> held_;
+  input_window::HeldKeys held_;
 };
 
 TEST_F(ButtonMappingTest, KeyScriptsMoveTheWordsOfEachLayout) {

@@ -11,6 +11,7 @@
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
 #include "engine/core/input.h"
+#include "engine/core/input_window_fixture.h"
 #include "game/core/config.h"
 #include "game/core/input.h"
 #include "game/core/main.h"
@@ -25,19 +26,7 @@ namespace pt = platform::testing;
 class ReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    pt::ResetWindowSystem();
-    pt::ResetInput();
-    VornApp::ResetState();
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "replay";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND window = CreateWindowExA(0, "replay", "replay", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  640, 480, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    vorn_app::S().window = window;
+    ASSERT_NO_FATAL_FAILURE(input_window::Open("replay", DefWindowProcA, 0, 0, 0));
     ASSERT_EQ(VornInput::Initialize(nullptr), 1);
     SetDefaultKeyConfig();
     ResetInputMapping();
@@ -50,21 +39,12 @@ class ReplayTest : public ::testing::Test {
   void TearDown() override {
     VornInput::Finalize();
     ResetInputMapping();
-    pt::ResetInput();
-    pt::ResetWindowSystem();
-    VornApp::ResetState();
-    CoUninitialize();
+    input_window::Close();
   }
 
-  void HoldKeys(const std::vector<int>& keys) {
-    for (int vk : held_) pt::PostKey(vk, false);
-    held_ = keys;
-    for (int vk : held_) pt::PostKey(vk, true);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
+  void HoldKeys(const std::vector<int>& keys) { held_.Hold(keys); }
 
-  std::vector<int> held_;
+  input_window::HeldKeys held_;
 };
 
 uint32_t Pack(std::initializer_list<std::pair<uint32_t, uint32_t>> set) {
