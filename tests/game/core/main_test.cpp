@@ -11,6 +11,7 @@
 #include "game/frontend/screen_placeholder.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -35,28 +36,16 @@ int DriverCalls() {
   return n;
 }
 
-class GameMainTest : public ::testing::Test {
+class GameMainTest : public GameProgramTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/gamemain-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    platform::testing::SetMutexNamespace(dir_.c_str());
-    platform::testing::ResetWindowSystem();
-    platform::testing::UseVirtualClock(true);
-    VornApp::ResetState();
+    ASSERT_NO_FATAL_FAILURE(GameProgramTest::SetUp());
     VornTrace::Start();
-    RunState = RunStateData{};
   }
   void TearDown() override {
     VornTrace::Stop();
-    platform::testing::UseVirtualClock(false);
-    platform::testing::ResetWindowSystem();
-    platform::testing::SetMutexNamespace(nullptr);
-    rmdir(dir_.c_str());
+    GameProgramTest::TearDown();
   }
-  std::string dir_;
 };
 
 TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {

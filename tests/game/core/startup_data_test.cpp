@@ -21,6 +21,7 @@
 #include "game/frontend/ranking_file.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -69,28 +70,12 @@ TEST(RankingFile, DefaultsForMissingOrDamagedFiles) {
 }
 
 // Start-up as the program runs it, in the test program's own folder, where no data files are.
-class InitGameDataTest : public ::testing::Test {
+class InitGameDataTest : public GameProgramTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/initgamedata-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    platform::testing::SetMutexNamespace(dir_.c_str());
-    platform::testing::ResetWindowSystem();
-    platform::testing::UseVirtualClock(true);
-    VornApp::ResetState();
+    ASSERT_NO_FATAL_FAILURE(GameProgramTest::SetUp());
     VornGraphics::ResetState();
-    RunState = RunStateData{};
   }
-  void TearDown() override {
-    platform::testing::UseVirtualClock(false);
-    platform::testing::ResetWindowSystem();
-    platform::testing::SetMutexNamespace(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string dir_;
 };
 
 TEST_F(InitGameDataTest, WithoutFilesEverythingHasItsDefault) {
