@@ -4,32 +4,27 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "engine/graphics/temp_dir.h"
+
 class DataDir {
  public:
   DataDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "halvorinth-gamedata-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) path_ = made;
     char buf[4096];
     saved_ = getcwd(buf, sizeof buf) ? buf : "/";
-    if (!path_.empty()) (void)!chdir(path_.c_str());
+    if (!Path().empty()) (void)!chdir(Path().c_str());
   }
-  ~DataDir() {
-    (void)!chdir(saved_.c_str());
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
+  // The folder itself goes after the old current folder is back.
+  ~DataDir() { (void)!chdir(saved_.c_str()); }
   DataDir(const DataDir&) = delete;
   DataDir& operator=(const DataDir&) = delete;
 
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return dir_.Path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
 
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(File(name), std::ios::binary) << bytes;
@@ -41,6 +36,6 @@ class DataDir {
   bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
  private:
-  std::string path_;
+  TempDir dir_;
   std::string saved_;
 };
