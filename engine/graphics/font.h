@@ -137,6 +137,8 @@ class VornFont : public VornObject {
   // The walk shared by the formatted operations over already formatted text.
   int32_t DrawText(int32_t x, int32_t y, uint32_t colour, const char* text, bool grey,
                    bool plain);
+  // The body shared by DrawChar and DrawCharAlpha: locks, measures and draws one character.
+  void DrawOneChar(int32_t x, int32_t y, uint32_t colour, uint32_t code, bool grey);
   // Rasterises and places one glyph at the pen, clips it and blits it by format.
   void DrawGlyph(int32_t x, int32_t y, uint32_t colour, uint32_t code, bool grey, uint8_t* bits,
                  int32_t pitch);

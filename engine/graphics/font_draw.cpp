@@ -99,15 +99,19 @@ void VornFont::DrawGlyph(int32_t x, int32_t y, uint32_t colour, uint32_t code, b
   }
 }
 
-void VornFont::DrawChar(int32_t x, int32_t y, uint32_t colour, uint32_t code) {
+void VornFont::DrawOneChar(int32_t x, int32_t y, uint32_t colour, uint32_t code, bool grey) {
   if (!dc_) return;
   void* bits = nullptr;
   int32_t pitch = 0;
   if (!LockTarget(&bits, &pitch)) return;
   ABC abc{};
   GetCharWidths(code, &abc);
-  if (!DrawsNothing(code)) DrawGlyph(x, y, colour, code, false, static_cast<uint8_t*>(bits), pitch);
+  if (!DrawsNothing(code)) DrawGlyph(x, y, colour, code, grey, static_cast<uint8_t*>(bits), pitch);
   UnlockTarget();
+}
+
+void VornFont::DrawChar(int32_t x, int32_t y, uint32_t colour, uint32_t code) {
+  DrawOneChar(x, y, colour, code, false);
 }
 
 void VornFont::DrawCharAlpha(int32_t x, int32_t y, uint32_t colour, uint32_t code) {
@@ -115,14 +119,7 @@ void VornFont::DrawCharAlpha(int32_t x, int32_t y, uint32_t colour, uint32_t cod
     DrawChar(x, y, colour, code);
     return;
   }
-  if (!dc_) return;
-  void* bits = nullptr;
-  int32_t pitch = 0;
-  if (!LockTarget(&bits, &pitch)) return;
-  ABC abc{};
-  GetCharWidths(code, &abc);
-  if (!DrawsNothing(code)) DrawGlyph(x, y, colour, code, true, static_cast<uint8_t*>(bits), pitch);
-  UnlockTarget();
+  DrawOneChar(x, y, colour, code, true);
 }
 
 int32_t VornFont::DrawText(int32_t x, int32_t y, uint32_t colour, const char* text, bool grey,
