@@ -4,7 +4,9 @@
 // Identical pixels wherever the general routine is exact; where bilinear filtering rounds, the
 // 8-bit weights of the specialised routines may move a filtered channel by one, which
 // modulation and blending carry through: tolerance 2 per 8-bit channel (one step of a 5- or
-// 6-bit channel on 16-bit targets, up to 9 once widened).
+// 6-bit channel on 16-bit targets, up to 9 once widened). The comparison runs on the SSE2
+// kernels and on the AVX2 ones where the processor has them, and the two kernel sets must agree
+// with each other to the bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
