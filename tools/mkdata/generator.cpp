@@ -4,6 +4,7 @@
 #include "platform/win32.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/modules.h"
+#include "tools/mkdata/save_files.h"
 
 namespace mkdata {
 
@@ -85,19 +86,23 @@ bool WriteFolder(const std::string& folder, std::string* error) {
   return true;
 }
 
-Problems CheckFolder(const std::string& folder) {
+Problems CheckFolder(const std::string& folder, bool savesRequired) {
   Problems problems;
   for (const Module& module : Modules()) module.check(folder, &problems);
+  CheckSaveFiles(folder, savesRequired, &problems);
   return problems;
 }
 
 int Run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   bool check = false;
+  bool saves = false;
   const char* folder = nullptr;
   bool usage = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0 && !check) {
       check = true;
+    } else if (std::strcmp(argv[i], "--saves") == 0 && !saves) {
+      saves = true;
     } else if (argv[i][0] != '-' && folder == nullptr) {
       folder = argv[i];
     } else {
@@ -105,12 +110,12 @@ int Run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     }
   }
   if (usage || folder == nullptr || folder[0] == '\0') {
-    std::fprintf(err, "usage: mkdata [--check] <folder>\n");
+    std::fprintf(err, "usage: mkdata [--check] [--saves] <folder>\n");
     return 2;
   }
 
   if (check) {
-    const Problems problems = CheckFolder(folder);
+    const Problems problems = CheckFolder(folder, saves);
     for (const std::string& line : problems) std::fprintf(err, "mkdata: %s\n", line.c_str());
     if (!problems.empty()) {
       std::fprintf(err, "mkdata: %s: %zu problem(s)\n", folder, problems.size());
@@ -121,7 +126,7 @@ int Run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   }
 
   std::string error;
-  if (!WriteFolder(folder, &error)) {
+  if (!WriteFolder(folder, &error) || (saves && !WriteSaveFiles(folder, &error))) {
     std::fprintf(err, "mkdata: %s\n", error.c_str());
     return 1;
   }

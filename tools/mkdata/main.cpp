@@ -1,4 +1,5 @@
-// mkdata [--check] <folder>: writes the demo data folder, or checks an existing one.
+// mkdata [--check] [--saves] <folder>: writes the demo data folder (with --saves the player's
+// save files too), or checks an existing one.
 #include <cstdio>
 
 #include "tools/mkdata/mkdata.h"

@@ -44,11 +44,13 @@ bool GenerateAll(std::vector<DataFile>* files, std::string* error);
 // file.
 bool WriteFolder(const std::string& folder, std::string* error);
 
-// Runs every module's check on folder.
-Problems CheckFolder(const std::string& folder);
+// Runs every module's check on folder, and checks those of the player's save files that are
+// present (every one written by "--saves" when savesRequired).
+Problems CheckFolder(const std::string& folder, bool savesRequired = false);
 
-// The program: "mkdata [--check] <folder>". 0 on success; 1 on failure or problems found;
-// 2 on a usage error. Messages go to the given streams.
+// The program: "mkdata [--check] [--saves] <folder>". --saves also writes the player's save
+// files (see save_files.h); with --check it requires them. 0 on success; 1 on failure or
+// problems found; 2 on a usage error. Messages go to the given streams.
 int Run(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
 // folder + "\\" + name, the engine's spelling of a path inside the folder.

@@ -4,9 +4,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "tools/mkdata/mkdata.h"
 
 namespace mkdatatest {
 
@@ -51,6 +54,21 @@ std::vector<std::string> ListFiles(const std::string& folder) {
 
 void CopyFolder(const std::string& from, const std::string& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+int RunTool(std::vector<const char*> args, std::string* errors) {
+  args.insert(args.begin(), "mkdata");
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int code = mkdata::Run(static_cast<int>(args.size()), args.data(), out, err);
+  if (errors != nullptr) {
+    errors->clear();
+    std::rewind(err);
+    for (int c; (c = std::fgetc(err)) != EOF;) errors->push_back(static_cast<char>(c));
+  }
+  std::fclose(out);
+  std::fclose(err);
+  return code;
 }
 
 const std::vector<std::string> kEffectFiles = {

@@ -32,6 +32,9 @@ std::vector<std::string> ListFiles(const std::string& folder);
 // Copies a whole folder's contents into another existing folder.
 void CopyFolder(const std::string& from, const std::string& to);
 
+// Runs the program ("mkdata" and args) in this process; its error output into *errors.
+int RunTool(std::vector<const char*> args, std::string* errors = nullptr);
+
 // The sound-effect files the game loads at start-up, and the music files it opens, in the
 // game's own spelling.
 extern const std::vector<std::string> kEffectFiles;

@@ -16,23 +16,9 @@ namespace {
 
 using mkdatatest::OnDisk;
 using mkdatatest::ReadBytes;
+using mkdatatest::RunTool;
 using mkdatatest::TempFolder;
 using mkdatatest::WriteBytes;
-
-int RunTool(std::vector<const char*> args, std::string* errors = nullptr) {
-  args.insert(args.begin(), "mkdata");
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int code = mkdata::Run(static_cast<int>(args.size()), args.data(), out, err);
-  if (errors != nullptr) {
-    errors->clear();
-    std::rewind(err);
-    for (int c; (c = std::fgetc(err)) != EOF;) errors->push_back(static_cast<char>(c));
-  }
-  std::fclose(out);
-  std::fclose(err);
-  return code;
-}
 
 TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   TempFolder first, second;
@@ -66,6 +52,8 @@ TEST(MkdataGenerator, UsageErrors) {
   EXPECT_EQ(RunTool({"--check"}), 2);
   EXPECT_EQ(RunTool({"--bogus", "x"}), 2);
   EXPECT_EQ(RunTool({"a", "b"}), 2);
+  EXPECT_EQ(RunTool({"--saves"}), 2);
+  EXPECT_EQ(RunTool({"--saves", "--saves", "x"}), 2);
 }
 
 TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
