@@ -31,6 +31,10 @@ void SetAvx2Allowed(bool allowed);
 // Fills p->fast; fast.enabled tells whether the specialised routines can draw it.
 void PlanFastPaths(Pipeline* p);
 
+// The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it; false
+// when they vary.
+bool ConstantDiffuse(const Interp& in, uint32_t* out);
+
 // The specialised span routine for any primitive of a planned draw; rows it cannot take (varying
 // colours, perspective) go to GeneralSpan.
 void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1);

@@ -72,6 +72,8 @@ FastBlend BlendOf(const Pipeline& p) {
   return FastBlend::kGeneric;
 }
 
+}  // namespace
+
 // The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it.
 bool ConstantDiffuse(const Interp& in, uint32_t* out) {
   int c[4];
@@ -87,8 +89,6 @@ bool ConstantDiffuse(const Interp& in, uint32_t* out) {
          (static_cast<uint32_t>(c[kG]) << 8) | static_cast<uint32_t>(c[kB]);
   return true;
 }
-
-}  // namespace
 
 void SetFastPaths(bool enabled) { gFastPaths.store(enabled, std::memory_order_relaxed); }
 bool FastPathsEnabled() { return gFastPaths.load(std::memory_order_relaxed); }

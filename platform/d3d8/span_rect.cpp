@@ -27,21 +27,6 @@ bool Usable(const Vertex& v) {
          std::fabs(v.y) <= kGuard;
 }
 
-bool ConstantDiffuseOf(const Interp& in, uint32_t* out) {
-  int c[4];
-  for (int i = 0; i < 4; ++i) {
-    if (in.flat) {
-      c[i] = ToChannel(in.flatDiffuse[i]);
-    } else {
-      if (in.diffuse[i].a != 0.0 || in.diffuse[i].b != 0.0) return false;
-      c[i] = ToChannel(in.diffuse[i].c);
-    }
-  }
-  *out = (static_cast<uint32_t>(c[kA]) << 24) | (static_cast<uint32_t>(c[kR]) << 16) |
-         (static_cast<uint32_t>(c[kG]) << 8) | static_cast<uint32_t>(c[kB]);
-  return true;
-}
-
 // Corner index 0..3 of a snapped vertex: bit 0 right, bit 1 bottom.
 int Corner(int64_t x, int64_t y, int64_t right, int64_t bottom) {
   return (x == right ? 1 : 0) | (y == bottom ? 2 : 0);
@@ -229,7 +214,7 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   uint32_t diffuse = 0xffffffffu;
   if (f.kDiffuse[0] || f.kDiffuse[1]) {
     uint32_t d1;
-    if (!ConstantDiffuseOf(in[0], &diffuse) || !ConstantDiffuseOf(in[1], &d1) || d1 != diffuse)
+    if (!ConstantDiffuse(in[0], &diffuse) || !ConstantDiffuse(in[1], &d1) || d1 != diffuse)
       return false;
   }
 
