@@ -61,7 +61,7 @@ TEST(GeometryTest, ClippingInterpolatesAndCutsCorners) {
     EXPECT_GE(out[i].x, 0.0f);
     EXPECT_GE(out[i].y, 0.0f);
   }
-  // The piece-03 form: i32 rectangle.
+  // The same clip from an i32 rectangle.
   const int32_t rect[4] = {0, 0, 100, 100};
   EXPECT_EQ(VornGraphics::ClipPolygon(corner, out, rect, 3), 3);
 
