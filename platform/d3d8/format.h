@@ -1,5 +1,6 @@
 // Pixel formats the software device stores: their sizes and what each may be used for.
 // (Colour conversion is the rasterizer's: d3d8raster::PackColor / UnpackColor.)
+// Inline: the rasterizer's general path asks for sizes per texel.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,35 @@
 namespace d3d8dev {
 
 // Bytes per pixel of a format the device can store; 0 for every other format.
-UINT FormatBytes(D3DFORMAT format);
+inline UINT FormatBytes(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+      return 4;
+    case D3DFMT_R8G8B8:
+      return 3;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_D16:
+      return 2;
+    default:
+      return 0;
+  }
+}
 
 // The seven colour formats: textures, render targets, back buffers.
-bool IsColorFormat(D3DFORMAT format);
+inline bool IsColorFormat(D3DFORMAT format) {
+  return format != D3DFMT_R8G8B8 && format != D3DFMT_D16 && FormatBytes(format) != 0;
+}
+
 // Colour formats plus R8G8B8 (image surfaces only).
-bool IsImageFormat(D3DFORMAT format);
-bool IsDepthFormat(D3DFORMAT format);
+inline bool IsImageFormat(D3DFORMAT format) {
+  return IsColorFormat(format) || format == D3DFMT_R8G8B8;
+}
+
+inline bool IsDepthFormat(D3DFORMAT format) { return format == D3DFMT_D16; }
 
 }  // namespace d3d8dev

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d8/format.h"
 #include "platform/d3d8/raster.h"
 
 namespace d3d8raster {
@@ -80,21 +81,7 @@ void Pack(D3DFORMAT format, D3DCOLOR color, int threshold, BYTE* pixel) {
 }  // namespace
 
 int BytesPerPixel(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      return 4;
-    case D3DFMT_R8G8B8:
-      return 3;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4:
-      return 2;
-    default:
-      return 0;
-  }
+  return d3d8dev::IsImageFormat(format) ? static_cast<int>(d3d8dev::FormatBytes(format)) : 0;
 }
 
 D3DCOLOR UnpackColor(D3DFORMAT format, const BYTE* pixel) {
