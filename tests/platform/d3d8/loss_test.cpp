@@ -46,18 +46,19 @@ TEST_F(LossTest, LostThenNotResetThenUsable) {
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
 
-  // Reset is refused while the program holds a default-pool resource of any kind.
+  // Reset waits like a loss while the program holds a default-pool resource of any kind.
   IDirect3DTexture8* video = nullptr;
   IDirect3DSurface8* target = nullptr;
   IDirect3DSurface8* back = nullptr;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video), D3D_OK);
   ASSERT_EQ(device_->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
   ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   video->Release();
-  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
   target->Release();
-  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
   back->Release();
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
 
