@@ -125,7 +125,8 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBas
   for (UINT i = 0; i < levels; ++i) {
     const Surface& s = *source->Level(first + i);
     Surface& d = *dest->Level(i);
-    RECT rect{0, 0, static_cast<LONG>(std::min(s.Width(), d.Width())), static_cast<LONG>(std::min(s.Height(), d.Height()))};
+    RECT rect{0, 0, static_cast<LONG>(std::min(s.Width(), d.Width())),
+              static_cast<LONG>(std::min(s.Height(), d.Height()))};
     if (first + i == 0) {
       const RECT& dirty = source->DirtyRect();
       rect = RECT{dirty.left, dirty.top, std::min(dirty.right, rect.right), std::min(dirty.bottom, rect.bottom)};

@@ -154,7 +154,8 @@ TEST_F(CreateTest, FullScreenTakesOnlyTheNamedPresentationIntervals) {
     D3DPRESENT_PARAMETERS p = FullscreenParams(window_, 640, 480, D3DFMT_R5G6B5);
     p.FullScreen_PresentationInterval = c.interval;
     IDirect3DDevice8* device = nullptr;
-    EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, kSoftware, &p, &device), c.result) << std::hex << c.interval;
+    EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, kSoftware, &p, &device), c.result)
+        << std::hex << c.interval;
     EXPECT_EQ(device != nullptr, c.result == D3D_OK) << std::hex << c.interval;
     if (device) {
       EXPECT_EQ(device->Release(), 0u);
