@@ -1,9 +1,9 @@
-#include "game/core/system_data.h"
+#include "game/data/system_data.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "game/core/scrambled_file.h"
+#include "game/data/scrambled_file.h"
 
 ProgressRecord SystemData = {};
 

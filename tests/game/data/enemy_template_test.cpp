@@ -1,4 +1,4 @@
-#include "game/stage/enemy_template.h"
+#include "game/data/enemy_template.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/data_dir_fixture.h"
-#include "game/core/main.h"
-#include "game/core/scrambled_file.h"
+#include "game/data/data_dir_fixture.h"
+#include "game/core/run_state.h"
+#include "game/data/scrambled_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/frontend/ranking_file.h"
+#include "game/data/ranking.h"
 
 #include "engine/core/system.h"
 

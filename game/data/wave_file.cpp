@@ -1,10 +1,11 @@
-// The RIFF WAVE reader of the sound-effect layer. Every chunk it uses must lie inside the RIFF
-// chunk, and the RIFF chunk inside the file: a truncated file or one whose sizes claim more
-// than it holds is an error, never a partial or oversized read.
+// The RIFF WAVE reader. Every chunk it uses must lie inside the RIFF chunk, and the RIFF chunk
+// inside the file: a truncated file or one whose sizes claim more than it holds is an error,
+// never a partial or oversized read.
+#include "game/data/wave_file.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "game/core/sound_effects.h"
 #include "platform/winmm.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/core/scrambled_file.h"
+#include "game/data/scrambled_file.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The game's scrambled record files: byte layout, length rules, whole writes.
-#include "game/core/scrambled_file.h"
+#include "game/data/scrambled_file.h"
 
 #include <gtest/gtest.h>
 

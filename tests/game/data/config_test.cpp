@@ -1,5 +1,5 @@
 // "config.dat" in its two forms, its defaults, and the progress record "system.dat".
-#include "game/core/config.h"
+#include "game/data/config.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data_dir_fixture.h"
-#include "game/core/scrambled_file.h"
-#include "game/core/system_data.h"
+#include "game/data/scrambled_file.h"
+#include "game/data/system_data.h"
 
 namespace {
 

@@ -7,11 +7,12 @@
 
 #include "engine/core/app.h"
 #include "engine/core/app_trace.h"
-#include "game/core/main.h"
-#include "game/frontend/screen_placeholder.h"
+#include "game/core/run_state.h"
+#include "game/main.h"
+#include "game/core/screen_driver.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
-#include "program_fixture.h"
+#include "game/core/program_fixture.h"
 
 namespace {
 

@@ -69,10 +69,10 @@ extern int16_t TemplateUsedCount;
 // empty table.
 void LoadStageTemplates(int32_t stageIndex);
 
-// Fills the table from the text form of the current RunState stage: its timeline file into
+// Fills the table from the text form of `stage`: its timeline file into
 // records 0-299 ("dat\\st_00.txt" for stage 1, "dat\\st_0N.txt" for stage N = 2-5,
 // "dat\\st_06.txt" for 6 and any other stage) and "dat\\em.txt" into records 300-499. Every
 // record's `used` is cleared first; TemplateUsedCount becomes the count of timeline records
 // read. Reading a file stops at its part of the table and at the first record that does not
 // parse whole.
-void LoadStageTextTables();
+void ReadStageTextTables(int32_t stage);

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "game/core/data_dir_fixture.h"
-#include "game/core/main.h"
-#include "game/stage/enemy_template.h"
+#include "game/data/data_dir_fixture.h"
+#include "game/core/run_state.h"
+#include "game/stage/stage_templates.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "game/core/config.h"
+#include "game/data/config.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "game/core/scrambled_file.h"
+#include "game/data/scrambled_file.h"
 #include "platform/win32.h"
 
 ConfigRecord ConfigData = {};

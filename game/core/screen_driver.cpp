@@ -1,13 +1,18 @@
-#include "game/frontend/screen_placeholder.h"
+#include "game/core/screen_driver.h"
 
 #include <string>
 
 #include "engine/core/app_trace.h"
-#include "game/core/main.h"
 #include "game/core/music.h"
+#include "game/core/run_state.h"
 
 namespace {
 bool g_leave = false;
+}
+
+void LeaveScreen(uint32_t nextState) {
+  ScreenInitPending = 1;
+  ScreenState = nextState;
 }
 
 void RequestScreenLeave() { g_leave = true; }
@@ -22,8 +27,7 @@ void RunPlaceholderScreen(const char* driver, uint32_t nextState) {
   if (g_leave) {
     g_leave = false;
     VornTrace::Hit((name + ".release").c_str());
-    ScreenInitPending = 1;
-    ScreenState = nextState;
+    LeaveScreen(nextState);
   }
   UpdateBgm();
 }

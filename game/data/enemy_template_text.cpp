@@ -8,9 +8,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "game/core/game_math.h"
-#include "game/core/main.h"
-#include "game/stage/enemy_template.h"
+#include "game/data/angle.h"
+#include "game/data/enemy_template.h"
 #include "platform/win32.h"
 
 namespace {
@@ -105,9 +104,9 @@ const char* TimelineFile(int stage) {
 
 }  // namespace
 
-void LoadStageTextTables() {
+void ReadStageTextTables(int32_t stage) {
   for (EnemyTemplate& t : EnemyTemplates) t.used = 0;
-  TemplateUsedCount = static_cast<int16_t>(ReadTextTable(TimelineFile(RunState.stage), 0,
+  TemplateUsedCount = static_cast<int16_t>(ReadTextTable(TimelineFile(stage), 0,
                                                          kTimelineTemplates));
   ReadTextTable("dat\\em.txt", kTimelineTemplates, kKindTemplates);
 }

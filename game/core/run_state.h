@@ -1,5 +1,5 @@
-// The game's spine: its configuration for the engine, its main loop and screen-state machine,
-// the keys that work on every screen, and the record of the current run.
+// The run-wide state every layer of the game shares: the screen-state machine's two words, the
+// record of the current run, the main window and the program's folder.
 #pragma once
 
 #include <cstdint>
@@ -56,15 +56,3 @@ extern RunStateData RunState;
 // folder (the base of the sound files' paths).
 extern HWND GameWindowHandle;
 extern char GameDirectory[256];
-
-// Called by the engine before its window exists: the game's settings.
-void ConfigureApplication();
-// Called by the engine once it is up; runs the game until the engine reports the end.
-int GameMain(int argc, char** argv);
-// WM_KEYDOWN handler: Escape quits, Space saves a screenshot.
-uint32_t OnHotKey(uint32_t wParam, uint32_t lParam);
-// One frame of the driver of `state`; false when no driver belongs to it.
-bool RunScreenDriver(uint32_t state);
-
-// The program's entry after the process start: hands over to the engine.
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);

@@ -1,8 +1,8 @@
-#include "game/stage/enemy_template.h"
+#include "game/data/enemy_template.h"
 
 #include <cstring>
 
-#include "game/core/scrambled_file.h"
+#include "game/data/scrambled_file.h"
 
 EnemyTemplate EnemyTemplates[kTemplateCount];
 int16_t TemplateUsedCount;
