@@ -1,5 +1,5 @@
 // The program's entry: hands over to the engine's application frame.
-#include "engine/core/app_hooks.h"
+#include "engine/app/app_hooks.h"
 #include "game/core/main.h"
 #include "platform/win32.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/core/app.h"
-#include "engine/core/app_hooks.h"
+#include "engine/app/app_hooks.h"
 #include "engine/graphics/graphics.h"
 #include "game/core/music.h"
 #include "game/core/sound_effects.h"
