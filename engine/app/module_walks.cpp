@@ -2,6 +2,7 @@
 // the device-loss and reset walks the device module calls.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/app/module_table.h"
 #include "engine/core/app.h"
@@ -16,12 +17,13 @@
 namespace vorn_app {
 
 void WalkModules(WalkPlace place, void (*visit)(const Module&)) {
-  const Module* order[64];
-  size_t n = 0;
-  for (size_t i = 0; i < kModuleCount && n < std::size(order); ++i)
-    if (kModules[i].*place != 0) order[n++] = &kModules[i];
-  std::sort(order, order + n, [place](const Module* a, const Module* b) { return a->*place < b->*place; });
-  for (size_t i = 0; i < n; ++i) visit(*order[i]);
+  std::vector<const Module*> order;
+  for (size_t i = 0; i < kModuleCount; ++i)
+    if (kModules[i].places.*place != 0) order.push_back(&kModules[i]);
+  std::sort(order.begin(), order.end(), [place](const Module* a, const Module* b) {
+    return a->places.*place < b->places.*place;
+  });
+  for (const Module* m : order) visit(*m);
 }
 
 }  // namespace vorn_app
@@ -54,8 +56,7 @@ bool g_startFailed = false;
 
 void StartModule(const Module& m) {
   if (g_startFailed || !Selected(m.option)) return;
-  const bool textFirst = m.startupText && !m.textAfterStart;
-  if (textFirst) VornApp::DrawStartupText(m.startupText);
+  if (m.startupText && !m.textAfterStart) VornApp::DrawStartupText(m.startupText);
   StepOf(m, "Initialize");
   if (!m.initialize()) {
     g_startFailed = true;
@@ -114,7 +115,7 @@ uint32_t VornApp::Initialize() {
   VORN_STEP(VornIME::Initialize());
 
   g_startFailed = false;
-  vorn_app::WalkModules(&Module::start, StartModule);
+  vorn_app::WalkModules(&Module::Places::start, StartModule);
   return g_startFailed ? 0 : 1;
 }
 
@@ -123,14 +124,14 @@ void VornApp::Finalize() {
   VORN_STEP(VornMath::Finalize());
   VORN_STEP(VornIME::Finalize());
   VORN_STEP(VornDebugWindow::Destroy());
-  vorn_app::WalkModules(&Module::stop, StopModule);
+  vorn_app::WalkModules(&Module::Places::stop, StopModule);
   VORN_STEP(CoUninitialize());
 }
 
 namespace vorn_graphics {
 
-void ReleaseDeviceObjects() { vorn_app::WalkModules(&Module::lost, LoseDevice); }
+void ReleaseDeviceObjects() { vorn_app::WalkModules(&Module::Places::lost, LoseDevice); }
 
-void RebuildDeviceObjects() { vorn_app::WalkModules(&Module::reset, ResetDevice); }
+void RebuildDeviceObjects() { vorn_app::WalkModules(&Module::Places::reset, ResetDevice); }
 
 }  // namespace vorn_graphics
