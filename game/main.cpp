@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "engine/core/app.h"
-#include "engine/core/app_hooks.h"
+#include "engine/app/app_hooks.h"
 #include "engine/graphics/graphics.h"
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"

@@ -1,6 +1,6 @@
 // The process entry on this system: keeps the arguments for GameMain and hands over to WinMain,
 // the program's entry (game/main.cpp).
-#include "engine/core/app_hooks.h"
+#include "engine/app/app_hooks.h"
 #include "game/main.h"
 #include "platform/win32.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/app.h"
-#include "engine/core/app_hooks.h"
+#include "engine/app/app_hooks.h"
 #include "engine/core/app_trace.h"
 #include "platform/testing.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/app.h"
-#include "engine/core/app_hooks.h"
+#include "engine/app/app_hooks.h"
 #include "engine/core/app_state.h"
 #include "engine/core/app_trace.h"
 #include "engine/core/thread.h"
