@@ -68,29 +68,31 @@ TEST_F(LossTest, LostThenNotResetThenUsable) {
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
+// Takes a reference of the program and returns what lets it go.
+using Hold = std::function<std::function<void()>(IDirect3DDevice8*)>;
+
+Hold HoldTexture(D3DPOOL pool, bool bound) {
+  return [pool, bound](IDirect3DDevice8* d) -> std::function<void()> {
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, pool, &t), D3D_OK);
+    if (bound) {
+      EXPECT_EQ(d->SetTexture(0, t), D3D_OK);
+    }
+    return [t] { t->Release(); };  // a bound texture stays bound
+  };
+}
+
 TEST_F(LossTest, ResetWaitsForEveryDefaultPoolReference) {
   device_ = MakeWindowedDevice();
   D3DPRESENT_PARAMETERS p = WindowedParams(window_);
   struct Case {
     const char* what;
     bool waits;
-    // Takes a reference of the program and returns what lets it go.
-    std::function<std::function<void()>(IDirect3DDevice8*)> hold;
+    Hold hold;
   };
   const Case cases[] = {
-      {"a default-pool texture", true,
-       [](IDirect3DDevice8* d) -> std::function<void()> {
-         IDirect3DTexture8* t = nullptr;
-         EXPECT_EQ(d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), D3D_OK);
-         return [t] { t->Release(); };
-       }},
-      {"a default-pool texture bound to a stage", true,
-       [](IDirect3DDevice8* d) -> std::function<void()> {
-         IDirect3DTexture8* t = nullptr;
-         EXPECT_EQ(d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), D3D_OK);
-         EXPECT_EQ(d->SetTexture(0, t), D3D_OK);
-         return [t] { t->Release(); };  // still bound when released
-       }},
+      {"a default-pool texture", true, HoldTexture(D3DPOOL_DEFAULT, false)},
+      {"a default-pool texture bound to a stage", true, HoldTexture(D3DPOOL_DEFAULT, true)},
       {"the back buffer", true,
        [](IDirect3DDevice8* d) -> std::function<void()> {
          IDirect3DSurface8* s = nullptr;
@@ -103,13 +105,7 @@ TEST_F(LossTest, ResetWaitsForEveryDefaultPoolReference) {
          EXPECT_EQ(d->CreateDepthStencilSurface(4, 4, D3DFMT_D16, D3DMULTISAMPLE_NONE, &s), D3D_OK);
          return [s] { s->Release(); };
        }},
-      {"a managed texture bound to a stage", false,
-       [](IDirect3DDevice8* d) -> std::function<void()> {
-         IDirect3DTexture8* t = nullptr;
-         EXPECT_EQ(d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-         EXPECT_EQ(d->SetTexture(0, t), D3D_OK);
-         return [t] { t->Release(); };
-       }},
+      {"a managed texture bound to a stage", false, HoldTexture(D3DPOOL_MANAGED, true)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
