@@ -108,8 +108,9 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   Guard lock(D3D8Lock());
-  if (level >= LevelCount()) return D3DERR_INVALIDCALL;
-  return levels_[level]->LockRect(locked, rect, flags);
+  if (level < LevelCount()) return levels_[level]->LockRect(locked, rect, flags);
+  if (locked) *locked = D3DLOCKED_RECT{0, nullptr};
+  return D3DERR_INVALIDCALL;
 }
 
 HRESULT Texture::UnlockRect(UINT level) {

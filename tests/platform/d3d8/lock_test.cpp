@@ -53,6 +53,7 @@ TEST_F(LockTest, ARefusedLockHandsBackNoPointerAndNoPitch) {
       {"default-pool texture", [&](D3DLOCKED_RECT* l) { return video->LockRect(0, l, nullptr, 0); }},
       {"level of a default-pool texture", [&](D3DLOCKED_RECT* l) { return videoLevel->LockRect(l, nullptr, 0); }},
       {"render-target texture", [&](D3DLOCKED_RECT* l) { return drawable->LockRect(0, l, nullptr, 0); }},
+      {"texture level that does not exist", [&](D3DLOCKED_RECT* l) { return managed->LockRect(1, l, nullptr, 0); }},
       {"managed level already locked",
        [&](D3DLOCKED_RECT* l) {
          D3DLOCKED_RECT first{};
