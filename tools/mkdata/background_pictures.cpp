@@ -146,7 +146,7 @@ ArchivePicture Side(int stage) {
   char name[8];
   std::snprintf(name, sizeof(name), "side%02d", stage);
   const Rgba tint = kTints[stage - 1];
-  return {name, kWidth, kHeight, kPacked32, [tint, stage](zagwriter::Picture* p) {
+  return {name, kWidth, kHeight, kRaw32, [tint, stage](zagwriter::Picture* p) {
             Canvas all(p);
             all.Fill(0, 0, kWidth, kHeight, Opaque(0, 0, 0));
             for (int left : {0, 520}) {

@@ -21,19 +21,20 @@ struct Palette {
 struct Sheet {
   const char* name;
   Palette palette;
+  bool packed;  // the boss fights' sheets are stored packed, so both readers see real sheets
 };
 
 // One palette a sheet: the stage's own, the boss fights' sheets a shift of their stage's.
 const Sheet kSheets[] = {
-    {"enemy01", {Opaque(150, 170, 200), Opaque(60, 90, 170), Opaque(255, 90, 60), Opaque(255, 240, 120), Opaque(120, 200, 255)}},
-    {"enemy02", {Opaque(220, 220, 235), Opaque(70, 150, 220), Opaque(255, 60, 120), Opaque(120, 255, 200), Opaque(160, 230, 255)}},
-    {"enemy03", {Opaque(190, 160, 120), Opaque(120, 80, 50), Opaque(80, 255, 120), Opaque(255, 255, 160), Opaque(255, 200, 90)}},
-    {"enemy04", {Opaque(200, 200, 200), Opaque(190, 60, 40), Opaque(255, 230, 60), Opaque(80, 200, 255), Opaque(255, 120, 60)}},
-    {"enemy04_2", {Opaque(230, 210, 200), Opaque(230, 40, 40), Opaque(255, 255, 120), Opaque(255, 80, 255), Opaque(255, 60, 40)}},
-    {"enemy05", {Opaque(130, 200, 150), Opaque(40, 120, 80), Opaque(255, 120, 200), Opaque(255, 255, 255), Opaque(140, 255, 160)}},
-    {"enemy05b", {Opaque(200, 120, 220), Opaque(110, 40, 150), Opaque(255, 220, 80), Opaque(120, 255, 255), Opaque(220, 120, 255)}},
-    {"enemy06", {Opaque(90, 90, 110), Opaque(40, 40, 60), Opaque(255, 40, 40), Opaque(255, 200, 200), Opaque(255, 80, 80)}},
-    {"enemy06b", {Opaque(240, 230, 200), Opaque(160, 130, 60), Opaque(80, 160, 255), Opaque(255, 255, 255), Opaque(255, 230, 150)}},
+    {"enemy01", {Opaque(150, 170, 200), Opaque(60, 90, 170), Opaque(255, 90, 60), Opaque(255, 240, 120), Opaque(120, 200, 255)}, false},
+    {"enemy02", {Opaque(220, 220, 235), Opaque(70, 150, 220), Opaque(255, 60, 120), Opaque(120, 255, 200), Opaque(160, 230, 255)}, false},
+    {"enemy03", {Opaque(190, 160, 120), Opaque(120, 80, 50), Opaque(80, 255, 120), Opaque(255, 255, 160), Opaque(255, 200, 90)}, false},
+    {"enemy04", {Opaque(200, 200, 200), Opaque(190, 60, 40), Opaque(255, 230, 60), Opaque(80, 200, 255), Opaque(255, 120, 60)}, false},
+    {"enemy04_2", {Opaque(230, 210, 200), Opaque(230, 40, 40), Opaque(255, 255, 120), Opaque(255, 80, 255), Opaque(255, 60, 40)}, true},
+    {"enemy05", {Opaque(130, 200, 150), Opaque(40, 120, 80), Opaque(255, 120, 200), Opaque(255, 255, 255), Opaque(140, 255, 160)}, false},
+    {"enemy05b", {Opaque(200, 120, 220), Opaque(110, 40, 150), Opaque(255, 220, 80), Opaque(120, 255, 255), Opaque(220, 120, 255)}, true},
+    {"enemy06", {Opaque(90, 90, 110), Opaque(40, 40, 60), Opaque(255, 40, 40), Opaque(255, 200, 200), Opaque(255, 80, 80)}, false},
+    {"enemy06b", {Opaque(240, 230, 200), Opaque(160, 130, 60), Opaque(80, 160, 255), Opaque(255, 255, 255), Opaque(255, 230, 150)}, true},
 };
 
 struct Shape {
@@ -101,11 +102,8 @@ void PaintShape(zagwriter::Picture* p, const Shape& s, const Palette& pal) {
 
 std::vector<ArchivePicture> EnemySheetPictures() {
   std::vector<ArchivePicture> pictures;
-  int index = 0;
   for (const Sheet& sheet : kSheets) {
-    // Every other sheet is stored packed, so both readers see real sheets.
-    const uint32_t format = index++ % 2 == 0 ? kRaw32 : kPacked32;
-    pictures.push_back({sheet.name, 512, 512, format, [palette = sheet.palette](zagwriter::Picture* p) {
+    pictures.push_back({sheet.name, 512, 512, sheet.packed ? kPacked32 : kRaw32, [palette = sheet.palette](zagwriter::Picture* p) {
                           for (const Shape& s : Shapes()) PaintShape(p, s, palette);
                         }});
   }

@@ -63,8 +63,7 @@ ArchivePicture Notices() {
                            c.width() - 4, c.height() - 4 - tail);
               PaintPlate(&plate, Rgba{20, 20, 48, 200}, n.border, 3);
               for (int y = 0; y < tail; ++y)
-                for (int x = tail / 2; x < tail / 2 + tail - y; ++x)
-                  c.Put(x, c.height() - 2 - tail + y, x == tail / 2 ? n.border : Rgba{20, 20, 48, 200});
+                for (int x = tail / 2; x < tail / 2 + tail - y; ++x) c.Put(x, c.height() - 2 - tail + y, n.border);
               const int scale = c.width() >= 150 ? 4 : 2;
               const int mid = (c.height() - tail) / 2;
               const bool two = n.line2[0] != '\0';

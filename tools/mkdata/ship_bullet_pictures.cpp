@@ -35,12 +35,19 @@ void PaintShip(Canvas* c, bool blink, bool longFlame) {
   });
 }
 
-// An elongated bolt pointing along +x (its drawn angle is its heading).
+// An elongated bolt pointing along +x (its drawn angle is its heading): a rounded head and a
+// tail that tapers behind it.
 void PaintBolt(Canvas* c, Rgba colour) {
   c->ShadeOver([=](float u, float v) {
-    const float half = 0.25f + 0.7f * (u + 1.0f) * 0.5f;  // wider towards the head
-    const float k = 1.0f - std::fabs(v) / half;
-    if (k <= 0.0f || u > 0.95f) return Rgba{};
+    float half;
+    if (u > 0.1f) {
+      const float e = (u - 0.1f) / 0.85f;
+      half = e >= 1.0f ? 0.0f : 0.92f * std::sqrt(1.0f - e * e);
+    } else {
+      half = 0.92f * (u + 1.0f) / 1.1f;
+    }
+    const float k = half > 0.0f ? 1.0f - std::fabs(v) / half : 0.0f;
+    if (k <= 0.0f) return Rgba{};
     return Fade(Mix(colour, Opaque(255, 255, 255), k * 1.2f - 0.2f), 0.35f + 0.65f * k);
   });
 }
