@@ -1,5 +1,7 @@
 #include "game/data/bullet_kind_table.h"
 
+#include "game/data/table_row.h"
+
 namespace {
 
 constexpr BulletKind kKinds[kBulletKindCount] = {
@@ -15,7 +17,4 @@ constexpr BulletKind kKinds[kBulletKindCount] = {
 
 }  // namespace
 
-BulletKind BulletKindTableRow(int row) {
-  if (row < 0 || row >= kBulletKindCount) return BulletKind{};
-  return kKinds[row];
-}
+BulletKind BulletKindTableRow(int row) { return BoundedRow(kKinds, row); }

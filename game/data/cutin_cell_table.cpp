@@ -1,5 +1,7 @@
 #include "game/data/cutin_cell_table.h"
 
+#include "game/data/table_row.h"
+
 namespace {
 
 constexpr CutInCell kCells[kCutInCellCount] = {
@@ -16,7 +18,4 @@ constexpr CutInCell kCells[kCutInCellCount] = {
 
 }  // namespace
 
-CutInCell CutInCellTableRow(int row) {
-  if (row < 0 || row >= kCutInCellCount) return CutInCell{};
-  return kCells[row];
-}
+CutInCell CutInCellTableRow(int row) { return BoundedRow(kCells, row); }

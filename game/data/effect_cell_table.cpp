@@ -1,5 +1,7 @@
 #include "game/data/effect_cell_table.h"
 
+#include "game/data/table_row.h"
+
 namespace {
 
 // The 32- and 64-pixel cells are one pixel narrower than their grid, and row 19 starts at x 1.
@@ -16,7 +18,4 @@ constexpr EffectCell kCells[kEffectCellCount] = {
 
 }  // namespace
 
-EffectCell EffectCellTableRow(int row) {
-  if (row < 0 || row >= kEffectCellCount) return EffectCell{};
-  return kCells[row];
-}
+EffectCell EffectCellTableRow(int row) { return BoundedRow(kCells, row); }

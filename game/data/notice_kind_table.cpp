@@ -1,5 +1,7 @@
 #include "game/data/notice_kind_table.h"
 
+#include "game/data/table_row.h"
+
 namespace {
 
 constexpr NoticeKind kKinds[kNoticeKindCount] = {
@@ -12,7 +14,4 @@ constexpr NoticeKind kKinds[kNoticeKindCount] = {
 
 }  // namespace
 
-NoticeKind NoticeKindTableRow(int row) {
-  if (row < 0 || row >= kNoticeKindCount) return NoticeKind{};
-  return kKinds[row];
-}
+NoticeKind NoticeKindTableRow(int row) { return BoundedRow(kKinds, row); }

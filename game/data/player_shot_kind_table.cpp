@@ -1,5 +1,7 @@
 #include "game/data/player_shot_kind_table.h"
 
+#include "game/data/table_row.h"
+
 namespace {
 
 constexpr PlayerShotKind kKinds[kPlayerShotKindCount] = {
@@ -11,7 +13,4 @@ constexpr PlayerShotKind kKinds[kPlayerShotKindCount] = {
 
 }  // namespace
 
-PlayerShotKind PlayerShotKindTableRow(int row) {
-  if (row < 0 || row >= kPlayerShotKindCount) return PlayerShotKind{};
-  return kKinds[row];
-}
+PlayerShotKind PlayerShotKindTableRow(int row) { return BoundedRow(kKinds, row); }

@@ -14,20 +14,16 @@ namespace {
 
 constexpr Rgba kInkOutline = {16, 12, 32, 255};
 
-Canvas Cell(zagwriter::Picture* p, const SheetRect& r) {
-  return Canvas(p, r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
 ArchivePicture Items() {
   return {"item", 256, 256, kPacked32, [](zagwriter::Picture* p) {
-            Canvas small = Cell(p, kItemSmallCell);
+            Canvas small(p, kItemSmallCell);
             PaintDiamond(&small, Opaque(60, 170, 255), Opaque(200, 240, 255));
             DrawTextCentred(&small, 40, 40, "P", 4, 4, Opaque(255, 255, 255), kInkOutline);
-            Canvas large = Cell(p, kItemLargeCell);
+            Canvas large(p, kItemLargeCell);
             PaintOrb(&large, Opaque(230, 140, 20), Opaque(255, 250, 190), 0.92f);
             PaintStar(&large, Opaque(255, 255, 170), Opaque(255, 255, 255), 5, 0.22f, 0.55f, 0.75f);
             for (int d = 0; d < 10; ++d) {
-              Canvas digit = Cell(p, PopupDigitCell(d));
+              Canvas digit(p, PopupDigitCell(d));
               DrawTextCentred(&digit, kPopupDigitWidth / 2, kPopupDigitHeight / 2,
                               std::string(1, static_cast<char>('0' + d)), 3, 5,
                               Opaque(255, 240, 120), kInkOutline);
@@ -92,7 +88,7 @@ ArchivePicture Labels() {
               const SheetRect r = BannerRow(row);
               Canvas band(p, r.left, r.top + 4, r.right - r.left, r.bottom - r.top - 8);
               PaintPlate(&band, Rgba{16, 16, 40, 170}, kBorders[row], 2);
-              Canvas c = Cell(p, r);
+              Canvas c(p, r);
               DrawTextCentred(&c, kBannerWidth / 2, kBannerHeight / 2, kLabels[row], 3, 4,
                               Opaque(255, 255, 255), kInkOutline);
             }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "game/data/sheet_layout.h"
 #include "tools/zag/zag_writer.h"
 
 namespace mkdata {
@@ -28,6 +29,8 @@ Rgba Shade(Rgba c, float t);
 class Canvas {
  public:
   Canvas(zagwriter::Picture* picture, int left, int top, int width, int height);
+  Canvas(zagwriter::Picture* picture, const SheetRect& r)
+      : Canvas(picture, r.left, r.top, r.right - r.left, r.bottom - r.top) {}
   // The whole picture.
   explicit Canvas(zagwriter::Picture* picture);
 

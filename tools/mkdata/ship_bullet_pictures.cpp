@@ -11,10 +11,6 @@
 namespace mkdata {
 namespace {
 
-Canvas Cell(zagwriter::Picture* p, const SheetRect& r) {
-  return Canvas(p, r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
 // The ship, nose up. The blink column glows gold; the second row has the longer flame.
 void PaintShip(Canvas* c, bool blink, bool longFlame) {
   const Rgba hull = blink ? Opaque(255, 214, 96) : Opaque(196, 210, 236);
@@ -55,13 +51,13 @@ void PaintBolt(Canvas* c, Rgba colour) {
 ArchivePicture Ship() {
   return {"pcha", 256, 256, kPacked32, [](zagwriter::Picture* p) {
             for (int cell = 0; cell < 4; ++cell) {
-              Canvas c = Cell(p, kShipCells[cell]);
+              Canvas c(p, kShipCells[cell]);
               PaintShip(&c, cell % 2 == 1, cell >= 2);
             }
-            Canvas unit = Cell(p, kUnitCell);
+            Canvas unit(p, kUnitCell);
             PaintOrb(&unit, Opaque(40, 120, 220), Opaque(200, 240, 255), 0.9f);
             PaintRing(&unit, Opaque(120, 200, 255), 0.55f, 0.75f, 0, 0.0f);
-            Canvas blink = Cell(p, kUnitBlinkCell);
+            Canvas blink(p, kUnitBlinkCell);
             PaintOrb(&blink, Opaque(255, 170, 40), Opaque(255, 255, 220), 0.9f);
             PaintRing(&blink, Opaque(255, 230, 120), 0.55f, 0.75f, 0, 0.0f);
 
