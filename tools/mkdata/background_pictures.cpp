@@ -4,6 +4,8 @@
 // alternative backgrounds) changes the palette and the details so it is told apart at a
 // glance. The side panels show x 0-120 and 520-640.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tools/mkdata/archive_pictures.h"
@@ -27,7 +29,8 @@ float Star(int x, int y, uint32_t rarity, uint32_t seed) {
   const uint32_t bx = x / 4, by = y / 4;
   const uint32_t h = Hash(bx, by, seed);
   if (h % rarity != 0) return 0.0f;
-  const int sx = static_cast<int>(bx * 4 + (h >> 8) % 4), sy = static_cast<int>(by * 4 + (h >> 12) % 4);
+  const int sx = static_cast<int>(bx * 4 + (h >> 8) % 4),
+            sy = static_cast<int>(by * 4 + (h >> 12) % 4);
   const int d = std::abs(x - sx) + std::abs(y - sy);
   const float bright = 0.5f + 0.5f * ((h >> 16) % 256) / 255.0f;
   return d == 0 ? bright : (d == 1 && bright > 0.8f ? bright * 0.5f : 0.0f);
@@ -64,7 +67,9 @@ Rgba City(int x, int y, bool alt) {
   const int inset = 14 + static_cast<int>(h % 10);
   if (lx < inset || ly < inset || lx > 80 - (inset - 10) || ly > 80 - (inset - 10))
     return alt ? Opaque(10, 30, 20) : Opaque(60, 120, 60);  // a strip of park round the block
-  const Rgba roof = alt ? Opaque(36, 36, 60) : Mix(Opaque(150, 140, 130), Opaque(190, 170, 150), (h >> 8) % 100 / 100.0f);
+  const Rgba roof =
+      alt ? Opaque(36, 36, 60)
+          : Mix(Opaque(150, 140, 130), Opaque(190, 170, 150), (h >> 8) % 100 / 100.0f);
   const bool window = (lx / 4 + ly / 4) % 2 == 0 && lx % 4 != 0 && ly % 4 != 0;
   if (window && Hash(x / 4, y / 4, alt ? 43 : 42) % 3 == 0)
     return alt ? Opaque(255, 220, 110) : Opaque(110, 150, 190);
@@ -92,7 +97,8 @@ Rgba Forest(int x, int y, bool alt) {
   const float dx = std::fabs(x - river);
   if (dx < 26.0f) {
     const Rgba water = alt ? Opaque(60, 90, 120) : Opaque(40, 110, 170);
-    return Mix(water, Opaque(200, 230, 255), Noise(x, y, 16, kWidth, kHeight, 62) > 0.75f ? 0.5f : 0.0f);
+    return Mix(water, Opaque(200, 230, 255),
+               Noise(x, y, 16, kWidth, kHeight, 62) > 0.75f ? 0.5f : 0.0f);
   }
   if (dx < 32.0f) return alt ? Opaque(150, 130, 90) : Opaque(170, 150, 100);
   const Rgba low = alt ? Opaque(110, 50, 20) : Opaque(20, 70, 30);
@@ -124,7 +130,8 @@ Rgba Fortress(int x, int y, bool alt) {
 
 Rgba Void(int x, int y, bool alt) {
   const float n = Clouds(x, y, 160, alt ? 91 : 90);
-  const Rgba base = alt ? Mix(Opaque(240, 240, 250), Opaque(180, 170, 220), n) : Mix(Opaque(6, 0, 12), Opaque(60, 10, 60), n);
+  const Rgba base = alt ? Mix(Opaque(240, 240, 250), Opaque(180, 170, 220), n)
+                        : Mix(Opaque(6, 0, 12), Opaque(60, 10, 60), n);
   const bool grid = x % 40 == 0 || y % 40 == 0;
   if (grid) return alt ? Opaque(120, 60, 160) : Opaque(200, 60, 220);
   const float s = Star(x, y, 20, 92);
@@ -141,32 +148,33 @@ ArchivePicture Background(const std::string& name, PixelFn fn, bool alt) {
 
 // A side panel: metal plates framing the play field, the stage number on the left.
 ArchivePicture Side(int stage) {
-  static const Rgba kTints[6] = {Opaque(60, 80, 150), Opaque(70, 130, 190), Opaque(150, 110, 70),
-                                 Opaque(120, 120, 120), Opaque(60, 130, 80), Opaque(120, 50, 120)};
+  static const Rgba kTints[6] = {Opaque(60, 80, 150),   Opaque(70, 130, 190), Opaque(150, 110, 70),
+                                 Opaque(120, 120, 120), Opaque(60, 130, 80),  Opaque(120, 50, 120)};
   char name[8];
   std::snprintf(name, sizeof(name), "side%02d", stage);
   const Rgba tint = kTints[stage - 1];
-  return {name, kWidth, kHeight, kRaw32, [tint, stage](zagwriter::Picture* p) {
-            Canvas all(p);
-            all.Fill(0, 0, kWidth, kHeight, Opaque(0, 0, 0));
-            for (int left : {0, 520}) {
-              Canvas panel(p, left, 0, 120, kHeight);
-              for (int y = 0; y < kHeight; ++y) {
-                for (int x = 0; x < 120; ++x) {
-                  const int edge = left == 0 ? 119 - x : x;  // distance from the field
-                  const bool seam = y % 96 == 0 || x % 60 == 0;
-                  Rgba c = Shade(tint, 0.55f + 0.3f * (y % 96) / 96.0f);
-                  if (seam) c = Shade(tint, 0.3f);
-                  if (edge < 4) c = Shade(tint, edge < 2 ? 1.6f : 0.25f);
-                  panel.Put(x, y, c);
-                }
-              }
+  return {
+      name, kWidth, kHeight, kRaw32, [tint, stage](zagwriter::Picture* p) {
+        Canvas all(p);
+        all.Fill(0, 0, kWidth, kHeight, Opaque(0, 0, 0));
+        for (int left : {0, 520}) {
+          Canvas panel(p, left, 0, 120, kHeight);
+          for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < 120; ++x) {
+              const int edge = left == 0 ? 119 - x : x;  // distance from the field
+              const bool seam = y % 96 == 0 || x % 60 == 0;
+              Rgba c = Shade(tint, 0.55f + 0.3f * (y % 96) / 96.0f);
+              if (seam) c = Shade(tint, 0.3f);
+              if (edge < 4) c = Shade(tint, edge < 2 ? 1.6f : 0.25f);
+              panel.Put(x, y, c);
             }
-            Canvas left(p, 0, 0, 120, kHeight);
-            DrawTextCentred(&left, 60, 40, "STAGE", 3, 3, Opaque(255, 255, 255), Rgba{12, 12, 24, 255});
-            DrawTextCentred(&left, 60, 100, std::string(1, static_cast<char>('0' + stage)), 8, 8,
-                            Opaque(255, 230, 120), Rgba{12, 12, 24, 255});
-          }};
+          }
+        }
+        Canvas left(p, 0, 0, 120, kHeight);
+        DrawTextCentred(&left, 60, 40, "STAGE", 3, 3, Opaque(255, 255, 255), Rgba{12, 12, 24, 255});
+        DrawTextCentred(&left, 60, 100, std::string(1, static_cast<char>('0' + stage)), 8, 8,
+                        Opaque(255, 230, 120), Rgba{12, 12, 24, 255});
+      }};
 }
 
 }  // namespace
@@ -176,8 +184,8 @@ std::vector<ArchivePicture> StageBackgroundPictures() {
     const char* name;
     PixelFn fn;
   };
-  const Theme themes[] = {{"bgp_01", Space},  {"bgp_02", Sky},    {"bgp_03", City},
-                          {"bgp_04", Road},   {"bgp_05", Forest}, {"bgp_06b", Fortress}};
+  const Theme themes[] = {{"bgp_01", Space}, {"bgp_02", Sky},    {"bgp_03", City},
+                          {"bgp_04", Road},  {"bgp_05", Forest}, {"bgp_06b", Fortress}};
   std::vector<ArchivePicture> pictures;
   for (const Theme& t : themes) {
     pictures.push_back(Background(t.name, t.fn, false));

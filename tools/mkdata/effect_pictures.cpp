@@ -30,7 +30,8 @@ void PaintStreak(Canvas* c) {
   c->ShadeOver([](float u, float v) {
     const float k = 1.0f - std::fabs(u) / 0.12f;
     if (k <= 0.0f) return Rgba{};
-    return Fade(Mix(Opaque(150, 190, 255), Opaque(255, 255, 255), k), (0.2f + 0.8f * k) * (0.3f + 0.35f * (v + 1.0f)));
+    return Fade(Mix(Opaque(150, 190, 255), Opaque(255, 255, 255), k),
+                (0.2f + 0.8f * k) * (0.3f + 0.35f * (v + 1.0f)));
   });
 }
 
@@ -57,7 +58,8 @@ void PaintCell(zagwriter::Picture* p, int row) {
     case 21: return PaintStar(&c, Opaque(255, 255, 140), white, 3, 0.2f, 0.95f, 0.0f);
     case 22: return PaintGlow(&c, Opaque(255, 240, 200), 1);
     case 23: return PaintGlow(&c, Opaque(255, 250, 235), 1);
-    case 24: return PaintStar(&c, Opaque(255, 110, 60), Opaque(255, 240, 160), 12, 0.45f, 0.95f, 0.0f);
+    case 24:
+      return PaintStar(&c, Opaque(255, 110, 60), Opaque(255, 240, 160), 12, 0.45f, 0.95f, 0.0f);
     case 25: return PaintStar(&c, Opaque(200, 255, 255), white, 4, 0.2f, 0.95f, 0.125f);
     case 26: return PaintRing(&c, Opaque(230, 240, 255), 0.82f, 0.96f, 0, 0.0f);
     case 27: return PaintGlow(&c, Opaque(120, 255, 140), 2);

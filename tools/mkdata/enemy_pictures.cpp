@@ -26,21 +26,48 @@ struct Sheet {
 
 // One palette a sheet: the stage's own, the boss fights' sheets a shift of their stage's.
 const Sheet kSheets[] = {
-    {"enemy01", {Opaque(150, 170, 200), Opaque(60, 90, 170), Opaque(255, 90, 60), Opaque(255, 240, 120), Opaque(120, 200, 255)}, false},
-    {"enemy02", {Opaque(220, 220, 235), Opaque(70, 150, 220), Opaque(255, 60, 120), Opaque(120, 255, 200), Opaque(160, 230, 255)}, false},
-    {"enemy03", {Opaque(190, 160, 120), Opaque(120, 80, 50), Opaque(80, 255, 120), Opaque(255, 255, 160), Opaque(255, 200, 90)}, false},
-    {"enemy04", {Opaque(200, 200, 200), Opaque(190, 60, 40), Opaque(255, 230, 60), Opaque(80, 200, 255), Opaque(255, 120, 60)}, false},
-    {"enemy04_2", {Opaque(230, 210, 200), Opaque(230, 40, 40), Opaque(255, 255, 120), Opaque(255, 80, 255), Opaque(255, 60, 40)}, true},
-    {"enemy05", {Opaque(130, 200, 150), Opaque(40, 120, 80), Opaque(255, 120, 200), Opaque(255, 255, 255), Opaque(140, 255, 160)}, false},
-    {"enemy05b", {Opaque(200, 120, 220), Opaque(110, 40, 150), Opaque(255, 220, 80), Opaque(120, 255, 255), Opaque(220, 120, 255)}, true},
-    {"enemy06", {Opaque(90, 90, 110), Opaque(40, 40, 60), Opaque(255, 40, 40), Opaque(255, 200, 200), Opaque(255, 80, 80)}, false},
-    {"enemy06b", {Opaque(240, 230, 200), Opaque(160, 130, 60), Opaque(80, 160, 255), Opaque(255, 255, 255), Opaque(255, 230, 150)}, true},
+    {"enemy01",
+     {Opaque(150, 170, 200), Opaque(60, 90, 170), Opaque(255, 90, 60), Opaque(255, 240, 120),
+      Opaque(120, 200, 255)},
+     false},
+    {"enemy02",
+     {Opaque(220, 220, 235), Opaque(70, 150, 220), Opaque(255, 60, 120), Opaque(120, 255, 200),
+      Opaque(160, 230, 255)},
+     false},
+    {"enemy03",
+     {Opaque(190, 160, 120), Opaque(120, 80, 50), Opaque(80, 255, 120), Opaque(255, 255, 160),
+      Opaque(255, 200, 90)},
+     false},
+    {"enemy04",
+     {Opaque(200, 200, 200), Opaque(190, 60, 40), Opaque(255, 230, 60), Opaque(80, 200, 255),
+      Opaque(255, 120, 60)},
+     false},
+    {"enemy04_2",
+     {Opaque(230, 210, 200), Opaque(230, 40, 40), Opaque(255, 255, 120), Opaque(255, 80, 255),
+      Opaque(255, 60, 40)},
+     true},
+    {"enemy05",
+     {Opaque(130, 200, 150), Opaque(40, 120, 80), Opaque(255, 120, 200), Opaque(255, 255, 255),
+      Opaque(140, 255, 160)},
+     false},
+    {"enemy05b",
+     {Opaque(200, 120, 220), Opaque(110, 40, 150), Opaque(255, 220, 80), Opaque(120, 255, 255),
+      Opaque(220, 120, 255)},
+     true},
+    {"enemy06",
+     {Opaque(90, 90, 110), Opaque(40, 40, 60), Opaque(255, 40, 40), Opaque(255, 200, 200),
+      Opaque(255, 80, 80)},
+     false},
+    {"enemy06b",
+     {Opaque(240, 230, 200), Opaque(160, 130, 60), Opaque(80, 160, 255), Opaque(255, 255, 255),
+      Opaque(255, 230, 150)},
+     true},
 };
 
 struct Shape {
   EnemyKind rect;
-  int kind;      // the kind whose looks the rectangle takes
-  bool second;   // a second frame: the same looks with other lights
+  int kind;     // the kind whose looks the rectangle takes
+  bool second;  // a second frame: the same looks with other lights
 };
 
 // The rectangles to paint, each once, largest first.
@@ -80,8 +107,7 @@ void PaintShape(zagwriter::Picture* p, const Shape& s, const Palette& pal) {
       case 0:
         PaintCraft(&c, pal.body, pal.wing, lights);
         return PaintRing(&c, Fade(pal.glow, 0.7f), 0.3f, 0.4f, 6, phase / 6.0f);
-      case 1:
-        return PaintTurret(&c, pal.wing, pal.body, lights);
+      case 1: return PaintTurret(&c, pal.wing, pal.body, lights);
       default:
         PaintStar(&c, pal.wing, pal.body, 8, 0.6f, 0.95f, phase / 8.0f);
         return PaintOrb(&c, pal.body, lights, 0.5f);
@@ -93,8 +119,7 @@ void PaintShape(zagwriter::Picture* p, const Shape& s, const Palette& pal) {
     case 1: return PaintDiamond(&c, pal.body, lights);
     case 2: return PaintCraft(&c, pal.body, pal.wing, lights);
     case 3: return PaintTurret(&c, pal.wing, pal.body, lights);
-    default:
-      return PaintStar(&c, pal.body, lights, 5, 0.45f, 0.95f, phase / 5.0f);
+    default: return PaintStar(&c, pal.body, lights, 5, 0.45f, 0.95f, phase / 5.0f);
   }
 }
 
@@ -103,7 +128,8 @@ void PaintShape(zagwriter::Picture* p, const Shape& s, const Palette& pal) {
 std::vector<ArchivePicture> EnemySheetPictures() {
   std::vector<ArchivePicture> pictures;
   for (const Sheet& sheet : kSheets) {
-    pictures.push_back({sheet.name, 512, 512, sheet.packed ? kPacked32 : kRaw32, [palette = sheet.palette](zagwriter::Picture* p) {
+    pictures.push_back({sheet.name, 512, 512, sheet.packed ? kPacked32 : kRaw32,
+                        [palette = sheet.palette](zagwriter::Picture* p) {
                           for (const Shape& s : Shapes()) PaintShape(p, s, palette);
                         }});
   }

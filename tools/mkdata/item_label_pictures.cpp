@@ -39,39 +39,38 @@ struct Notice {
 };
 
 ArchivePicture Notices() {
-  return {"speech", 512, 512, kPacked32, [](zagwriter::Picture* p) {
-            const Notice notices[] = {
-                {0, "OPTION", "+2", Opaque(80, 220, 255)},
-                {1, "MISS", "", Opaque(255, 80, 80)},
-                {2, "EXTEND", "1UP", Opaque(120, 255, 120)},
-                {3, "LAST", "MISS", Opaque(255, 40, 40)},
-                {4, "GUARD", "", Opaque(255, 220, 80)},
-                {5, "BOMB", "!", Opaque(255, 150, 40)},
-                {8, "BREAK", "BONUS", Opaque(255, 120, 255)},
-            };
-            for (const Notice& n : notices) {
-              const NoticeKind k = NoticeKindTableRow(n.kind);
-              Canvas c(p, static_cast<int>(k.srcX), static_cast<int>(k.srcY),
-                       static_cast<int>(k.w), static_cast<int>(k.h));
-              // A speech badge: a rounded plate with a tail at its lower left.
-              const int tail = c.height() / 5;
-              Canvas plate(p, static_cast<int>(k.srcX) + 2, static_cast<int>(k.srcY) + 2,
-                           c.width() - 4, c.height() - 4 - tail);
-              PaintPlate(&plate, Rgba{20, 20, 48, 200}, n.border, 3);
-              for (int y = 0; y < tail; ++y)
-                for (int x = tail / 2; x < tail / 2 + tail - y; ++x) c.Put(x, c.height() - 2 - tail + y, n.border);
-              const int scale = c.width() >= 150 ? 4 : 2;
-              const int mid = (c.height() - tail) / 2;
-              const bool two = n.line2[0] != '\0';
-              const int scaleY = two ? scale : 2 * scale;
-              const int offset = two ? kGlyphHeight * scaleY / 2 + scale : 0;
-              DrawTextCentred(&c, c.width() / 2, mid - offset, n.line1, scale, scaleY,
-                              Opaque(255, 255, 255), kInkOutline);
-              if (two)
-                DrawTextCentred(&c, c.width() / 2, mid + offset, n.line2, scale, scaleY, n.border,
-                                kInkOutline);
-            }
-          }};
+  return {
+      "speech", 512, 512, kPacked32, [](zagwriter::Picture* p) {
+        const Notice notices[] = {
+            {0, "OPTION", "+2", Opaque(80, 220, 255)},    {1, "MISS", "", Opaque(255, 80, 80)},
+            {2, "EXTEND", "1UP", Opaque(120, 255, 120)},  {3, "LAST", "MISS", Opaque(255, 40, 40)},
+            {4, "GUARD", "", Opaque(255, 220, 80)},       {5, "BOMB", "!", Opaque(255, 150, 40)},
+            {8, "BREAK", "BONUS", Opaque(255, 120, 255)},
+        };
+        for (const Notice& n : notices) {
+          const NoticeKind k = NoticeKindTableRow(n.kind);
+          Canvas c(p, static_cast<int>(k.srcX), static_cast<int>(k.srcY), static_cast<int>(k.w),
+                   static_cast<int>(k.h));
+          // A speech badge: a rounded plate with a tail at its lower left.
+          const int tail = c.height() / 5;
+          Canvas plate(p, static_cast<int>(k.srcX) + 2, static_cast<int>(k.srcY) + 2, c.width() - 4,
+                       c.height() - 4 - tail);
+          PaintPlate(&plate, Rgba{20, 20, 48, 200}, n.border, 3);
+          for (int y = 0; y < tail; ++y)
+            for (int x = tail / 2; x < tail / 2 + tail - y; ++x)
+              c.Put(x, c.height() - 2 - tail + y, n.border);
+          const int scale = c.width() >= 150 ? 4 : 2;
+          const int mid = (c.height() - tail) / 2;
+          const bool two = n.line2[0] != '\0';
+          const int scaleY = two ? scale : 2 * scale;
+          const int offset = two ? kGlyphHeight * scaleY / 2 + scale : 0;
+          DrawTextCentred(&c, c.width() / 2, mid - offset, n.line1, scale, scaleY,
+                          Opaque(255, 255, 255), kInkOutline);
+          if (two)
+            DrawTextCentred(&c, c.width() / 2, mid + offset, n.line2, scale, scaleY, n.border,
+                            kInkOutline);
+        }
+      }};
 }
 
 ArchivePicture Labels() {
@@ -80,7 +79,7 @@ ArchivePicture Labels() {
                 "ALL STAGES", "STAGE 1", "STAGE 2",   "STAGE 3", "STAGE 4",
                 "STAGE 5",    "STAGE 6", "ALL CLEAR", "WARNING", "STAGE CLEAR"};
             static const Rgba kBorders[kBannerRowCount] = {
-                Opaque(200, 200, 255), Opaque(90, 150, 255), Opaque(120, 220, 255),
+                Opaque(200, 200, 255), Opaque(90, 150, 255),  Opaque(120, 220, 255),
                 Opaque(255, 200, 90),  Opaque(160, 160, 160), Opaque(120, 255, 140),
                 Opaque(255, 90, 200),  Opaque(255, 240, 160), Opaque(255, 60, 60),
                 Opaque(255, 255, 255)};

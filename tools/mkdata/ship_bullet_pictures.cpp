@@ -84,8 +84,8 @@ ArchivePicture Ship() {
 // One hue a bullet kind, spread round the colour wheel.
 Rgba KindColour(int kind) {
   static const Rgba kColours[] = {
-      Opaque(255, 60, 60),  Opaque(255, 140, 40), Opaque(255, 230, 40), Opaque(140, 255, 60),
-      Opaque(40, 220, 120), Opaque(40, 230, 230), Opaque(60, 150, 255), Opaque(80, 80, 255),
+      Opaque(255, 60, 60),  Opaque(255, 140, 40), Opaque(255, 230, 40),  Opaque(140, 255, 60),
+      Opaque(40, 220, 120), Opaque(40, 230, 230), Opaque(60, 150, 255),  Opaque(80, 80, 255),
       Opaque(170, 80, 255), Opaque(255, 70, 220), Opaque(255, 120, 160), Opaque(200, 200, 200),
       Opaque(150, 255, 200)};
   return kColours[(kind - 1) % 13];

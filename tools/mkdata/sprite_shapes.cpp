@@ -124,7 +124,8 @@ void PaintPlate(Canvas* c, Rgba fill, Rgba border, int borderWidth) {
       const int dy = y < corner ? corner - y : (y >= h - corner ? y - (h - 1 - corner) : 0);
       if (dx * dx + dy * dy > corner * corner) continue;
       const bool edge = x < borderWidth || y < borderWidth || x >= w - borderWidth ||
-                        y >= h - borderWidth || dx * dx + dy * dy > (corner - borderWidth) * (corner - borderWidth);
+                        y >= h - borderWidth ||
+                        dx * dx + dy * dy > (corner - borderWidth) * (corner - borderWidth);
       c->Put(x, y, edge ? border : fill);
     }
   }

@@ -111,7 +111,8 @@ TEST(CellTables, EffectAndCutInRows) {
 
 TEST(KindTables, PlayerShotsBulletsAndNotices) {
   int shots = 0;
-  for (int row = 0; row < kPlayerShotKindCount; ++row) shots += !IsZero(PlayerShotKindTableRow(row));
+  for (int row = 0; row < kPlayerShotKindCount; ++row)
+    shots += !IsZero(PlayerShotKindTableRow(row));
   EXPECT_EQ(shots, 6);
   const PlayerShotKind wide = PlayerShotKindTableRow(10);
   EXPECT_EQ(wide.srcX, 176);

@@ -219,7 +219,8 @@ TEST_F(StagePicturesTest, EveryStageEntryLoadsAsTheObjectTheStageMakes) {
 // Alpha of a loaded A4R4G4B4 texture, widened to 8 bits (a nibble of 1 is 17).
 class AlphaMap {
  public:
-  explicit AlphaMap(VornTexture* texture) : width_(texture->GetWidth()), height_(texture->GetHeight()) {
+  explicit AlphaMap(VornTexture* texture)
+      : width_(texture->GetWidth()), height_(texture->GetHeight()) {
     void* bits = nullptr;
     int32_t pitch = 0;
     if (texture->Lock(&bits, &pitch) != 1) return;
@@ -392,7 +393,8 @@ TEST_F(StagePicturesTest, WritesAContactSheet) {
         const bool surface = k == 2;  // surfaces are drawn whole, whatever their alpha
         const int a = surface ? 255 : s[3];
         uint8_t* d = &rgb[3 * (static_cast<size_t>(ys[i] + py) * kWidth + xs[i] + px)];
-        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * a + d[c] * (255 - a)) / 255);
+        for (int c = 0; c < 3; ++c)
+          d[c] = static_cast<uint8_t>((s[c] * a + d[c] * (255 - a)) / 255);
       }
   }
   // A 24-bit bottom-up BMP.
