@@ -26,6 +26,7 @@
 #include "game/data/player_shot_kind_table.h"
 #include "game/data/sheet_layout.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/modules.h"
 
 namespace {
 
@@ -150,18 +151,21 @@ bool ReadPixels(const std::string& archive, const std::string& name, Pixels* out
   return ok;
 }
 
-// One folder for the suite: the generator's run is the expensive part.
+// One archive for the suite, written by the picture archive's own module: painting it is the
+// expensive part.
 class StagePicturesTest : public GraphicsTest {
  protected:
   static void SetUpTestSuite() {
     folder_ = std::make_unique<mkdatatest::TempFolder>();
-    timespec start{}, end{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    std::vector<mkdata::DataFile> files;
     std::string error;
-    written_ = mkdata::WriteFolder(folder_->path(), &error);
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    seconds_ = double(end.tv_sec - start.tv_sec) + 1e-9 * double(end.tv_nsec - start.tv_nsec);
-    if (!written_) std::fprintf(stderr, "%s\n", error.c_str());
+    written_ = mkdata::Stg3ArchiveModule().generate(&files, &error) && files.size() == 1 &&
+               files[0].name == "stg3.dat";
+    if (written_) {
+      mkdatatest::WriteBytes(mkdatatest::OnDisk(folder_->path(), files[0].name), files[0].bytes);
+    } else {
+      std::fprintf(stderr, "%s\n", error.c_str());
+    }
   }
   static void TearDownTestSuite() { folder_.reset(); }
 
@@ -183,13 +187,11 @@ class StagePicturesTest : public GraphicsTest {
 
   static std::unique_ptr<mkdatatest::TempFolder> folder_;
   static bool written_;
-  static double seconds_;
   std::string archive_;
 };
 
 std::unique_ptr<mkdatatest::TempFolder> StagePicturesTest::folder_;
 bool StagePicturesTest::written_ = false;
-double StagePicturesTest::seconds_ = 0;
 
 TEST_F(StagePicturesTest, EveryStageEntryLoadsAsTheObjectTheStageMakes) {
   StartModules();
@@ -339,13 +341,22 @@ TEST_F(StagePicturesTest, SidePanelsShowBesideTheField) {
   }
 }
 
-TEST_F(StagePicturesTest, TheFolderIsWrittenInAFewSeconds) {
+// Processor time rather than the clock's, so that a busy machine does not fail the test.
+TEST(StageDemoData, TheWholeFolderIsWrittenInAFewSeconds) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   const double limit = 60.0;
 #else
   const double limit = 10.0;
 #endif
-  EXPECT_LT(seconds_, limit);
+  mkdatatest::TempFolder folder;
+  timespec start{}, end{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+  std::string error;
+  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+  const double seconds =
+      double(end.tv_sec - start.tv_sec) + 1e-9 * double(end.tv_nsec - start.tv_nsec);
+  EXPECT_LT(seconds, limit);
 }
 
 // The contact sheet: every stage entry on a dark checkerboard (clear areas show as squares),
