@@ -48,7 +48,9 @@ Rgba Space(int x, int y, bool alt) {
 }
 
 Rgba Sky(int x, int y, bool alt) {
-  const float n = Clouds(x, y, 160, alt ? 31 : 30);
+  // A third, finer octave frays the clouds' edges.
+  const float n = 0.85f * Clouds(x, y, 160, alt ? 31 : 30) +
+                  0.15f * Noise(x, y, 16, kWidth, kHeight, alt ? 35 : 34);
   const Rgba sky = alt ? Opaque(230, 130, 80) : Opaque(70, 140, 220);
   const Rgba cloud = alt ? Opaque(255, 200, 210) : Opaque(245, 248, 255);
   const float k = (n - 0.5f) * 4.0f;
