@@ -21,7 +21,7 @@ struct Palette {
 struct Sheet {
   const char* name;
   Palette palette;
-  bool packed;  // the boss fights' sheets are stored packed, so both readers see real sheets
+  bool packed;  // one sheet is stored packed, so the unpacker sees a real sheet too
 };
 
 // One palette a sheet: the stage's own, the boss fights' sheets a shift of their stage's.
@@ -45,7 +45,7 @@ const Sheet kSheets[] = {
     {"enemy04_2",
      {Opaque(230, 210, 200), Opaque(230, 40, 40), Opaque(255, 255, 120), Opaque(255, 80, 255),
       Opaque(255, 60, 40)},
-     true},
+     false},
     {"enemy05",
      {Opaque(130, 200, 150), Opaque(40, 120, 80), Opaque(255, 120, 200), Opaque(255, 255, 255),
       Opaque(140, 255, 160)},
@@ -61,7 +61,7 @@ const Sheet kSheets[] = {
     {"enemy06b",
      {Opaque(240, 230, 200), Opaque(160, 130, 60), Opaque(80, 160, 255), Opaque(255, 255, 255),
       Opaque(255, 230, 150)},
-     true},
+     false},
 };
 
 struct Shape {
