@@ -48,8 +48,11 @@ struct StageConfig {
   DWORD colorOp, colorArg0, colorArg1, colorArg2;
   DWORD alphaOp, alphaArg0, alphaArg1, alphaArg2;
   int texCoordIndex;
-  bool readsTexture;
-  Texture texture;  // bits == nullptr: opaque white
+  bool readsTexture;  // some argument of the stage reads the texture, and one is bound
+  // The colour (alpha) operation reads the texture but none is bound: that half of the stage
+  // passes the current value through instead of running its operation.
+  bool colorPasses, alphaPasses;
+  Texture texture;  // bits == nullptr: none bound
   DWORD addressU, addressV;
   DWORD magFilter, minFilter;
   Color border;

@@ -25,6 +25,12 @@ bool OpReadsTextureAlpha(DWORD op) {
   return op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM;
 }
 
+// Whether an operation reads the texture through one of the arguments it uses, or its alpha.
+bool OpReadsTexture(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2) {
+  return (OpUsesArg0(op) && ArgReadsTexture(arg0)) || (OpUsesArg1(op) && ArgReadsTexture(arg1)) ||
+         (OpUsesArg2(op) && ArgReadsTexture(arg2)) || OpReadsTextureAlpha(op);
+}
+
 bool IsSupportedTexture(const Texture& t) {
   return t.bits != nullptr && t.width > 0 && t.height > 0 && BytesPerPixel(t.format) != 0 &&
          t.format != D3DFMT_R8G8B8;
@@ -76,15 +82,14 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
     st.alphaArg2 = ts[D3DTSS_ALPHAARG2];
     st.texCoordIndex = static_cast<int>(ts[D3DTSS_TEXCOORDINDEX] & 0xffff);
     if (st.texCoordIndex >= layout.texCount) st.texCoordIndex = kMaxTexCoords;  // reads (0, 0)
-    st.readsTexture =
-        (OpUsesArg0(st.colorOp) && ArgReadsTexture(st.colorArg0)) ||
-        (OpUsesArg1(st.colorOp) && ArgReadsTexture(st.colorArg1)) ||
-        (OpUsesArg2(st.colorOp) && ArgReadsTexture(st.colorArg2)) ||
-        (OpUsesArg0(st.alphaOp) && ArgReadsTexture(st.alphaArg0)) ||
-        (OpUsesArg1(st.alphaOp) && ArgReadsTexture(st.alphaArg1)) ||
-        (OpUsesArg2(st.alphaOp) && ArgReadsTexture(st.alphaArg2)) ||
-        OpReadsTextureAlpha(st.colorOp) || OpReadsTextureAlpha(st.alphaOp);
+    const bool colorReads = OpReadsTexture(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2);
+    const bool alphaReads = st.alphaOp != D3DTOP_DISABLE &&
+                            OpReadsTexture(st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2);
     if (IsSupportedTexture(state.textures[s])) st.texture = state.textures[s];
+    const bool bound = st.texture.bits != nullptr;
+    st.readsTexture = bound && (colorReads || alphaReads);
+    st.colorPasses = !bound && colorReads;
+    st.alphaPasses = !bound && alphaReads;
     for (DWORD arg : {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
       if (ArgReadsSpecular(arg)) p->readsSpecular = true;
     st.addressU = ts[D3DTSS_ADDRESSU];

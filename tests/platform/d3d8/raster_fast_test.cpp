@@ -141,6 +141,11 @@ Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
   MakeQuad(rng, &c);
   c.untextured = rng() % 8 == 0;
   c.exact = c.exact || c.untextured;
+  const bool unbound = rng() % 10 == 0;  // the stage reads a texture that is not there
+  if (unbound) {
+    s.textures[0] = d3d8raster::Texture{};
+    c.exact = true;
+  }
   static constexpr D3DPRIMITIVETYPE kTypes[] = {D3DPT_TRIANGLEFAN, D3DPT_TRIANGLEFAN, D3DPT_TRIANGLESTRIP,
                                                 D3DPT_TRIANGLELIST};
   c.type = kTypes[rng() % std::size(kTypes)];
@@ -155,7 +160,7 @@ Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
   c.what = std::string(sc.name) + ", blend " + std::to_string(bc.src) + "/" + std::to_string(bc.dst) +
            " op " + std::to_string(bc.op) + (filter == D3DTEXF_LINEAR ? ", linear" : ", point") +
            ", target " + std::to_string(c.target) + ", texture " + std::to_string(texture.format) +
-           ", type " + std::to_string(c.type);
+           ", type " + std::to_string(c.type) + (unbound ? ", no texture bound" : "");
   return c;
 }
 
