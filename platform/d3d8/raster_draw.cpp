@@ -63,8 +63,9 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
   using namespace detail;
   const FvfLayout layout = DecodeFvf(fvf);
   if (!layout.valid || vertices == nullptr || primitiveCount == 0 || stride < layout.size) return;
-  Pipeline p;
-  if (!CompilePipeline(state, target, layout, &p)) return;
+  const Pipeline* compiled = CachedPipeline(state, target, layout);
+  if (compiled == nullptr) return;
+  const Pipeline& p = *compiled;
   const Fetcher f{static_cast<const BYTE*>(vertices), stride, layout};
   const uint64_t n = primitiveCount;
   switch (type) {

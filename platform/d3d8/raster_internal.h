@@ -1,7 +1,8 @@
 // Internals of the rasterizer, shared by its files: the decoded vertex, the per-draw pipeline
 // compiled from the state snapshot, the per-primitive interpolants, and the span routine type.
 //
-// Flow of a draw: DecodeVertices -> CompilePipeline (once per draw; picks the span routine) ->
+// Flow of a draw: DecodeVertices -> CachedPipeline (compiled again only after a selecting state
+// changed; picks the span routine) ->
 // primitive assembly -> per-primitive setup (culling, guard-band clipping, fixed-point edges,
 // attribute planes) -> for each covered row, the span routine over [x0, x1).
 // A specialised span routine only has to honour the same Pipeline and Interp contracts.
@@ -156,6 +157,12 @@ inline int ToChannel(double v) {
 
 bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayout& layout,
                      Pipeline* out);
+// The pipeline of a draw, compiled again only when a state that selects it has changed since the
+// last draw of this thread (render and stage states it reads, viewport, target, bound surfaces,
+// vertex texture sets, the fast-path switch); nullptr when the draw cannot draw anything.
+const Pipeline* CachedPipeline(const DrawState& state, const Target& target, const FvfLayout& layout);
+// How many times CachedPipeline compiled on this thread (tests).
+uint64_t PipelineCompiles();
 SpanFn SelectSpan(const Pipeline& pipeline);
 void GeneralSpan(const Pipeline& pipeline, const Interp& interp, int y, int x0, int x1);
 

@@ -140,6 +140,88 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   return true;
 }
 
+namespace {
+
+// The render states CompilePipeline reads; every other render state leaves the pipeline alone.
+constexpr D3DRENDERSTATETYPE kSelectingRenderStates[] = {
+    D3DRS_TEXTUREFACTOR, D3DRS_SPECULARENABLE, D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,
+    D3DRS_ALPHAREF,      D3DRS_ZENABLE,        D3DRS_ZWRITEENABLE,    D3DRS_ZFUNC,
+    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,    D3DRS_DESTBLEND,       D3DRS_BLENDOP,
+    D3DRS_COLORWRITEENABLE, D3DRS_DITHERENABLE, D3DRS_FILLMODE,       D3DRS_SHADEMODE,
+    D3DRS_CULLMODE,      D3DRS_LASTPIXEL,      D3DRS_POINTSIZE};
+// The stage states it reads of each enabled stage.
+constexpr D3DTEXTURESTAGESTATETYPE kSelectingStageStates[] = {
+    D3DTSS_COLOROP,  D3DTSS_COLORARG0, D3DTSS_COLORARG1,    D3DTSS_COLORARG2,  D3DTSS_ALPHAOP,
+    D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2,   D3DTSS_TEXCOORDINDEX, D3DTSS_ADDRESSU,
+    D3DTSS_ADDRESSV, D3DTSS_MAGFILTER, D3DTSS_MINFILTER,    D3DTSS_BORDERCOLOR};
+
+bool SameSurface(const Target& a, const Target& b) {
+  return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+         a.format == b.format;
+}
+bool SameTexture(const Texture& a, const Texture& b) {
+  return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+         a.format == b.format;
+}
+
+// The last pipeline compiled on this thread, with the state it was compiled from.
+struct PipelineCache {
+  bool filled = false;
+  bool drawable = false;  // CompilePipeline's answer
+  bool fastPaths = true;
+  int texCount = 0;
+  Target target;
+  DrawState state;
+  Pipeline pipeline;
+  uint64_t compiles = 0;
+};
+
+PipelineCache& Cache() {
+  static thread_local PipelineCache cache;
+  return cache;
+}
+
+// Whether state selects the same pipeline as the cached one: the states CompilePipeline reads,
+// for the stages it went through, and the surfaces bound to them.
+bool SameSelection(const PipelineCache& c, const DrawState& state, const Target& target,
+                   const FvfLayout& layout) {
+  if (c.texCount != layout.texCount || c.fastPaths != FastPathsEnabled() ||
+      !SameSurface(c.target, target))
+    return false;
+  const DrawState& old = c.state;
+  for (D3DRENDERSTATETYPE r : kSelectingRenderStates)
+    if (old.render[r] != state.render[r]) return false;
+  const D3DVIEWPORT8 &va = old.viewport, &vb = state.viewport;
+  if (va.X != vb.X || va.Y != vb.Y || va.Width != vb.Width || va.Height != vb.Height) return false;
+  if (!SameSurface(old.depth, state.depth)) return false;
+  const int stages = c.drawable ? c.pipeline.stageCount : kStageCount;
+  for (int s = 0; s < stages; ++s) {
+    for (D3DTEXTURESTAGESTATETYPE t : kSelectingStageStates)
+      if (old.stage[s][t] != state.stage[s][t]) return false;
+    if (!SameTexture(old.textures[s], state.textures[s])) return false;
+  }
+  // The stage that ended the chain must still end it.
+  return stages == kStageCount || old.stage[stages][D3DTSS_COLOROP] == state.stage[stages][D3DTSS_COLOROP];
+}
+
+}  // namespace
+
+const Pipeline* CachedPipeline(const DrawState& state, const Target& target, const FvfLayout& layout) {
+  PipelineCache& c = Cache();
+  if (!c.filled || !SameSelection(c, state, target, layout)) {
+    c.filled = true;
+    c.fastPaths = FastPathsEnabled();
+    c.texCount = layout.texCount;
+    c.target = target;
+    c.state = state;
+    c.drawable = CompilePipeline(state, target, layout, &c.pipeline);
+    ++c.compiles;
+  }
+  return c.drawable ? &c.pipeline : nullptr;
+}
+
+uint64_t PipelineCompiles() { return Cache().compiles; }
+
 // The specialised routines (span*.cpp) take the draws PlanFastPaths planned; the general routine
 // takes every other combination.
 SpanFn SelectSpan(const Pipeline& p) { return p.fast.enabled ? &FastSpan : &GeneralSpan; }

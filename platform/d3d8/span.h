@@ -44,6 +44,12 @@ void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1);
 bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                   const Vertex* const tri2[3], const Vertex& flat2);
 
+// How many axis texel tables DrawFastRect located and how many it found again (this thread).
+struct AxisTableCounts {
+  uint64_t located, reused;
+};
+AxisTableCounts AxisTableStats();
+
 // Asks for the target pixels of a small rectangle [x0, x1) x [y0, y1) (clipped) to be brought
 // into the cache: a sprite lands anywhere on a target larger than the cache, and without this
 // its rows are read at full memory latency one after another. Larger areas are left to the

@@ -9,6 +9,8 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d8/span.h"
@@ -31,11 +33,6 @@ bool Usable(const Vertex& v) {
 int Corner(int64_t x, int64_t y, int64_t right, int64_t bottom) {
   return (x == right ? 1 : 0) | (y == bottom ? 2 : 0);
 }
-
-struct Tables {
-  std::vector<int32_t> points;
-  std::vector<BilinearColumn> columns;
-};
 
 // floor of a value well inside the int range, without a library call.
 inline int FloorSmall(double x) {
@@ -158,7 +155,130 @@ bool LocateAxis(const Axis& a, BilinearColumn* out, bool* allCentred) {
   return true;
 }
 
+// Texel tables of one axis of recent rectangles. A table depends on the two halves' planes
+// along the axis, where the axis starts relative to each half's origin, its length, the
+// texture's size along it, the address mode and the filter: sprites of one kind drawn anywhere
+// on whole pixels find theirs here. Tables of long axes (full-screen layers) are located
+// again: their cost is small beside their pixels'.
+constexpr int kCachedAxis = 128;
+constexpr int kAxisSets = 16, kAxisWays = 4;
+constexpr int kRangesPerAxis = 3 * ((kCachedAxis + kChunk - 1) / kChunk);
+
+struct AxisKey {
+  double c[2], slope[2], start[2];
+  int count, size;
+  DWORD mode;
+  bool linear;
+  bool operator==(const AxisKey&) const = default;
+};
+
+struct AxisTable {
+  bool filled = false;
+  uint64_t used = 0;  // when it last served, for replacing the oldest of a set
+  AxisKey key;
+  bool same;         // both halves pick the same texels and weights everywhere
+  bool allCentred;   // every weight 0
+  BilinearColumn entries[kCachedAxis];
+  int32_t ranges[kRangesPerAxis];  // per chunk: lowest and highest texel, adjacency
+};
+
+// Columns and rows apart, so that a rectangle's row table never takes its column table's slot.
+struct AxisCache {
+  AxisTable slots[2][kAxisSets][kAxisWays];
+  uint64_t clock = 0;
+  uint64_t located = 0, reused = 0;
+};
+
+// Made on a thread's first rectangle: threads that never draw do not carry it.
+AxisCache& Axes() {
+  static thread_local std::unique_ptr<AxisCache> cache;
+  if (!cache) cache = std::make_unique<AxisCache>();
+  return *cache;
+}
+
+// The key of an axis; false when it cannot be cached (too long, or a plane varies across it).
+bool KeyOf(const Axis& a, AxisKey* key) {
+  if (a.count > kCachedAxis) return false;
+  for (int h = 0; h < 2; ++h) {
+    const Plane& pl = *a.plane[h];
+    const Interp& in = *a.in[h];
+    // Along x the value is c + a (x - x0) + b (fixed - y0) with b = 0, so the fixed row drops
+    // out; likewise along y. first - origin is exact for positions on the snapping grid.
+    key->c[h] = pl.c;
+    key->slope[h] = a.alongX ? pl.a : pl.b;
+    key->start[h] = a.alongX ? a.first - in.x0 : a.first - in.y0;
+  }
+  key->count = a.count;
+  key->size = a.size;
+  key->mode = a.mode;
+  key->linear = a.linear;
+  return true;
+}
+
+size_t SetOf(const AxisKey& k) {
+  uint64_t h = 0x9e3779b97f4a7c15ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 0xff51afd7ed558ccdull; };
+  for (int i = 0; i < 2; ++i) {
+    uint64_t bits[3];
+    std::memcpy(&bits[0], &k.c[i], 8);
+    std::memcpy(&bits[1], &k.slope[i], 8);
+    std::memcpy(&bits[2], &k.start[i], 8);
+    for (uint64_t b : bits) mix(b);
+  }
+  mix(static_cast<uint64_t>(k.count) << 32 | static_cast<uint32_t>(k.size));
+  mix(static_cast<uint64_t>(k.mode) << 1 | (k.linear ? 1 : 0));
+  return static_cast<size_t>(h >> 60) % kAxisSets;
+}
+
+// Texel range of each chunk of columns, for the separable filter, and whether every column of
+// the chunk weighs a texel and its right neighbour (or its texel alone).
+void ChunkRanges(const BilinearColumn* columns, int count, int32_t* out) {
+  for (int x = 0; x < count; x += kChunk, out += 3) {
+    const BilinearColumn* c = columns + x;
+    int32_t lo = c[0].x0, hi = lo;
+    bool adjacent = true;
+    for (int i = 0, n = std::min(kChunk, count - x); i < n; ++i) {
+      lo = std::min(lo, std::min(c[i].x0, c[i].x1));
+      hi = std::max(hi, std::max(c[i].x0, c[i].x1));
+      adjacent = adjacent && (c[i].x1 == c[i].x0 + 1 || c[i].w == 0);
+    }
+    out[0] = lo;
+    out[1] = hi;
+    out[2] = adjacent ? 1 : 0;
+  }
+}
+
+// The located axis, from the cache or into it; nullptr when it was not cacheable (the caller
+// locates it itself).
+const AxisTable* CachedAxis(const Axis& a) {
+  AxisKey key;
+  if (!KeyOf(a, &key)) return nullptr;
+  AxisCache& cache = Axes();
+  AxisTable* set = cache.slots[a.alongX ? 0 : 1][SetOf(key)];
+  AxisTable* oldest = set;
+  for (int w = 0; w < kAxisWays; ++w) {
+    AxisTable& t = set[w];
+    if (t.filled && t.key == key) {
+      ++cache.reused;
+      t.used = ++cache.clock;
+      return &t;
+    }
+    if (t.used < oldest->used) oldest = &t;
+  }
+  ++cache.located;
+  AxisTable& t = *oldest;
+  t.used = ++cache.clock;
+  t.filled = true;
+  t.key = key;
+  t.allCentred = true;
+  t.same = LocateAxis(a, t.entries, &t.allCentred);
+  if (t.same) ChunkRanges(t.entries, a.count, t.ranges);
+  return &t;
+}
+
 }  // namespace
+
+AxisTableCounts AxisTableStats() { return AxisTableCounts{Axes().located, Axes().reused}; }
 
 void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, p.clipX0);
@@ -243,25 +363,44 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
   const StageConfig& st = p.stages[0];
 
-  static thread_local std::vector<BilinearColumn> columns, rows;
-  columns.resize(static_cast<size_t>(x1 - x0));
-  rows.resize(static_cast<size_t>(y1 - y0));
-  bool allCentred = true;  // every weight 0: the bilinear sample is the texel itself
   // The two halves may evaluate a coordinate a rounding step apart; what counts is that they
   // pick the same texels with the same weights.
   const Axis across{{pu[0], pu[1]}, {&in[0], &in[1]}, true, y0, x0, x1 - x0,
                     st.texture.width, st.addressU, linear};
   const Axis down{{pv[0], pv[1]}, {&in[0], &in[1]}, false, x0, y0, y1 - y0,
                   st.texture.height, st.addressV, linear};
-  if (!LocateAxis(across, columns.data(), &allCentred) || !LocateAxis(down, rows.data(), &allCentred))
-    return false;
+  static thread_local std::vector<BilinearColumn> longColumns, longRows;
+  static thread_local std::vector<int32_t> longRanges;
+  const BilinearColumn* columns;
+  const BilinearColumn* rows;
+  const int32_t* ranges = nullptr;
+  bool allCentred = true;  // every weight 0: the bilinear sample is the texel itself
+  if (const AxisTable* t = CachedAxis(across)) {
+    if (!t->same) return false;
+    columns = t->entries;
+    ranges = t->ranges;
+    allCentred = t->allCentred;
+  } else {
+    longColumns.resize(static_cast<size_t>(x1 - x0));
+    if (!LocateAxis(across, longColumns.data(), &allCentred)) return false;
+    columns = longColumns.data();
+  }
+  if (const AxisTable* t = CachedAxis(down)) {
+    if (!t->same) return false;
+    rows = t->entries;
+    allCentred = allCentred && t->allCentred;
+  } else {
+    longRows.resize(static_cast<size_t>(y1 - y0));
+    if (!LocateAxis(down, longRows.data(), &allCentred)) return false;
+    rows = longRows.data();
+  }
 
   if (!linear || allCentred) {
     static thread_local std::vector<int32_t> points;
-    points.resize(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i) points[i] = columns[i].x0;
+    points.resize(static_cast<size_t>(x1 - x0));
+    for (size_t i = 0; i < points.size(); ++i) points[i] = columns[i].x0;
     for (int y = y0; y < y1; ++y) {
-      const int row = rows[static_cast<size_t>(y - y0)].x0;
+      const int row = rows[y - y0].x0;
       for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         FetchPoint(p, points.data() + (x - x0), row, n, texels);
@@ -270,28 +409,16 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
     }
     return true;
   }
-  // Texel range of each chunk of columns, for the separable filter, and whether every column
-  // of the chunk weighs a texel and its right neighbour (or its texel alone).
-  static thread_local std::vector<int32_t> ranges;
-  ranges.clear();
-  for (int x = x0; x < x1; x += kChunk) {
-    const BilinearColumn* c = columns.data() + (x - x0);
-    int32_t lo = c[0].x0, hi = lo;
-    bool adjacent = true;
-    for (int i = 0, n = std::min(kChunk, x1 - x); i < n; ++i) {
-      lo = std::min(lo, std::min(c[i].x0, c[i].x1));
-      hi = std::max(hi, std::max(c[i].x0, c[i].x1));
-      adjacent = adjacent && (c[i].x1 == c[i].x0 + 1 || c[i].w == 0);
-    }
-    ranges.push_back(lo);
-    ranges.push_back(hi);
-    ranges.push_back(adjacent ? 1 : 0);
+  if (ranges == nullptr) {
+    longRanges.resize(static_cast<size_t>(3 * ((x1 - x0 + kChunk - 1) / kChunk)));
+    ChunkRanges(columns, x1 - x0, longRanges.data());
+    ranges = longRanges.data();
   }
   for (int y = y0; y < y1; ++y) {
-    const BilinearColumn& r = rows[static_cast<size_t>(y - y0)];
+    const BilinearColumn& r = rows[y - y0];
     for (int x = x0, chunk = 0; x < x1; x += kChunk, chunk += 3) {
       const int n = std::min(kChunk, x1 - x);
-      FetchBilinear(p, columns.data() + (x - x0), ranges[chunk], ranges[chunk + 1],
+      FetchBilinear(p, columns + (x - x0), ranges[chunk], ranges[chunk + 1],
                     ranges[chunk + 2] != 0, r.x0, r.x1, r.w, n, texels);
       ShadeRow(p, texels, k, y, x, n);
     }
