@@ -29,7 +29,7 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
     return MakePlane(basis, f0 * m[0], f1 * m[1], f2 * m[2]);
   };
   in->q = MakePlane(basis, r[0], r[1], r[2]);
-  in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);
+  if (p.depthTest) in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);  // read by the depth test alone
   in->flat = p.shadeMode == D3DSHADE_FLAT;
   // Planes nothing reads are left unset: specular colours unless a stage or the specular add
   // reads them, texture coordinate sets the vertices do not carry (stages that name one read

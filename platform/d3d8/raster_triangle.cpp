@@ -121,6 +121,17 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
 
 }  // namespace
 
+namespace {
+
+// std::llround (halves away from zero) of a value within the guard band, without the call.
+inline int64_t RoundHalfAway(double v) {
+  const double whole = std::trunc(v);
+  const double rest = v - whole;  // exact
+  return static_cast<int64_t>(whole) + (rest >= 0.5 ? 1 : (rest <= -0.5 ? -1 : 0));
+}
+
+}  // namespace
+
 bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
   t->v[0] = &va;
   t->v[1] = &vb;
@@ -128,8 +139,8 @@ bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedT
   int64_t* X = t->X;
   int64_t* Y = t->Y;
   for (int i = 0; i < 3; ++i) {
-    X[i] = std::llround(t->v[i]->x * kSub);
-    Y[i] = std::llround(t->v[i]->y * kSub);
+    X[i] = RoundHalfAway(t->v[i]->x * kSub);
+    Y[i] = RoundHalfAway(t->v[i]->y * kSub);
   }
   const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return false;

@@ -215,18 +215,14 @@ bool KeyOf(const Axis& a, AxisKey* key) {
   return true;
 }
 
+// The set of a key: from what tells tables of one draw apart most often (where the axis starts
+// in the texture, its step, its length, the texture's size).
 size_t SetOf(const AxisKey& k) {
-  uint64_t h = 0x9e3779b97f4a7c15ull;
-  auto mix = [&h](uint64_t v) { h = (h ^ v) * 0xff51afd7ed558ccdull; };
-  for (int i = 0; i < 2; ++i) {
-    uint64_t bits[3];
-    std::memcpy(&bits[0], &k.c[i], 8);
-    std::memcpy(&bits[1], &k.slope[i], 8);
-    std::memcpy(&bits[2], &k.start[i], 8);
-    for (uint64_t b : bits) mix(b);
-  }
-  mix(static_cast<uint64_t>(k.count) << 32 | static_cast<uint32_t>(k.size));
-  mix(static_cast<uint64_t>(k.mode) << 1 | (k.linear ? 1 : 0));
+  uint64_t c, slope;
+  std::memcpy(&c, &k.c[0], 8);
+  std::memcpy(&slope, &k.slope[0], 8);
+  const uint64_t h = (c ^ (slope * 31) ^ (static_cast<uint64_t>(k.count) << 20 | static_cast<uint32_t>(k.size))) *
+                     0x9e3779b97f4a7c15ull;
   return static_cast<size_t>(h >> 60) % kAxisSets;
 }
 
@@ -329,14 +325,9 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   Interp in[2];
   TriangleInterp(p, s[0], flat1, &in[0]);
   TriangleInterp(p, s[1], flat2, &in[1]);
-  if (in[0].perspective || in[1].perspective) return false;
+  // Both halves shade every pixel with one constant (PlanPrimitive found it).
   const FastPlan& f = p.fast;
-  uint32_t diffuse = 0xffffffffu;
-  if (f.kDiffuse[0] || f.kDiffuse[1]) {
-    uint32_t d1;
-    if (!ConstantDiffuse(in[0], &diffuse) || !ConstantDiffuse(in[1], &d1) || d1 != diffuse)
-      return false;
-  }
+  if (!in[0].fastConstant || !in[1].fastConstant || in[0].fastK != in[1].fastK) return false;
 
   const int x0 = static_cast<int>(std::max<int64_t>(CeilDiv(left, kSub), p.clipX0));
   const int x1 = static_cast<int>(std::min<int64_t>(CeilDiv(right, kSub), p.clipX1));
@@ -344,7 +335,7 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   const int y1 = static_cast<int>(std::min<int64_t>(CeilDiv(bottom, kSub), p.clipY1));
   if (x0 >= x1 || y0 >= y1) return true;
   if (f.blend != FastBlend::kReplace) PrefetchTarget(p, x0, y0, x1, y1);
-  const uint32_t k = StageConstant(p, diffuse);
+  const uint32_t k = in[0].fastK;
   alignas(32) uint32_t texels[kChunk];
 
   if (!f.textured) {
