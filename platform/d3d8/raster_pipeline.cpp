@@ -149,11 +149,6 @@ constexpr D3DRENDERSTATETYPE kSelectingRenderStates[] = {
     D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,    D3DRS_DESTBLEND,       D3DRS_BLENDOP,
     D3DRS_COLORWRITEENABLE, D3DRS_DITHERENABLE, D3DRS_FILLMODE,       D3DRS_SHADEMODE,
     D3DRS_CULLMODE,      D3DRS_LASTPIXEL,      D3DRS_POINTSIZE};
-// The stage states it reads of each enabled stage.
-constexpr D3DTEXTURESTAGESTATETYPE kSelectingStageStates[] = {
-    D3DTSS_COLOROP,  D3DTSS_COLORARG0, D3DTSS_COLORARG1,    D3DTSS_COLORARG2,  D3DTSS_ALPHAOP,
-    D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2,   D3DTSS_TEXCOORDINDEX, D3DTSS_ADDRESSU,
-    D3DTSS_ADDRESSV, D3DTSS_MAGFILTER, D3DTSS_MINFILTER,    D3DTSS_BORDERCOLOR};
 
 bool SameSurface(const Target& a, const Target& b) {
   return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
@@ -195,11 +190,11 @@ bool SameSelection(const PipelineCache& c, const DrawState& state, const Target&
   if (va.X != vb.X || va.Y != vb.Y || va.Width != vb.Width || va.Height != vb.Height) return false;
   if (!SameSurface(old.depth, state.depth)) return false;
   const int stages = c.drawable ? c.pipeline.stageCount : kStageCount;
-  for (int s = 0; s < stages; ++s) {
-    for (D3DTEXTURESTAGESTATETYPE t : kSelectingStageStates)
-      if (old.stage[s][t] != state.stage[s][t]) return false;
-    if (!SameTexture(old.textures[s], state.textures[s])) return false;
-  }
+  // An enabled stage compares all its states at once: the few it does not read are set once.
+  for (int s = 0; s < stages; ++s)
+    if (std::memcmp(old.stage[s], state.stage[s], sizeof state.stage[s]) != 0 ||
+        !SameTexture(old.textures[s], state.textures[s]))
+      return false;
   // The stage that ended the chain must still end it.
   return stages == kStageCount || old.stage[stages][D3DTSS_COLOROP] == state.stage[stages][D3DTSS_COLOROP];
 }

@@ -169,8 +169,9 @@ struct AxisKey {
   int count, size;
   DWORD mode;
   bool linear;
-  bool operator==(const AxisKey&) const = default;
 };
+// Keys are compared bit for bit (keys are made zeroed, so padding compares too).
+bool SameKey(const AxisKey& a, const AxisKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct AxisTable {
   bool filled = false;
@@ -248,13 +249,14 @@ void ChunkRanges(const BilinearColumn* columns, int count, int32_t* out) {
 // locates it itself).
 const AxisTable* CachedAxis(const Axis& a) {
   AxisKey key;
+  std::memset(&key, 0, sizeof key);
   if (!KeyOf(a, &key)) return nullptr;
   AxisCache& cache = Axes();
   AxisTable* set = cache.slots[a.alongX ? 0 : 1][SetOf(key)];
   AxisTable* oldest = set;
   for (int w = 0; w < kAxisWays; ++w) {
     AxisTable& t = set[w];
-    if (t.filled && t.key == key) {
+    if (t.filled && SameKey(t.key, key)) {
       ++cache.reused;
       t.used = ++cache.clock;
       return &t;
@@ -265,7 +267,7 @@ const AxisTable* CachedAxis(const Axis& a) {
   AxisTable& t = *oldest;
   t.used = ++cache.clock;
   t.filled = true;
-  t.key = key;
+  std::memcpy(&t.key, &key, sizeof key);
   t.allCentred = true;
   t.same = LocateAxis(a, t.entries, &t.allCentred);
   if (t.same) ChunkRanges(t.entries, a.count, t.ranges);
@@ -334,7 +336,7 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   const int y0 = static_cast<int>(std::max<int64_t>(CeilDiv(top, kSub), p.clipY0));
   const int y1 = static_cast<int>(std::min<int64_t>(CeilDiv(bottom, kSub), p.clipY1));
   if (x0 >= x1 || y0 >= y1) return true;
-  if (f.blend != FastBlend::kReplace) PrefetchTarget(p, x0, y0, x1, y1);
+  if (f.blend != FastBlend::kReplace && y1 - y0 > 2) PrefetchTarget(p, x0, y0, x1, y1);
   const uint32_t k = in[0].fastK;
   alignas(32) uint32_t texels[kChunk];
 
