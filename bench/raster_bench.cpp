@@ -9,6 +9,7 @@
 //              alpha-blended 16x16 sprites from one sheet
 //   rotated  - 1,000 rotated 32x32 alpha-blended sprites
 //   additive - 2,000 additive (source alpha, one) 32x32 sprites
+//   zoomed   - 300 colour-modulated alpha-blended 16x16 sprites drawn 64x64
 //   tiny     - 20,000 colour-modulated alpha-blended 1x1 sprites: the fixed cost of a draw
 //              (the table adds microseconds per draw)
 // Each also into an R5G6B5 target (ours only; the SDL column repeats its 32-bit time).
@@ -87,6 +88,9 @@ Workload MakeWorkload(const std::string& name) {
       w.layers = 3;
     }
     count = name == "layers" ? 0 : 2000;
+  } else if (name == "zoomed") {
+    w.size = 64;
+    count = 300;
   } else if (name == "tiny") {
     w.size = 1;
     count = 20000;
@@ -336,7 +340,7 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* names[] = {"bullets", "rotated", "additive", "layers", "sprites", "tiny"};
+  const char* names[] = {"bullets", "rotated", "additive", "layers", "sprites", "zoomed", "tiny"};
   const bool avx2 = __builtin_cpu_supports("avx2");
   for (const char* n : names) {
     benchmark::RegisterBenchmark((std::string("ours/") + n + "/argb").c_str(), BM_Ours, n, D3DFMT_A8R8G8B8)

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -397,6 +398,26 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
       for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         FetchPoint(p, points.data() + (x - x0), row, n, texels);
+        ShadeRow(p, texels, k, y, x, n);
+      }
+    }
+    return true;
+  }
+  // Magnified at least one and a half times down the rectangle, output rows share texture rows:
+  // each chunk of columns filters a texture row across once and keeps it for the rows after.
+  // Nearer one to one, where almost every output row needs a new texture row, filtering down
+  // first costs less.
+  const int texRows = std::abs(rows[y1 - y0 - 1].x0 - rows[0].x0) + 1;
+  if (f.texel != FastTexel::kOther && 2 * (y1 - y0) >= 3 * texRows) {
+    static thread_local std::vector<FilteredRows> keep;
+    const size_t chunks = static_cast<size_t>((x1 - x0 + kChunk - 1) / kChunk);
+    if (keep.size() < chunks) keep.resize(chunks);
+    for (size_t c = 0; c < chunks; ++c) keep[c].row[0] = keep[c].row[1] = -1;
+    for (int y = y0; y < y1; ++y) {
+      const BilinearColumn& r = rows[y - y0];
+      for (int x = x0, chunk = 0; x < x1; x += kChunk, ++chunk) {
+        const int n = std::min(kChunk, x1 - x);
+        FetchBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w, &keep[static_cast<size_t>(chunk)], texels);
         ShadeRow(p, texels, k, y, x, n);
       }
     }
