@@ -8,6 +8,7 @@
 // A specialised span routine only has to honour the same Pipeline and Interp contracts.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/d3d8/raster.h"
@@ -190,6 +191,13 @@ struct PlaneBasis {
 };
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in);
+// The plane of an attribute with values f0, f1, f2 at the basis' vertices.
+inline Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
+  const double d1 = f1 - f0, d2 = f2 - f0;
+  return Plane{f0, b.ax[0] * d1 + b.ax[1] * d2, b.by[0] * d1 + b.by[1] * d2};
+}
+// 1/w of a vertex as the pipeline uses it: unusable values count as 1.
+inline double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
 
 // Texel index along one axis of size n under an address mode; -1 for "outside" (BORDER).
 long long AddressTexel(long long i, long long n, DWORD mode);
@@ -209,6 +217,8 @@ bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTria
 // The interpolants RasterTriangle uses for a snapped triangle.
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
                     Interp* in);
+// The plane basis TriangleInterp uses for a snapped triangle.
+PlaneBasis SnappedBasis(const SnappedTriangle& t);
 // Guard band: triangles with a corner beyond this many pixels from the origin are clipped first.
 constexpr double kGuard = 16384.0;
 
@@ -222,5 +232,13 @@ void PlanPrimitive(const Pipeline& p, Interp* in);
 
 // Chooses MAGFILTER or MINFILTER per stage from the texel-to-pixel scale of the primitive.
 void ChooseFilters(const Pipeline& p, Interp* in);
+// The filter of a stage for the screen-space derivatives of its texture coordinates.
+inline DWORD FilterForScale(const StageConfig& st, double dudx, double dudy, double dvdx, double dvdy) {
+  const double w = st.texture.width, h = st.texture.height;
+  const double sx = dudx * w * dudx * w + dvdx * h * dvdx * h;
+  const double sy = dudy * w * dudy * w + dvdy * h * dvdy * h;
+  // More than one texel per pixel step along either axis: minification.
+  return sx > 1.0 || sy > 1.0 ? st.minFilter : st.magFilter;
+}
 
 }  // namespace d3d8raster::detail

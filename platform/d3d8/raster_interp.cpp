@@ -4,17 +4,6 @@
 #include "platform/d3d8/raster_internal.h"
 
 namespace d3d8raster::detail {
-namespace {
-
-Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
-  const double d1 = f1 - f0, d2 = f2 - f0;
-  return Plane{f0, b.ax[0] * d1 + b.ax[1] * d2, b.by[0] * d1 + b.by[1] * d2};
-}
-
-// 1/w of a vertex as the pipeline uses it: unusable values count as 1.
-double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
-
-}  // namespace
 
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in) {

@@ -25,8 +25,6 @@ int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 
 bool Finite(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
-
 // The point at t from a to b; perspective-correct attributes stay correct because attribute x
 // rhw and rhw are both linear in screen space.
 Vertex Lerp(const Vertex& a, const Vertex& b, double t) {
@@ -152,8 +150,7 @@ bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedT
   return true;
 }
 
-void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
-                    Interp* in) {
+PlaneBasis SnappedBasis(const SnappedTriangle& t) {
   // Planes in pixel units from the snapped positions.
   const int64_t* X = t.X;
   const int64_t* Y = t.Y;
@@ -161,8 +158,12 @@ void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& f
   const double x1 = static_cast<double>(X[1]) / kSub - x0, y1 = static_cast<double>(Y[1]) / kSub - y0;
   const double x2 = static_cast<double>(X[2]) / kSub - x0, y2 = static_cast<double>(Y[2]) / kSub - y0;
   const double d = x1 * y2 - x2 * y1;
-  PlaneBasis basis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
-  BuildInterp(p, t.v, basis, flatVertex, in);
+  return PlaneBasis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
+}
+
+void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
+                    Interp* in) {
+  BuildInterp(p, t.v, SnappedBasis(t), flatVertex, in);
 }
 
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,

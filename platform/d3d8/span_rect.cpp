@@ -275,6 +275,40 @@ const AxisTable* CachedAxis(const Axis& a) {
   return &t;
 }
 
+// What the rectangle routine reads of one half, with the values TriangleInterp would give:
+// its origin, the planes of the stage's texture coordinates, its filter and its diffuse colour
+// (all ones when the plan does not read it). False when its colours vary or it has
+// perspective: the triangles draw those.
+bool RectHalf(const Pipeline& p, const SnappedTriangle& t, const Vertex& flat, Interp* in, uint32_t* diffuseOut) {
+  const Vertex* const* v = t.v;
+  if (!(Rhw(*v[0]) == Rhw(*v[1]) && Rhw(*v[1]) == Rhw(*v[2]))) return false;
+  const FastPlan& f = p.fast;
+  uint32_t diffuse = 0xffffffffu;
+  if (f.kDiffuse[0] || f.kDiffuse[1]) {
+    // Equal colours at the corners make planes without slope, the constant of the primitive.
+    const Vertex& from = p.shadeMode == D3DSHADE_FLAT ? flat : *v[0];
+    int c[4];
+    for (int i = 0; i < 4; ++i) {
+      if (p.shadeMode != D3DSHADE_FLAT && (v[1]->diffuse[i] != v[0]->diffuse[i] || v[2]->diffuse[i] != v[0]->diffuse[i]))
+        return false;
+      c[i] = ToChannel(from.diffuse[i]);
+    }
+    diffuse = (static_cast<uint32_t>(c[kA]) << 24) | (static_cast<uint32_t>(c[kR]) << 16) |
+              (static_cast<uint32_t>(c[kG]) << 8) | static_cast<uint32_t>(c[kB]);
+  }
+  const PlaneBasis basis = SnappedBasis(t);
+  in->x0 = basis.x0;
+  in->y0 = basis.y0;
+  in->perspective = false;
+  *diffuseOut = diffuse;
+  if (f.textured) {
+    const int s = f.texCoordIndex;
+    for (int k = 0; k < 2; ++k) in->tex[s][k] = MakePlane(basis, v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
+    in->filter[0] = FilterForScale(p.stages[0], in->tex[s][0].a, in->tex[s][0].b, in->tex[s][1].a, in->tex[s][1].b);
+  }
+  return true;
+}
+
 }  // namespace
 
 AxisTableCounts AxisTableStats() { return AxisTableCounts{Axes().located, Axes().reused}; }
@@ -325,12 +359,14 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   }
   if (missing[0] + missing[1] != 3) return false;
 
+  // Both halves shade every pixel with one constant.
   Interp in[2];
-  TriangleInterp(p, s[0], flat1, &in[0]);
-  TriangleInterp(p, s[1], flat2, &in[1]);
-  // Both halves shade every pixel with one constant (PlanPrimitive found it).
+  uint32_t diffuse[2];
+  if (!RectHalf(p, s[0], flat1, &in[0], &diffuse[0]) || !RectHalf(p, s[1], flat2, &in[1], &diffuse[1]))
+    return false;
+  const uint32_t k = StageConstant(p, diffuse[0]);
+  if (diffuse[1] != diffuse[0] && StageConstant(p, diffuse[1]) != k) return false;
   const FastPlan& f = p.fast;
-  if (!in[0].fastConstant || !in[1].fastConstant || in[0].fastK != in[1].fastK) return false;
 
   const int x0 = static_cast<int>(std::max<int64_t>(CeilDiv(left, kSub), p.clipX0));
   const int x1 = static_cast<int>(std::min<int64_t>(CeilDiv(right, kSub), p.clipX1));
@@ -338,7 +374,6 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   const int y1 = static_cast<int>(std::min<int64_t>(CeilDiv(bottom, kSub), p.clipY1));
   if (x0 >= x1 || y0 >= y1) return true;
   if (f.blend != FastBlend::kReplace && y1 - y0 > 2) PrefetchTarget(p, x0, y0, x1, y1);
-  const uint32_t k = in[0].fastK;
   alignas(32) uint32_t texels[kChunk];
 
   if (!f.textured) {

@@ -155,12 +155,17 @@ __attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* s
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), Blend8(mode, s, d));
   }
   if (i == n) return;
-  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  auto* d32 = reinterpret_cast<int*>(dst + 4 * i);
-  __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+  // The rest through a buffer of one step (masked stores cost more than these copies).
+  alignas(32) uint32_t sb[8] = {}, db[8] = {};
+  const int rest = n - i;
+  for (int j = 0; j < rest; ++j) {
+    sb[j] = src[i + j];
+    std::memcpy(&db[j], dst + 4 * (i + j), 4);
+  }
+  __m256i s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
   if (m.on) s = Modulate8(s, m);
-  const __m256i d = _mm256_maskload_epi32(d32, mask);
-  _mm256_maskstore_epi32(d32, mask, Blend8(mode, s, d));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(db), Blend8(mode, s, _mm256_load_si256(reinterpret_cast<const __m256i*>(db))));
+  for (int j = 0; j < rest; ++j) std::memcpy(dst + 4 * (i + j), &db[j], 4);
 }
 
 
