@@ -359,6 +359,16 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   }
   if (missing[0] + missing[1] != 3) return false;
 
+  // The covered pixels, whatever the colours; the target's are asked for before the setup
+  // below, so that fetching them overlaps it.
+  const int x0 = static_cast<int>(std::max<int64_t>(CeilDiv(left, kSub), p.clipX0));
+  const int x1 = static_cast<int>(std::min<int64_t>(CeilDiv(right, kSub), p.clipX1));
+  const int y0 = static_cast<int>(std::max<int64_t>(CeilDiv(top, kSub), p.clipY0));
+  const int y1 = static_cast<int>(std::min<int64_t>(CeilDiv(bottom, kSub), p.clipY1));
+  if (x0 >= x1 || y0 >= y1) return true;
+  const FastPlan& f = p.fast;
+  if (f.blend != FastBlend::kReplace) PrefetchTarget(p, x0, y0, x1, y1);
+
   // Both halves shade every pixel with one constant.
   Interp in[2];
   uint32_t diffuse[2];
@@ -366,14 +376,6 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
     return false;
   const uint32_t k = StageConstant(p, diffuse[0]);
   if (diffuse[1] != diffuse[0] && StageConstant(p, diffuse[1]) != k) return false;
-  const FastPlan& f = p.fast;
-
-  const int x0 = static_cast<int>(std::max<int64_t>(CeilDiv(left, kSub), p.clipX0));
-  const int x1 = static_cast<int>(std::min<int64_t>(CeilDiv(right, kSub), p.clipX1));
-  const int y0 = static_cast<int>(std::max<int64_t>(CeilDiv(top, kSub), p.clipY0));
-  const int y1 = static_cast<int>(std::min<int64_t>(CeilDiv(bottom, kSub), p.clipY1));
-  if (x0 >= x1 || y0 >= y1) return true;
-  if (f.blend != FastBlend::kReplace && y1 - y0 > 2) PrefetchTarget(p, x0, y0, x1, y1);
   alignas(32) uint32_t texels[kChunk];
 
   if (!f.textured) {

@@ -144,7 +144,21 @@ __attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s,
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
 }
 
-// Any n: the last partial step loads and stores only its own pixels.
+// Copies count (< 8) 32-bit pixels, one by one: fewer than a library call would cost.
+inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
+  switch (count) {
+    case 7: std::memcpy(to + 24, from + 24, 4); [[fallthrough]];
+    case 6: std::memcpy(to + 20, from + 20, 4); [[fallthrough]];
+    case 5: std::memcpy(to + 16, from + 16, 4); [[fallthrough]];
+    case 4: std::memcpy(to + 12, from + 12, 4); [[fallthrough]];
+    case 3: std::memcpy(to + 8, from + 8, 4); [[fallthrough]];
+    case 2: std::memcpy(to + 4, from + 4, 4); [[fallthrough]];
+    case 1: std::memcpy(to, from, 4); [[fallthrough]];
+    default: break;
+  }
+}
+
+// Any n: the last partial step loads and stores only its own target pixels.
 __attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* src,
                                                 const Modulation& m, BYTE* dst, int n) {
   int i = 0;
@@ -155,17 +169,15 @@ __attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* s
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), Blend8(mode, s, d));
   }
   if (i == n) return;
-  // The rest through a buffer of one step (masked stores cost more than these copies).
-  alignas(32) uint32_t sb[8] = {}, db[8] = {};
+  // The rest through a buffer of one step: masked loads and stores cost more than copies of so
+  // few pixels. src holds whole steps.
   const int rest = n - i;
-  for (int j = 0; j < rest; ++j) {
-    sb[j] = src[i + j];
-    std::memcpy(&db[j], dst + 4 * (i + j), 4);
-  }
-  __m256i s = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
+  alignas(32) BYTE db[32];
+  CopyPixels(db, dst + 4 * i, rest);
+  __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
   if (m.on) s = Modulate8(s, m);
   _mm256_store_si256(reinterpret_cast<__m256i*>(db), Blend8(mode, s, _mm256_load_si256(reinterpret_cast<const __m256i*>(db))));
-  for (int j = 0; j < rest; ++j) std::memcpy(dst + 4 * (i + j), &db[j], 4);
+  CopyPixels(dst + 4 * i, db, rest);
 }
 
 
