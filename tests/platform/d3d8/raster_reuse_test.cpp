@@ -4,13 +4,28 @@
 // draw here is compared with the same draw made from nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 
 #include "platform/d3d8/raster_internal.h"
 #include "platform/d3d8/span.h"
 #include "raster_fixture.h"
+
+// Heap allocations of this thread, for the test that draws allocate nothing once warm.
+namespace {
+thread_local uint64_t gAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace raster_test {
 namespace {
@@ -219,6 +234,36 @@ TEST(RasterReuse, AxisTablesAreSharedOnlyWhereTheyAreTheSame) {
     }
   }
   d3d8raster::detail::SetAvx2Allowed(true);
+}
+
+// Once a thread has drawn each kind of primitive, drawing them again takes no heap memory:
+// rectangles small and large, magnified and rotated quads, untextured ones, lines.
+TEST(RasterReuse, DrawsAllocateNothingOnceWarm) {
+  TextureData tex(16, 16, D3DFMT_A8R8G8B8, RandomTexels(16 * 16, 7));
+  Surface s(320, 200, D3DFMT_A8R8G8B8);
+  auto round = [&]() {
+    for (DWORD filter : {DWORD(D3DTEXF_POINT), DWORD(D3DTEXF_LINEAR)}) {
+      auto st = EngineState(320, 200);
+      st.textures[0] = tex.texture;
+      st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = filter;
+      TexVertex q[4];
+      Quad(q, 3.5f, 2.5f, 19.5f, 18.5f, 0x80FFC040, 0.03f, 0.03f, 0.97f, 0.97f);  // a sprite
+      DrawQuad(st, &s, q);
+      Quad(q, -0.5f, -0.5f, 319.5f, 199.5f, 0xFFFFFFFF);  // a layer
+      DrawQuad(st, &s, q);
+      Quad(q, 10.5f, 10.5f, 150.5f, 190.5f, 0xFFFFFFFF, 0.2f, 0.2f, 0.5f, 0.5f);  // magnified
+      DrawQuad(st, &s, q);
+      Quad(q, 40, 40, 90, 70, 0xFF808080);
+      q[1].x += 3;  // no longer a rectangle
+      DrawQuad(st, &s, q);
+      DrawQuad(st, &s, q, kShapeFvf);
+      d3d8raster::Draw(st, s.target, D3DPT_LINELIST, 1, q, sizeof(TexVertex), kTexFvf);
+    }
+  };
+  round();
+  const uint64_t before = gAllocations;
+  round();
+  EXPECT_EQ(gAllocations - before, 0u);
 }
 
 }  // namespace

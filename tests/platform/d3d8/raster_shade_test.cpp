@@ -26,6 +26,22 @@ D3DCOLOR Shade(const d3d8raster::DrawState& st, D3DCOLOR diffuse, D3DCOLOR dest,
 // F = texture factor (a 40, r 80, g 80, b 80).
 constexpr D3DCOLOR kT = 0x80FF8040, kD = 0xC0204080, kF = 0x40808080;
 
+// Stage 0 with the given operations and arguments, texture factor F, no blending, no texture.
+d3d8raster::DrawState StageState(DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp,
+                                 DWORD alphaArg1, DWORD alphaArg2) {
+  auto st = EngineState(4, 4);
+  st.render[D3DRS_ALPHABLENDENABLE] = FALSE;
+  st.render[D3DRS_TEXTUREFACTOR] = kF;
+  DWORD* ts = st.stage[0];
+  ts[D3DTSS_COLOROP] = colorOp;
+  ts[D3DTSS_COLORARG1] = colorArg1;
+  ts[D3DTSS_COLORARG2] = colorArg2;
+  ts[D3DTSS_ALPHAOP] = alphaOp;
+  ts[D3DTSS_ALPHAARG1] = alphaArg1;
+  ts[D3DTSS_ALPHAARG2] = alphaArg2;
+  return st;
+}
+
 TEST(RasterShade, StageOperations) {
   TextureData tex(1, 1, D3DFMT_A8R8G8B8, {kT});
   struct Case {
@@ -69,16 +85,7 @@ TEST(RasterShade, StageOperations) {
       {"lerp", D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, true, 0x80908060},
   };
   for (const Case& c : cases) {
-    auto st = EngineState(4, 4);
-    st.render[D3DRS_ALPHABLENDENABLE] = FALSE;
-    st.render[D3DRS_TEXTUREFACTOR] = kF;
-    DWORD* ts = st.stage[0];
-    ts[D3DTSS_COLOROP] = c.colorOp;
-    ts[D3DTSS_COLORARG1] = c.colorArg1;
-    ts[D3DTSS_COLORARG2] = c.colorArg2;
-    ts[D3DTSS_ALPHAOP] = c.alphaOp;
-    ts[D3DTSS_ALPHAARG1] = c.alphaArg1;
-    ts[D3DTSS_ALPHAARG2] = c.alphaArg2;
+    auto st = StageState(c.colorOp, c.colorArg1, c.colorArg2, c.alphaOp, c.alphaArg1, c.alphaArg2);
     if (c.bound) st.textures[0] = tex.texture;
     EXPECT_EQ(Shade(st, kD, 0), c.expected) << c.name;
   }
@@ -107,16 +114,7 @@ TEST(RasterShade, OperationReadingAnUnboundTexturePassesTheCurrentValue) {
       d3d8raster::detail::SetAvx2Allowed(avx2);
       d3d8raster::detail::SetFastPaths(fast);
       for (const Case& c : cases) {
-        auto st = EngineState(4, 4);
-        st.render[D3DRS_ALPHABLENDENABLE] = FALSE;
-        st.render[D3DRS_TEXTUREFACTOR] = kF;
-        DWORD* ts = st.stage[0];
-        ts[D3DTSS_COLOROP] = c.colorOp;
-        ts[D3DTSS_COLORARG1] = c.colorArg1;
-        ts[D3DTSS_COLORARG2] = c.colorArg2;
-        ts[D3DTSS_ALPHAOP] = c.alphaOp;
-        ts[D3DTSS_ALPHAARG1] = c.alphaArg1;
-        ts[D3DTSS_ALPHAARG2] = c.alphaArg2;
+        const auto st = StageState(c.colorOp, c.colorArg1, c.colorArg2, c.alphaOp, c.alphaArg1, c.alphaArg2);
         EXPECT_EQ(Shade(st, c.diffuse, 0), c.expected) << c.name << (fast ? ", fast" : ", general")
                                                        << (avx2 ? ", avx2" : ", sse2");
       }
