@@ -74,10 +74,10 @@ __attribute__((target("avx2"))) void FilterAcrossAvx2(const BYTE* row, const Bil
     const BilinearColumn* c = columns + i;
     if (c[0].x1 == c[0].x0 + 1 && c[1].x1 == c[1].x0 + 1 && c[2].x1 == c[2].x0 + 1 && c[3].x1 == c[3].x0 + 1) {
       // Each pixel's two texels side by side: one 64-bit load each.
-      auto at = [row](int x) { return reinterpret_cast<const double*>(row + 4 * static_cast<ptrdiff_t>(x)); };
-      const __m128d lo = _mm_loadh_pd(_mm_load_sd(at(c[0].x0)), at(c[1].x0));
-      const __m128d hi = _mm_loadh_pd(_mm_load_sd(at(c[2].x0)), at(c[3].x0));
-      v = _mm256_or_si256(_mm256_castpd_si256(_mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1)), alpha);
+      auto at = [row](int x) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * static_cast<ptrdiff_t>(x))); };
+      const __m128i lo = _mm_unpacklo_epi64(at(c[0].x0), at(c[1].x0));
+      const __m128i hi = _mm_unpacklo_epi64(at(c[2].x0), at(c[3].x0));
+      v = _mm256_or_si256(_mm256_set_m128i(hi, lo), alpha);
     } else {
       v = _mm256_setr_epi64x(static_cast<long long>(TexelPair<kXrgb>(row, c[0])),
                              static_cast<long long>(TexelPair<kXrgb>(row, c[1])),
