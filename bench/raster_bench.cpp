@@ -1,12 +1,17 @@
 // Frame workloads of the game through the device's software rasterizer (the entry point that
 // DrawPrimitiveUP hands its draws to, with the engine's 2D state: linear filtering, stage 0
 // modulating texture and diffuse, texel offset 0.5, screen offset -0.5) and through SDL2's own
-// software renderer on a 640x480 ARGB8888 surface. After the runs a table gives both times per
-// frame and their ratio (ours / SDL's). Single-threaded on both sides.
+// software renderer on a 640x480 ARGB8888 surface, and the axis-aligned ones also through the
+// same-work kernel of raster_bench_kernel.h. After the runs a table gives the times per frame,
+// ours / SDL's and ours / the kernel's, and how far the kernel's picture is from ours (it must
+// stay within its stated tolerance). Single-threaded throughout.
 //   bullets  - clear, three full-screen alpha-blended layers, 2,000 colour-modulated
 //              alpha-blended 16x16 sprites from one sheet
 //   rotated  - 1,000 rotated 32x32 alpha-blended sprites
 //   additive - 2,000 additive (source alpha, one) 32x32 sprites
+//   zoomed   - 300 colour-modulated alpha-blended 16x16 sprites drawn 64x64
+//   tiny     - 20,000 colour-modulated alpha-blended 1x1 sprites: the fixed cost of a draw
+//              (the table adds microseconds per draw)
 // Each also into an R5G6B5 target (ours only; the SDL column repeats its 32-bit time).
 // "layers" and "sprites" are the two halves of "bullets". --sse2 keeps our device on its SSE2
 // kernels, as on a processor without AVX2.
@@ -23,6 +28,7 @@
 
 #include "platform/d3d8/raster.h"
 #include "platform/d3d8/span.h"
+#include "raster_bench_kernel.h"
 
 namespace {
 
@@ -82,6 +88,12 @@ Workload MakeWorkload(const std::string& name) {
       w.layers = 3;
     }
     count = name == "layers" ? 0 : 2000;
+  } else if (name == "zoomed") {
+    w.size = 64;
+    count = 300;
+  } else if (name == "tiny") {
+    w.size = 1;
+    count = 20000;
   } else if (name == "rotated") {
     w.cell = w.size = 32;
     w.rotated = true;
@@ -230,6 +242,49 @@ struct SdlScene {
   }
 };
 
+// ---- the same-work kernel ----
+
+struct KernelScene {
+  const Workload& w;
+  std::vector<uint32_t> target, layer, sheet;  // textures with a spare texel at the end
+
+  explicit KernelScene(const Workload& work)
+      : w(work), target(static_cast<size_t>(kW) * kH), layer(Padded(work.layer)), sheet(Padded(work.sheet)) {}
+  // The vertical pass reads whole steps of eight texels: a row of slack after the last.
+  static std::vector<uint32_t> Padded(const Image& im) {
+    std::vector<uint32_t> v(im.argb);
+    v.resize(v.size() + static_cast<size_t>(im.w) + 16, 0);
+    return v;
+  }
+  void Frame() {
+    std::fill(target.begin(), target.end(), 0xff102030u);
+    const bench_kernel::Surface32 dst{target.data(), kW, kW, kH};
+    const bench_kernel::Texture32 lt{layer.data(), w.layer.w, w.layer.w, w.layer.h};
+    const bench_kernel::Texture32 st{sheet.data(), w.sheet.w, w.sheet.w, w.sheet.h};
+    for (int i = 0; i < w.layers; ++i)
+      bench_kernel::DrawQuad(dst, lt, 0, 0, kW, kH, 0, 0, kW, kH, 0xffffffffu, false);
+    for (const Sprite& s : w.sprites)
+      bench_kernel::DrawQuad(dst, st, static_cast<int>(s.x), static_cast<int>(s.y), w.size, w.size, s.frame * w.cell, 0,
+                             (s.frame + 1) * w.cell, w.cell, s.color, w.additive);
+  }
+};
+
+// Largest channel difference between a frame of ours (ARGB) and the kernel's.
+int KernelDistance(const Workload& w) {
+  OurScene ours(w, D3DFMT_A8R8G8B8);
+  KernelScene kernel(w);
+  ours.Frame();
+  kernel.Frame();
+  int worst = 0;
+  for (size_t i = 0; i < kernel.target.size(); ++i) {
+    uint32_t a, b = kernel.target[i];
+    std::memcpy(&a, ours.target.data() + 4 * i, 4);
+    for (int shift = 0; shift < 32; shift += 8)
+      worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)));
+  }
+  return worst;
+}
+
 const Workload& GetWorkload(const std::string& name) {
   static std::map<std::string, Workload> cache;
   auto it = cache.find(name);
@@ -239,6 +294,14 @@ const Workload& GetWorkload(const std::string& name) {
 
 void BM_Ours(benchmark::State& st, std::string name, D3DFORMAT format) {
   OurScene scene(GetWorkload(name), format);
+  for (auto _ : st) {
+    scene.Frame();
+    benchmark::DoNotOptimize(scene.target.data());
+  }
+}
+
+void BM_Kernel(benchmark::State& st, std::string name) {
+  KernelScene scene(GetWorkload(name));
   for (auto _ : st) {
     scene.Frame();
     benchmark::DoNotOptimize(scene.target.data());
@@ -277,28 +340,45 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* names[] = {"bullets", "rotated", "additive", "layers", "sprites"};
+  const char* names[] = {"bullets", "rotated", "additive", "layers", "sprites", "zoomed", "tiny"};
+  const bool avx2 = __builtin_cpu_supports("avx2");
   for (const char* n : names) {
     benchmark::RegisterBenchmark((std::string("ours/") + n + "/argb").c_str(), BM_Ours, n, D3DFMT_A8R8G8B8)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("ours/") + n + "/r5g6b5").c_str(), BM_Ours, n, D3DFMT_R5G6B5)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("sdl/") + n).c_str(), BM_Sdl, n)->Unit(benchmark::kMillisecond);
+    if (avx2 && !GetWorkload(n).rotated)
+      benchmark::RegisterBenchmark((std::string("kernel/") + n).c_str(), BM_Kernel, n)->Unit(benchmark::kMillisecond);
   }
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--sse2") == 0) d3d8raster::detail::SetAvx2Allowed(false);
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-20s %10s %10s %8s\n", "workload", "ours ms", "SDL2 ms", "ratio");
+  std::printf("\n%-18s %9s %9s %9s %9s %9s %7s\n", "workload", "ours ms", "SDL2 ms", "kernel ms", "ours/SDL",
+              "ours/kern", "diff");
   for (const char* n : names) {
     for (const char* fmt : {"argb", "r5g6b5"}) {
       const std::string ours = std::string("ours/") + n + "/" + fmt, sdl = std::string("sdl/") + n;
+      const std::string kernel = std::string("kernel/") + n;
       if (!reporter.ms.count(ours) || !reporter.ms.count(sdl)) continue;
       const double a = reporter.ms[ours], b = reporter.ms[sdl];
-      std::printf("%-20s %10.3f %10.3f %8.3f\n", (std::string(n) + " " + fmt).c_str(), a, b, a / b);
+      std::printf("%-18s %9.3f %9.3f", (std::string(n) + " " + fmt).c_str(), a, b);
+      // The kernel draws A8R8G8B8 only: its columns stay empty on the 16-bit rows.
+      if (reporter.ms.count(kernel) && std::strcmp(fmt, "argb") == 0) {
+        const int diff = KernelDistance(GetWorkload(n));
+        std::printf(" %9.3f %9.3f %9.3f %4d%s\n", reporter.ms[kernel], a / b, a / reporter.ms[kernel], diff,
+                    diff > bench_kernel::kKernelTolerance ? " (beyond the kernel's tolerance)" : "");
+      } else {
+        std::printf(" %9s %9.3f %9s %7s\n", "-", a / b, "-", "-");
+      }
     }
+    if (std::strcmp(n, "tiny") == 0 && reporter.ms.count("ours/tiny/argb"))
+      std::printf("%-18s %9.3f us per draw (ARGB, %zu draws a frame)\n", "tiny", reporter.ms["ours/tiny/argb"] * 1000.0 /
+                  static_cast<double>(GetWorkload("tiny").sprites.size()), GetWorkload("tiny").sprites.size());
   }
+  std::printf("kernel tolerance: %d per channel\n", bench_kernel::kKernelTolerance);
   benchmark::Shutdown();
   return 0;
 }

@@ -40,7 +40,8 @@ struct Target {
   D3DFORMAT format = D3DFMT_UNKNOWN;
 };
 
-// A bound texture level. bits == nullptr means the stage has no texture: it reads opaque white.
+// A bound texture level. bits == nullptr means the stage has no texture: a colour or alpha
+// operation of that stage that reads the texture passes the current value through instead.
 struct Texture {
   const BYTE* bits = nullptr;
   int pitch = 0;

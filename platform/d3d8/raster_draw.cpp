@@ -61,10 +61,18 @@ bool RectPair(const Pipeline& p, const Vertex* const t1[3], const Vertex& flat1,
 void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, UINT primitiveCount,
           const void* vertices, UINT stride, DWORD fvf) {
   using namespace detail;
-  const FvfLayout layout = DecodeFvf(fvf);
+  // Draws mostly repeat the previous vertex format.
+  static thread_local DWORD lastFvf = 0;
+  static thread_local FvfLayout lastLayout = DecodeFvf(0);
+  if (fvf != lastFvf) {
+    lastLayout = DecodeFvf(fvf);
+    lastFvf = fvf;
+  }
+  const FvfLayout& layout = lastLayout;
   if (!layout.valid || vertices == nullptr || primitiveCount == 0 || stride < layout.size) return;
-  Pipeline p;
-  if (!CompilePipeline(state, target, layout, &p)) return;
+  const Pipeline* compiled = CachedPipeline(state, target, layout);
+  if (compiled == nullptr) return;
+  const Pipeline& p = *compiled;
   const Fetcher f{static_cast<const BYTE*>(vertices), stride, layout};
   const uint64_t n = primitiveCount;
   switch (type) {

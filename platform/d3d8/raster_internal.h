@@ -1,12 +1,14 @@
 // Internals of the rasterizer, shared by its files: the decoded vertex, the per-draw pipeline
 // compiled from the state snapshot, the per-primitive interpolants, and the span routine type.
 //
-// Flow of a draw: DecodeVertices -> CompilePipeline (once per draw; picks the span routine) ->
+// Flow of a draw: DecodeVertices -> CachedPipeline (compiled again only after a selecting state
+// changed; picks the span routine) ->
 // primitive assembly -> per-primitive setup (culling, guard-band clipping, fixed-point edges,
 // attribute planes) -> for each covered row, the span routine over [x0, x1).
 // A specialised span routine only has to honour the same Pipeline and Interp contracts.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/d3d8/raster.h"
@@ -48,8 +50,11 @@ struct StageConfig {
   DWORD colorOp, colorArg0, colorArg1, colorArg2;
   DWORD alphaOp, alphaArg0, alphaArg1, alphaArg2;
   int texCoordIndex;
-  bool readsTexture;
-  Texture texture;  // bits == nullptr: opaque white
+  bool readsTexture;  // some argument of the stage reads the texture, and one is bound
+  // The colour (alpha) operation reads the texture but none is bound: that half of the stage
+  // passes the current value through instead of running its operation.
+  bool colorPasses, alphaPasses;
+  Texture texture;  // bits == nullptr: none bound
   DWORD addressU, addressV;
   DWORD magFilter, minFilter;
   Color border;
@@ -153,6 +158,12 @@ inline int ToChannel(double v) {
 
 bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayout& layout,
                      Pipeline* out);
+// The pipeline of a draw, compiled again only when a state that selects it has changed since the
+// last draw of this thread (render and stage states it reads, viewport, target, bound surfaces,
+// vertex texture sets, the fast-path switch); nullptr when the draw cannot draw anything.
+const Pipeline* CachedPipeline(const DrawState& state, const Target& target, const FvfLayout& layout);
+// How many times CachedPipeline compiled on this thread (tests).
+uint64_t PipelineCompiles();
 SpanFn SelectSpan(const Pipeline& pipeline);
 void GeneralSpan(const Pipeline& pipeline, const Interp& interp, int y, int x0, int x1);
 
@@ -180,6 +191,13 @@ struct PlaneBasis {
 };
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in);
+// The plane of an attribute with values f0, f1, f2 at the basis' vertices.
+inline Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
+  const double d1 = f1 - f0, d2 = f2 - f0;
+  return Plane{f0, b.ax[0] * d1 + b.ax[1] * d2, b.by[0] * d1 + b.by[1] * d2};
+}
+// 1/w of a vertex as the pipeline uses it: unusable values count as 1.
+inline double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
 
 // Texel index along one axis of size n under an address mode; -1 for "outside" (BORDER).
 long long AddressTexel(long long i, long long n, DWORD mode);
@@ -199,6 +217,8 @@ bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTria
 // The interpolants RasterTriangle uses for a snapped triangle.
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
                     Interp* in);
+// The plane basis TriangleInterp uses for a snapped triangle.
+PlaneBasis SnappedBasis(const SnappedTriangle& t);
 // Guard band: triangles with a corner beyond this many pixels from the origin are clipped first.
 constexpr double kGuard = 16384.0;
 
@@ -212,5 +232,13 @@ void PlanPrimitive(const Pipeline& p, Interp* in);
 
 // Chooses MAGFILTER or MINFILTER per stage from the texel-to-pixel scale of the primitive.
 void ChooseFilters(const Pipeline& p, Interp* in);
+// The filter of a stage for the screen-space derivatives of its texture coordinates.
+inline DWORD FilterForScale(const StageConfig& st, double dudx, double dudy, double dvdx, double dvdy) {
+  const double w = st.texture.width, h = st.texture.height;
+  const double sx = dudx * w * dudx * w + dvdx * h * dvdx * h;
+  const double sy = dudy * w * dudy * w + dvdy * h * dvdy * h;
+  // More than one texel per pixel step along either axis: minification.
+  return sx > 1.0 || sy > 1.0 ? st.minFilter : st.magFilter;
+}
 
 }  // namespace d3d8raster::detail

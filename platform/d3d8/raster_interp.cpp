@@ -4,17 +4,6 @@
 #include "platform/d3d8/raster_internal.h"
 
 namespace d3d8raster::detail {
-namespace {
-
-Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
-  const double d1 = f1 - f0, d2 = f2 - f0;
-  return Plane{f0, b.ax[0] * d1 + b.ax[1] * d2, b.by[0] * d1 + b.by[1] * d2};
-}
-
-// 1/w of a vertex as the pipeline uses it: unusable values count as 1.
-double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
-
-}  // namespace
 
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in) {
@@ -29,7 +18,7 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
     return MakePlane(basis, f0 * m[0], f1 * m[1], f2 * m[2]);
   };
   in->q = MakePlane(basis, r[0], r[1], r[2]);
-  in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);
+  if (p.depthTest) in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);  // read by the depth test alone
   in->flat = p.shadeMode == D3DSHADE_FLAT;
   // Planes nothing reads are left unset: specular colours unless a stage or the specular add
   // reads them, texture coordinate sets the vertices do not carry (stages that name one read

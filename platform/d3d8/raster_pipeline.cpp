@@ -25,6 +25,12 @@ bool OpReadsTextureAlpha(DWORD op) {
   return op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM;
 }
 
+// Whether an operation reads the texture through one of the arguments it uses, or its alpha.
+bool OpReadsTexture(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2) {
+  return (OpUsesArg0(op) && ArgReadsTexture(arg0)) || (OpUsesArg1(op) && ArgReadsTexture(arg1)) ||
+         (OpUsesArg2(op) && ArgReadsTexture(arg2)) || OpReadsTextureAlpha(op);
+}
+
 bool IsSupportedTexture(const Texture& t) {
   return t.bits != nullptr && t.width > 0 && t.height > 0 && BytesPerPixel(t.format) != 0 &&
          t.format != D3DFMT_R8G8B8;
@@ -76,15 +82,14 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
     st.alphaArg2 = ts[D3DTSS_ALPHAARG2];
     st.texCoordIndex = static_cast<int>(ts[D3DTSS_TEXCOORDINDEX] & 0xffff);
     if (st.texCoordIndex >= layout.texCount) st.texCoordIndex = kMaxTexCoords;  // reads (0, 0)
-    st.readsTexture =
-        (OpUsesArg0(st.colorOp) && ArgReadsTexture(st.colorArg0)) ||
-        (OpUsesArg1(st.colorOp) && ArgReadsTexture(st.colorArg1)) ||
-        (OpUsesArg2(st.colorOp) && ArgReadsTexture(st.colorArg2)) ||
-        (OpUsesArg0(st.alphaOp) && ArgReadsTexture(st.alphaArg0)) ||
-        (OpUsesArg1(st.alphaOp) && ArgReadsTexture(st.alphaArg1)) ||
-        (OpUsesArg2(st.alphaOp) && ArgReadsTexture(st.alphaArg2)) ||
-        OpReadsTextureAlpha(st.colorOp) || OpReadsTextureAlpha(st.alphaOp);
+    const bool colorReads = OpReadsTexture(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2);
+    const bool alphaReads = st.alphaOp != D3DTOP_DISABLE &&
+                            OpReadsTexture(st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2);
     if (IsSupportedTexture(state.textures[s])) st.texture = state.textures[s];
+    const bool bound = st.texture.bits != nullptr;
+    st.readsTexture = bound && (colorReads || alphaReads);
+    st.colorPasses = !bound && colorReads;
+    st.alphaPasses = !bound && alphaReads;
     for (DWORD arg : {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
       if (ArgReadsSpecular(arg)) p->readsSpecular = true;
     st.addressU = ts[D3DTSS_ADDRESSU];
@@ -134,6 +139,83 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   p->span = SelectSpan(*p);
   return true;
 }
+
+namespace {
+
+// The render states CompilePipeline reads; every other render state leaves the pipeline alone.
+constexpr D3DRENDERSTATETYPE kSelectingRenderStates[] = {
+    D3DRS_TEXTUREFACTOR, D3DRS_SPECULARENABLE, D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,
+    D3DRS_ALPHAREF,      D3DRS_ZENABLE,        D3DRS_ZWRITEENABLE,    D3DRS_ZFUNC,
+    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,    D3DRS_DESTBLEND,       D3DRS_BLENDOP,
+    D3DRS_COLORWRITEENABLE, D3DRS_DITHERENABLE, D3DRS_FILLMODE,       D3DRS_SHADEMODE,
+    D3DRS_CULLMODE,      D3DRS_LASTPIXEL,      D3DRS_POINTSIZE};
+
+bool SameSurface(const Target& a, const Target& b) {
+  return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+         a.format == b.format;
+}
+bool SameTexture(const Texture& a, const Texture& b) {
+  return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+         a.format == b.format;
+}
+
+// The last pipeline compiled on this thread, with the state it was compiled from.
+struct PipelineCache {
+  bool filled = false;
+  bool drawable = false;  // CompilePipeline's answer
+  bool fastPaths = true;
+  int texCount = 0;
+  Target target;
+  DrawState state;
+  Pipeline pipeline;
+  uint64_t compiles = 0;
+};
+
+PipelineCache& Cache() {
+  static thread_local PipelineCache cache;
+  return cache;
+}
+
+// Whether state selects the same pipeline as the cached one: the states CompilePipeline reads,
+// for the stages it went through, and the surfaces bound to them.
+bool SameSelection(const PipelineCache& c, const DrawState& state, const Target& target,
+                   const FvfLayout& layout) {
+  if (c.texCount != layout.texCount || c.fastPaths != FastPathsEnabled() ||
+      !SameSurface(c.target, target))
+    return false;
+  const DrawState& old = c.state;
+  for (D3DRENDERSTATETYPE r : kSelectingRenderStates)
+    if (old.render[r] != state.render[r]) return false;
+  const D3DVIEWPORT8 &va = old.viewport, &vb = state.viewport;
+  if (va.X != vb.X || va.Y != vb.Y || va.Width != vb.Width || va.Height != vb.Height) return false;
+  if (!SameSurface(old.depth, state.depth)) return false;
+  const int stages = c.drawable ? c.pipeline.stageCount : kStageCount;
+  // An enabled stage compares all its states at once: the few it does not read are set once.
+  for (int s = 0; s < stages; ++s)
+    if (std::memcmp(old.stage[s], state.stage[s], sizeof state.stage[s]) != 0 ||
+        !SameTexture(old.textures[s], state.textures[s]))
+      return false;
+  // The stage that ended the chain must still end it.
+  return stages == kStageCount || old.stage[stages][D3DTSS_COLOROP] == state.stage[stages][D3DTSS_COLOROP];
+}
+
+}  // namespace
+
+const Pipeline* CachedPipeline(const DrawState& state, const Target& target, const FvfLayout& layout) {
+  PipelineCache& c = Cache();
+  if (!c.filled || !SameSelection(c, state, target, layout)) {
+    c.filled = true;
+    c.fastPaths = FastPathsEnabled();
+    c.texCount = layout.texCount;
+    c.target = target;
+    c.state = state;
+    c.drawable = CompilePipeline(state, target, layout, &c.pipeline);
+    ++c.compiles;
+  }
+  return c.drawable ? &c.pipeline : nullptr;
+}
+
+uint64_t PipelineCompiles() { return Cache().compiles; }
 
 // The specialised routines (span*.cpp) take the draws PlanFastPaths planned; the general routine
 // takes every other combination.

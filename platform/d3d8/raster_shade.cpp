@@ -120,7 +120,10 @@ Color RunStages(const Pipeline& p, const Color& diffuse, const Color& specular,
     const StageInputs in{&current, &diffuse, &specular, &texel, &p.tfactor};
     Color out = current;
     const Color c0 = Arg(st.colorArg0, in), c1 = Arg(st.colorArg1, in), c2 = Arg(st.colorArg2, in);
-    if (st.colorOp == D3DTOP_DOTPRODUCT3) {
+    const bool dot3 = st.colorOp == D3DTOP_DOTPRODUCT3 && !st.colorPasses;
+    if (st.colorPasses) {
+      // An unbound texture: the colour passes through unchanged.
+    } else if (dot3) {
       int dot = 0;
       for (int c = 0; c < 3; ++c) dot += (c1.c[c] - 128) * (c2.c[c] - 128);
       const int v = Sat((4 * dot + (dot >= 0 ? 127 : -127)) / 255);
@@ -129,7 +132,7 @@ Color RunStages(const Pipeline& p, const Color& diffuse, const Color& specular,
       for (int c = 0; c < 3; ++c) out.c[c] = Op(st.colorOp, c0.c[c], c1.c[c], c2.c[c], c1.c[kA], in);
     }
     // An alpha DISABLE beside an enabled colour operation keeps the incoming alpha.
-    if (st.alphaOp != D3DTOP_DISABLE && st.colorOp != D3DTOP_DOTPRODUCT3) {
+    if (st.alphaOp != D3DTOP_DISABLE && !dot3 && !st.alphaPasses) {
       const Color a0 = Arg(st.alphaArg0, in), a1 = Arg(st.alphaArg1, in), a2 = Arg(st.alphaArg2, in);
       out.c[kA] = Op(st.alphaOp, a0.c[kA], a1.c[kA], a2.c[kA], a1.c[kA], in);
     }

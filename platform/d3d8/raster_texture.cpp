@@ -96,12 +96,9 @@ void ChooseFilters(const Pipeline& p, Interp* in) {
       dvdx = (pv.a * q - pv.c * in->q.a) / (q * q);
       dvdy = (pv.b * q - pv.c * in->q.b) / (q * q);
     }
-    const double w = st.texture.width, h = st.texture.height;
-    const double sx = dudx * w * dudx * w + dvdx * h * dvdx * h;
-    const double sy = dudy * w * dudy * w + dvdy * h * dvdy * h;
-    // More than one texel per pixel step along either axis: minification.
-    if (sx > 1.0 || sy > 1.0) in->filter[s] = st.minFilter;
+    in->filter[s] = FilterForScale(st, dudx, dudy, dvdx, dvdy);
   }
 }
+
 
 }  // namespace d3d8raster::detail

@@ -25,8 +25,6 @@ int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 
 bool Finite(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
-
 // The point at t from a to b; perspective-correct attributes stay correct because attribute x
 // rhw and rhw are both linear in screen space.
 Vertex Lerp(const Vertex& a, const Vertex& b, double t) {
@@ -121,6 +119,17 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
 
 }  // namespace
 
+namespace {
+
+// std::llround (halves away from zero) of a value within the guard band, without the call.
+inline int64_t RoundHalfAway(double v) {
+  const double whole = std::trunc(v);
+  const double rest = v - whole;  // exact
+  return static_cast<int64_t>(whole) + (rest >= 0.5 ? 1 : (rest <= -0.5 ? -1 : 0));
+}
+
+}  // namespace
+
 bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
   t->v[0] = &va;
   t->v[1] = &vb;
@@ -128,8 +137,8 @@ bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedT
   int64_t* X = t->X;
   int64_t* Y = t->Y;
   for (int i = 0; i < 3; ++i) {
-    X[i] = std::llround(t->v[i]->x * kSub);
-    Y[i] = std::llround(t->v[i]->y * kSub);
+    X[i] = RoundHalfAway(t->v[i]->x * kSub);
+    Y[i] = RoundHalfAway(t->v[i]->y * kSub);
   }
   const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return false;
@@ -141,8 +150,7 @@ bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedT
   return true;
 }
 
-void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
-                    Interp* in) {
+PlaneBasis SnappedBasis(const SnappedTriangle& t) {
   // Planes in pixel units from the snapped positions.
   const int64_t* X = t.X;
   const int64_t* Y = t.Y;
@@ -150,8 +158,12 @@ void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& f
   const double x1 = static_cast<double>(X[1]) / kSub - x0, y1 = static_cast<double>(Y[1]) / kSub - y0;
   const double x2 = static_cast<double>(X[2]) / kSub - x0, y2 = static_cast<double>(Y[2]) / kSub - y0;
   const double d = x1 * y2 - x2 * y1;
-  PlaneBasis basis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
-  BuildInterp(p, t.v, basis, flatVertex, in);
+  return PlaneBasis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
+}
+
+void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
+                    Interp* in) {
+  BuildInterp(p, t.v, SnappedBasis(t), flatVertex, in);
 }
 
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,

@@ -13,7 +13,9 @@
 // Texel coordinates are evaluated with the same double arithmetic as the general routine, so
 // texel choice, point sampling, stage operations, blending and packing give identical pixels.
 // Bilinear filtering uses 8-bit weights: each filtered channel may differ by one from the
-// general routine's rounding of the exact weights.
+// general routine's rounding of the exact weights. Rectangles of 32-bit textures filter
+// across first and keep those rows for the next output row (span_rows.cpp); every other
+// bilinear fetch filters down first (span_fetch.cpp).
 #pragma once
 
 #include "platform/d3d8/raster_internal.h"
@@ -43,6 +45,12 @@ void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1);
 // on both halves as one rectangle; false (nothing drawn) when they do not.
 bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                   const Vertex* const tri2[3], const Vertex& flat2);
+
+// How many axis texel tables DrawFastRect located and how many it found again (this thread).
+struct AxisTableCounts {
+  uint64_t located, reused;
+};
+AxisTableCounts AxisTableStats();
 
 // Asks for the target pixels of a small rectangle [x0, x1) x [y0, y1) (clipped) to be brought
 // into the cache: a sprite lands anywhere on a target larger than the cache, and without this
@@ -80,6 +88,16 @@ void FetchPoint(const Pipeline& p, const int32_t* columns, int row, int n, uint3
 // x1 = x0 + 1 or a zero weight on x1.
 void FetchBilinear(const Pipeline& p, const BilinearColumn* columns, int lo, int hi, bool adjacent,
                    int row0, int row1, int wy, int n, uint32_t* out);
+// Horizontally filtered texture rows of a chunk of rectangle columns (n <= kChunk), kept for
+// the output rows after the one that filtered them; row -1: nothing kept.
+struct FilteredRows {
+  int row[2] = {-1, -1};
+  alignas(32) int16_t h[2][kChunk * 4];
+};
+// Bilinear texels of n columns between texture rows row0 and row1 (weight wy on row1), for
+// 32-bit textures, filtering each texture row across once while it stays in keep.
+void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1, int wy,
+                       FilteredRows* keep, uint32_t* out);
 // Texels of pixels [x, x + n) of row y of a primitive, coordinates from its planes exactly as
 // GeneralSpan evaluates them; false (nothing written) when they lie too far out for the fast
 // addressing, for FetchAt to take.

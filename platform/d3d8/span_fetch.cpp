@@ -2,8 +2,8 @@
 // weights computed as
 //   column value  c = (t0 (256 - wy) + t1 wy) >> 1          (fits a signed 16-bit lane)
 //   sample          (cl (256 - wx) + cr wx + 16384) >> 15
-// the same integer formula in the SIMD and the scalar code, so the rectangle and the triangle
-// routines agree with each other. With both weights 0 the sample is the texel itself.
+// the same integer formula in the SIMD and the scalar code. With both weights 0 the sample is
+// the texel itself.
 #include <emmintrin.h>
 #include <immintrin.h>
 

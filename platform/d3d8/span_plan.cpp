@@ -13,15 +13,14 @@ std::atomic<bool> gFastPaths{true};
 struct GroupSource {
   bool ok = true;
   bool texture = false, diffuse = false, tfactor = false;
-  void Add(DWORD arg, bool textureBound) {
+  void Add(DWORD arg) {
     if ((arg & ~static_cast<DWORD>(D3DTA_SELECTMASK)) != 0) {  // COMPLEMENT / ALPHAREPLICATE
       ok = false;
       return;
     }
     bool* slot = nullptr;
     switch (arg & D3DTA_SELECTMASK) {
-      case D3DTA_TEXTURE:
-        if (!textureBound) return;  // an unbound stage reads white: a factor of 255
+      case D3DTA_TEXTURE:  // bound: a stage without one passes its input (PlanFastPaths)
         slot = &texture;
         break;
       case D3DTA_DIFFUSE:
@@ -40,18 +39,24 @@ struct GroupSource {
   }
 };
 
-GroupSource Analyse(DWORD op, DWORD arg1, DWORD arg2, bool textureBound) {
+// One channel group of stage 0; passes: it reads an unbound texture, so the diffuse value
+// passes through.
+GroupSource Analyse(DWORD op, DWORD arg1, DWORD arg2, bool passes) {
   GroupSource g;
+  if (passes) {
+    g.diffuse = true;
+    return g;
+  }
   switch (op) {
     case D3DTOP_SELECTARG1:
-      g.Add(arg1, textureBound);
+      g.Add(arg1);
       break;
     case D3DTOP_SELECTARG2:
-      g.Add(arg2, textureBound);
+      g.Add(arg2);
       break;
     case D3DTOP_MODULATE:
-      g.Add(arg1, textureBound);
-      g.Add(arg2, textureBound);
+      g.Add(arg1);
+      g.Add(arg2);
       break;
     default:
       g.ok = false;
@@ -105,12 +110,11 @@ void PlanFastPaths(Pipeline* p) {
     colour.diffuse = alpha.diffuse = true;
   } else {
     const StageConfig& st = p->stages[0];
-    const bool bound = st.texture.bits != nullptr;
-    colour = Analyse(st.colorOp, st.colorArg1, st.colorArg2, bound);
+    colour = Analyse(st.colorOp, st.colorArg1, st.colorArg2, st.colorPasses);
     if (st.alphaOp == D3DTOP_DISABLE)
       alpha.diffuse = true;  // the incoming alpha passes
     else
-      alpha = Analyse(st.alphaOp, st.alphaArg1, st.alphaArg2, bound);
+      alpha = Analyse(st.alphaOp, st.alphaArg1, st.alphaArg2, st.alphaPasses);
     f.textured = colour.texture || alpha.texture;
     if (f.textured) {
       if (st.texCoordIndex >= kMaxTexCoords) colour.ok = false;

@@ -9,6 +9,9 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d8/span.h"
@@ -31,11 +34,6 @@ bool Usable(const Vertex& v) {
 int Corner(int64_t x, int64_t y, int64_t right, int64_t bottom) {
   return (x == right ? 1 : 0) | (y == bottom ? 2 : 0);
 }
-
-struct Tables {
-  std::vector<int32_t> points;
-  std::vector<BilinearColumn> columns;
-};
 
 // floor of a value well inside the int range, without a library call.
 inline int FloorSmall(double x) {
@@ -158,7 +156,162 @@ bool LocateAxis(const Axis& a, BilinearColumn* out, bool* allCentred) {
   return true;
 }
 
+// Texel tables of one axis of recent rectangles. A table depends on the two halves' planes
+// along the axis, where the axis starts relative to each half's origin, its length, the
+// texture's size along it, the address mode and the filter: sprites of one kind drawn anywhere
+// on whole pixels find theirs here. Tables of long axes (full-screen layers) are located
+// again: their cost is small beside their pixels'.
+constexpr int kCachedAxis = 128;
+constexpr int kAxisSets = 16, kAxisWays = 4;
+constexpr int kRangesPerAxis = 3 * ((kCachedAxis + kChunk - 1) / kChunk);
+
+struct AxisKey {
+  double c[2], slope[2], start[2];
+  int count, size;
+  DWORD mode;
+  bool linear;
+};
+// Keys are compared bit for bit (keys are made zeroed, so padding compares too).
+bool SameKey(const AxisKey& a, const AxisKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct AxisTable {
+  bool filled = false;
+  uint64_t used = 0;  // when it last served, for replacing the oldest of a set
+  AxisKey key;
+  bool same;         // both halves pick the same texels and weights everywhere
+  bool allCentred;   // every weight 0
+  BilinearColumn entries[kCachedAxis];
+  int32_t ranges[kRangesPerAxis];  // per chunk: lowest and highest texel, adjacency
+};
+
+// Columns and rows apart, so that a rectangle's row table never takes its column table's slot.
+struct AxisCache {
+  AxisTable slots[2][kAxisSets][kAxisWays];
+  uint64_t clock = 0;
+  uint64_t located = 0, reused = 0;
+};
+
+// Made on a thread's first rectangle: threads that never draw do not carry it.
+AxisCache& Axes() {
+  static thread_local std::unique_ptr<AxisCache> cache;
+  if (!cache) cache = std::make_unique<AxisCache>();
+  return *cache;
+}
+
+// The key of an axis; false when it cannot be cached (too long, or a plane varies across it).
+bool KeyOf(const Axis& a, AxisKey* key) {
+  if (a.count > kCachedAxis) return false;
+  for (int h = 0; h < 2; ++h) {
+    const Plane& pl = *a.plane[h];
+    const Interp& in = *a.in[h];
+    // Along x the value is c + a (x - x0) + b (fixed - y0) with b = 0, so the fixed row drops
+    // out; likewise along y. first - origin is exact for positions on the snapping grid.
+    key->c[h] = pl.c;
+    key->slope[h] = a.alongX ? pl.a : pl.b;
+    key->start[h] = a.alongX ? a.first - in.x0 : a.first - in.y0;
+  }
+  key->count = a.count;
+  key->size = a.size;
+  key->mode = a.mode;
+  key->linear = a.linear;
+  return true;
+}
+
+// The set of a key: from what tells tables of one draw apart most often (where the axis starts
+// in the texture, its step, its length, the texture's size).
+size_t SetOf(const AxisKey& k) {
+  uint64_t c, slope;
+  std::memcpy(&c, &k.c[0], 8);
+  std::memcpy(&slope, &k.slope[0], 8);
+  const uint64_t h = (c ^ (slope * 31) ^ (static_cast<uint64_t>(k.count) << 20 | static_cast<uint32_t>(k.size))) *
+                     0x9e3779b97f4a7c15ull;
+  return static_cast<size_t>(h >> 60) % kAxisSets;
+}
+
+// Texel range of each chunk of columns, for the separable filter, and whether every column of
+// the chunk weighs a texel and its right neighbour (or its texel alone).
+void ChunkRanges(const BilinearColumn* columns, int count, int32_t* out) {
+  for (int x = 0; x < count; x += kChunk, out += 3) {
+    const BilinearColumn* c = columns + x;
+    int32_t lo = c[0].x0, hi = lo;
+    bool adjacent = true;
+    for (int i = 0, n = std::min(kChunk, count - x); i < n; ++i) {
+      lo = std::min(lo, std::min(c[i].x0, c[i].x1));
+      hi = std::max(hi, std::max(c[i].x0, c[i].x1));
+      adjacent = adjacent && (c[i].x1 == c[i].x0 + 1 || c[i].w == 0);
+    }
+    out[0] = lo;
+    out[1] = hi;
+    out[2] = adjacent ? 1 : 0;
+  }
+}
+
+// The located axis, from the cache or into it; nullptr when it was not cacheable (the caller
+// locates it itself).
+const AxisTable* CachedAxis(const Axis& a) {
+  AxisKey key;
+  std::memset(&key, 0, sizeof key);
+  if (!KeyOf(a, &key)) return nullptr;
+  AxisCache& cache = Axes();
+  AxisTable* set = cache.slots[a.alongX ? 0 : 1][SetOf(key)];
+  AxisTable* oldest = set;
+  for (int w = 0; w < kAxisWays; ++w) {
+    AxisTable& t = set[w];
+    if (t.filled && SameKey(t.key, key)) {
+      ++cache.reused;
+      t.used = ++cache.clock;
+      return &t;
+    }
+    if (t.used < oldest->used) oldest = &t;
+  }
+  ++cache.located;
+  AxisTable& t = *oldest;
+  t.used = ++cache.clock;
+  t.filled = true;
+  std::memcpy(&t.key, &key, sizeof key);
+  t.allCentred = true;
+  t.same = LocateAxis(a, t.entries, &t.allCentred);
+  if (t.same) ChunkRanges(t.entries, a.count, t.ranges);
+  return &t;
+}
+
+// What the rectangle routine reads of one half, with the values TriangleInterp would give:
+// its origin, the planes of the stage's texture coordinates, its filter and its diffuse colour
+// (all ones when the plan does not read it). False when its colours vary or it has
+// perspective: the triangles draw those.
+bool RectHalf(const Pipeline& p, const SnappedTriangle& t, const Vertex& flat, Interp* in, uint32_t* diffuseOut) {
+  const Vertex* const* v = t.v;
+  if (!(Rhw(*v[0]) == Rhw(*v[1]) && Rhw(*v[1]) == Rhw(*v[2]))) return false;
+  const FastPlan& f = p.fast;
+  uint32_t diffuse = 0xffffffffu;
+  if (f.kDiffuse[0] || f.kDiffuse[1]) {
+    // Equal colours at the corners make planes without slope, the constant of the primitive.
+    const Vertex& from = p.shadeMode == D3DSHADE_FLAT ? flat : *v[0];
+    int c[4];
+    for (int i = 0; i < 4; ++i) {
+      if (p.shadeMode != D3DSHADE_FLAT && (v[1]->diffuse[i] != v[0]->diffuse[i] || v[2]->diffuse[i] != v[0]->diffuse[i]))
+        return false;
+      c[i] = ToChannel(from.diffuse[i]);
+    }
+    diffuse = (static_cast<uint32_t>(c[kA]) << 24) | (static_cast<uint32_t>(c[kR]) << 16) |
+              (static_cast<uint32_t>(c[kG]) << 8) | static_cast<uint32_t>(c[kB]);
+  }
+  const PlaneBasis basis = SnappedBasis(t);
+  in->x0 = basis.x0;
+  in->y0 = basis.y0;
+  in->perspective = false;
+  *diffuseOut = diffuse;
+  if (f.textured) {
+    const int s = f.texCoordIndex;
+    for (int k = 0; k < 2; ++k) in->tex[s][k] = MakePlane(basis, v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
+    in->filter[0] = FilterForScale(p.stages[0], in->tex[s][0].a, in->tex[s][0].b, in->tex[s][1].a, in->tex[s][1].b);
+  }
+  return true;
+}
+
 }  // namespace
+
+AxisTableCounts AxisTableStats() { return AxisTableCounts{Axes().located, Axes().reused}; }
 
 void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, p.clipX0);
@@ -206,25 +359,23 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   }
   if (missing[0] + missing[1] != 3) return false;
 
-  Interp in[2];
-  TriangleInterp(p, s[0], flat1, &in[0]);
-  TriangleInterp(p, s[1], flat2, &in[1]);
-  if (in[0].perspective || in[1].perspective) return false;
-  const FastPlan& f = p.fast;
-  uint32_t diffuse = 0xffffffffu;
-  if (f.kDiffuse[0] || f.kDiffuse[1]) {
-    uint32_t d1;
-    if (!ConstantDiffuse(in[0], &diffuse) || !ConstantDiffuse(in[1], &d1) || d1 != diffuse)
-      return false;
-  }
-
+  // The covered pixels, whatever the colours; the target's are asked for before the setup
+  // below, so that fetching them overlaps it.
   const int x0 = static_cast<int>(std::max<int64_t>(CeilDiv(left, kSub), p.clipX0));
   const int x1 = static_cast<int>(std::min<int64_t>(CeilDiv(right, kSub), p.clipX1));
   const int y0 = static_cast<int>(std::max<int64_t>(CeilDiv(top, kSub), p.clipY0));
   const int y1 = static_cast<int>(std::min<int64_t>(CeilDiv(bottom, kSub), p.clipY1));
   if (x0 >= x1 || y0 >= y1) return true;
+  const FastPlan& f = p.fast;
   if (f.blend != FastBlend::kReplace) PrefetchTarget(p, x0, y0, x1, y1);
-  const uint32_t k = StageConstant(p, diffuse);
+
+  // Both halves shade every pixel with one constant.
+  Interp in[2];
+  uint32_t diffuse[2];
+  if (!RectHalf(p, s[0], flat1, &in[0], &diffuse[0]) || !RectHalf(p, s[1], flat2, &in[1], &diffuse[1]))
+    return false;
+  const uint32_t k = StageConstant(p, diffuse[0]);
+  if (diffuse[1] != diffuse[0] && StageConstant(p, diffuse[1]) != k) return false;
   alignas(32) uint32_t texels[kChunk];
 
   if (!f.textured) {
@@ -243,25 +394,44 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
   const StageConfig& st = p.stages[0];
 
-  static thread_local std::vector<BilinearColumn> columns, rows;
-  columns.resize(static_cast<size_t>(x1 - x0));
-  rows.resize(static_cast<size_t>(y1 - y0));
-  bool allCentred = true;  // every weight 0: the bilinear sample is the texel itself
   // The two halves may evaluate a coordinate a rounding step apart; what counts is that they
   // pick the same texels with the same weights.
   const Axis across{{pu[0], pu[1]}, {&in[0], &in[1]}, true, y0, x0, x1 - x0,
                     st.texture.width, st.addressU, linear};
   const Axis down{{pv[0], pv[1]}, {&in[0], &in[1]}, false, x0, y0, y1 - y0,
                   st.texture.height, st.addressV, linear};
-  if (!LocateAxis(across, columns.data(), &allCentred) || !LocateAxis(down, rows.data(), &allCentred))
-    return false;
+  static thread_local std::vector<BilinearColumn> longColumns, longRows;
+  static thread_local std::vector<int32_t> longRanges;
+  const BilinearColumn* columns;
+  const BilinearColumn* rows;
+  const int32_t* ranges = nullptr;
+  bool allCentred = true;  // every weight 0: the bilinear sample is the texel itself
+  if (const AxisTable* t = CachedAxis(across)) {
+    if (!t->same) return false;
+    columns = t->entries;
+    ranges = t->ranges;
+    allCentred = t->allCentred;
+  } else {
+    longColumns.resize(static_cast<size_t>(x1 - x0));
+    if (!LocateAxis(across, longColumns.data(), &allCentred)) return false;
+    columns = longColumns.data();
+  }
+  if (const AxisTable* t = CachedAxis(down)) {
+    if (!t->same) return false;
+    rows = t->entries;
+    allCentred = allCentred && t->allCentred;
+  } else {
+    longRows.resize(static_cast<size_t>(y1 - y0));
+    if (!LocateAxis(down, longRows.data(), &allCentred)) return false;
+    rows = longRows.data();
+  }
 
   if (!linear || allCentred) {
     static thread_local std::vector<int32_t> points;
-    points.resize(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i) points[i] = columns[i].x0;
+    points.resize(static_cast<size_t>(x1 - x0));
+    for (size_t i = 0; i < points.size(); ++i) points[i] = columns[i].x0;
     for (int y = y0; y < y1; ++y) {
-      const int row = rows[static_cast<size_t>(y - y0)].x0;
+      const int row = rows[y - y0].x0;
       for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         FetchPoint(p, points.data() + (x - x0), row, n, texels);
@@ -270,28 +440,36 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
     }
     return true;
   }
-  // Texel range of each chunk of columns, for the separable filter, and whether every column
-  // of the chunk weighs a texel and its right neighbour (or its texel alone).
-  static thread_local std::vector<int32_t> ranges;
-  ranges.clear();
-  for (int x = x0; x < x1; x += kChunk) {
-    const BilinearColumn* c = columns.data() + (x - x0);
-    int32_t lo = c[0].x0, hi = lo;
-    bool adjacent = true;
-    for (int i = 0, n = std::min(kChunk, x1 - x); i < n; ++i) {
-      lo = std::min(lo, std::min(c[i].x0, c[i].x1));
-      hi = std::max(hi, std::max(c[i].x0, c[i].x1));
-      adjacent = adjacent && (c[i].x1 == c[i].x0 + 1 || c[i].w == 0);
+  // Magnified at least one and a half times down the rectangle, output rows share texture rows:
+  // each chunk of columns filters a texture row across once and keeps it for the rows after.
+  // Nearer one to one, where almost every output row needs a new texture row, filtering down
+  // first costs less.
+  const int texRows = std::abs(rows[y1 - y0 - 1].x0 - rows[0].x0) + 1;
+  if (f.texel != FastTexel::kOther && 2 * (y1 - y0) >= 3 * texRows) {
+    static thread_local std::vector<FilteredRows> keep;
+    const size_t chunks = static_cast<size_t>((x1 - x0 + kChunk - 1) / kChunk);
+    if (keep.size() < chunks) keep.resize(chunks);
+    for (size_t c = 0; c < chunks; ++c) keep[c].row[0] = keep[c].row[1] = -1;
+    for (int y = y0; y < y1; ++y) {
+      const BilinearColumn& r = rows[y - y0];
+      for (int x = x0, chunk = 0; x < x1; x += kChunk, ++chunk) {
+        const int n = std::min(kChunk, x1 - x);
+        FetchBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w, &keep[static_cast<size_t>(chunk)], texels);
+        ShadeRow(p, texels, k, y, x, n);
+      }
     }
-    ranges.push_back(lo);
-    ranges.push_back(hi);
-    ranges.push_back(adjacent ? 1 : 0);
+    return true;
+  }
+  if (ranges == nullptr) {
+    longRanges.resize(static_cast<size_t>(3 * ((x1 - x0 + kChunk - 1) / kChunk)));
+    ChunkRanges(columns, x1 - x0, longRanges.data());
+    ranges = longRanges.data();
   }
   for (int y = y0; y < y1; ++y) {
-    const BilinearColumn& r = rows[static_cast<size_t>(y - y0)];
+    const BilinearColumn& r = rows[y - y0];
     for (int x = x0, chunk = 0; x < x1; x += kChunk, chunk += 3) {
       const int n = std::min(kChunk, x1 - x);
-      FetchBilinear(p, columns.data() + (x - x0), ranges[chunk], ranges[chunk + 1],
+      FetchBilinear(p, columns + (x - x0), ranges[chunk], ranges[chunk + 1],
                     ranges[chunk + 2] != 0, r.x0, r.x1, r.w, n, texels);
       ShadeRow(p, texels, k, y, x, n);
     }

@@ -35,18 +35,29 @@ inline __m128i AlphaLanes(__m128i px16) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff);
 }
 
-void CombineSse2(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texMask) {
+// The stage result of texels: texel channels in texMask times k, the others k alone (the
+// texel is taken as all ones there). Off, the texels pass unchanged.
+struct Modulation {
+  bool on;
+  uint32_t k, texMask;
+};
+
+// Four texels times the constant.
+inline __m128i Modulate4(__m128i t, const Modulation& m) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(k)), zero);
-  const __m128i fill = _mm_set1_epi32(static_cast<int>(~texMask));
+  const __m128i k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero);
   const __m128i round = _mm_set1_epi16(127);
-  for (int i = 0; i < n; i += 4) {
-    const __m128i t = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), fill);
-    __m128i lo = _mm_unpacklo_epi8(t, zero), hi = _mm_unpackhi_epi8(t, zero);
-    lo = Div255(_mm_add_epi16(_mm_mullo_epi16(lo, k16), round));
-    hi = Div255(_mm_add_epi16(_mm_mullo_epi16(hi, k16), round));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
-  }
+  t = _mm_or_si128(t, _mm_set1_epi32(static_cast<int>(~m.texMask)));
+  const __m128i lo = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), k16), round));
+  const __m128i hi = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), k16), round));
+  return _mm_packus_epi16(lo, hi);
+}
+
+void CombineSse2(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texMask) {
+  const Modulation m{true, k, texMask};
+  for (int i = 0; i < n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), m));
 }
 
 inline __m128i BlendAlpha16(__m128i s, __m128i d) {
@@ -60,10 +71,11 @@ inline __m128i ScaleByAlpha16(__m128i s) {
   return Div255(_mm_add_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), _mm_set1_epi16(127)));
 }
 
-void BlendSse2(FastBlend mode, const uint32_t* src, BYTE* dst, int n) {
+void BlendSse2(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
   const __m128i zero = _mm_setzero_si128();
   for (int i = 0; i < n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (m.on) s = Modulate4(s, m);
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
     __m128i r;
     if (mode == FastBlend::kAlpha) {
@@ -89,20 +101,23 @@ __attribute__((target("avx2"))) inline __m256i AlphaLanesAvx(__m256i px16) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
 }
 
+// Eight texels times the constant, as Modulate4 does four.
+__attribute__((target("avx2"))) inline __m256i Modulate8(__m256i t, const Modulation& m) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), zero);
+  const __m256i round = _mm256_set1_epi16(127);
+  t = _mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(~m.texMask)));
+  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), k16), round));
+  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), k16), round));
+  return _mm256_packus_epi16(lo, hi);
+}
+
 __attribute__((target("avx2"))) void CombineAvx2(const uint32_t* in, uint32_t* out, int n,
                                                   uint32_t k, uint32_t texMask) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
-  const __m256i fill = _mm256_set1_epi32(static_cast<int>(~texMask));
-  const __m256i round = _mm256_set1_epi16(127);
-  for (int i = 0; i < n; i += 8) {
-    const __m256i t =
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), fill);
-    __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
-    lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(lo, k16), round));
-    hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(hi, k16), round));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
-  }
+  const Modulation m{true, k, texMask};
+  for (int i = 0; i < n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        Modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), m));
 }
 
 // One step of eight pixels of BlendAvx2.
@@ -129,21 +144,40 @@ __attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s,
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
 }
 
-// Any n: the last partial step loads and stores only its own pixels.
-__attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* src, BYTE* dst,
-                                                int n) {
+// Copies count (< 8) 32-bit pixels, one by one: fewer than a library call would cost.
+inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
+  switch (count) {
+    case 7: std::memcpy(to + 24, from + 24, 4); [[fallthrough]];
+    case 6: std::memcpy(to + 20, from + 20, 4); [[fallthrough]];
+    case 5: std::memcpy(to + 16, from + 16, 4); [[fallthrough]];
+    case 4: std::memcpy(to + 12, from + 12, 4); [[fallthrough]];
+    case 3: std::memcpy(to + 8, from + 8, 4); [[fallthrough]];
+    case 2: std::memcpy(to + 4, from + 4, 4); [[fallthrough]];
+    case 1: std::memcpy(to, from, 4); [[fallthrough]];
+    default: break;
+  }
+}
+
+// Any n: the last partial step loads and stores only its own target pixels.
+__attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* src,
+                                                const Modulation& m, BYTE* dst, int n) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if (m.on) s = Modulate8(s, m);
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), Blend8(mode, s, d));
   }
   if (i == n) return;
-  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  auto* d32 = reinterpret_cast<int*>(dst + 4 * i);
-  const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
-  const __m256i d = _mm256_maskload_epi32(d32, mask);
-  _mm256_maskstore_epi32(d32, mask, Blend8(mode, s, d));
+  // The rest through a buffer of one step: masked loads and stores cost more than copies of so
+  // few pixels. src holds whole steps.
+  const int rest = n - i;
+  alignas(32) BYTE db[32];
+  CopyPixels(db, dst + 4 * i, rest);
+  __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+  if (m.on) s = Modulate8(s, m);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(db), Blend8(mode, s, _mm256_load_si256(reinterpret_cast<const __m256i*>(db))));
+  CopyPixels(dst + 4 * i, db, rest);
 }
 
 
@@ -155,21 +189,22 @@ void Combine(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texM
 }
 
 // dst = blend(src, dst) over 0xAARRGGBB pixels for the planned factor pairs (not kReplace /
-// kGeneric). With AVX2 the last partial step is masked; the SSE2 baseline takes whole steps of
-// eight pixels straight through and the rest through a small buffer.
-void BlendRows(FastBlend mode, const uint32_t* src, BYTE* dst, int n) {
+// kGeneric), src taken through the modulation first. With AVX2 the last partial step is
+// masked; the SSE2 baseline takes whole steps of eight pixels straight through and the rest
+// through a small buffer.
+void BlendRows(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
   if (UseAvx2()) {
-    BlendAvx2(mode, src, dst, n);
+    BlendAvx2(mode, src, m, dst, n);
     return;
   }
   const int whole = n & ~7;
-  BlendSse2(mode, src, dst, whole);
+  BlendSse2(mode, src, m, dst, whole);
   if (whole == n) return;
   alignas(32) uint32_t s[8] = {}, d[8] = {};
   const size_t rest = static_cast<size_t>(n - whole) * 4;
   std::memcpy(s, src + whole, rest);
   std::memcpy(d, dst + 4 * whole, rest);
-  BlendSse2(mode, s, reinterpret_cast<BYTE*>(d), 8);
+  BlendSse2(mode, s, m, reinterpret_cast<BYTE*>(d), 8);
   std::memcpy(dst + 4 * whole, d, rest);
 }
 
@@ -262,13 +297,20 @@ __attribute__((target("avx2"))) void Narrow565x16(const uint32_t* in, BYTE* out)
 
 // A planned blend straight into an R5G6B5 row, sixteen pixels a step: widened, blended and
 // narrowed as LoadTarget, BlendRows and StoreTarget do. Returns how many pixels it drew.
-__attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t* src, BYTE* row, int n) {
+__attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t* src,
+                                                  const Modulation& m, BYTE* row, int n) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     __m256i d0, d1;
     Widen565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * i)), &d0, &d1);
-    const __m256i r0 = Blend8(mode, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), d0);
-    const __m256i r1 = Blend8(mode, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8)), d1);
+    __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
+    if (m.on) {
+      s0 = Modulate8(s0, m);
+      s1 = Modulate8(s1, m);
+    }
+    const __m256i r0 = Blend8(mode, s0, d0);
+    const __m256i r1 = Blend8(mode, s1, d1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i), Narrow565x16(r0, r1));
   }
   return i;
@@ -366,12 +408,20 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
   alignas(32) uint32_t dst[kChunk];
   const FastPlan& f = p.fast;
   const uint32_t* src = texels;
+  // The texels times the constant, left to the blend to do on the way where it can (no alpha
+  // test needs the product first); Mul(t, 255) = t, so an all-ones constant leaves them.
+  Modulation m{false, k, f.texMask};
+  const bool planned = f.blend != FastBlend::kReplace && f.blend != FastBlend::kGeneric;
   if (!f.textured) {
     for (int i = 0; i < n; ++i) combined[i] = k;
     src = combined;
-  } else if (k != 0xffffffffu) {  // Mul(t, 255) = t: an all-ones constant leaves the texels
-    Combine(texels, combined, (n + 7) & ~7, k, f.texMask);
-    src = combined;
+  } else if (k != 0xffffffffu) {
+    if (planned && !p.alphaTest) {
+      m.on = true;
+    } else {
+      Combine(texels, combined, (n + 7) & ~7, k, f.texMask);
+      src = combined;
+    }
   }
 
   bool passBuf[kChunk];
@@ -392,13 +442,12 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
     StoreTarget(p, src, pass, row, y, x0, n);
     return;
   }
-  if (f.target == FastTarget::kArgb && pass == nullptr && f.blend != FastBlend::kGeneric) {
-    BlendRows(f.blend, src, row, n);
+  if (f.target == FastTarget::kArgb && pass == nullptr && planned) {
+    BlendRows(f.blend, src, m, row, n);
     return;
   }
-  if (f.target == FastTarget::kRgb565 && pass == nullptr && !p.dither &&
-      f.blend != FastBlend::kGeneric && UseAvx2()) {
-    const int done = Blend565Avx2(f.blend, src, row, n);
+  if (f.target == FastTarget::kRgb565 && pass == nullptr && !p.dither && planned && UseAvx2()) {
+    const int done = Blend565Avx2(f.blend, src, m, row, n);
     src += done;
     row += 2 * done;
     x0 += done;
@@ -409,7 +458,7 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
   if (f.blend == FastBlend::kGeneric) {
     for (int i = 0; i < n; ++i) dst[i] = ArgbOf(Blend(p, ColorOfArgb(src[i]), ColorOfArgb(dst[i])));
   } else {
-    BlendRows(f.blend, src, reinterpret_cast<BYTE*>(dst), n);
+    BlendRows(f.blend, src, m, reinterpret_cast<BYTE*>(dst), n);
   }
   StoreTarget(p, dst, pass, row, y, x0, n);
 }

@@ -141,6 +141,11 @@ Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
   MakeQuad(rng, &c);
   c.untextured = rng() % 8 == 0;
   c.exact = c.exact || c.untextured;
+  const bool unbound = rng() % 10 == 0;  // the stage reads a texture that is not there
+  if (unbound) {
+    s.textures[0] = d3d8raster::Texture{};
+    c.exact = true;
+  }
   static constexpr D3DPRIMITIVETYPE kTypes[] = {D3DPT_TRIANGLEFAN, D3DPT_TRIANGLEFAN, D3DPT_TRIANGLESTRIP,
                                                 D3DPT_TRIANGLELIST};
   c.type = kTypes[rng() % std::size(kTypes)];
@@ -155,7 +160,7 @@ Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
   c.what = std::string(sc.name) + ", blend " + std::to_string(bc.src) + "/" + std::to_string(bc.dst) +
            " op " + std::to_string(bc.op) + (filter == D3DTEXF_LINEAR ? ", linear" : ", point") +
            ", target " + std::to_string(c.target) + ", texture " + std::to_string(texture.format) +
-           ", type " + std::to_string(c.type);
+           ", type " + std::to_string(c.type) + (unbound ? ", no texture bound" : "");
   return c;
 }
 
@@ -246,6 +251,67 @@ TEST(RasterFast, Avx2AndSse2KernelsGiveIdenticalPixels) {
     const Surface avx2 = Render(c, true);
     ASSERT_TRUE(sse2.memory == avx2.memory) << "case " << i << ": " << c.what;
   }
+}
+
+// The rectangle routine takes what looks like an axis-aligned quad; near misses and clipped
+// ones must come out as the general routine draws them (point sampling: to the bit).
+TEST(RasterFast, NearRectanglesAreDrawnAsTheGeneralRoutineDrawsThem) {
+  std::mt19937 rng(11);
+  std::vector<D3DCOLOR> argb(16 * 16);
+  for (D3DCOLOR& c : argb) c = RandomColor(rng);
+  TextureData tex(16, 16, D3DFMT_A8R8G8B8, argb);
+  auto rotate = [](TexVertex* q, double a) {
+    const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
+    for (int i = 0; i < 4; ++i) {
+      const double dx = q[i].x - cx, dy = q[i].y - cy;
+      q[i].x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
+      q[i].y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
+    }
+  };
+  struct Shape {
+    const char* name;
+    float l, t, r, b, u0, v0, u1, v1;
+    double angle;
+    D3DVIEWPORT8 viewport;
+  } shapes[] = {
+      {"engine quad", 5.5f, 4.5f, 25.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+      {"rotated by 1e-5", 5.5f, 4.5f, 25.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 1e-5, {0, 0, kW, kH, 0, 1}},
+      {"rotated by 0.002", 5.5f, 4.5f, 25.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0.002, {0, 0, kW, kH, 0, 1}},
+      {"mirrored texture", 5.5f, 4.5f, 25.5f, 18.5f, 0.8f, 0.9f, 0.1f, 0.2f, 0, {0, 0, kW, kH, 0, 1}},
+      {"mirrored corners", 25.5f, 4.5f, 5.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+      {"upside down", 5.5f, 18.5f, 25.5f, 4.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+      {"sub-pixel offset", 5.8f, 4.3f, 25.8f, 18.3f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+      {"below the snapping grid", 5.5f + 1.0f / 1024, 4.5f, 25.5f + 1.0f / 1024, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+      {"a pixel centre on the edges", 5.0f, 4.0f, 25.0f, 18.0f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+      {"clipped by the viewport", 5.5f, 4.5f, 25.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {9, 7, 10, 6, 0, 1}},
+      {"clipped by the target", -6.5f, 30.5f, 14.5f, 60.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+  };
+  for (bool avx2 : {true, false})
+    for (DWORD filter : {DWORD(D3DTEXF_POINT), DWORD(D3DTEXF_LINEAR)})
+      for (const Shape& sh : shapes) {
+        d3d8raster::detail::SetAvx2Allowed(avx2);
+        Case c;
+        c.state = EngineState(kW, kH);
+        c.state.textures[0] = tex.texture;
+        c.state.viewport = sh.viewport;
+        c.state.stage[0][D3DTSS_MAGFILTER] = c.state.stage[0][D3DTSS_MINFILTER] = filter;
+        c.target = D3DFMT_A8R8G8B8;
+        c.type = D3DPT_TRIANGLEFAN;
+        c.untextured = false;
+        Quad(c.v, sh.l, sh.t, sh.r, sh.b, 0xC0FFE0A0, sh.u0, sh.v0, sh.u1, sh.v1);
+        if (sh.angle != 0) rotate(c.v, sh.angle);
+        Surface general = Render(c, false), fast = Render(c, true);
+        int worst = 0, drawn = 0;
+        Surface blank = Render(Case{c.what, c.state, c.target, c.type, {}, false, false}, false);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) {
+            worst = std::max(worst, ChannelDistance(general.At(x, y), fast.At(x, y)));
+            drawn += general.At(x, y) != blank.At(x, y);
+          }
+        EXPECT_LE(worst, filter == D3DTEXF_POINT ? 0 : 2) << sh.name << (avx2 ? ", avx2" : ", sse2");
+        EXPECT_GT(drawn, 0) << sh.name;
+      }
+  d3d8raster::detail::SetAvx2Allowed(true);
 }
 
 // Texel-centre quads with linear filtering reduce to a copy: every format, both mappings of a

@@ -2,6 +2,9 @@
 // Expected values are worked out by hand from the channel values in the comments.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "platform/d3d8/span.h"
 #include "raster_fixture.h"
 
 namespace raster_test {
@@ -22,6 +25,22 @@ D3DCOLOR Shade(const d3d8raster::DrawState& st, D3DCOLOR diffuse, D3DCOLOR dest,
 // T = texel (a 80, r FF, g 80, b 40), D = diffuse (a C0, r 20, g 40, b 80),
 // F = texture factor (a 40, r 80, g 80, b 80).
 constexpr D3DCOLOR kT = 0x80FF8040, kD = 0xC0204080, kF = 0x40808080;
+
+// Stage 0 with the given operations and arguments, texture factor F, no blending, no texture.
+d3d8raster::DrawState StageState(DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp,
+                                 DWORD alphaArg1, DWORD alphaArg2) {
+  auto st = EngineState(4, 4);
+  st.render[D3DRS_ALPHABLENDENABLE] = FALSE;
+  st.render[D3DRS_TEXTUREFACTOR] = kF;
+  DWORD* ts = st.stage[0];
+  ts[D3DTSS_COLOROP] = colorOp;
+  ts[D3DTSS_COLORARG1] = colorArg1;
+  ts[D3DTSS_COLORARG2] = colorArg2;
+  ts[D3DTSS_ALPHAOP] = alphaOp;
+  ts[D3DTSS_ALPHAARG1] = alphaArg1;
+  ts[D3DTSS_ALPHAARG2] = alphaArg2;
+  return st;
+}
 
 TEST(RasterShade, StageOperations) {
   TextureData tex(1, 1, D3DFMT_A8R8G8B8, {kT});
@@ -48,7 +67,7 @@ TEST(RasterShade, StageOperations) {
       {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_CURRENT, true, 0x7F007FBF},
       {"alphareplicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, true, 0x80808080},
       {"disabled stage 0 passes diffuse", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, true, kD},
-      {"unbound texture is opaque white", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, false, kD},
+      {"unbound texture passes the diffuse colour", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, false, kD},
       // D blended by T's alpha (128): r (255*128 + 32*127)/255 = 143.9, g (128*128 + 64*127)/255 = 96.1,
       // b (64*128 + 128*127)/255 = 95.9
       {"blendtexturealpha", D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, true, 0xC0906060},
@@ -66,19 +85,62 @@ TEST(RasterShade, StageOperations) {
       {"lerp", D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, true, 0x80908060},
   };
   for (const Case& c : cases) {
-    auto st = EngineState(4, 4);
-    st.render[D3DRS_ALPHABLENDENABLE] = FALSE;
-    st.render[D3DRS_TEXTUREFACTOR] = kF;
-    DWORD* ts = st.stage[0];
-    ts[D3DTSS_COLOROP] = c.colorOp;
-    ts[D3DTSS_COLORARG1] = c.colorArg1;
-    ts[D3DTSS_COLORARG2] = c.colorArg2;
-    ts[D3DTSS_ALPHAOP] = c.alphaOp;
-    ts[D3DTSS_ALPHAARG1] = c.alphaArg1;
-    ts[D3DTSS_ALPHAARG2] = c.alphaArg2;
+    auto st = StageState(c.colorOp, c.colorArg1, c.colorArg2, c.alphaOp, c.alphaArg1, c.alphaArg2);
     if (c.bound) st.textures[0] = tex.texture;
     EXPECT_EQ(Shade(st, kD, 0), c.expected) << c.name;
   }
+}
+
+// A colour or alpha operation that reads the texture of a stage without one passes the current
+// value through (at stage 0 the diffuse colour); the other half of the stage still runs. Drawn
+// by the general routine and by the specialised ones on both kernel sets.
+TEST(RasterShade, OperationReadingAnUnboundTexturePassesTheCurrentValue) {
+  struct Case {
+    const char* name;
+    DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    D3DCOLOR diffuse, expected;
+  } cases[] = {
+      {"selectarg1", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, 0x00BF4000, 0x00BF4000},
+      {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, kD, kD},
+      {"blendtexturealpha", D3DTOP_BLENDTEXTUREALPHA, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, kD, kD},
+      {"complemented texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, kD, kD},
+      // colour F alone; alpha passes D's
+      {"colour without texture", D3DTOP_SELECTARG1, D3DTA_TFACTOR, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, kD, 0xC0808080},
+      // colour passes D's; alpha F x D: 64*192/255 = 48.2
+      {"alpha without texture", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_DIFFUSE, kD, 0x30204080},
+  };
+  for (bool avx2 : {true, false})
+    for (bool fast : {true, false}) {
+      d3d8raster::detail::SetAvx2Allowed(avx2);
+      d3d8raster::detail::SetFastPaths(fast);
+      for (const Case& c : cases) {
+        const auto st = StageState(c.colorOp, c.colorArg1, c.colorArg2, c.alphaOp, c.alphaArg1, c.alphaArg2);
+        EXPECT_EQ(Shade(st, c.diffuse, 0), c.expected) << c.name << (fast ? ", fast" : ", general")
+                                                       << (avx2 ? ", avx2" : ", sse2");
+      }
+      // A second stage without a texture passes the first stage's result.
+      auto two = EngineState(4, 4);
+      two.render[D3DRS_ALPHABLENDENABLE] = FALSE;
+      two.render[D3DRS_TEXTUREFACTOR] = kF;
+      two.stage[0][D3DTSS_COLOROP] = two.stage[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+      two.stage[0][D3DTSS_COLORARG1] = two.stage[0][D3DTSS_ALPHAARG1] = D3DTA_TFACTOR;
+      two.stage[1][D3DTSS_COLOROP] = two.stage[1][D3DTSS_ALPHAOP] = D3DTOP_MODULATE;
+      two.stage[1][D3DTSS_COLORARG1] = two.stage[1][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+      two.stage[1][D3DTSS_COLORARG2] = two.stage[1][D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+      EXPECT_EQ(Shade(two, kD, 0), kF) << "second stage";
+      // Direct3D's initial stage states (alpha SELECTARG1 TEXTURE): the vertex alpha 0x80 is
+      // what the alpha test sees.
+      for (const auto& [func, ref, drawn] : {std::tuple{D3DCMP_LESS, 0x90, true}, std::tuple{D3DCMP_GREATER, 0x80, false}}) {
+        d3d8raster::DrawState st;
+        d3d8raster::DefaultDrawState(&st, 4, 4, false);
+        st.render[D3DRS_ALPHATESTENABLE] = TRUE;
+        st.render[D3DRS_ALPHAFUNC] = func;
+        st.render[D3DRS_ALPHAREF] = static_cast<DWORD>(ref);
+        EXPECT_EQ(Shade(st, 0x80123456, 0xFF000000), drawn ? 0x80123456u : 0xFF000000u) << "alpha test " << func;
+      }
+    }
+  d3d8raster::detail::SetAvx2Allowed(true);
+  d3d8raster::detail::SetFastPaths(true);
 }
 
 TEST(RasterShade, SecondStageReadsTheFirstStagesResult) {

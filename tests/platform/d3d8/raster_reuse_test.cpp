@@ -1,0 +1,274 @@
+// What the rasterizer keeps from one draw to the next: the compiled pipeline (kept until a
+// state that selects it changes) and the texel tables of rectangle axes (kept per texture size,
+// address mode, filter and mapping). A kept plan or table must never show in the pixels: each
+// draw here is compared with the same draw made from nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <random>
+#include <string>
+
+#include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/span.h"
+#include "raster_fixture.h"
+
+// Heap allocations of this thread, for the test that draws allocate nothing once warm.
+namespace {
+thread_local uint64_t gAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// The compiler cannot see that every operator new of the program is the one above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace raster_test {
+namespace {
+
+constexpr int kW = 40, kH = 32;
+
+std::vector<D3DCOLOR> RandomTexels(int n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<D3DCOLOR> v(static_cast<size_t>(n));
+  for (D3DCOLOR& c : v) c = static_cast<D3DCOLOR>(rng());
+  return v;
+}
+
+// Draws a quad (fan) into a surface filled with a fixed pattern.
+void DrawQuad(const d3d8raster::DrawState& st, Surface* s, const TexVertex q[4],
+              DWORD fvf = kTexFvf) {
+  if (fvf == kShapeFvf) {
+    ShapeVertex sv[4];
+    for (int i = 0; i < 4; ++i) sv[i] = {q[i].x, q[i].y, q[i].z, q[i].rhw, q[i].diffuse};
+    d3d8raster::Draw(st, s->target, D3DPT_TRIANGLEFAN, 2, sv, sizeof(ShapeVertex), fvf);
+    return;
+  }
+  d3d8raster::Draw(st, s->target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), fvf);
+}
+
+Surface Patterned(D3DFORMAT format = D3DFMT_A8R8G8B8) {
+  Surface s(kW, kH, format);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      d3d8raster::PackColor(format, 0x80000000u | (0x030507u * static_cast<uint32_t>(x + 3 * y)), s.PixelAddress(x, y));
+  return s;
+}
+
+// Forgets the kept pipeline by drawing something unrelated into a scratch target.
+void Unsettle() {
+  Surface scratch(2, 2, D3DFMT_X8R8G8B8);
+  d3d8raster::DrawState st;
+  d3d8raster::DefaultDrawState(&st, 2, 2, false);
+  st.render[D3DRS_FILLMODE] = D3DFILL_POINT;
+  TexVertex q[4];
+  Quad(q, 0, 0, 1, 1, 0xFFFFFFFF);
+  DrawQuad(st, &scratch, q);
+}
+
+struct Fixture {
+  TextureData a{16, 16, D3DFMT_A8R8G8B8, RandomTexels(16 * 16, 1)};
+  TextureData b{16, 16, D3DFMT_A8R8G8B8, RandomTexels(16 * 16, 2)};
+  TextureData wide{32, 8, D3DFMT_X8R8G8B8, RandomTexels(32 * 8, 3)};
+  d3d8raster::DrawState Base() const {
+    auto st = EngineState(kW, kH);
+    st.textures[0] = a.texture;
+    st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = D3DTEXF_POINT;
+    return st;
+  }
+};
+
+// Each change between two draws shows in the second draw exactly as if the pipeline had been
+// compiled for it alone; changes to states that select nothing keep the compiled pipeline.
+TEST(RasterReuse, AStateChangeBetweenTwoDrawsTakesEffect) {
+  Fixture fx;
+  struct Case {
+    const char* name;
+    std::function<void(d3d8raster::DrawState*)> change;
+    bool recompiles;
+    DWORD fvf = kTexFvf;
+    bool visible = true;  // the change shows in the picture
+  } cases[] = {
+      {"blend factors", [](auto* s) { s->render[D3DRS_DESTBLEND] = D3DBLEND_ONE; }, true},
+      {"blending off", [](auto* s) { s->render[D3DRS_ALPHABLENDENABLE] = FALSE; }, true},
+      {"texture factor", [](auto* s) {
+         s->render[D3DRS_TEXTUREFACTOR] = 0x80402010;
+         s->stage[0][D3DTSS_COLORARG2] = D3DTA_TFACTOR;
+       }, true},
+      {"only the texture factor", [](auto* s) { s->render[D3DRS_TEXTUREFACTOR] = 0x80402010; }, true, kTexFvf, false},
+      {"alpha test", [](auto* s) {
+         s->render[D3DRS_ALPHATESTENABLE] = TRUE;
+         s->render[D3DRS_ALPHAREF] = 0x80;
+         s->render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+       }, true},
+      {"colour operation", [](auto* s) { s->stage[0][D3DTSS_COLOROP] = D3DTOP_ADD; }, true},
+      {"filter", [](auto* s) { s->stage[0][D3DTSS_MAGFILTER] = D3DTEXF_LINEAR; }, true},
+      {"address mode", [](auto* s) { s->stage[0][D3DTSS_ADDRESSU] = D3DTADDRESS_MIRROR; }, true},
+      {"another texture of the same size", [&fx](auto* s) { s->textures[0] = fx.b.texture; }, true},
+      {"a texture of another size and format", [&fx](auto* s) { s->textures[0] = fx.wide.texture; }, true},
+      {"texture unbound", [](auto* s) { s->textures[0] = d3d8raster::Texture{}; }, true},
+      {"second stage enabled", [](auto* s) {
+         s->stage[1][D3DTSS_COLOROP] = D3DTOP_SELECTARG2;
+         s->stage[1][D3DTSS_COLORARG2] = D3DTA_TFACTOR;
+         s->render[D3DRS_TEXTUREFACTOR] = 0xFF00FF00;
+       }, true},
+      {"viewport", [](auto* s) { s->viewport = D3DVIEWPORT8{4, 3, 20, 10, 0.0f, 1.0f}; }, true},
+      {"cull mode", [](auto* s) { s->render[D3DRS_CULLMODE] = D3DCULL_CW; }, true},
+      {"fill mode", [](auto* s) { s->render[D3DRS_FILLMODE] = D3DFILL_WIREFRAME; }, true},
+      {"vertices without texture coordinates", [](auto*) {}, true, kShapeFvf},
+      // Nothing here is read by the pipeline: it stays.
+      {"fog", [](auto* s) { s->render[D3DRS_FOGENABLE] = TRUE; }, false, kTexFvf, false},
+      {"disabled second stage's arguments", [](auto* s) { s->stage[1][D3DTSS_COLORARG1] = D3DTA_TFACTOR; }, false, kTexFvf, false},
+      {"texture of a disabled stage", [&fx](auto* s) { s->textures[1] = fx.b.texture; }, false, kTexFvf, false},
+  };
+  TexVertex q[4];
+  Quad(q, 2.5f, 1.5f, 30.5f, 25.5f, 0xC0FFA040, 0.1f, 0.05f, 1.3f, 0.9f);
+  for (bool fast : {true, false}) {
+    d3d8raster::detail::SetFastPaths(fast);
+    for (const Case& c : cases) {
+      auto changed = fx.Base();
+      c.change(&changed);
+      Surface unchanged = Patterned(), expected = Patterned();
+      Unsettle();
+      DrawQuad(fx.Base(), &unchanged, q);
+      Unsettle();
+      DrawQuad(changed, &expected, q, c.fvf);
+
+      Surface s = Patterned();
+      DrawQuad(fx.Base(), &s, q);
+      const std::vector<BYTE> before = s.memory;
+      const uint64_t compiles = d3d8raster::detail::PipelineCompiles();
+      DrawQuad(changed, &s, q, c.fvf);
+      const std::string what = std::string(c.name) + (fast ? ", fast" : ", general");
+      EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, c.recompiles ? 1u : 0u) << what;
+      // The second draw, over the first, as the lone draw of the changed state over the same.
+      Surface lone = Patterned();
+      lone.memory = before;
+      lone.target.bits = lone.memory.data();
+      Unsettle();
+      DrawQuad(changed, &lone, q, c.fvf);
+      EXPECT_TRUE(s.memory == lone.memory) << what;
+      EXPECT_EQ(expected.memory != unchanged.memory, c.visible) << what << ": whether the change shows";
+    }
+  }
+  d3d8raster::detail::SetFastPaths(true);
+}
+
+TEST(RasterReuse, TheSameStateKeepsThePlan) {
+  Fixture fx;
+  const auto st = fx.Base();
+  Surface s = Patterned();
+  TexVertex q[4];
+  Quad(q, 0.5f, 0.5f, 16.5f, 16.5f, 0xFFFFFFFF);
+  Unsettle();
+  uint64_t compiles = d3d8raster::detail::PipelineCompiles();
+  for (int i = 0; i < 5; ++i) DrawQuad(st, &s, q);
+  EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, 1u) << "five draws, one plan";
+  // A copy of the state (another snapshot with the same values) selects the same plan.
+  const auto copy = st;
+  compiles = d3d8raster::detail::PipelineCompiles();
+  DrawQuad(copy, &s, q);
+  EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, 0u);
+  // Another surface is another target.
+  Surface other = Patterned();
+  DrawQuad(copy, &other, q);
+  EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, 1u);
+}
+
+// Rectangles of one kind share their axis tables; a table is never taken for a texture of
+// another size, another address mode or filter, or another mapping. Every draw matches the
+// general routine (point sampling: to the bit).
+TEST(RasterReuse, AxisTablesAreSharedOnlyWhereTheyAreTheSame) {
+  TextureData big(32, 32, D3DFMT_A8R8G8B8, RandomTexels(32 * 32, 4));
+  TextureData small(16, 16, D3DFMT_A8R8G8B8, RandomTexels(16 * 16, 5));
+  TextureData narrow(16, 32, D3DFMT_A8R8G8B8, RandomTexels(16 * 32, 6));
+  struct Draw {
+    const char* name;
+    const d3d8raster::Texture* texture;
+    float x, y;          // top left corner of a 12 x 10 quad
+    float u0, u1;        // horizontal mapping (v runs 0.1 .. 0.6)
+    DWORD addressU, filter;
+    int reused;          // of its two tables (columns, rows), how many earlier draws made
+  } draws[] = {
+      {"first", &big.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 0},
+      {"moved by whole pixels", &big.texture, 20.5f, 15.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 2},
+      {"a smaller texture", &small.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 0},
+      {"as tall, narrower", &narrow.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 2},
+      {"another mapping", &big.texture, 1.5f, 1.5f, 0.2f, 0.6f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 1},
+      {"moved by a sub-pixel step", &big.texture, 1.75f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 1},
+      {"linear", &big.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0},
+      {"linear, moved", &big.texture, 25.5f, 3.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 2},
+      {"outside, wrapped", &big.texture, 1.5f, 1.5f, -0.4f, 0.3f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 1},
+      {"outside, clamped", &big.texture, 1.5f, 1.5f, -0.4f, 0.3f, D3DTADDRESS_CLAMP, D3DTEXF_POINT, 1},
+      {"partly off the target", &big.texture, -5.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 1},
+  };
+  for (bool avx2 : {true, false}) {
+    d3d8raster::detail::SetAvx2Allowed(avx2);
+    for (const Draw& d : draws) {
+      auto st = EngineState(kW, kH);
+      st.textures[0] = *d.texture;
+      st.stage[0][D3DTSS_ADDRESSU] = d.addressU;
+      st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = d.filter;
+      TexVertex q[4];
+      Quad(q, d.x, d.y, d.x + 12, d.y + 10, 0xFFFFFFFF, d.u0, 0.1f, d.u1, 0.6f);
+      const auto before = d3d8raster::detail::AxisTableStats();
+      Surface fast = Patterned();
+      DrawQuad(st, &fast, q);
+      const auto after = d3d8raster::detail::AxisTableStats();
+      d3d8raster::detail::SetFastPaths(false);
+      Surface general = Patterned();
+      DrawQuad(st, &general, q);
+      d3d8raster::detail::SetFastPaths(true);
+      const std::string what = std::string(d.name) + (avx2 ? ", avx2" : ", sse2");
+      EXPECT_EQ(after.located + after.reused - before.located - before.reused, 2u) << what << ": a rectangle";
+      // The second kernel pass finds every table of the first: both locate alike.
+      EXPECT_EQ(after.reused - before.reused, avx2 ? static_cast<uint64_t>(d.reused) : 2u) << what;
+      int worst = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) worst = std::max(worst, ChannelDistance(fast.At(x, y), general.At(x, y)));
+      EXPECT_LE(worst, d.filter == D3DTEXF_POINT ? 0 : 2) << what;
+    }
+  }
+  d3d8raster::detail::SetAvx2Allowed(true);
+}
+
+// Once a thread has drawn each kind of primitive, drawing them again takes no heap memory:
+// rectangles small and large, magnified and rotated quads, untextured ones, lines.
+TEST(RasterReuse, DrawsAllocateNothingOnceWarm) {
+  TextureData tex(16, 16, D3DFMT_A8R8G8B8, RandomTexels(16 * 16, 7));
+  Surface s(320, 200, D3DFMT_A8R8G8B8);
+  auto round = [&]() {
+    for (DWORD filter : {DWORD(D3DTEXF_POINT), DWORD(D3DTEXF_LINEAR)}) {
+      auto st = EngineState(320, 200);
+      st.textures[0] = tex.texture;
+      st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = filter;
+      TexVertex q[4];
+      Quad(q, 3.5f, 2.5f, 19.5f, 18.5f, 0x80FFC040, 0.03f, 0.03f, 0.97f, 0.97f);  // a sprite
+      DrawQuad(st, &s, q);
+      Quad(q, -0.5f, -0.5f, 319.5f, 199.5f, 0xFFFFFFFF);  // a layer
+      DrawQuad(st, &s, q);
+      Quad(q, 10.5f, 10.5f, 150.5f, 190.5f, 0xFFFFFFFF, 0.2f, 0.2f, 0.5f, 0.5f);  // magnified
+      DrawQuad(st, &s, q);
+      Quad(q, 40, 40, 90, 70, 0xFF808080);
+      q[1].x += 3;  // no longer a rectangle
+      DrawQuad(st, &s, q);
+      DrawQuad(st, &s, q, kShapeFvf);
+      d3d8raster::Draw(st, s.target, D3DPT_LINELIST, 1, q, sizeof(TexVertex), kTexFvf);
+    }
+  };
+  round();
+  const uint64_t before = gAllocations;
+  round();
+  EXPECT_EQ(gAllocations - before, 0u);
+}
+
+}  // namespace
+}  // namespace raster_test
