@@ -89,12 +89,14 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
   }
   HRESULT STDMETHODCALLTYPE SetFormat(LPCWAVEFORMATEX) override { return DSERR_INVALIDCALL; }
   HRESULT STDMETHODCALLTYPE SetVolume(LONG volume) override {
+    SlowDown();
     if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
     if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
     voice_->SetVolume(volume);
     return DS_OK;
   }
   HRESULT STDMETHODCALLTYPE SetPan(LONG pan) override {
+    SlowDown();
     if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
     if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
     voice_->SetPan(pan);
