@@ -170,6 +170,7 @@ HRESULT D3DXLoadSurfaceFromResourceA(IDirect3DSurface8* destSurface, const PALET
                                      const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
                                      D3DXIMAGE_INFO* srcInfo) {
   if (destSurface == nullptr || srcResource == nullptr) return D3DERR_INVALIDCALL;
+  if (!d3dx8image::FindImageResource(srcModule, srcResource)) return D3DERR_NOTFOUND;
   Source source;
   source.module = srcModule;
   source.resource = srcResource;
