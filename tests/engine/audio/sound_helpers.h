@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,22 @@ inline Bytes Pack(const std::vector<PackEntry>& entries, const char* magic = "ZS
   return b;
 }
 
+// Hides every "0x" and eight upper-case hex digits as 0x######## and turns \r\n into \n.
+inline std::string Normalised(const std::string& log) {
+  std::string out;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log.compare(i, 2, "\r\n") == 0) continue;
+    if (log.compare(i, 2, "0x") == 0 && i + 10 <= log.size() &&
+        std::all_of(log.begin() + i + 2, log.begin() + i + 10, [](char c) { return std::isdigit(c) || (c >= 'A' && c <= 'F'); })) {
+      out += "0x########";
+      i += 9;
+      continue;
+    }
+    out += log[i];
+  }
+  return out;
+}
+
 class SoundFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { platform::testing::UseNullAudioSink(); }
@@ -153,10 +170,7 @@ class SoundFixture : public ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   // The log with every sound address written as 0x######## and its text-mode line ends as \n.
-  std::string NormalisedLog() const {
-    return std::regex_replace(std::regex_replace(Log(), std::regex("0x[0-9A-F]{8}"), "0x########"),
-                              std::regex("\r\n"), "\n");
-  }
+  std::string NormalisedLog() const { return Normalised(Log()); }
   // Empties the log file.
   void ClearLog() { VornApp::SetLogFile(logName_.c_str()); }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -133,7 +132,9 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
   EXPECT_EQ(rms(20, 0), 0.0);
 
   // The engine's teardown released the sound, the primary buffer and DirectSound.
-  const std::string tail = std::regex_replace(log, std::regex("\r\n"), "\n");
+  std::string tail;
+  for (char c : log)
+    if (c != '\r') tail += c;
   EXPECT_NE(tail.find("○ CreateSound   / ID [0x"), std::string::npos) << tail;
   EXPECT_NE(tail.find("] / drum_bar in " + kPack + " / Complete\n"), std::string::npos) << tail;
   const std::string teardown =
