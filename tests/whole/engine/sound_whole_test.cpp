@@ -17,7 +17,7 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/wave_data.h"
 #include "engine/core/app.h"
-#include "engine/core/app_hooks.h"
+#include "engine/app/app_hooks.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
