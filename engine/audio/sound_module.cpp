@@ -192,28 +192,13 @@ std::uint32_t VornSound::ThreadProc(void* parameter) {
 
 std::uint32_t VornSound::Initialize() {
   VornApp::Log("\n============================================== Initialize DirectSound\n");
-  if (g_worker) return 1;
-  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  g_worker = CreateThread(nullptr, 0, Worker, &ready, 0, nullptr);
-  if (g_worker) {
-    WaitForSingleObject(ready, INFINITE);
-    if (!g_ring.created()) {  // the worker could not make its ring and has ended
-      WaitForSingleObject(g_worker, INFINITE);
-      CloseHandle(g_worker);
-      g_worker = nullptr;
-    }
-  }
-  CloseHandle(ready);
+  if (!g_worker) g_worker = StartCommandWorker(Worker, g_ring);
   return 1;
 }
 
 void VornSound::Finalize() {
   VornApp::Log("\n============================================== Destroy DirectSound\n");
-  if (!g_worker) return;
-  g_ring.Post(kCodeQuit, nullptr, nullptr, 0);
-  WaitForSingleObject(g_worker, INFINITE);
-  CloseHandle(g_worker);
-  g_worker = nullptr;
+  StopCommandWorker(&g_worker, g_ring, kCodeQuit);
 }
 
 VornSound* CreateSound(const char* name) {

@@ -95,6 +95,7 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
       pans.push_back(VornSound::PanFromPercent(static_cast<float>(p)));
     }
     VornSound::Release(drum);
+    VornSound::WaitCommands();
   };
   VornApp::ResetState();
   EXPECT_EQ(VornApp::Main(GetModuleHandleA(nullptr)), 0);
@@ -131,7 +132,8 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
   EXPECT_NEAR(rms(15, 0) / rms(15, 1), GainOf(-2499), 1e-4);
   EXPECT_EQ(rms(20, 0), 0.0);
 
-  // The engine's teardown released the sound, the primary buffer and DirectSound.
+  // The program released its sound; the engine's teardown releases the primary buffer and
+  // DirectSound, each holding the last reference.
   std::string tail;
   for (char c : log)
     if (c != '\r') tail += c;
