@@ -11,13 +11,20 @@ flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 declare -A sources=(
   [zag]="tests/fuzz/zag_fuzz.cpp engine/graphics/zag.cpp engine/graphics/lzss.cpp"
   [bmp]="tests/fuzz/bmp_fuzz.cpp platform/d3dx8/bmp.cpp"
+  [sound]="tests/fuzz/sound_fuzz.cpp engine/audio/wave_data.cpp"
+)
+# Targets whose inputs are small enough to be covered in less time than the rest.
+declare -A limits=(
+  [sound]=30
 )
 pids=()
 for name in "${!sources[@]}"; do
   # shellcheck disable=SC2086
   clang++ "${flags[@]}" ${sources[$name]} -o "$out/${name}_fuzz"
   rm -rf "$out/${name}_scratch" && mkdir -p "$out/${name}_scratch"
-  ( cd "$out" && "./${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  run=$seconds
+  if [ -n "${limits[$name]:-}" ] && [ "${limits[$name]}" -lt "$run" ]; then run=${limits[$name]}; fi
+  ( cd "$out" && "./${name}_fuzz" -max_total_time="$run" -rss_limit_mb=2048 \
       -artifact_prefix="./${name}_" "${name}_scratch" "../../tests/fuzz/corpus/${name}" \
       > "${name}.log" 2>&1 ) &
   pids+=($!)

@@ -74,7 +74,7 @@ void RunCommand(const VornCommand& command, void*) {
 DWORD WINAPI ThreadProc(LPVOID parameter) {
   CoInitialize(nullptr);
   const bool ready = g_ring.Create();
-  SetEvent(static_cast<HANDLE>(parameter));
+  SetEvent(*static_cast<HANDLE*>(parameter));
   if (ready) {
     while (g_ring.RunNext(RunCommand, nullptr) != kCodeQuit) {
     }
@@ -111,28 +111,13 @@ VornAudio* CreateAudio(const char* path) {
 
 int VornAudio::Initialize() {
   VornApp::Log("\n============================================== Initialize DirectShow(Audio)\n");
-  if (g_worker) return 1;
-  HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  g_worker = CreateThread(nullptr, 0, ThreadProc, started, 0, nullptr);
-  if (g_worker) {
-    WaitForSingleObject(started, INFINITE);
-    if (!g_ring.created()) {  // the worker could not make its ring and has ended
-      WaitForSingleObject(g_worker, INFINITE);
-      CloseHandle(g_worker);
-      g_worker = nullptr;
-    }
-  }
-  CloseHandle(started);
+  if (!g_worker) g_worker = StartCommandWorker(ThreadProc, g_ring);
   return 1;
 }
 
 int VornAudio::Finalize() {
   VornApp::Log("\n============================================== Destroy DirectShow(Audio)\n");
-  if (!g_worker) return 1;
-  g_ring.Post(kCodeQuit, nullptr, nullptr, 0);
-  WaitForSingleObject(g_worker, INFINITE);
-  CloseHandle(g_worker);
-  g_worker = nullptr;
+  StopCommandWorker(&g_worker, g_ring, kCodeQuit);
   return 1;
 }
 

@@ -90,3 +90,26 @@ std::uint32_t VornCommandRing::pending() {
 
 void VornCommandRing::Lock() { EnterCriticalSection(&lock_); }
 void VornCommandRing::Unlock() { LeaveCriticalSection(&lock_); }
+
+HANDLE StartCommandWorker(DWORD(WINAPI* proc)(LPVOID), VornCommandRing& ring) {
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE worker = CreateThread(nullptr, 0, proc, &ready, 0, nullptr);
+  if (worker) {
+    WaitForSingleObject(ready, INFINITE);
+    if (!ring.created()) {
+      WaitForSingleObject(worker, INFINITE);
+      CloseHandle(worker);
+      worker = nullptr;
+    }
+  }
+  CloseHandle(ready);
+  return worker;
+}
+
+void StopCommandWorker(HANDLE* worker, VornCommandRing& ring, std::uint32_t quitCode) {
+  if (!*worker) return;
+  ring.Post(quitCode, nullptr, nullptr, 0);
+  WaitForSingleObject(*worker, INFINITE);
+  CloseHandle(*worker);
+  *worker = nullptr;
+}

@@ -72,3 +72,11 @@ class VornCommandLock {
  private:
   VornCommandRing& ring_;
 };
+
+// A module's worker thread around its ring. The worker gets a pointer to the ready event's
+// handle, creates the ring, signals the event and then runs commands until the quit code.
+// Returns the thread once the worker is ready, or null when it could not make its ring (it has
+// ended then).
+HANDLE StartCommandWorker(DWORD(WINAPI* proc)(LPVOID), VornCommandRing& ring);
+// Posts the quit code, waits for the worker to end, closes its handle and nulls *worker.
+void StopCommandWorker(HANDLE* worker, VornCommandRing& ring, std::uint32_t quitCode);

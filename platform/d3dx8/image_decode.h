@@ -31,5 +31,9 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Picture* picture, bool pixels)
 bool DecodeImage(const uint8_t* data, size_t size, Picture* picture, bool pixels);
 // Reads a whole file (the engine's path form) and decodes it.
 bool ReadImageFile(const char* path, Picture* picture, bool pixels);
+// True when the program has a resource of that name that images are read from (RT_RCDATA).
+bool FindImageResource(HMODULE module, const char* name);
+// Decodes that resource.
+bool ReadImageResource(HMODULE module, const char* name, Picture* picture, bool pixels);
 
 }  // namespace d3dx8image

@@ -3,6 +3,7 @@
 
 #include "platform/d3dx8/image_decode.h"
 #include "platform/win32_file.h"
+#include "platform/win32_resource.h"
 
 namespace d3dx8image {
 
@@ -28,6 +29,19 @@ bool ReadImageFile(const char* path, Picture* picture, bool pixels) {
   }
   std::fclose(f);
   return ok && DecodeImage(bytes.data(), bytes.size(), picture, pixels);
+}
+
+bool FindImageResource(HMODULE module, const char* name) {
+  return name != nullptr && FindResourceA(module, name, RT_RCDATA) != nullptr;
+}
+
+bool ReadImageResource(HMODULE module, const char* name, Picture* picture, bool pixels) {
+  if (name == nullptr) return false;
+  HRSRC found = FindResourceA(module, name, RT_RCDATA);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return false;
+  return DecodeImage(static_cast<const uint8_t*>(bytes), SizeofResource(module, found), picture, pixels);
 }
 
 }  // namespace d3dx8image

@@ -1,5 +1,5 @@
-// Texture creation fitted to the device's caps, image-file information, and the resource
-// variants of the loaders (no executable resources exist here).
+// Texture creation fitted to the device's caps and image information from files and from the
+// program's resources.
 #include "platform/d3dx8/image_decode.h"
 
 namespace {
@@ -37,10 +37,9 @@ HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UIN
   return device->CreateTexture(width, height, mipLevels, usage, format, pool, texture);
 }
 
-HRESULT D3DXGetImageInfoFromFileA(LPCSTR srcFile, D3DXIMAGE_INFO* srcInfo) {
-  if (srcFile == nullptr || srcInfo == nullptr) return D3DERR_INVALIDCALL;
-  d3dx8image::Picture picture;
-  if (!d3dx8image::ReadImageFile(srcFile, &picture, false)) return D3DXERR_INVALIDDATA;
+namespace {
+
+HRESULT InfoOf(const d3dx8image::Picture& picture, D3DXIMAGE_INFO* srcInfo) {
   srcInfo->Width = picture.width;
   srcInfo->Height = picture.height;
   srcInfo->Depth = 1;
@@ -51,11 +50,19 @@ HRESULT D3DXGetImageInfoFromFileA(LPCSTR srcFile, D3DXIMAGE_INFO* srcInfo) {
   return D3D_OK;
 }
 
-HRESULT D3DXGetImageInfoFromResourceA(HMODULE, LPCSTR, D3DXIMAGE_INFO*) {
-  return D3DERR_NOTFOUND;
+}  // namespace
+
+HRESULT D3DXGetImageInfoFromFileA(LPCSTR srcFile, D3DXIMAGE_INFO* srcInfo) {
+  if (srcFile == nullptr || srcInfo == nullptr) return D3DERR_INVALIDCALL;
+  d3dx8image::Picture picture;
+  if (!d3dx8image::ReadImageFile(srcFile, &picture, false)) return D3DXERR_INVALIDDATA;
+  return InfoOf(picture, srcInfo);
 }
 
-HRESULT D3DXLoadSurfaceFromResourceA(IDirect3DSurface8*, const PALETTEENTRY*, const RECT*, HMODULE,
-                                     LPCSTR, const RECT*, DWORD, D3DCOLOR, D3DXIMAGE_INFO*) {
-  return D3DERR_NOTFOUND;
+HRESULT D3DXGetImageInfoFromResourceA(HMODULE srcModule, LPCSTR srcResource, D3DXIMAGE_INFO* srcInfo) {
+  if (srcResource == nullptr || srcInfo == nullptr) return D3DERR_INVALIDCALL;
+  d3dx8image::Picture picture;
+  if (!d3dx8image::FindImageResource(srcModule, srcResource)) return D3DERR_NOTFOUND;
+  if (!d3dx8image::ReadImageResource(srcModule, srcResource, &picture, false)) return D3DXERR_INVALIDDATA;
+  return InfoOf(picture, srcInfo);
 }

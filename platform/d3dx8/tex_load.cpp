@@ -86,10 +86,21 @@ bool Inside(const RECT& r, LONG width, LONG height) {
 
 }  // namespace
 
-HRESULT D3DXLoadSurfaceFromFileA(IDirect3DSurface8* destSurface, const PALETTEENTRY*,
-                                 const RECT* destRect, LPCSTR srcFile, const RECT* srcRect,
-                                 DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo) {
-  if (destSurface == nullptr || srcFile == nullptr) return D3DERR_INVALIDCALL;
+namespace {
+
+// The picture comes from a file or from a resource of the program.
+struct Source {
+  LPCSTR file = nullptr;
+  HMODULE module = nullptr;
+  LPCSTR resource = nullptr;
+  bool Read(d3dx8image::Picture* picture) const {
+    return file ? d3dx8image::ReadImageFile(file, picture, true)
+                : d3dx8image::ReadImageResource(module, resource, picture, true);
+  }
+};
+
+HRESULT LoadSurface(IDirect3DSurface8* destSurface, const RECT* destRect, const Source& source,
+                    const RECT* srcRect, DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo) {
   D3DSURFACE_DESC desc;
   HRESULT hr = destSurface->GetDesc(&desc);
   if (FAILED(hr)) return hr;
@@ -97,7 +108,7 @@ HRESULT D3DXLoadSurfaceFromFileA(IDirect3DSurface8* destSurface, const PALETTEEN
   if (bytes == 0) return D3DERR_INVALIDCALL;
 
   d3dx8image::Picture picture;
-  if (!d3dx8image::ReadImageFile(srcFile, &picture, true)) return D3DXERR_INVALIDDATA;
+  if (!source.Read(&picture)) return D3DXERR_INVALIDDATA;
   const LONG pw = static_cast<LONG>(picture.width), ph = static_cast<LONG>(picture.height);
   const RECT dst = destRect ? *destRect
                             : RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
@@ -141,4 +152,27 @@ HRESULT D3DXLoadSurfaceFromFileA(IDirect3DSurface8* destSurface, const PALETTEEN
     srcInfo->ImageFileFormat = picture.fileFormat;
   }
   return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT D3DXLoadSurfaceFromFileA(IDirect3DSurface8* destSurface, const PALETTEENTRY*,
+                                 const RECT* destRect, LPCSTR srcFile, const RECT* srcRect,
+                                 DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo) {
+  if (destSurface == nullptr || srcFile == nullptr) return D3DERR_INVALIDCALL;
+  Source source;
+  source.file = srcFile;
+  return LoadSurface(destSurface, destRect, source, srcRect, filter, colorKey, srcInfo);
+}
+
+HRESULT D3DXLoadSurfaceFromResourceA(IDirect3DSurface8* destSurface, const PALETTEENTRY*,
+                                     const RECT* destRect, HMODULE srcModule, LPCSTR srcResource,
+                                     const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
+                                     D3DXIMAGE_INFO* srcInfo) {
+  if (destSurface == nullptr || srcResource == nullptr) return D3DERR_INVALIDCALL;
+  if (!d3dx8image::FindImageResource(srcModule, srcResource)) return D3DERR_NOTFOUND;
+  Source source;
+  source.module = srcModule;
+  source.resource = srcResource;
+  return LoadSurface(destSurface, destRect, source, srcRect, filter, colorKey, srcInfo);
 }

@@ -1,18 +1,27 @@
 // Secondary (static) buffers: their bytes live here; each Unlock converts the locked bytes to
-// float and hands them to the buffer's voice in the mixer.
+// float and hands them to the buffer's voice in the mixer. A buffer with effect control also
+// holds its effect chain.
 #include "platform/dsound/buffer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include "platform/dsound/effects.h"
 
 namespace platform::dsound {
 namespace {
 
-class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
+struct Effect {
+  GUID effectClass;
+  IUnknown* object;
+};
+
+class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
  public:
-  SecondaryBuffer(const DSBUFFERDESC& desc, audio::Voice* voice)
-      : flags_(desc.dwFlags), format_(*desc.lpwfxFormat), bytes_(desc.dwBufferBytes, 0), voice_(voice) {
-    format_.cbSize = 0;
+  SecondaryBuffer(const DSBUFFERDESC& desc, const WAVEFORMATEX& pcm, audio::Voice* voice)
+      : flags_(desc.dwFlags), format_(pcm), bytes_(desc.dwBufferBytes, 0), voice_(voice) {
     ++TheControls().live_buffers;
   }
 
@@ -45,6 +54,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
   }
   HRESULT STDMETHODCALLTYPE GetStatus(LPDWORD status) override {
     if (!status) return DSERR_INVALIDPARAM;
+    SlowDown();
     *status = 0;
     if (voice_->IsPlaying()) *status = DSBSTATUS_PLAYING | (voice_->IsLooping() ? DSBSTATUS_LOOPING : 0);
     return DS_OK;
@@ -57,6 +67,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
     if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
     if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
     if (locked_) return DSERR_INVALIDCALL;
+    if (TakeFailure(kFailLock)) return DSERR_BUFFERLOST;
     const DWORD first = std::min(bytes, size - offset);
     *ptr1 = bytes_.data() + offset;
     *bytes1 = first;
@@ -67,6 +78,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
     return DS_OK;
   }
   HRESULT STDMETHODCALLTYPE Play(DWORD, DWORD, DWORD flags) override {
+    SlowDown();
     voice_->Play((flags & DSBPLAY_LOOPING) != 0);
     return DS_OK;
   }
@@ -77,12 +89,14 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
   }
   HRESULT STDMETHODCALLTYPE SetFormat(LPCWAVEFORMATEX) override { return DSERR_INVALIDCALL; }
   HRESULT STDMETHODCALLTYPE SetVolume(LONG volume) override {
+    SlowDown();
     if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
     if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
     voice_->SetVolume(volume);
     return DS_OK;
   }
   HRESULT STDMETHODCALLTYPE SetPan(LONG pan) override {
+    SlowDown();
     if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
     if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
     voice_->SetPan(pan);
@@ -96,6 +110,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
     return DS_OK;
   }
   HRESULT STDMETHODCALLTYPE Stop() override {
+    SlowDown();
     voice_->Stop();
     return DS_OK;
   }
@@ -108,6 +123,35 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
     return DS_OK;
   }
   HRESULT STDMETHODCALLTYPE Restore() override { return DS_OK; }
+
+  HRESULT STDMETHODCALLTYPE SetFX(DWORD count, LPCDSEFFECTDESC effects, LPDWORD results) override {
+    if (!(flags_ & DSBCAPS_CTRLFX)) return DSERR_CONTROLUNAVAIL;
+    if (count > 0 && !effects) return DSERR_INVALIDPARAM;
+    if (locked_ || voice_->IsPlaying()) return DSERR_INVALIDCALL;
+    std::vector<Effect> chain;
+    for (DWORD i = 0; i < count; ++i) {
+      IUnknown* object = effects[i].dwSize >= 32 ? CreateEffect(effects[i].guidDSFXClass) : nullptr;
+      if (results) results[i] = object ? DSFXR_LOCSOFTWARE : DSFXR_UNKNOWN;
+      if (!object) {
+        for (Effect& e : chain) e.object->Release();
+        return effects[i].dwSize >= 32 ? DSERR_FXUNAVAILABLE : DSERR_INVALIDPARAM;
+      }
+      chain.push_back(Effect{effects[i].guidDSFXClass, object});
+    }
+    ClearEffects();
+    chain_ = std::move(chain);
+    return DS_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetObjectInPath(REFGUID object, DWORD index, REFGUID iid, LPVOID* out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    DWORD seen = 0;
+    for (const Effect& e : chain_) {
+      if (object != GUID_All_Objects && object != e.effectClass) continue;
+      if (seen++ == index) return e.object->QueryInterface(iid, out);
+    }
+    return DSERR_OBJECTNOTFOUND;
+  }
 
   static HRESULT CopyFormat(const WAVEFORMATEX& from, LPWAVEFORMATEX to, DWORD size, LPDWORD written) {
     if (!to && !written) return DSERR_INVALIDPARAM;
@@ -123,14 +167,22 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
 
  protected:
   ~SecondaryBuffer() override {
+    ClearEffects();
     audio::Voice::Destroy(voice_);
     --TheControls().live_buffers;
   }
   void* FindInterface(REFIID iid) override {
-    return iid == IID_IDirectSoundBuffer ? static_cast<IDirectSoundBuffer*>(this) : nullptr;
+    if (iid == IID_IDirectSoundBuffer) return static_cast<IDirectSoundBuffer*>(this);
+    if (iid == IID_IDirectSoundBuffer8 && !TakeFailure(kFailQuery8)) return static_cast<IDirectSoundBuffer8*>(this);
+    return nullptr;
   }
 
  private:
+  void ClearEffects() {
+    for (Effect& e : chain_) e.object->Release();
+    chain_.clear();
+  }
+
   bool Inside(LPVOID p, DWORD n) const {
     if (!p) return n == 0;
     const auto* b = static_cast<const unsigned char*>(p);
@@ -163,11 +215,14 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer> {
   std::vector<unsigned char> bytes_;
   audio::Voice* voice_;
   bool locked_ = false;
+  std::vector<Effect> chain_;
 };
 
 // The primary buffer only records its format: the mixer's output format does not change.
 class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
  public:
+  explicit PrimaryBuffer(DWORD level) : level_(level) {}
+
   HRESULT STDMETHODCALLTYPE GetCurrentPosition(LPDWORD play, LPDWORD write) override {
     if (play) *play = 0;
     if (write) *write = 0;
@@ -200,9 +255,10 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
   }
   HRESULT STDMETHODCALLTYPE SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
   HRESULT STDMETHODCALLTYPE SetFormat(LPCWAVEFORMATEX format) override {
-    if (!format || !IsPlayableFormat(*format)) return DSERR_BADFORMAT;
-    format_ = *format;
-    format_.cbSize = 0;
+    if (level_ <= DSSCL_NORMAL) return DSERR_PRIOLEVELNEEDED;
+    WAVEFORMATEX pcm;
+    if (!format || !IsPlayableFormat(*format, &pcm)) return DSERR_BADFORMAT;
+    format_ = pcm;
     return DS_OK;
   }
   HRESULT STDMETHODCALLTYPE SetVolume(LONG) override { return DSERR_CONTROLUNAVAIL; }
@@ -218,6 +274,7 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
   }
 
  private:
+  DWORD level_;
   // The device's default primary format: 22,050 Hz, 8-bit, stereo.
   WAVEFORMATEX format_{WAVE_FORMAT_PCM, 2, 22050, 44100, 2, 8, 0};
 };
@@ -229,33 +286,64 @@ Controls& TheControls() {
   return controls;
 }
 
-bool IsPlayableFormat(const WAVEFORMATEX& f) {
-  return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
-         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
-         f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nSamplesPerSec >= DSBFREQUENCY_MIN &&
-         f.nSamplesPerSec <= DSBFREQUENCY_MAX;
+bool TakeFailure(Failable call) {
+  std::atomic<int>& armed = TheControls().fail_next[call];
+  int left = armed.load();
+  while (left > 0)
+    if (armed.compare_exchange_weak(left, left - 1)) return true;
+  return false;
+}
+
+void SlowDown() {
+  if (const unsigned ms = TheControls().slow_ms.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool IsPlayableFormat(const WAVEFORMATEX& f, WAVEFORMATEX* pcm) {
+  if (f.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+    // The extension follows the record (cbSize says so); integer PCM only.
+    if (f.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX)) return false;
+    WAVEFORMATEXTENSIBLE x;
+    std::memcpy(&x, &f, sizeof(x));
+    if (x.SubFormat != KSDATAFORMAT_SUBTYPE_PCM || x.wValidBitsPerSample != f.wBitsPerSample) return false;
+  } else if (f.wFormatTag != WAVE_FORMAT_PCM) {
+    return false;
+  }
+  const bool ok = (f.nChannels == 1 || f.nChannels == 2) && (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
+                  f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nSamplesPerSec >= DSBFREQUENCY_MIN &&
+                  f.nSamplesPerSec <= DSBFREQUENCY_MAX;
+  if (ok && pcm) {
+    *pcm = f;
+    pcm->wFormatTag = WAVE_FORMAT_PCM;
+    pcm->cbSize = 0;
+  }
+  return ok;
 }
 
 HRESULT CreateSecondaryBuffer(const DSBUFFERDESC& desc, LPDIRECTSOUNDBUFFER* out) {
   if (!desc.lpwfxFormat) return DSERR_INVALIDPARAM;
-  if (!IsPlayableFormat(*desc.lpwfxFormat)) return DSERR_BADFORMAT;
+  WAVEFORMATEX pcm;
+  if (!IsPlayableFormat(*desc.lpwfxFormat, &pcm)) return DSERR_BADFORMAT;
   if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
+  if ((desc.dwFlags & DSBCAPS_CTRLFX) &&
+      std::uint64_t{desc.dwBufferBytes} * 1000 < std::uint64_t{pcm.nAvgBytesPerSec} * DSBSIZE_FX_MIN)
+    return DSERR_BUFFERTOOSMALL;
+  if (TakeFailure(kFailSecondary)) return DSERR_OUTOFMEMORY;
   Controls& c = TheControls();
   int left = c.buffers_left.load();
   while (left >= 0) {
     if (left == 0) return DSERR_OUTOFMEMORY;
     if (c.buffers_left.compare_exchange_weak(left, left - 1)) break;
   }
-  const WAVEFORMATEX& f = *desc.lpwfxFormat;
-  audio::Voice* voice = audio::Voice::CreateStatic(f.nSamplesPerSec, f.nChannels, desc.dwBufferBytes / f.nBlockAlign);
+  audio::Voice* voice = audio::Voice::CreateStatic(pcm.nSamplesPerSec, pcm.nChannels, desc.dwBufferBytes / pcm.nBlockAlign);
   if (!voice) return DSERR_OUTOFMEMORY;
-  *out = new SecondaryBuffer(desc, voice);
+  *out = static_cast<IDirectSoundBuffer*>(new SecondaryBuffer(desc, pcm, voice));
   return DS_OK;
 }
 
-HRESULT CreatePrimaryBuffer(const DSBUFFERDESC& desc, LPDIRECTSOUNDBUFFER* out) {
+HRESULT CreatePrimaryBuffer(const DSBUFFERDESC& desc, DWORD level, LPDIRECTSOUNDBUFFER* out) {
   if (desc.dwBufferBytes != 0 || desc.lpwfxFormat) return DSERR_INVALIDPARAM;
-  *out = new PrimaryBuffer();
+  if (TakeFailure(kFailPrimary)) return DSERR_OUTOFMEMORY;
+  *out = new PrimaryBuffer(level);
   return DS_OK;
 }
 

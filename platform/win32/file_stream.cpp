@@ -28,9 +28,11 @@ struct Stream {
 };
 
 std::mutex g_streamsMutex;
+// Never destroyed: the engine's module lists write their release lines to the log from static
+// destructors at exit, after a function-local table would already be gone.
 std::unordered_map<FILE*, Stream*>& Streams() {
-  static std::unordered_map<FILE*, Stream*> streams;
-  return streams;
+  static auto* streams = new std::unordered_map<FILE*, Stream*>;
+  return *streams;
 }
 
 FILE* Register(Stream* s, const char* mode, cookie_io_functions_t io) {

@@ -54,10 +54,15 @@ struct Descriptors {
     for (auto& row : cd)
       for (auto& c : row) c = reinterpret_cast<iconv_t>(-1);
   }
+  // The main thread's copy ends before the static destructors, which may still convert (a
+  // module list logging its releases at exit): closed descriptors are marked so that such a
+  // late use opens them again instead of using a closed one.
   ~Descriptors() {
     for (auto& row : cd)
-      for (auto& c : row)
+      for (auto& c : row) {
         if (c != reinterpret_cast<iconv_t>(-1)) iconv_close(c);
+        c = reinterpret_cast<iconv_t>(-1);
+      }
   }
   iconv_t Get(Enc to, Enc from) {
     iconv_t& c = cd[static_cast<int>(to)][static_cast<int>(from)];

@@ -16,5 +16,7 @@ Module MusicModule();
 Module StartSettingsPictureModule();
 // "stg.dat": the enemy templates of the six stages.
 Module StageTemplatesModule();
+// "demo\\sound\\": WAV sounds and a sound pack for the engine's sound module.
+Module DemoSoundModule();
 
 }  // namespace mkdata

@@ -10,5 +10,6 @@
 #include "platform/win32_com.h"
 #include "platform/win32_dialog.h"
 #include "platform/win32_window.h"
+#include "platform/win32_resource.h"
 #include "platform/win32_gdi.h"
 #include "platform/win32_system.h"

@@ -112,6 +112,7 @@ MMRESULT mmioAdvance(HMMIO file, LPMMIOINFO info, UINT flags);
 // Wave formats as RIFF WAVE files store them.
 #define WAVE_FORMAT_PCM 1
 #define WAVE_FORMAT_IEEE_FLOAT 3
+#define WAVE_FORMAT_EXTENSIBLE 0xFFFE
 
 #pragma pack(push, 1)
 typedef struct waveformat_tag {
@@ -139,4 +140,15 @@ typedef struct tWAVEFORMATEX {
 #pragma pack(pop)
 typedef const WAVEFORMATEX* LPCWAVEFORMATEX;
 
-static_assert(sizeof(PCMWAVEFORMAT) == 16 && sizeof(WAVEFORMATEX) == 18);
+// The extensible form: a WAVEFORMATEX with cbSize 22 followed by these fields; SubFormat names
+// the sample coding (KSDATAFORMAT_SUBTYPE_PCM for integer PCM).
+#pragma pack(push, 1)
+typedef struct {
+  WAVEFORMATEX Format;
+  WORD wValidBitsPerSample;
+  DWORD dwChannelMask;
+  GUID SubFormat;
+} WAVEFORMATEXTENSIBLE, *PWAVEFORMATEXTENSIBLE;
+#pragma pack(pop)
+
+static_assert(sizeof(PCMWAVEFORMAT) == 16 && sizeof(WAVEFORMATEX) == 18 && sizeof(WAVEFORMATEXTENSIBLE) == 40);

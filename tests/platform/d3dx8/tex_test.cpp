@@ -2,6 +2,7 @@
 
 #include "platform/d3dx8.h"
 #include "platform/testing.h"
+#include "platform/win32.h"
 #include "tex_fixture.h"
 
 namespace {
@@ -64,13 +65,36 @@ TEST_F(CreateTexture, DeviceResultsPassThrough) {
             D3DERR_INVALIDCALL);
 }
 
-TEST_F(CreateTexture, ResourcesAreNeverFound) {
+// Images come from the program's resource table (type RT_RCDATA); other names are not found.
+TEST_F(CreateTexture, ResourcesComeFromTheProgramsTable) {
   D3DXIMAGE_INFO info;
   EXPECT_EQ(D3DXGetImageInfoFromResourceA(nullptr, "cutin\\cutin_09.bmp", &info), D3DERR_NOTFOUND);
   IDirect3DSurface8* surface = Surface(4, 4, D3DFMT_A8R8G8B8);
   EXPECT_EQ(D3DXLoadSurfaceFromResourceA(surface, nullptr, nullptr, nullptr, "x.bmp", nullptr,
                                          D3DX_FILTER_NONE, 0, &info),
             D3DERR_NOTFOUND);
+
+  // A 2 x 1 24-bit BMP: blue, then red (rows bottom up, padded to 4 bytes, pixels B G R).
+  const uint8_t bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,               //
+                         40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  //
+                         8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    //
+                         255, 0, 0, 0, 0, 255, 0, 0};
+  platform::AddProgramResource("two.bmp", RT_RCDATA, bmp, sizeof(bmp));
+  platform::AddProgramResource("wave.bmp", "WAVE", bmp, sizeof(bmp));
+  EXPECT_EQ(D3DXGetImageInfoFromResourceA(nullptr, "TWO.BMP", &info), D3D_OK);
+  EXPECT_EQ(info.Width, 2u);
+  EXPECT_EQ(info.Height, 1u);
+  EXPECT_EQ(D3DXGetImageInfoFromResourceA(nullptr, "wave.bmp", &info), D3DERR_NOTFOUND);
+  const RECT dest{0, 0, 2, 1};
+  ASSERT_EQ(D3DXLoadSurfaceFromResourceA(surface, nullptr, &dest, nullptr, "two.bmp", nullptr,
+                                         D3DX_FILTER_NONE, 0, nullptr),
+            D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+  const auto* row = static_cast<const uint32_t*>(locked.pBits);
+  EXPECT_EQ(row[0] & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(row[1] & 0xFFFFFF, 0xFF0000u);
+  surface->UnlockRect();
 }
 
 }  // namespace

@@ -171,4 +171,111 @@ TEST_F(DirectSoundTest, RefusalsAndFailures) {
   platform::testing::FailDirectSoundCreate(false);
 }
 
+// The class made through CoCreateInstance: it needs Initialize (once), then a level.
+TEST(DirectSoundClass, CreatedUninitialisedAndInitialisedOnce) {
+  CoInitialize(nullptr);
+  void* object = nullptr;
+  platform::testing::FailDirectSoundClass(REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(CoCreateInstance(CLSID_DirectSound8, nullptr, 7, IID_IDirectSound8, &object), REGDB_E_CLASSNOTREG);
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectSound8, nullptr, 7, IID_IDirectSound8, &object), S_OK);
+  auto* ds = static_cast<IDirectSound8*>(object);
+  EXPECT_EQ(ds->SetCooperativeLevel(FakeWindow(), DSSCL_PRIORITY), DSERR_UNINITIALIZED);
+  EXPECT_EQ(ds->Initialize(nullptr), DS_OK);
+  EXPECT_EQ(ds->Initialize(nullptr), DSERR_ALREADYINITIALIZED);
+  EXPECT_EQ(ds->SetCooperativeLevel(FakeWindow(), DSSCL_NORMAL), DS_OK);
+  EXPECT_EQ(ds->Compact(), DS_OK);
+  // Under the normal level the primary format stays the device's own.
+  DSBUFFERDESC desc{};
+  desc.dwSize = 36;
+  desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
+  const WAVEFORMATEX cd{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+  EXPECT_EQ(primary->SetFormat(&cd), DSERR_PRIOLEVELNEEDED);
+  EXPECT_EQ(primary->Release(), 0u);
+  EXPECT_EQ(ds->Release(), 0u);
+  CoUninitialize();
+}
+
+TEST_F(DirectSoundTest, FormatsAndTheShortestBufferWithEffects) {
+  WAVEFORMATEXTENSIBLE x{};
+  x.Format = {WAVE_FORMAT_EXTENSIBLE, 2, 44100, 176400, 4, 16, 22};
+  x.wValidBitsPerSample = 16;
+  x.dwChannelMask = 3;
+  x.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
+  WAVEFORMATEXTENSIBLE floatX = x;
+  floatX.SubFormat.Data1 = 3;
+  const WAVEFORMATEX pcm8{WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 0};
+  const WAVEFORMATEX floats{WAVE_FORMAT_IEEE_FLOAT, 1, 44100, 176400, 4, 32, 0};
+  const DWORD fx = DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE;
+  const struct {
+    const char* what;
+    const WAVEFORMATEX* format;
+    DWORD bytes, flags;
+    HRESULT expected;
+  } cases[] = {
+      {"extensible PCM", &x.Format, 176400, fx, DS_OK},
+      {"extensible float", &floatX.Format, 176400, fx, DSERR_BADFORMAT},
+      {"8-bit", &pcm8, 22050, fx, DS_OK},
+      {"float", &floats, 176400, fx, DSERR_BADFORMAT},
+      {"150 ms with effects", &pcm8, 3308, fx, DS_OK},
+      {"149 ms with effects", &pcm8, 3285, fx, DSERR_BUFFERTOOSMALL},
+      {"149 ms without effects", &pcm8, 3285, DSBCAPS_CTRLVOLUME, DS_OK},
+  };
+  for (const auto& c : cases) {
+    DSBUFFERDESC desc{};
+    desc.dwSize = 36;
+    desc.dwFlags = c.flags;
+    desc.dwBufferBytes = c.bytes;
+    desc.lpwfxFormat = const_cast<WAVEFORMATEX*>(c.format);
+    IDirectSoundBuffer* b = nullptr;
+    EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &b, nullptr), c.expected) << c.what;
+    if (b) buffers_.push_back(b);
+  }
+}
+
+TEST_F(DirectSoundTest, EffectChainOnlyOnStoppedBuffersWithEffectControl) {
+  IDirectSoundBuffer* plain = Make(Tone(8000));
+  IDirectSoundBuffer* first = Make(Tone(8000), 1, 44100, DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME);
+  void* object = nullptr;
+  ASSERT_EQ(first->QueryInterface(IID_IDirectSoundBuffer8, &object), DS_OK);
+  auto* b = static_cast<IDirectSoundBuffer8*>(object);
+  ASSERT_EQ(plain->QueryInterface(IID_IDirectSoundBuffer8, &object), DS_OK);
+  auto* p = static_cast<IDirectSoundBuffer8*>(object);
+
+  DSEFFECTDESC echo{32, 0, GUID_DSFX_STANDARD_ECHO, 0, 0};
+  DSEFFECTDESC gargle{32, 0, GUID_DSFX_STANDARD_GARGLE, 0, 0};
+  DSEFFECTDESC unknown{32, 0, IID_IDirectSound8, 0, 0};
+  EXPECT_EQ(p->SetFX(1, &echo, nullptr), DSERR_CONTROLUNAVAIL);
+  DWORD result = 99;
+  EXPECT_EQ(b->SetFX(1, &unknown, &result), DSERR_FXUNAVAILABLE);
+  EXPECT_EQ(result, DSFXR_UNKNOWN);
+  EXPECT_EQ(b->SetFX(1, &echo, &result), DS_OK);
+  EXPECT_EQ(result, DSFXR_LOCSOFTWARE);
+  b->Play(0, 0, 0);
+  EXPECT_EQ(b->SetFX(1, &gargle, nullptr), DSERR_INVALIDCALL);
+  b->Stop();
+  EXPECT_EQ(b->SetFX(1, &gargle, nullptr), DS_OK);
+  EXPECT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_ECHO, 0, IID_IDirectSoundFXEcho8, &object), DSERR_OBJECTNOTFOUND);
+  EXPECT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_GARGLE, 0, IID_IDirectSoundFXEcho8, &object), E_NOINTERFACE);
+  ASSERT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_GARGLE, 0, IID_IDirectSoundFXGargle8, &object), DS_OK);
+  static_cast<IUnknown*>(object)->Release();
+  EXPECT_EQ(b->SetFX(0, nullptr, nullptr), DS_OK);
+  EXPECT_EQ(b->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXGargle8, &object), DSERR_OBJECTNOTFOUND);
+
+  // The reverb keeps its preset within the 30 environments.
+  DSEFFECTDESC reverb{32, 0, GUID_DSFX_STANDARD_I3DL2REVERB, 0, 0};
+  ASSERT_EQ(b->SetFX(1, &reverb, nullptr), DS_OK);
+  ASSERT_EQ(b->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &object), DS_OK);
+  auto* r = static_cast<IDirectSoundFXI3DL2Reverb8*>(object);
+  EXPECT_EQ(r->SetPreset(29), DS_OK);
+  EXPECT_EQ(r->SetPreset(30), E_INVALIDARG);
+  DWORD preset = 0;
+  r->GetPreset(&preset);
+  EXPECT_EQ(preset, 29u);
+  r->Release();
+  b->Release();
+  p->Release();
+}
+
 }  // namespace

@@ -38,6 +38,8 @@ int RunTool(std::vector<const char*> args, std::string* errors = nullptr);
 // The sound-effect files the game loads at start-up, and the music files it opens, in the
 // game's own spelling.
 extern const std::vector<std::string> kEffectFiles;
+// The demo sounds for the engine's sound module.
+extern const std::vector<std::string> kDemoSoundFiles;
 extern const std::vector<std::string> kMusicFiles;
 
 }  // namespace mkdatatest

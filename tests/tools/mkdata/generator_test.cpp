@@ -28,6 +28,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "stg.dat", "stg3.dat"};
   for (const std::string& f : mkdatatest::kEffectFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kMusicFiles) expected.push_back(f);
+  for (const std::string& f : mkdatatest::kDemoSoundFiles) expected.push_back(f);
   for (std::string& name : expected) {
     for (char& c : name)
       if (c == '\\') c = '/';
@@ -35,7 +36,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   }
   std::sort(expected.begin(), expected.end());
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  ASSERT_EQ(expected.size(), 1u + 1u + 1u + 25u + 14u);
+  ASSERT_EQ(expected.size(), 1u + 1u + 1u + 25u + 14u + 4u);
   ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
   ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
   for (const std::string& name : expected)
@@ -59,8 +60,9 @@ TEST(MkdataGenerator, UsageErrors) {
 TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
   TempFolder folder;
   const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
-  EXPECT_EQ(problems.size(), 1u + 25u + 14u + 1u + 1u)
-      << "the archive, 25 effects, 14 music files, one picture, the enemy templates";
+  EXPECT_EQ(problems.size(), 1u + 25u + 14u + 1u + 1u + 3u + 2u)
+      << "the archive, 25 effects, 14 music files, one picture, the enemy templates, three demo "
+         "sounds and the two entries of the demo pack";
   std::string errors;
   EXPECT_EQ(RunTool({"--check", folder.path().c_str()}, &errors), 1);
   EXPECT_NE(errors.find("se\\get.wav"), std::string::npos) << errors;

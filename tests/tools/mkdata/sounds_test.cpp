@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folder_helpers.h"
+#include "engine/audio/wave_data.h"
 #include "game/core/sound_effects.h"
 #include "tools/mkdata/mkdata.h"
 
@@ -113,6 +114,48 @@ TEST(MkdataSounds, EveryMusicFileDecodesTrackZeroAndThePlaceholderAreSilent) {
       EXPECT_GT(peak, 8000);
       EXPECT_TRUE(tunes.insert(d.samples).second) << "a tune of its own";
     }
+  }
+}
+
+// The demo sounds through the engine's own readers: lengths, a bar whose end meets its start,
+// and a pack whose entries hold exactly the samples of the WAV files.
+TEST(MkdataSounds, DemoSoundsAndTheirPack) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  auto samplesOf = [&](const std::string& name, std::vector<uint8_t>* data) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(mkdata::ReadWholeFile(OnDisk(folder.path(), name), &bytes));
+    vornwave::WaveChunks chunks;
+    WAVEFORMATEXTENSIBLE format;
+    ASSERT_TRUE(vornwave::FindWaveChunks(bytes.data(), bytes.size(), &chunks));
+    ASSERT_TRUE(vornwave::BuildWaveFormat(chunks.format, chunks.formatSize, &format));
+    EXPECT_EQ(format.Format.nSamplesPerSec, 44100u);
+    EXPECT_EQ(format.Format.nChannels, 1);
+    EXPECT_EQ(format.Format.wBitsPerSample, 16);
+    data->assign(chunks.data, chunks.data + chunks.dataSize);
+  };
+  std::vector<uint8_t> tone, bar, click;
+  samplesOf("demo\\sound\\tone.wav", &tone);
+  samplesOf("demo\\sound\\drum_bar.wav", &bar);
+  samplesOf("demo\\sound\\click.wav", &click);
+  EXPECT_GE(tone.size(), 44100u * 2 * 150 / 1000);
+  EXPECT_EQ(click.size(), 44100u * 2 / 10);
+  // The loop's seam: the bar ends and begins near silence.
+  auto at = [&](size_t i) { return static_cast<int16_t>(bar[2 * i] | (bar[2 * i + 1] << 8)); };
+  EXPECT_LT(std::abs(at(0)), 400);
+  EXPECT_LT(std::abs(at(bar.size() / 2 - 1)), 400);
+
+  for (const auto& [entry, expected] : {std::pair{"tone", &tone}, std::pair{"drum_bar", &bar}}) {
+    SCOPED_TRACE(entry);
+    std::FILE* f = std::fopen(OnDisk(folder.path(), "demo\\sound\\sounds.pak").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    uint32_t size = 0;
+    ASSERT_EQ(vornwave::FindPackEntry(f, entry, &size), vornwave::PackSearch::kFound);
+    std::vector<uint8_t> data(sizeof(WAVEFORMATEX) + size);
+    EXPECT_EQ(std::fread(data.data(), 1, data.size(), f), data.size());
+    std::fclose(f);
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + sizeof(WAVEFORMATEX), data.end()), *expected);
   }
 }
 

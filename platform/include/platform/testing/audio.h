@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/win32_types.h"
+
 namespace platform::testing {
 
 // Routes the mixer to the null sink (closing the SDL device if it was open). Call before any
@@ -34,5 +36,28 @@ void RefuseDirectSoundPriority(bool refuse);
 void FailSoundBuffersAfter(int count);
 // Secondary buffers that exist now.
 int LiveSoundBufferCount();
+
+// The next creation of the DirectSound class (CoCreateInstance of CLSID_DirectSound8) fails
+// with `result`; REGDB_E_CLASSNOTREG stands for DirectSound not being installed.
+void FailDirectSoundClass(HRESULT result);
+
+// DirectSound calls that can be made to fail.
+enum class DirectSoundCall {
+  kInitialize,        // IDirectSound8::Initialize
+  kCooperativeLevel,  // SetCooperativeLevel, whatever the level: times 1 refuses a first
+                      // priority request only, times 2 that and the normal level after it
+  kCompact,           // IDirectSound8::Compact
+  kPrimaryBuffer,     // CreateSoundBuffer of the primary buffer
+  kSecondaryBuffer,   // CreateSoundBuffer of a secondary buffer
+  kQueryBuffer8,      // a secondary buffer's QueryInterface for IID_IDirectSoundBuffer8
+  kLock,              // a secondary buffer's Lock
+};
+// The next `times` calls of that kind fail.
+void FailDirectSoundCall(DirectSoundCall call, int times = 1);
+// Every Play, Stop, GetStatus, SetVolume and SetPan of a secondary buffer waits this long in real time first: it
+// slows whatever thread drives the buffers (0: no delay).
+void SlowDirectSoundBuffers(unsigned milliseconds);
+// Clears every DirectSound failure and the slowing.
+void ResetDirectSound();
 
 }  // namespace platform::testing

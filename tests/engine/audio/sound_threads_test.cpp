@@ -1,0 +1,40 @@
+// The sound worker's ordering: commands for one sound run in posting order, also when they
+// straddle the ring's wrap.
+#include "tests/engine/audio/sound_helpers.h"
+
+namespace {
+
+using namespace sound_test;
+
+using SoundOrderTest = SoundFixture;
+
+TEST_F(SoundOrderTest, WaitCommandsReturnsWhenNothingWasPosted) {
+  VornSound::WaitCommands();  // not running
+  VornSound::Initialize();
+  VornSound::WaitCommands();
+  SUCCEED();
+}
+
+TEST_F(SoundOrderTest, SeventyCommandsRunInPostingOrderAcrossTheWrap) {
+  VornSound::Initialize();
+  const std::string tone = WriteFile("tone", RampWave(8000));
+  platform::testing::SlowDirectSoundBuffers(2);
+  // The load, a play and 68 volumes: more than the ring holds, so the poster waits and the
+  // last commands land in slots 0 to 5 while slots 60 to 63 are still pending.
+  VornSound* sound = CreateSound(tone.c_str());
+  VornSound::Play(sound, 1);
+  for (int i = 1; i <= 68; ++i) VornSound::SetVolume(sound, static_cast<float>(i));
+  VornSound::WaitCommands();
+  platform::testing::SlowDirectSoundBuffers(0);
+  LONG volume = 0;
+  sound->buffer()->GetVolume(&volume);
+  EXPECT_EQ(volume, VornSound::VolumeFromPercent(68));
+  EXPECT_EQ(VornSound::IsPlay(sound), 1u);
+  // A release posted behind a play never runs before it.
+  VornSound::Play(sound, 0);
+  VornSound::Release(sound);
+  VornSound::WaitCommands();
+  EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 0);
+}
+
+}  // namespace
