@@ -1,6 +1,7 @@
 // Output sinks of the mixer: the SDL audio device, pulled by SDL's own thread, or the null
 // sink, which renders only when a test asks for samples.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <mutex>
@@ -39,6 +40,21 @@ SDL_AudioDeviceID OpenDevice() {
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
+// The ALSA library prints its own failures (no card, no "default" device) straight to stderr
+// while SDL probes it. The sink reports a missing device itself in one line, so the library's
+// printer is replaced by a silent one before SDL loads it (dlopen hands SDL the same instance).
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrorPrinter() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set == nullptr) return;
+  set(IgnoreAlsaError);
+}
+
 }  // namespace
 
 void EnsureSinkStarted() {
@@ -52,12 +68,14 @@ void EnsureSinkStarted() {
   SDL_AudioDeviceID device = 0;
   // SIGINT/SIGTERM keep their default meaning: SDL's handlers would only queue a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SilenceAlsaErrorPrinter();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = OpenDevice();
-  if (device == 0 && SDL_AudioInit("dummy") == 0) device = OpenDevice();
   if (device == 0) {
-    std::fprintf(stderr, "audio: no output device: %s\n", SDL_GetError());
-    return;
+    std::fprintf(stderr, "audio: no sound device could be opened (%s); playing on without sound\n",
+                 SDL_GetError());
+    if (SDL_AudioInit("dummy") == 0) device = OpenDevice();
   }
+  if (device == 0) return;
   s.device = device;
   SDL_PauseAudioDevice(device, 0);
 }

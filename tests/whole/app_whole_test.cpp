@@ -62,6 +62,19 @@ TEST_F(WholeProgram, QuitsWithZeroOnEscape) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+// A machine without a sound card: the sound library's own complaints stay out of stderr, the
+// program says so in one line of its own, plays its frames silently and quits normally.
+TEST_F(WholeProgram, WithoutASoundDeviceItSaysSoOnceAndPlaysOn) {
+  const Outcome r = RunProgram(exe_, MutexEnv() +
+                                         " SDL_AUDIODRIVER=alsa ALSA_CARD=halvorinth_no_such_card"
+                                         " PLATFORM_TEST_INPUT=60:0x1B");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_FALSE(r.output.empty());
+  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "more than one line:\n" << r.output;
+  EXPECT_EQ(r.output.rfind("audio: no sound device could be opened (", 0), 0u) << r.output;
+  EXPECT_NE(r.output.find("playing on without sound"), std::string::npos) << r.output;
+}
+
 TEST_F(WholeProgram, CloseButtonEndsItToo) {
   const Outcome r = RunProgram(exe_, MutexEnv() + " PLATFORM_TEST_CLOSE_AFTER=10");
   EXPECT_EQ(r.exitCode, 0) << r.output;

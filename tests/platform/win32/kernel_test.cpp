@@ -266,14 +266,4 @@ TEST(KernelHandle, other_kinds_of_handle_close_through_their_own_function) {
   EXPECT_EQ(platform::ForeignHandleObject(handle, CloseFile), nullptr);
 }
 
-TEST(KernelCriticalSection, owner_enters_again_and_leaves_as_often) {
-  CRITICAL_SECTION section;
-  InitializeCriticalSection(&section);
-  EnterCriticalSection(&section);
-  EnterCriticalSection(&section);
-  LeaveCriticalSection(&section);
-  LeaveCriticalSection(&section);
-  DeleteCriticalSection(&section);
-}
-
 }  // namespace

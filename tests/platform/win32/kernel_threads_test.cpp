@@ -189,6 +189,41 @@ TEST(KernelCriticalSectionThreads, recursive_critical_section_excludes_other_thr
   DeleteCriticalSection(&shared.section);
 }
 
+struct Entrant {
+  CRITICAL_SECTION* section;
+  HANDLE entered;
+};
+
+DWORD WINAPI EnterAndSignal(LPVOID parameter) {
+  auto* entrant = static_cast<Entrant*>(parameter);
+  EnterCriticalSection(entrant->section);
+  SetEvent(entrant->entered);
+  LeaveCriticalSection(entrant->section);
+  return 0;
+}
+
+// A section entered twice by its owner stays closed to other threads until the owner has left
+// as often as it entered; the last leave opens it.
+TEST(KernelCriticalSectionThreads, owner_enters_again_and_must_leave_as_often) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EnterCriticalSection(&section);
+  Entrant entrant{&section, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE thread = CreateThread(nullptr, 0, EnterAndSignal, &entrant, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(entrant.entered, kBrief), static_cast<DWORD>(WAIT_TIMEOUT));
+  LeaveCriticalSection(&section);
+  EXPECT_EQ(WaitForSingleObject(entrant.entered, kBrief), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "another thread entered while the owner still held the section once";
+  LeaveCriticalSection(&section);
+  EXPECT_EQ(WaitForSingleObject(entrant.entered, kLong), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(thread, kLong), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(thread);
+  CloseHandle(entrant.entered);
+  DeleteCriticalSection(&section);
+}
+
 struct Consumers {
   HANDLE items;
   HANDLE taken;
