@@ -23,10 +23,14 @@ LRESULT CALLBACK DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+bool StillThere(const ImeState::DefaultWindow& d) {
+  return IsWindow(d.window) && GetWindowLongA(d.window, GWL_USERDATA) == d.serial;
+}
+
 // A default window goes with its owner.
 void OnWindowEvent(HWND hwnd, WindowEvent event, void*) {
   if (event != WindowEvent::Destroyed) return;
-  HWND standIn = nullptr;
+  ImeState::DefaultWindow standIn{};
   {
     std::lock_guard<std::mutex> lock(State().mutex);
     auto it = State().defaultWindows.find(hwnd);
@@ -34,7 +38,7 @@ void OnWindowEvent(HWND hwnd, WindowEvent event, void*) {
     standIn = it->second;
     State().defaultWindows.erase(it);
   }
-  DestroyWindow(standIn);
+  if (StillThere(standIn)) DestroyWindow(standIn.window);
 }
 
 HWND CreateDefaultWindow() {
@@ -77,15 +81,19 @@ using namespace platform::imm;
 
 HWND ImmGetDefaultIMEWnd(HWND hwnd) {
   if (!IsWindow(hwnd)) return nullptr;
+  ImeState::DefaultWindow known{};
   {
     std::lock_guard<std::mutex> lock(State().mutex);
     auto it = State().defaultWindows.find(hwnd);
-    if (it != State().defaultWindows.end() && IsWindow(it->second)) return it->second;
+    if (it != State().defaultWindows.end()) known = it->second;
   }
+  if (known.window && StillThere(known)) return known.window;
   HWND standIn = CreateDefaultWindow();
   if (!standIn) return nullptr;
   std::lock_guard<std::mutex> lock(State().mutex);
-  State().defaultWindows[hwnd] = standIn;
+  const LONG serial = State().nextSerial++;
+  SetWindowLongA(standIn, GWL_USERDATA, serial);
+  State().defaultWindows[hwnd] = ImeState::DefaultWindow{standIn, serial};
   return standIn;
 }
 

@@ -20,7 +20,15 @@ struct ImeState {
   DWORD selection = 0;
   DWORD pageStart = 0;
   DWORD pageSize = 0;
-  std::map<HWND, HWND> defaultWindows;  // owner -> its stand-in default window
+  // Owner -> its stand-in default window. Windows may vanish without a word (the window
+  // system's reset), and their handles be reused: an entry counts only while the window still
+  // carries its serial number in its user data.
+  struct DefaultWindow {
+    HWND window;
+    LONG serial;
+  };
+  std::map<HWND, DefaultWindow> defaultWindows;
+  LONG nextSerial = 0x494D0001;
   unsigned closeCount = 0;
 };
 

@@ -2,6 +2,7 @@
 // input-method window.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,10 +128,11 @@ TEST_F(ImmTest, CandidateListBlock) {
   EXPECT_EQ(list->dwPageStart, 0u);
   EXPECT_EQ(list->dwPageSize, 9u);
   const char* base = reinterpret_cast<const char*>(block.data());
-  EXPECT_STREQ(base + list->dwOffset[0], "\x93\xFA\x96\x7B");
-  EXPECT_STREQ(base + list->dwOffset[1], "\x93\xF1\x96\x7B");
-  EXPECT_STREQ(base + list->dwOffset[2], "x");
-  EXPECT_EQ(list->dwOffset[2] + 2, size);
+  const DWORD* offsets = reinterpret_cast<const DWORD*>(block.data() + offsetof(CANDIDATELIST, dwOffset));
+  EXPECT_STREQ(base + offsets[0], "\x93\xFA\x96\x7B");
+  EXPECT_STREQ(base + offsets[1], "\x93\xF1\x96\x7B");
+  EXPECT_STREQ(base + offsets[2], "x");
+  EXPECT_EQ(offsets[2] + 2, size);
 }
 
 TEST_F(ImmTest, WithoutAContextEverythingFails) {
