@@ -75,6 +75,23 @@ TEST_F(ThreadTest, RingFollowsTheExistingThreads) {
   EXPECT_NE(log.find("■ VornThread AllThread Abort\r\n"), std::string::npos);
 }
 
+TEST_F(ThreadTest, AThreadThatCannotBeCreatedIsLeftOutOfTheRing) {
+  Worker first(0), other(3);
+  const std::string log = RunThreadProgram([&] {
+    first.Register();
+    other.Register();
+    platform::testing::FailThreadCreations(1);
+    QuitAt(3);
+    VornThread::Boot();
+    platform::testing::FailThreadCreations(0);
+  });
+  EXPECT_EQ(first.turns, 0);
+  EXPECT_GT(other.turns, 0);  // the baton went to the lowest thread that exists
+  EXPECT_TRUE(other.left);
+  EXPECT_NE(log.find("ERROR : スレッドの生成に失敗しました No.00 [THREAD_00]\r\n"), std::string::npos);
+  EXPECT_NE(log.find("  [THREAD_03] -> [THREAD_03]\r\n"), std::string::npos);
+}
+
 TEST_F(ThreadTest, ALoneThreadSwitchesToItselfAndMeasuresItsSlice) {
   Worker w(0);
   float load = 0.0f;
