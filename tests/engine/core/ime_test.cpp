@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app_program.h"
+#include "engine/app/app_program.h"
 #include "engine/core/app.h"
 #include "engine/core/ime.h"
 #include "platform/testing.h"

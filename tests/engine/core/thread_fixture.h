@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app_program.h"
+#include "engine/app/app_program.h"
 #include "engine/core/thread.h"
 
 namespace thread_fixture {
