@@ -72,9 +72,12 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
 void TranslateText(const SDL_TextInputEvent& e) {
   Window* w = WindowOfId(e.windowID);
   if (!w) return;
-  const std::string bytes = platform::Utf8ToCp932(e.text);
-  for (unsigned char b : bytes) QueueMessage(ToHandle(w), WM_CHAR, b, 1);
+  QueueCommittedText(ToHandle(w), e.text);
 }
+
+// The composition as a whole: SDL reports it again after every change, with the cursor in
+// characters. Long compositions come in the extended form (the hint is set at start-up).
+void TranslateEditing(const char* text, int cursor) { platform::SetTextComposition(text, cursor); }
 
 void TranslateButton(const SDL_MouseButtonEvent& e) {
   Window* w = WindowOfId(e.windowID);
@@ -159,6 +162,7 @@ bool DisplayUp() {
     if (WantsDisplay()) {
       SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
       SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+      SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         g_state = DisplayState::Up;
         g_displayThread = std::this_thread::get_id();
@@ -220,6 +224,13 @@ void DisplayPumpEvents() {
         break;
       case SDL_TEXTINPUT:
         TranslateText(e.text);
+        break;
+      case SDL_TEXTEDITING:
+        TranslateEditing(e.edit.text, e.edit.start);
+        break;
+      case SDL_TEXTEDITING_EXT:
+        TranslateEditing(e.editExt.text, e.editExt.start);
+        SDL_free(e.editExt.text);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

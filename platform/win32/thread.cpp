@@ -1,8 +1,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
+#include "platform/testing/kernel.h"
 #include "platform/win32/thread_object.h"
 
 namespace platform::kernel {
@@ -16,6 +18,16 @@ constexpr SIZE_T kStackGranule = 64 * 1024;
 constexpr SIZE_T kSmallestStack = 1024 * 1024;
 // The suspend count the original platform refuses to go beyond.
 constexpr DWORD kMaximumSuspendCount = 127;
+
+// Thread creations still to fail (test control).
+std::atomic<int> g_failCreations{0};
+
+bool TakeInjectedFailure() {
+  int left = g_failCreations.load();
+  while (left > 0 && !g_failCreations.compare_exchange_weak(left, left - 1)) {
+  }
+  return left > 0;
+}
 
 void* RunThread(void* start) {
   std::shared_ptr<ThreadObject> self(
@@ -57,6 +69,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size, LPTHREAD_START_ROU
                     LPVOID parameter, DWORD flags, LPDWORD thread_id) {
   if (routine == nullptr) {
     k::SetError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (k::TakeInjectedFailure()) {
+    k::SetError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   DWORD id = k::NewThreadId();
@@ -130,3 +146,5 @@ DWORD ResumeThread(HANDLE thread) {
   if (previous == 1) k::Changed().notify_all();
   return previous;
 }
+
+void platform::testing::FailThreadCreations(int count) { k::g_failCreations = std::max(count, 0); }

@@ -70,7 +70,9 @@ HWND DesktopHandle() { return reinterpret_cast<HWND>(&g_desktop); }
 
 HWND MainWindow() {
   std::lock_guard<std::mutex> lock(WindowsMutex());
-  return Windows().empty() ? nullptr : ToHandle(Windows().front());
+  for (Window* w : Windows())
+    if (!w->messageOnly) return ToHandle(w);
+  return nullptr;
 }
 
 bool IsLiveHandle(HWND hwnd) { return FromHandle(hwnd) != nullptr; }
@@ -133,10 +135,11 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND, HMENU menu, HINSTANCE instance, LPVOID param) {
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   auto it = Classes().find(ClassKey(className));
   if (it == Classes().end()) return nullptr;
-  const bool first = MainWindow() == nullptr;
+  const bool messageOnly = parent == HWND_MESSAGE;
+  const bool first = !messageOnly && MainWindow() == nullptr;
   auto* w = new Window;
   w->magic = kWindowMagic;
   w->className = it->second.name;
@@ -148,13 +151,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   w->outer = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
   w->menu = menu;
   w->instance = instance;
-  w->needsPaint = true;
+  w->needsPaint = !messageOnly;
+  w->messageOnly = messageOnly;
   {
     std::lock_guard<std::mutex> lock(WindowsMutex());
     Windows().push_back(w);
   }
   if (first) LoadScriptFromEnvironment();
-  DisplayCreate(*w);
+  if (!messageOnly) DisplayCreate(*w);
   HWND hwnd = ToHandle(w);
 
   CREATESTRUCTA cs{param, instance, menu, nullptr, height, width, y, x,
@@ -166,7 +170,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   RECT c = ClientRectOnScreen(*w);
   w->proc(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
   w->proc(hwnd, WM_MOVE, 0, MAKELONG(c.left, c.top));
-  if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+  if ((style & WS_VISIBLE) && !messageOnly) ShowWindow(hwnd, SW_SHOW);
   return hwnd;
 }
 
@@ -191,7 +195,7 @@ BOOL IsWindow(HWND hwnd) { return IsLiveHandle(hwnd) ? TRUE : FALSE; }
 BOOL ShowWindow(HWND hwnd, int cmdShow) {
   if (hwnd == DesktopHandle()) return TRUE;
   Window* w = FromHandle(hwnd);
-  if (!w) return FALSE;
+  if (!w || w->messageOnly) return FALSE;
   const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
   switch (cmdShow) {
     case SW_HIDE:

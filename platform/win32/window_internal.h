@@ -2,6 +2,8 @@
 // Not part of the interface the engine sees.
 #pragma once
 
+#include <string>
+
 #include "platform/win32_types.h"
 
 struct SDL_Window;
@@ -44,5 +46,15 @@ using WindowEventHook = void (*)(HWND hwnd, WindowEvent event, void* user);
 // Registers a hook for every window; returns an id for RemoveWindowEventHook (never 0).
 int AddWindowEventHook(WindowEventHook hook, void* user);
 void RemoveWindowEventHook(int id);
+
+// The input method's composition in progress, as the display reports it: the text being edited
+// before it is committed (committed text arrives as WM_CHAR). Empty text: no composition.
+struct TextComposition {
+  std::string utf8;
+  int cursor = 0;  // characters from the start of the text
+};
+TextComposition GetTextComposition();
+// Null or "" ends the composition. The cursor is clamped to the text.
+void SetTextComposition(const char* utf8, int cursor);
 
 }  // namespace platform

@@ -31,6 +31,7 @@ struct Window {
   bool minimized = false;
   bool fullscreen = false;
   bool needsPaint = false;
+  bool messageOnly = false;  // created with the parent HWND_MESSAGE
   SDL_Window* sdl = nullptr;
 };
 
@@ -40,7 +41,8 @@ constexpr uint32_t kWindowMagic = 0x574E4457u;  // "WDNW"
 Window* FromHandle(HWND hwnd);
 HWND ToHandle(Window* w);
 HWND DesktopHandle();
-// The first live top-level window (the one fed input belongs to), or null.
+// The first live top-level window that is not message-only (the one fed input belongs to), or
+// null.
 HWND MainWindow();
 bool IsLiveHandle(HWND hwnd);  // any thread
 
@@ -67,6 +69,10 @@ void WakeQueue();
 void OnQueueEmpty();
 void ResetScripts();
 void LoadScriptFromEnvironment();
+
+// Text the input method committed (text_input.cpp): ends the composition and queues one WM_CHAR
+// per CP932 byte.
+void QueueCommittedText(HWND hwnd, const char* utf8);
 
 // Key and mouse state (keys.cpp).
 void UpdateKeyStateFromMessage(const MSG& msg);

@@ -119,8 +119,7 @@ void PressKey(int virtKey) {
 
 void PostText(const char* utf8) {
   HWND hwnd = MainWindow();
-  if (!hwnd || !utf8) return;
-  for (unsigned char b : platform::Utf8ToCp932(utf8)) QueueMessage(hwnd, WM_CHAR, b, 1);
+  if (hwnd && utf8) QueueCommittedText(hwnd, utf8);
 }
 
 void PostMouseButton(int button, bool down, bool doubleClick) {

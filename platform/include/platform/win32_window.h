@@ -263,6 +263,9 @@ typedef struct tagSTYLESTRUCT {
 #define HWND_BOTTOM ((HWND)1)
 #define HWND_TOPMOST ((HWND)(intptr_t)-1)
 #define HWND_NOTOPMOST ((HWND)(intptr_t)-2)
+// As the parent of CreateWindowEx: a message-only window. It takes sent and posted messages but
+// is never shown, never drawn, and never the main window that input goes to.
+#define HWND_MESSAGE ((HWND)(intptr_t)-3)
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004

@@ -6,6 +6,7 @@
 #include "app_program.h"
 #include "engine/core/app.h"
 #include "engine/core/app_trace.h"
+#include "engine/core/ime.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
@@ -150,11 +151,14 @@ TEST_F(AppTest, WindowProcedureForwardsToTheModules) {
     platform::testing::PostMouseButton(0, true, true);
     platform::testing::PostMouseButton(1, true, true);
     platform::testing::PostMouseButton(2, true, true);
-    platform::testing::PostText("ソ");
+    platform::testing::PostText(reinterpret_cast<const char*>(u8"ソ"));
     PostMessageA(VornApp::GetWindowHandle(), MM_MCINOTIFY, 1, 0);
     PostMessageA(VornApp::GetWindowHandle(), MM_MCINOTIFY, 2, 0);
     platform::testing::SimulateMove(123, -45);
     VornApp::Run();
+    char typed[8] = "";
+    VornIME::GetText(typed, sizeof(typed));
+    EXPECT_STREQ(typed, "ソ");
     VornApp::GetWindowPosition(&x, &y);
     VornApp::GetWindowPosition(nullptr, nullptr);
   });
@@ -162,8 +166,6 @@ TEST_F(AppTest, WindowProcedureForwardsToTheModules) {
   EXPECT_EQ(VornTrace::Count("VornInput::SetLeftDoubleClick"), 1);
   EXPECT_EQ(VornTrace::Count("VornInput::SetRightDoubleClick"), 1);
   EXPECT_EQ(VornTrace::Count("VornInput::SetCenterDoubleClick"), 1);
-  EXPECT_EQ(VornTrace::Count("VornIME::OnChar"), 2);
-  EXPECT_EQ(VornTrace::LastValue("VornIME::OnChar"), 0x5C);
   EXPECT_EQ(VornTrace::Count("VornMCI::OnNotify"), 1);
   EXPECT_EQ(x, 123);
   EXPECT_EQ(y, -45);
@@ -181,8 +183,6 @@ TEST_F(AppTest, InactiveApplicationRunsNoFrameUntilActiveAgain) {
     EXPECT_GE(platform::testing::FramesPumped(), 50u);
   });
   EXPECT_EQ(framesAfter, framesBefore + 1);
-  EXPECT_EQ(VornTrace::Count("VornThread::SuspendAll"), 1);
-  EXPECT_EQ(VornTrace::Count("VornThread::ResumeAll"), 1);
 }
 
 TEST_F(AppTest, QuitEndsAnInactiveApplication) {

@@ -110,6 +110,24 @@ TEST_F(WindowTest, DestroyWindowSendsDestroyAndKillsTheHandle) {
   EXPECT_FALSE(GetClientRect(hwnd, &r));
 }
 
+TEST_F(WindowTest, MessageOnlyWindowTakesMessagesButIsNeverTheMainWindow) {
+  HWND hidden = CreateWindowExA(0, "fixture", "hidden", WS_VISIBLE, 0, 0, 10, 10, HWND_MESSAGE,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));
+  EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));  // still not visible
+  Log().clear();
+  SendMessageA(hidden, WM_USER, 7, 0);
+  ASSERT_EQ(Of(WM_USER).size(), 1u);
+
+  // Fed input goes to the first ordinary window, even one created later.
+  HWND main = Create(WS_POPUP, 0, 0, 10, 10);
+  platform::testing::PostKey(VK_SPACE, true);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, main);
+}
+
 TEST_F(WindowTest, StyleChangesAndMovesAreReported) {
   HWND hwnd = Create(kFramed, 0, 0, 640 + FrameAcross(), 480 + FrameDown());
   Log().clear();

@@ -15,6 +15,9 @@ namespace platform::testing {
 // afterwards (through the environment variable HALVORINTH_MUTEX_DIR).
 void SetMutexNamespace(const char* folder);
 
+// Makes the next `count` CreateThread calls fail (ERROR_NOT_ENOUGH_MEMORY); 0 ends it.
+void FailThreadCreations(int count);
+
 // Kernel handles open in this process (threads, events, semaphores, mutexes and any other
 // kind): lets a test see that an operation closes what it opens.
 std::size_t OpenKernelHandleCount();
