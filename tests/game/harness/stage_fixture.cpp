@@ -55,6 +55,8 @@ void StageFixture::SetUp() {
 
   char buf[4096];
   savedDir_ = getcwd(buf, sizeof buf) ? buf : "/";
+  // The program's folder, which the engine's loaders make current, is the demo data folder.
+  platform::testing::SetProgramPath(HALVORINTH_BINARY_DIR "/bin/halvorinth");
   ASSERT_EQ(chdir(HALVORINTH_BINARY_DIR "/bin"), 0) << "the demo data folder";
 
   RunState = RunStateData{};
@@ -91,6 +93,7 @@ void StageFixture::TearDown() {
   platform::testing::ResetD3D8();
   platform::testing::UseVirtualClock(false);
   platform::testing::SetMutexNamespace(nullptr);
+  platform::testing::SetProgramPath(nullptr);
   if (!savedDir_.empty()) (void)!chdir(savedDir_.c_str());
   std::error_code ignored;
   std::filesystem::remove_all(mutexDir_, ignored);
@@ -129,7 +132,7 @@ void StageFixture::RunFrames(int frames) {
 }
 
 void StageFixture::HoldKey(int vk, unsigned frames) {
-  platform::testing::ScheduleKeyHold(0, vk, frames);
+  platform::testing::ScheduleKeyHold(1, vk, frames);
 }
 
 platform::testing::PresentedFrame StageFixture::Presented() const {

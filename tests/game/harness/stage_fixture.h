@@ -26,7 +26,8 @@ class StageFixture : public ::testing::Test {
   void RunFrame();
   void RunFrames(int frames);
 
-  // Holds key `vk` down from the next frame for `frames` frames (read through the key state).
+  // Holds key `vk` down for `frames` frames, read through the key state: the next frame's pump
+  // posts the key, so the frame after it is the first to see it down.
   void HoldKey(int vk, unsigned frames);
 
   // The picture the last Present showed.
