@@ -35,8 +35,9 @@ StagePassTable StagePasses = kStagePasses;
 
 namespace {
 
-// The passes every play phase ends with, from the player's shots on.
-void RunCommonTail(bool withResult) {
+// The passes every fighting phase ends with, from the player's shots on; `beforeCollide` and
+// `afterCollide` (when given) are the phase's own steps around the collisions.
+void RunPlayTail(StagePass beforeCollide, StagePass afterCollide) {
   const StagePassTable& t = StagePasses;
   t.updatePlayerShots();
   t.updateEnemyBullets();
@@ -44,8 +45,9 @@ void RunCommonTail(bool withResult) {
   t.updateEffects();
   t.updateItems();
   t.updateScorePopups();
+  if (beforeCollide) beforeCollide();
   t.collideEnemies();
-  if (withResult) t.updateStageResult();
+  if (afterCollide) afterCollide();
   t.updateNotices();
 }
 
@@ -73,34 +75,21 @@ void RunPhasePasses(int8_t phase) {
       t.runEnemyScripts();
       t.runStageTimeline();
       t.updatePlayerPass();
-      RunCommonTail(false);
+      RunPlayTail(nullptr, nullptr);
       break;
     case kPhaseBoss:
     case kPhaseMidBoss:
     case kPhaseLastFight:
-      t.moveEnemies();
-      t.runEnemyScripts();
-      t.updatePlayerPass();
-      RunCommonTail(false);
-      break;
     case kPhaseLeaving:
       t.moveEnemies();
       t.runEnemyScripts();
       t.updatePlayerPass();
-      t.updatePlayerShots();
-      t.updateEnemyBullets();
-      t.updateOptions();
-      t.updateEffects();
-      t.updateItems();
-      t.updateScorePopups();
-      t.requestStageEnd();
-      t.collideEnemies();
-      t.updateNotices();
+      RunPlayTail(phase == kPhaseLeaving ? t.requestStageEnd : nullptr, nullptr);
       break;
     case kPhaseResult:
       t.moveEnemies();
       t.updatePlayerPass();
-      RunCommonTail(true);
+      RunPlayTail(nullptr, t.updateStageResult);
       break;
     case kPhaseContinue:
       t.updateContinuePanel();
