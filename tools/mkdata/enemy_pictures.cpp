@@ -21,7 +21,7 @@ struct Palette {
 struct Sheet {
   const char* name;
   Palette palette;
-  bool packed;  // the boss fights' sheets are stored packed, so both readers see real sheets
+  bool packed;  // one sheet is stored packed, so the unpacker sees a real sheet too
 };
 
 // One palette a sheet: the stage's own, the boss fights' sheets a shift of their stage's.
@@ -45,7 +45,7 @@ const Sheet kSheets[] = {
     {"enemy04_2",
      {Opaque(230, 210, 200), Opaque(230, 40, 40), Opaque(255, 255, 120), Opaque(255, 80, 255),
       Opaque(255, 60, 40)},
-     true},
+     false},
     {"enemy05",
      {Opaque(130, 200, 150), Opaque(40, 120, 80), Opaque(255, 120, 200), Opaque(255, 255, 255),
       Opaque(140, 255, 160)},
@@ -61,7 +61,7 @@ const Sheet kSheets[] = {
     {"enemy06b",
      {Opaque(240, 230, 200), Opaque(160, 130, 60), Opaque(80, 160, 255), Opaque(255, 255, 255),
       Opaque(255, 230, 150)},
-     true},
+     false},
 };
 
 struct Shape {
@@ -88,39 +88,68 @@ std::vector<Shape> Shapes() {
   return shapes;
 }
 
-void PaintShape(zagwriter::Picture* p, const Shape& s, const Palette& pal) {
+void PaintShape(Canvas* c, const Shape& s, const Palette& pal) {
   const EnemyKind& r = s.rect;
-  Canvas c(p, r.srcX, r.srcY, r.w, r.h);
   const Rgba lights = s.second ? pal.blink : pal.lights;
   const float phase = s.second ? 0.5f : 0.0f;
-  if (r.w <= 2 && r.h <= 2) return c.Fill(0, 0, r.w, r.h, pal.lights);
+  if (r.w <= 2 && r.h <= 2) return c->Fill(0, 0, r.w, r.h, pal.lights);
   const int longSide = std::max(r.w, r.h), shortSide = std::min(r.w, r.h);
   const bool additive = EnemyKindTableRow(s.kind).flag == 1 || r.flag == 1;
-  if (longSide >= 3 * shortSide) return PaintBeam(&c, additive ? pal.glow : pal.wing, phase);
+  if (longSide >= 3 * shortSide) return PaintBeam(c, additive ? pal.glow : pal.wing, phase);
   if (additive) {
-    PaintGlow(&c, s.second ? pal.blink : pal.glow, 2);
-    return PaintStar(&c, Fade(pal.glow, 0.8f), Opaque(255, 255, 255), 4 + s.kind % 4, 0.2f, 0.7f,
+    PaintGlow(c, s.second ? pal.blink : pal.glow, 2);
+    return PaintStar(c, Fade(pal.glow, 0.8f), Opaque(255, 255, 255), 4 + s.kind % 4, 0.2f, 0.7f,
                      phase / 4.0f);
   }
   if (shortSide >= 90) {  // the large ones: bosses and big craft
     switch (s.kind % 3) {
       case 0:
-        PaintCraft(&c, pal.body, pal.wing, lights);
-        return PaintRing(&c, Fade(pal.glow, 0.7f), 0.3f, 0.4f, 6, phase / 6.0f);
-      case 1: return PaintTurret(&c, pal.wing, pal.body, lights);
+        PaintCraft(c, pal.body, pal.wing, lights);
+        return PaintRing(c, Fade(pal.glow, 0.7f), 0.3f, 0.4f, 6, phase / 6.0f);
+      case 1: return PaintTurret(c, pal.wing, pal.body, lights);
       default:
-        PaintStar(&c, pal.wing, pal.body, 8, 0.6f, 0.95f, phase / 8.0f);
-        return PaintOrb(&c, pal.body, lights, 0.5f);
+        PaintStar(c, pal.wing, pal.body, 8, 0.6f, 0.95f, phase / 8.0f);
+        return PaintOrb(c, pal.body, lights, 0.5f);
     }
   }
-  if (r.w * 5 >= r.h * 8 || r.h * 5 >= r.w * 8) return PaintCraft(&c, pal.body, pal.wing, lights);
+  if (r.w * 5 >= r.h * 8 || r.h * 5 >= r.w * 8) return PaintCraft(c, pal.body, pal.wing, lights);
   switch (s.kind % 5) {
-    case 0: return PaintOrb(&c, pal.wing, s.second ? pal.blink : pal.body, 0.92f);
-    case 1: return PaintDiamond(&c, pal.body, lights);
-    case 2: return PaintCraft(&c, pal.body, pal.wing, lights);
-    case 3: return PaintTurret(&c, pal.wing, pal.body, lights);
-    default: return PaintStar(&c, pal.body, lights, 5, 0.45f, 0.95f, phase / 5.0f);
+    case 0: return PaintOrb(c, pal.wing, s.second ? pal.blink : pal.body, 0.92f);
+    case 1: return PaintDiamond(c, pal.body, lights);
+    case 2: return PaintCraft(c, pal.body, pal.wing, lights);
+    case 3: return PaintTurret(c, pal.wing, pal.body, lights);
+    default: return PaintStar(c, pal.body, lights, 5, 0.45f, 0.95f, phase / 5.0f);
   }
+}
+
+// Paints the shape on a clear cell of its own, rings what it painted with a dark line (not
+// the glowing, additive ones: a dark line adds nothing), then lays the cell on the sheet, so
+// that a small enemy stands out from a larger one it lies on.
+void PaintOutlined(zagwriter::Picture* sheet, const Shape& s, const Palette& pal) {
+  const EnemyKind& r = s.rect;
+  zagwriter::Picture cell{static_cast<uint32_t>(r.w), static_cast<uint32_t>(r.h),
+                          std::vector<uint8_t>(static_cast<size_t>(r.w) * r.h * 4, 0)};
+  Canvas c(&cell);
+  PaintShape(&c, s, pal);
+  const bool additive = EnemyKindTableRow(s.kind).flag == 1 || r.flag == 1;
+  if (!additive && r.w > 8 && r.h > 8) {
+    const Rgba line = {12, 10, 24, 230};
+    std::vector<bool> edge(static_cast<size_t>(r.w) * r.h, false);
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        if (c.Get(x, y).a >= 96) continue;
+        for (int d = 0; d < 4 && !edge[y * r.w + x]; ++d) {
+          const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
+          edge[y * r.w + x] = c.Get(nx, ny).a >= 96;
+        }
+      }
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x)
+        if (edge[y * r.w + x]) c.Put(x, y, line);
+  }
+  Canvas target(sheet, r.srcX, r.srcY, r.w, r.h);
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) target.Over(x, y, c.Get(x, y));
 }
 
 }  // namespace
@@ -130,7 +159,7 @@ std::vector<ArchivePicture> EnemySheetPictures() {
   for (const Sheet& sheet : kSheets) {
     pictures.push_back({sheet.name, 512, 512, sheet.packed ? kPacked32 : kRaw32,
                         [palette = sheet.palette](zagwriter::Picture* p) {
-                          for (const Shape& s : Shapes()) PaintShape(p, s, palette);
+                          for (const Shape& s : Shapes()) PaintOutlined(p, s, palette);
                         }});
   }
   return pictures;
