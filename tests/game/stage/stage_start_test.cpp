@@ -1,6 +1,9 @@
 // A stage's start and the release of its pictures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "game/core/fade.h"
 #include "game/core/game_math.h"
 #include "game/core/music.h"
@@ -19,6 +22,26 @@
 namespace {
 
 using StageStartTest = StageFixture;
+
+// Whether two pictures hold the same pixels.
+bool SamePicture(VornSurface* a, VornSurface* b) {
+  if (!a || !b || a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
+  void* pa = nullptr;
+  void* pb = nullptr;
+  int32_t pitchA = 0, pitchB = 0;
+  if (!a->Lock(&pa, &pitchA)) return false;
+  if (!b->Lock(&pb, &pitchB)) {
+    a->Unlock();
+    return false;
+  }
+  bool same = pitchA == pitchB;
+  for (int y = 0; same && y < a->GetHeight(); ++y)
+    same = std::memcmp(static_cast<uint8_t*>(pa) + y * pitchA, static_cast<uint8_t*>(pb) + y * pitchB,
+                       static_cast<size_t>(a->GetWidth()) * 4) == 0;
+  a->Unlock();
+  b->Unlock();
+  return same;
+}
 
 TEST_F(StageStartTest, EachStageSetsItsPicturesMusicScrollAndStreaks) {
   struct Row {
@@ -44,8 +67,17 @@ TEST_F(StageStartTest, EachStageSetsItsPicturesMusicScrollAndStreaks) {
       EXPECT_EQ(Bgm.requested, r.track) << stage;
       EXPECT_EQ(ScrollSpeed, r.scroll) << stage;
       EXPECT_EQ(AmbientEffects, r.ambient) << stage;
-      EXPECT_NE(StagePictures.background, nullptr);
-      EXPECT_NE(StagePictures.side, nullptr);
+      static const char* const kBackgrounds[2][6] = {
+          {"bgp_01", "bgp_02", "bgp_03", "bgp_04", "bgp_05", "bgp_06b"},
+          {"bgp_01d", "bgp_02d", "bgp_03d", "bgp_04d", "bgp_05d", "bgp_06bd"}};
+      char side[8];
+      std::snprintf(side, sizeof side, "side0%d", stage);
+      VornSurface* expectBackground = CreateSurface("stg3.dat", kBackgrounds[alt][stage - 1], 1, nullptr);
+      VornSurface* expectSide = CreateSurface("stg3.dat", side, 1, nullptr);
+      EXPECT_TRUE(SamePicture(StagePictures.background, expectBackground)) << stage << " " << int(alt);
+      EXPECT_TRUE(SamePicture(StagePictures.side, expectSide)) << stage;
+      expectBackground->Release();
+      expectSide->Release();
       EXPECT_NE(StagePictures.cutIn, nullptr);
       EXPECT_NE(StagePictures.font, nullptr);
       EXPECT_EQ(StagePhase, kPhaseStart);
