@@ -181,6 +181,24 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName) {
   return nullptr;
 }
 
+namespace {
+
+// The program's file as a test names it (empty: the running binary).
+std::string& ProgramPathOverrideStorage() {
+  static std::string path;
+  return path;
+}
+std::mutex& ProgramPathMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string ProgramPathOverride() {
+  std::lock_guard<std::mutex> lock(ProgramPathMutex());
+  return ProgramPathOverrideStorage();
+}
+
+}  // namespace
+
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
   if (hModule && hModule != reinterpret_cast<HMODULE>(&g_programModule)) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -188,13 +206,17 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
   }
   if (lpFilename && nSize > 0) lpFilename[0] = '\0';
   char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return 0;
+  std::string native = ProgramPathOverride();
+  if (native.empty()) {
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return 0;
+    }
+    buf[n] = '\0';
+    native = buf;
   }
-  buf[n] = '\0';
-  std::string path = platform::internal::ToEnginePath(buf);
+  std::string path = platform::internal::ToEnginePath(native.c_str());
   if (!lpFilename || path.size() + 1 > nSize) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -217,6 +239,11 @@ void FailGetProcAddress(const char* procName) {
   Registry& r = Modules();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.failProcs.insert(procName);
+}
+
+void SetProgramPath(const char* path) {
+  std::lock_guard<std::mutex> lock(ProgramPathMutex());
+  ProgramPathOverrideStorage() = path ? path : "";
 }
 
 void ClearModuleFailures() {

@@ -71,8 +71,16 @@ void LoadScriptFromEnvironment() {
       p = end + 1;
       const long vk = std::strtol(p, &end, 0);
       if (end == p) break;
-      platform::testing::ScheduleKeyPress(static_cast<unsigned>(frame), static_cast<int>(vk));
       p = end;
+      if (*p == ':') {
+        const unsigned long frames = std::strtoul(p + 1, &end, 10);
+        if (end == p + 1) break;
+        p = end;
+        platform::testing::ScheduleKeyHold(static_cast<unsigned>(frame), static_cast<int>(vk),
+                                           static_cast<unsigned>(frames));
+      } else {
+        platform::testing::ScheduleKeyPress(static_cast<unsigned>(frame), static_cast<int>(vk));
+      }
       if (*p == ',') ++p;
     }
   }
@@ -173,6 +181,11 @@ void ScheduleAt(unsigned frame, std::function<void()> action) { Schedule(frame, 
 
 void ScheduleKeyPress(unsigned frame, int virtKey) {
   Schedule(frame, [virtKey] { PressKey(virtKey); });
+}
+
+void ScheduleKeyHold(unsigned frame, int virtKey, unsigned frames) {
+  Schedule(frame, [virtKey] { PostKey(virtKey, true); });
+  Schedule(frame + frames, [virtKey] { PostKey(virtKey, false); });
 }
 
 void CloseAfterFrames(unsigned frames) {

@@ -180,6 +180,25 @@ TEST_F(MessageTest, ScriptFromTheEnvironment) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+TEST_F(MessageTest, ScriptedHoldKeepsTheKeyDownForItsFrames) {
+  platform::testing::ResetWindowSystem();
+  WindowTest::SetUp();
+  setenv("PLATFORM_TEST_INPUT", "1:0x71:3,2:0x41", 1);
+  HWND hwnd = Create(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  unsetenv("PLATFORM_TEST_INPUT");
+  ASSERT_NE(hwnd, nullptr);
+  std::string seen;
+  for (int i = 0; i < 7; ++i) {
+    Pump();
+    seen += (GetKeyState(0x71) & 0x8000) ? 'D' : '-';
+  }
+  // Down over three frames, where a press (the second entry) is down within one pump only.
+  EXPECT_EQ(seen, "-DDD---");
+  EXPECT_EQ(Of(WM_KEYDOWN).size(), 2u);
+  EXPECT_EQ(Of(WM_KEYUP).size(), 2u);
+  EXPECT_EQ(GetKeyState(0x41) & 0x8000, 0);
+}
+
 TEST_F(MessageTest, PaintComesOnceWhenTheQueueIsEmpty) {
   InvalidateRect(hwnd_, nullptr, FALSE);
   PostMessageA(hwnd_, WM_USER, 0, 0);

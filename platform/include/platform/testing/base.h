@@ -32,4 +32,8 @@ void FailLoadLibrary(const char* moduleName);
 void FailGetProcAddress(const char* procName);
 void ClearModuleFailures();
 
+// GetModuleFileNameA of the program reports this file (a native path) instead of the running
+// binary, so that the program's folder is another one; null or "" returns to the binary.
+void SetProgramPath(const char* path);
+
 }  // namespace platform::testing

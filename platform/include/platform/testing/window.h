@@ -4,6 +4,8 @@
 // The same script can be given to a real executable through the environment:
 //   PLATFORM_TEST_INPUT="30:0x20,60:0x1B"  press (down, then up) virtual key 0x20 after frame 30
 //                                           and 0x1B after frame 60
+//   PLATFORM_TEST_INPUT="30:0x71:5"        hold virtual key 0x71 down from frame 30 for 5 frames
+//                                           (the forms mix: "30:0x71:5,90:0x1B")
 //   PLATFORM_TEST_CLOSE_AFTER=120          press the main window's close button after 120 frames
 // Both are read once, when the first window is created.
 #pragma once
@@ -41,6 +43,9 @@ void SimulateCloseButton();
 // pump that completes that frame found the queue empty.
 void ScheduleAt(unsigned frame, std::function<void()> action);
 void ScheduleKeyPress(unsigned frame, int virtKey);
+// The key goes down after `frame` and up `frames` frames later, so that the frames between
+// see it down in the key state.
+void ScheduleKeyHold(unsigned frame, int virtKey, unsigned frames);
 void CloseAfterFrames(unsigned frames);
 unsigned FramesPumped();
 

@@ -1,0 +1,3 @@
+#include "game/pools/boss_gauge.h"
+
+BossGaugeData BossGauge{};

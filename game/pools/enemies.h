@@ -1,0 +1,46 @@
+// The enemy pool, the enemy kind table and the stage timeline's counters.
+#pragma once
+
+#include <cstdint>
+
+#include "game/data/enemy_kind_table.h"
+
+struct Enemy {
+  uint8_t active;
+  int16_t template_;  // 0-299 timeline records, 300-499 the spawnable kinds (kind k = 300 + k)
+  int8_t step;        // motion step 0-19
+  int32_t hp;         // 10000 or more: a boss body
+  int32_t maxHp;
+  float angle;        // facing, radians
+  float moveAngle;    // direction of motion, radians
+  float speed;
+  float alpha;
+  float scale;
+  float x, y;
+  int16_t stepTimer;  // frames since the step began
+  int16_t timer;      // frames alive, 1..10000 then 1 again
+};
+constexpr int kEnemyCount = 300;
+// Slots below this one are handed out only to callers naming a slot (the boss bodies).
+constexpr int kEnemyFirstFreeSlot = 10;
+constexpr int16_t kEnemyKindTemplateBase = 300;
+extern Enemy Enemies[kEnemyCount];
+extern EnemyKind EnemyKinds[kEnemyKindCount];
+
+// The next timeline record to spawn, frames since the last timeline spawn, and the live enemies
+// that came from the timeline.
+extern int16_t TimelineIndex;
+extern int16_t TimelineWait;
+extern int16_t TimelineLiveCount;
+
+const EnemyKind& EnemyKindRow(int kind);
+
+// Stage start: fills the kind table and clears the pool.
+void InitEnemyKinds();
+
+// Spawns kind `kind` (template kind + 300) at (x, y); angles of 0 take the template's. `slot`
+// below 0 takes the first free slot from 10 on. Returns the slot.
+int32_t SpawnEnemy(int32_t kind, float x, float y, float angle, float moveAngle, int32_t slot);
+
+// Takes the enemy away without explosion, drops or score.
+void KillEnemy(int32_t slot);

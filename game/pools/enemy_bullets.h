@@ -1,0 +1,38 @@
+// The enemy bullet pool and the bullet kind table.
+#pragma once
+
+#include <cstdint>
+
+#include "game/data/bullet_kind_table.h"
+
+struct EnemyBullet {
+  uint8_t active;
+  int16_t kind;
+  int16_t owner;  // slot of the enemy that fired it, -1 none
+  float originX, originY;
+  float x, y;
+  float spin, spinRate;
+  float angleC, angleD;
+  float turnC, turnD;
+  float r, dr;
+  float s, ds;
+  int16_t timer;  // negative: frames to wait at the origin
+  int16_t life;
+};
+constexpr int kEnemyBulletCount = 600;
+extern EnemyBullet EnemyBullets[kEnemyBulletCount];
+extern BulletKind BulletKinds[kBulletKindCount];
+
+const BulletKind& BulletKindRow(int kind);
+
+// Stage start: every bullet inactive, the kind table filled.
+void InitEnemyBullets();
+
+void FireEnemyBullet(int16_t owner, int16_t kind, int16_t life, float originX, float originY,
+                     float r, float s, float dr, float ds, float spin, float spinRate,
+                     float angleC, float angleD, float turnC, float turnD, int16_t timer);
+
+// Every bullet removed, without items.
+void ClearEnemyBullets();
+// Every live bullet turned into a falling item, then removed.
+void CancelEnemyBullets();

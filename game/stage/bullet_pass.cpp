@@ -1,0 +1,3 @@
+#include "game/stage/bullet_pass.h"
+
+void UpdateEnemyBullets() {}

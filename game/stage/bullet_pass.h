@@ -1,0 +1,4 @@
+// The per-frame pass of the enemy bullets.
+#pragma once
+
+void UpdateEnemyBullets();

@@ -1,0 +1,3 @@
+#include "game/stage/collisions.h"
+
+void CollideEnemies() {}

@@ -1,0 +1,5 @@
+#include "game/stage/effect_passes.h"
+
+void UpdateEffects() {}
+void DrawEffectsBelow() {}
+void DrawEffects() {}

@@ -1,0 +1,5 @@
+#include "game/stage/enemy_draw.h"
+
+void DrawEnemies() {}
+void DrawEnemiesPass2() {}
+void DrawEnemiesPass3() {}

@@ -1,0 +1,3 @@
+#include "game/stage/player_pass.h"
+
+void UpdatePlayerPass() {}

@@ -1,0 +1,4 @@
+#include "game/stage/shot_passes.h"
+
+void UpdatePlayerShots() {}
+void UpdateOptions() {}

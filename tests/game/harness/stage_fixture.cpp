@@ -1,0 +1,162 @@
+#include "game/harness/stage_fixture.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/app.h"
+#include "engine/core/app_state.h"
+#include "engine/graphics/graphics.h"
+#include "game/core/fade.h"
+#include "game/core/input.h"
+#include "game/core/music.h"
+#include "game/core/run_state.h"
+#include "game/core/sound_effects.h"
+#include "game/core/startup_data.h"
+#include "game/main.h"
+#include "game/pools/cutins.h"
+#include "game/stage/dialogue.h"
+#include "game/stage/stage_passes.h"
+#include "game/stage/stage_pictures.h"
+#include "game/stage/stage_state.h"
+#include "platform/win32.h"
+
+namespace {
+
+// What a stage start leaves alone: the panels, the cut-in, the dialogue and the pass table.
+void ResetStageGlobals() {
+  PausePanel = PanelState{};
+  ContinuePanel = PanelState{};
+  StageResultPanel = StageResultPanelState{};
+  CutIn = CutInStateData{};
+  DialogueState = DialogueStateData{};
+  StagePasses = kStagePasses;
+  StageEndRequest = 0;
+}
+
+}  // namespace
+
+void StageFixture::SetUp() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  char pattern[] = "/tmp/halvorinth-stage-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  mutexDir_ = pattern;
+  platform::testing::SetMutexNamespace(mutexDir_.c_str());
+  platform::testing::UseNullAudioSink();
+  platform::testing::ResetWindowSystem();
+  platform::testing::ResetD3D8();
+  platform::testing::SetDesktopSize(1024, 768);
+  platform::testing::SetDesktopMode({1024, 768, 60, D3DFMT_X8R8G8B8});
+  platform::testing::UseVirtualClock(true);
+  VornApp::ResetState();
+  VornGraphics::ResetState();
+
+  char buf[4096];
+  savedDir_ = getcwd(buf, sizeof buf) ? buf : "/";
+  // The program's folder, which the engine's loaders make current, is the demo data folder.
+  platform::testing::SetProgramPath(HALVORINTH_BINARY_DIR "/bin/halvorinth");
+  ASSERT_EQ(chdir(HALVORINTH_BINARY_DIR "/bin"), 0) << "the demo data folder";
+
+  RunState = RunStateData{};
+  ResetStageGlobals();
+  ConfigureApplication();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "stagefixture";
+  RegisterClassA(&wc);
+  window_ = CreateWindowExA(0, "stagefixture", "stagefixture", WS_POPUP | WS_VISIBLE, 0, 0, 640,
+                            480, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window_, nullptr);
+  vorn_app::S().window = window_;
+  ASSERT_EQ(VornGraphics::Initialize(), 1u);
+  GameWindowHandle = window_;
+
+  InitSound();
+  ResetSoundSlots();
+  InitGameData();
+  LoadFadeTextures();
+  LoadSoundEffects();
+  platform::testing::RecordDraws(true);
+}
+
+void StageFixture::TearDown() {
+  ReleaseStagePictures();
+  ResetStageGlobals();
+  ReleaseAllSounds();
+  FadeMode = 0;
+  VornGraphics::ResetState();
+  if (window_) DestroyWindow(window_);
+  VornApp::ResetState();
+  platform::testing::ResetWindowSystem();
+  platform::testing::ResetD3D8();
+  platform::testing::UseVirtualClock(false);
+  platform::testing::SetMutexNamespace(nullptr);
+  platform::testing::SetProgramPath(nullptr);
+  if (!savedDir_.empty()) (void)!chdir(savedDir_.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(mutexDir_, ignored);
+}
+
+void StageFixture::EnterStage(int stage) {
+  RunState.stage = static_cast<int8_t>(stage);
+  RunState.stageChain = 0;
+  RunState.gameMode = 0;
+  RunState.difficulty = 0;
+  RunState.lives = 5;
+  RunState.options = 6;
+  RunState.credits = 3;
+  RunState.extendCount = 1;
+  RunState.score = 0;
+  for (uint8_t& part : RunState.formation) part = 0;
+  platform::testing::ScheduleAt(0, [] {
+    ScreenState = kScreenGame;
+    ScreenInitPending = 1;
+  });
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+void StageFixture::RunFrame() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  RunScreenDriver(ScreenState);
+}
+
+void StageFixture::RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i) RunFrame();
+}
+
+void StageFixture::HoldKey(int vk, unsigned frames) {
+  platform::testing::ScheduleKeyHold(1, vk, frames);
+}
+
+platform::testing::PresentedFrame StageFixture::Presented() const {
+  return platform::testing::LastPresentedFrame();
+}
+
+std::vector<RecordedQuad> StageFixture::Quads() const {
+  const StagePictureSet& p = StagePictures;
+  std::vector<VornTexture*> pictures = {
+      p.enemy,  p.bossFace[0], p.bossFace[1], p.cutIn,       p.player,      p.message,
+      p.shot,   p.effect,      p.window,      p.heroFace[0], p.heroFace[1], p.item,
+      p.misc,   p.formation,   p.speech,      p.result,      p.dialogueText};
+  for (VornTexture* t : FadeTextures) pictures.push_back(t);
+  return DecodeQuads(platform::testing::RecordedDraws(), pictures);
+}
+
+void StageFixture::ClearDraws() const { platform::testing::ClearRecordedDraws(); }
+
+std::vector<int> StageFixture::PlayingSoundEffects() const {
+  std::vector<int> ids;
+  for (int id = 0; id < kSoundEffectTableSize; ++id) {
+    const int32_t slot = SoundEffectHandles[id];
+    if (slot >= 0 && slot < kSoundSlotCount && (GetSoundStatus(slot) & DSBSTATUS_PLAYING) != 0)
+      ids.push_back(id);
+  }
+  return ids;
+}

@@ -1,0 +1,47 @@
+// The in-process stage fixture: a headless software device behind a 640 x 480 window on the
+// virtual clock, the demo data folder current (the game's files and pictures), the fade
+// pictures and sound effects loaded, and the stage entered between frames the way the screen
+// table does it. Frames are run as the main loop runs them: one message pump (which runs the
+// scripted key holds), then the driver of ScreenState.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/harness/recorded_quads.h"
+#include "platform/testing.h"
+
+class StageFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The run that the front end would have started: a story game of `stage` alone, five lives,
+  // six units, formation 0, 0, 0; then ScreenState 10 with its load pending.
+  void EnterStage(int stage);
+
+  // One frame / `frames` frames of the main loop.
+  void RunFrame();
+  void RunFrames(int frames);
+
+  // Holds key `vk` down for `frames` frames, read through the key state: the next frame's pump
+  // posts the key, so the frame after it is the first to see it down.
+  void HoldKey(int vk, unsigned frames);
+
+  // The picture the last Present showed.
+  platform::testing::PresentedFrame Presented() const;
+
+  // The draws since recording was (re)started, decoded; pictures of the stage are named.
+  std::vector<RecordedQuad> Quads() const;
+  void ClearDraws() const;
+
+  // Sound-effect ids that are playing now.
+  std::vector<int> PlayingSoundEffects() const;
+
+ private:
+  std::string savedDir_;
+  std::string mutexDir_;
+  HWND window_ = nullptr;
+};

@@ -1,0 +1,168 @@
+// The real executable, headless, from start-up through the front end into stage 1: the field
+// scrolls stage 1's background between its side panels, and quitting from the pause panel
+// starts a new run.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/image.h"
+#include "platform/d3d8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// A 24-bit screenshot as the game writes it.
+Picture ReadShot(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+  Picture p;
+  if (b.size() != 54u + kWidth * kHeight * 3u) return p;
+  p.width = kWidth;
+  p.height = kHeight;
+  p.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const unsigned char* q = &b[54 + (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
+      p.pixels[static_cast<size_t>(y) * kWidth + x] = q[0] | q[1] << 8 | q[2] << 16;
+    }
+  return p;
+}
+
+// An entry of the demo picture archive, through the engine's own reader.
+Picture ReadEntry(const fs::path& archive, const char* entry) {
+  Picture p;
+  VornImage::Initialize();
+  VornImage* image = VornImage::Create();
+  if (!image) return p;
+  if (!image->LoadZag(archive.string().c_str(), entry, nullptr)) {
+    int32_t w = 0, h = 0;
+    image->GetSize(&w, &h);
+    p.width = w;
+    p.height = h;
+    p.pixels.resize(static_cast<size_t>(w) * h);
+    image->WriteToSurface(p.pixels.data(), w * 4, D3DFMT_X8R8G8B8, nullptr);
+    for (uint32_t& px : p.pixels) px &= 0xFFFFFFu;
+  }
+  image->Release();
+  return p;
+}
+
+// How many of the field's 400 pixels of screen row `y` equal background row `row`.
+int SamePixels(const Picture& shot, const Picture& background, int y, int row) {
+  int same = 0;
+  for (int x = 120; x < 520; ++x) same += shot.At(x, y) == background.At(x, row);
+  return same;
+}
+
+// The scroll offset the field shows: screen row 0 shows the background row it matches best,
+// and every screen row y matches the row that runs on from it (wrapping at 480) in at least
+// three quarters of its pixels. -1 when they do not.
+int FieldOffset(const Picture& shot, const Picture& background) {
+  int first = 0;
+  for (int row = 1; row < kHeight; ++row)
+    if (SamePixels(shot, background, 0, row) > SamePixels(shot, background, 0, first)) first = row;
+  for (int y = 0; y < kHeight; ++y) {
+    const int row = (first + y) % kHeight;
+    if (SamePixels(shot, background, y, row) * 4 < 400 * 3) {
+      ADD_FAILURE() << "screen row " << y << " does not show background row " << row;
+      return -1;
+    }
+  }
+  return (kHeight - first) % kHeight;
+}
+
+void ExpectSidePanels(const Picture& shot, const Picture& side, const char* which) {
+  int differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((x < 120 || x >= 520) && shot.At(x, y) != side.At(x, y)) ++differ;
+  EXPECT_EQ(differ, 0) << which;
+}
+
+class StageWholeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/stage-whole-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    // The program and its demo data in a folder of their own, so its screenshots are its own.
+    home_ = fs::path(dir_) / "game";
+    fs::create_directories(home_ / "screen");
+    const fs::path bin = fs::path(HALVORINTH_BINARY_DIR) / "bin";
+    for (const auto& e : fs::directory_iterator(bin)) {
+      const std::string name = e.path().filename().string();
+      if (name == "screen" || name == "halvorinth") continue;
+      fs::create_symlink(e.path(), home_ / name);
+    }
+    fs::copy_file(bin / "halvorinth", home_ / "halvorinth");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  int Run(const std::string& input) {
+    const std::string cmd = "cd '" + home_.string() +
+                            "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                            "HALVORINTH_MUTEX_DIR='" + dir_ + "' PLATFORM_TEST_INPUT=" + input +
+                            " timeout 120 ./halvorinth > /dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string dir_;
+  fs::path home_;
+};
+
+TEST_F(StageWholeTest, StageOneScrollsBetweenItsPanelsAndAQuitStartsANewRun) {
+  // Frames 1-4 pass the front end; stage 1 starts on frame 5 and its wipe is over 50 frames
+  // later. Shot at 120; F2 at 150; Z once the panel is up (51 frames), the panel closes over
+  // 51 more and the quit leads through the title into a new run's stage 1 (about frame 280),
+  // shot again at 345, well before the paused scroll could come round again.
+  ASSERT_EQ(Run("120:0x20,150:0x71:3,220:0x5A:3,345:0x20,360:0x1B"), 0);
+
+  const Picture background = ReadEntry(home_ / "stg3.dat", "bgp_01");
+  const Picture side = ReadEntry(home_ / "stg3.dat", "side01");
+  ASSERT_EQ(background.height, kHeight);
+  ASSERT_EQ(side.width, kWidth);
+
+  const Picture first = ReadShot(home_ / "screen" / "screen0.bmp");
+  ASSERT_EQ(first.width, kWidth) << "the first screenshot";
+  const int scrolled = FieldOffset(first, background);
+  ExpectSidePanels(first, side, "first shot");
+  // 115 frames of stage at 2 pixels a frame, give or take the frames of the pump.
+  EXPECT_GE(scrolled, 200);
+  EXPECT_LE(scrolled, 250);
+
+  const Picture second = ReadShot(home_ / "screen" / "screen1.bmp");
+  ASSERT_EQ(second.width, kWidth) << "the second screenshot";
+  const int again = FieldOffset(second, background);
+  ExpectSidePanels(second, side, "second shot");
+  // A new stage began with the scroll at 0: it shows far less than the paused stage did.
+  EXPECT_GE(again, 60);
+  EXPECT_LE(again, 200);
+}
+
+}  // namespace
