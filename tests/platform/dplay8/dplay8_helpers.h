@@ -8,8 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <condition_variable>  // (not <chrono>: the engine's tests compile to CP932)
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 #include <string>
