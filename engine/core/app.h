@@ -3,8 +3,12 @@
 // the frame pacing, and the engine-wide services: log, message boxes, start-up text, the
 // executable's folder.
 //
-// The program built on the engine supplies ConfigureApplication and GameMain (app_hooks.h).
-// Everything here runs on the main thread.
+// The program built on the engine supplies ConfigureApplication and GameMain
+// (engine/app/app_hooks.h). Everything here runs on the main thread.
+//
+// The whole class is declared here so that every module can log, end the program and read the
+// settings; start-up and teardown, the pump and the window procedure are defined in engine/app/,
+// the settings, log, message boxes and start-up text in this folder.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// State of the application frame shared by app*.cpp, window*.cpp and log*.cpp (internal).
+// State of the application frame, shared by its parts here and in engine/app/ (internal).
 #pragma once
 
 #include <cstdint>

@@ -100,12 +100,15 @@ void CopyCaps(const D3DCAPS8& caps);
 // Marks every cached slot unset and forgets the cached textures.
 void ClearCache();
 
-// Calls into the modules that hold video memory and into the 3D layer (graphics_links.cpp).
+// The walks of every module that holds video memory, in their loss and reset orders, and the 3D
+// layer's view-projection matrix: the application frame, which knows the modules above this
+// one, supplies them (engine/app).
 void ReleaseDeviceObjects();
 void RebuildDeviceObjects();
+void GetViewProjection(VornMatrix* out);
+// The texture and surface modules' parts the device needs (texture_surface_links.cpp).
 IDirect3DBaseTexture8* DeviceTextureOf(VornTexture* texture);
 void RestoreDepthBuffer(VornSurface* surface);
 void SetTexelOffset(float offset);
-void GetViewProjection(VornMatrix* out);
 
 }  // namespace vorn_graphics

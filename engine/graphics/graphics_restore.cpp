@@ -6,6 +6,7 @@
 // is tried ten times, 100 ms apart, and then the program quits.
 #include "engine/core/app.h"
 #include "engine/core/app_trace.h"
+#include "engine/graphics/effect.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/graphics_internal.h"
 #include "platform/win32.h"
@@ -70,6 +71,8 @@ void VornGraphics::RestoreDevice(uint32_t modeChange) {
 
   st.device->ResourceManagerDiscardBytes(0);
   st.objectsReleased = false;
+  // A reset after a display-mode change may have changed the back buffer's size.
+  VornEffect::Initialize();
   vorn_graphics::RebuildDeviceObjects();
   ResendCache();
 }

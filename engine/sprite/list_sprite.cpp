@@ -5,5 +5,5 @@
 // Stand-ins until the module is built: each notes its call and does nothing else.
 void VornListSprite::Initialize() { VornTrace::Hit("VornListSprite::Initialize"); }
 void VornListSprite::Finalize() { VornTrace::Hit("VornListSprite::Finalize"); }
-void VornListSprite::OnLostDeviceAll() { VornTrace::Step("VornListSprite::OnLostDeviceAll"); }
-void VornListSprite::OnResetDeviceAll() { VornTrace::Step("VornListSprite::OnResetDeviceAll"); }
+void VornListSprite::OnLostDeviceAll() { VornTrace::Hit("VornListSprite::OnLostDeviceAll"); }
+void VornListSprite::OnResetDeviceAll() { VornTrace::Hit("VornListSprite::OnResetDeviceAll"); }

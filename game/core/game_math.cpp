@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kInv360 = 0.0027777778f;
 // Below this the stepping loop would take too long (and far enough out it stops moving at all).
 constexpr float kWrapLimit = -65536.0f;
 
@@ -50,15 +48,10 @@ int32_t GetDigit(int32_t value, int32_t position) {
 float WrapAnglePositive(float angle) {
   if (!std::isfinite(angle)) return 0.0f;
   if (angle < kWrapLimit) {
-    angle = static_cast<float>(std::fmod(static_cast<double>(angle), static_cast<double>(kTwoPi)));
+    angle = static_cast<float>(std::fmod(static_cast<double>(angle), static_cast<double>(kFullTurn)));
   }
-  while (angle < 0.0f) angle += kTwoPi;
+  while (angle < 0.0f) angle += kFullTurn;
   return angle;
-}
-
-float DegToRad(int32_t degrees) {
-  const float turns = static_cast<float>(degrees) * kInv360;
-  return turns * kTwoPi;
 }
 
 float AbsFloat(float x) { return x < 0.0f ? -x : x; }

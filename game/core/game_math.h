@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "game/data/angle.h"
+
 // Seeds the generator with the current time in whole seconds since 1970 and returns that seed.
 uint32_t SeedRandomFromTime();
 void SeedRandom(uint32_t seed);
@@ -25,8 +27,6 @@ int32_t GetDigit(int32_t value, int32_t position);
 // Adds 2*pi until the angle is 0 or more; angles already 0 or more come back unchanged.
 // Angles below -65536 are first reduced into one turn; NaN and infinities give 0.
 float WrapAnglePositive(float angle);
-// degrees * (1/360) * 2*pi in single precision.
-float DegToRad(int32_t degrees);
 float AbsFloat(float x);
 
 // Appends the text to a file opened in text mode.

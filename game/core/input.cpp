@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/input.h"
-#include "game/core/config.h"
+#include "game/data/config.h"
 #include "platform/win32.h"
 
 uint32_t ButtonState[kButtonCount];
@@ -38,12 +38,7 @@ const Thresholds& Ready(Thresholds& t) {
 bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
 void Move(uint32_t word, bool down) {
-  const uint32_t current = ButtonState[word];
-  const bool wasDown = current == kInputHeld || current == kInputPressed;
-  if (down)
-    ButtonState[word] = wasDown ? kInputHeld : kInputPressed;
-  else
-    ButtonState[word] = wasDown ? kInputReleased : kInputOff;
+  ButtonState[word] = StepButtonState(ButtonState[word], down);
 }
 
 // Joystick 0 as this frame reports it; without one, a centred stick and no button.

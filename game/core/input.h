@@ -6,30 +6,7 @@
 
 #include <cstdint>
 
-// Word indices. In menus word 0 decides and word 1 cancels; menus write 0, 1 and 6-9 only.
-enum : uint32_t {
-  kButtonShot = 0,       // Z: shot, dialogue advance; menus: decide
-  kButtonFormation = 1,  // layout A: C cycles the parts; layout B: A picks part 1; menus: cancel
-  kButtonPart2 = 2,      // layout B: S
-  kButtonPart3 = 3,      // layout B: D
-  kButtonBomb = 4,       // X
-  kButtonSlow = 5,       // Shift
-  kButtonLeft = 6,
-  kButtonRight = 7,
-  kButtonUp = 8,
-  kButtonDown = 9,
-  kButtonCount = 10,
-  kButtonDecide = kButtonShot,
-  kButtonCancel = kButtonFormation,
-};
-
-// Word states.
-enum : uint32_t {
-  kInputOff = 0,       // up
-  kInputHeld = 1,      // down on this frame and the last
-  kInputPressed = 2,   // went down this frame
-  kInputReleased = 3,  // went up this frame
-};
+#include "game/data/buttons.h"
 
 extern uint32_t ButtonState[kButtonCount];
 

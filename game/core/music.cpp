@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/audio/audio.h"
-#include "game/core/main.h"
+#include "game/core/run_state.h"
 
 char BgmFiles[kBgmTrackCount][kBgmNameSize];
 BgmState Bgm;

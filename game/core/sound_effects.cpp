@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/core/main.h"
+#include "game/core/run_state.h"
+#include "game/data/sound_effect_files.h"
 #include "platform/crt.h"
 #include "platform/win32.h"
 
@@ -17,28 +18,6 @@ int32_t SoundEffectHandles[kSoundEffectTableSize] = {-1, -1, -1, -1, -1, -1, -1,
 uint8_t SePlayFlags[kSoundEffectTableSize];
 
 namespace {
-
-// The effects in load order: file (relative to the program's folder) and voice count.
-struct EffectFile {
-  int32_t id;
-  const char* file;
-  int32_t voices;
-};
-constexpr EffectFile kEffectFiles[] = {
-    {kSeGet, "\\se\\get.wav", 5},           {kSeDestroy, "\\se\\dst.wav", 3},
-    {kSeDamage, "\\se\\dam.wav", 1},        {kSeOptionUp, "\\se\\up.wav", 1},
-    {kSeBarrier, "\\se\\bar.wav", 1},       {kSeBossDamage, "\\se\\bdam.wav", 3},
-    {kSeShot, "\\se\\pat.wav", 3},          {kSeFlash, "\\se\\fls.wav", 1},
-    {kSeEffectFlash, "\\se\\fls.wav", 1},   {kSeMissile, "\\se\\missile.wav", 3},
-    {kSePi, "\\se\\pi.wav", 3},             {kSeFire, "\\se\\fir.wav", 1},
-    {kSeBomb, "\\se\\bomb.wav", 3},         {kSeLaser, "\\se\\laser.wav", 2},
-    {kSeCursor, "\\se\\poko.wav", 2},       {kSeDecide, "\\se\\puni.wav", 2},
-    {kSeCancel, "\\se\\chu1.wav", 2},       {kSePurchase, "\\se\\fget.wav", 1},
-    {kSeCrow, "\\se\\karasu.wav", 2},       {kSeWhistle, "\\se\\kiteki.wav", 1},
-    {kSeRabbitDeath, "\\se\\usadeath.wav", 1}, {kSeExtraLife, "\\se\\1up.wav", 1},
-    {kSeBell, "\\se\\usabell.wav", 1},      {kSeFinish, "\\se\\finish.wav", 1},
-    {kSeGun, "\\se\\gun.wav", 1},           {kSeHum, "\\se\\hum.wav", 1},
-};
 
 constexpr DWORD kEffectBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
 
@@ -332,7 +311,7 @@ void ResetSoundVolume(int32_t slot, int32_t voice) {
 
 void LoadSoundEffects() {
   std::fill(std::begin(SoundEffectHandles), std::end(SoundEffectHandles), -1);
-  for (const EffectFile& e : kEffectFiles) SoundEffectHandles[e.id] = LoadSoundFile(e.file, e.voices);
+  for (const SoundEffectFile& e : kSoundEffectFiles) SoundEffectHandles[e.id] = LoadSoundFile(e.file, e.voices);
 }
 
 void ResetSePlayFlags() { std::fill(std::begin(SePlayFlags), std::end(SePlayFlags), 1); }

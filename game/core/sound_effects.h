@@ -9,12 +9,13 @@
 
 #include <cstdint>
 
+#include "game/data/sound_effect_files.h"
+#include "game/data/wave_file.h"
 #include "platform/dsound.h"
 
 constexpr int kSoundSlotCount = 70;
 constexpr int kSoundVoiceMax = 10;
 constexpr int kSoundNameMax = 30;
-constexpr int kSoundEffectTableSize = 30;
 
 // Selectors of the per-voice operations: a voice number 0 or above; the voice the next
 // round-robin play will use; any other negative number selects every voice of the slot.
@@ -55,35 +56,6 @@ struct SoundLayer {
 extern SoundLayer Sound;
 extern SoundSlot SoundSlots[kSoundSlotCount];
 
-enum SoundEffectId : int32_t {
-  kSeGet = 1,
-  kSeDestroy = 2,
-  kSeDamage = 3,
-  kSeOptionUp = 4,
-  kSeBarrier = 5,
-  kSeBossDamage = 6,
-  kSeShot = 7,
-  kSeFlash = 8,
-  kSeEffectFlash = 9,
-  kSeMissile = 10,
-  kSePi = 11,
-  kSeFire = 12,
-  kSeBomb = 13,
-  kSeLaser = 14,
-  kSeCursor = 15,
-  kSeDecide = 16,
-  kSeCancel = 17,
-  kSePurchase = 18,
-  kSeCrow = 19,
-  kSeWhistle = 20,
-  kSeRabbitDeath = 21,
-  kSeExtraLife = 22,
-  kSeBell = 23,
-  kSeFinish = 24,
-  kSeGun = 25,
-  kSeHum = 26,
-};
-
 // Slot of each effect (-1: none or not loaded) and its may-start-now flag.
 extern int32_t SoundEffectHandles[kSoundEffectTableSize];
 extern uint8_t SePlayFlags[kSoundEffectTableSize];
@@ -99,11 +71,6 @@ void ReleaseSoundSlot(int32_t slot);
 // Sound.path = the program's folder + name.
 void MakeSoundPath(const char* name);
 
-// Reads a RIFF WAVE file: 0 with the format (18 + extra bytes; cbSize = extra) and the sample
-// data, both allocated with malloc for the caller to free; 1 on any error, with all four
-// outputs zero and nothing left allocated. Chunk sizes are checked against the file.
-int32_t ReadWaveFile(const char* path, WAVEFORMATEX** format, uint32_t* formatSize, uint8_t** data,
-                     uint32_t* dataSize);
 // Loads "<program folder><name>" into a free slot with |voices| voices (1 to 10): the slot, or
 // -1 (nothing is kept of a failed load).
 int32_t LoadSoundFile(const char* name, int32_t voices);

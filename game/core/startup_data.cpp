@@ -5,13 +5,13 @@
 #include "engine/core/app.h"
 #include "engine/core/app_trace.h"
 #include "engine/graphics/graphics.h"
-#include "game/core/config.h"
+#include "game/data/config.h"
 #include "game/core/fade.h"
-#include "game/core/main.h"
+#include "game/core/run_state.h"
 #include "game/core/music.h"
 #include "game/core/sound_effects.h"
-#include "game/core/system_data.h"
-#include "game/frontend/ranking_file.h"
+#include "game/data/system_data.h"
+#include "game/data/ranking.h"
 #include "platform/win32.h"
 
 void InitGameData() {

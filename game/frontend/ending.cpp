@@ -1,6 +1,6 @@
 // The two regular endings and the bad ending; each leads to the result screen.
-#include "game/core/main.h"
-#include "game/frontend/screen_placeholder.h"
+#include "game/core/run_state.h"
+#include "game/core/screen_driver.h"
 #include "game/frontend/screens.h"
 
 void UpdateEndingA() { RunPlaceholderScreen("UpdateEndingA", kScreenResult); }

@@ -1,6 +1,6 @@
 // The logo screen.
-#include "game/core/main.h"
-#include "game/frontend/screen_placeholder.h"
+#include "game/core/run_state.h"
+#include "game/core/screen_driver.h"
 #include "game/frontend/screens.h"
 
 void UpdateLogo() { RunPlaceholderScreen("UpdateLogo", kScreenTitle); }

@@ -1,6 +1,6 @@
 // The ranking view.
-#include "game/core/main.h"
-#include "game/frontend/screen_placeholder.h"
+#include "game/core/run_state.h"
+#include "game/core/screen_driver.h"
 #include "game/frontend/screens.h"
 
 void UpdateRankingView() { RunPlaceholderScreen("UpdateRankingView", kScreenTitle); }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/core/system.h"
-#include "game/core/input.h"
-#include "game/core/scrambled_file.h"
+#include "game/data/buttons.h"
+#include "game/data/scrambled_file.h"
 #include "platform/win32.h"
 
 namespace mkdata {
@@ -30,7 +30,7 @@ constexpr uint32_t kLargestDeadZone = 3276;
 // ship weaving left and right, a short move up now and then and a bomb every twenty seconds.
 // Each button goes through the states the input code gives it: pressed, held, released, up.
 void RecordStage(ReplayStageBlock* block, uint32_t frames) {
-  bool wasDown[kButtonCount] = {};
+  uint32_t buttons[kButtonCount] = {};
   for (uint32_t f = 0; f < frames; ++f) {
     bool down[kButtonCount] = {};
     down[kButtonShot] = f >= 30;
@@ -40,14 +40,7 @@ void RecordStage(ReplayStageBlock* block, uint32_t frames) {
     down[kButtonUp] = f % 400 < 25;
     down[kButtonSlow] = f % 700 >= 500 && f % 700 < 560;
     down[kButtonBomb] = f % 1200 >= 900 && f % 1200 < 904;
-    uint32_t buttons[kButtonCount];
-    for (uint32_t b = 0; b < kButtonCount; ++b) {
-      if (down[b])
-        buttons[b] = wasDown[b] ? kInputHeld : kInputPressed;
-      else
-        buttons[b] = wasDown[b] ? kInputReleased : kInputOff;
-      wasDown[b] = down[b];
-    }
+    for (uint32_t b = 0; b < kButtonCount; ++b) buttons[b] = StepButtonState(buttons[b], down[b]);
     block->input[f] = PackInputWord(buttons);
   }
   block->complete = frames < kReplayRecordedFrames ? 1 : 0;

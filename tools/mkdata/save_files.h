@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "game/core/config.h"
-#include "game/core/replay.h"
-#include "game/core/system_data.h"
-#include "game/frontend/ranking_file.h"
+#include "game/data/config.h"
+#include "game/data/replay_record.h"
+#include "game/data/system_data.h"
+#include "game/data/ranking.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace mkdata {

@@ -1,7 +1,7 @@
 // The sound effects loaded at start-up: 16-bit mono PCM WAV files of 150-500 ms.
 #include <cstdlib>
 
-#include "game/core/sound_effects.h"
+#include "game/data/wave_file.h"
 #include "tools/mkdata/modules.h"
 #include "tools/mkdata/sound_effect_recipes.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "game/core/game_math.h"
-#include "game/core/scrambled_file.h"
-#include "game/stage/enemy_template.h"
+#include "game/data/angle.h"
+#include "game/data/scrambled_file.h"
+#include "game/data/enemy_template.h"
 #include "tools/mkdata/bytes.h"
 #include "tools/mkdata/modules.h"
 

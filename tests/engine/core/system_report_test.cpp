@@ -12,14 +12,16 @@
 #include <iterator>
 #include <string>
 
-#include "app_program.h"
 #include "engine/core/app.h"
+#include "engine/core/system_fakes.h"
 #include "platform/testing.h"
 
 namespace {
 
 using platform::testing::FakeProcessor;
 using platform::testing::FakeVersion;
+using system_fakes::Processor;
+using system_fakes::Version;
 
 class SystemReportTest : public ::testing::Test {
  protected:
@@ -32,19 +34,6 @@ class SystemReportTest : public ::testing::Test {
     platform::testing::ResetSystemInfo();
   }
 };
-
-FakeVersion Version(DWORD platformId, DWORD major, DWORD minor, DWORD build, const char* csd,
-                    BYTE productType = VER_NT_WORKSTATION, WORD suite = 0) {
-  FakeVersion v;
-  v.info.dwPlatformId = platformId;
-  v.info.dwMajorVersion = major;
-  v.info.dwMinorVersion = minor;
-  v.info.dwBuildNumber = build;
-  std::strncpy(v.info.szCSDVersion, csd, sizeof v.info.szCSDVersion - 1);
-  v.info.wProductType = productType;
-  v.info.wSuiteMask = suite;
-  return v;
-}
 
 TEST_F(SystemReportTest, OperatingSystemLine) {
   const DWORD nt = VER_PLATFORM_WIN32_NT, w9x = VER_PLATFORM_WIN32_WINDOWS;
@@ -107,30 +96,6 @@ TEST_F(SystemReportTest, MemoryUserAndBootLines) {
   EXPECT_EQ(VornSystemReport::UserAndBootLines(), "  ■ Boot Mode  : Normal Boot\n");
 }
 
-// A processor answering CPUID like a real one: leaf 0 vendor in EBX, EDX, ECX.
-FakeProcessor Processor(bool brand, bool extendedLeaf) {
-  FakeProcessor p;
-  uint32_t v[3];
-  std::memcpy(v, "GenuineTestX", 12);
-  p.leaves[0] = {1, v[0], v[2], v[1]};
-  // Type 0, family 6, model 8, stepping 3; FPU, TSC, CMOV, MMX, SSE.
-  p.leaves[1] = {0x0683, 0, 0, (1u << 0) | (1u << 4) | (1u << 15) | (1u << 23) | (1u << 25)};
-  if (extendedLeaf) {
-    p.leaves[0x80000000u] = {brand ? 0x80000004u : 0x80000001u, 0, 0, 0};
-    p.leaves[0x80000001u] = {0, 0, 0, (1u << 31)};  // 3DNow only
-  }
-  if (brand) {
-    char text[48] = "Test Processor 1000";
-    for (uint32_t i = 0; i < 3; ++i) {
-      uint32_t r[4];
-      std::memcpy(r, text + 16 * i, 16);
-      p.leaves[0x80000002u + i] = {r[0], r[1], r[2], r[3]};
-    }
-  }
-  p.ticksPerMillisecond = 1000000;  // 1000 MHz
-  return p;
-}
-
 TEST_F(SystemReportTest, ProcessorLines) {
   platform::testing::SetProcessor(Processor(true, true));
   const uint64_t slept = platform::testing::SleptMilliseconds();
@@ -173,47 +138,6 @@ TEST_F(SystemReportTest, WithoutALogFileTheClockIsStillMeasured) {
   VornApp::LogOSInfo();
   VornApp::LogCPUInfo();
   EXPECT_EQ(platform::testing::SleptMilliseconds() - slept, 1000u);
-}
-
-// Start-up writes the whole report, in its order, to the log file set by the configuration.
-class SystemReportStartUpTest : public app_program::AppTest {};
-
-TEST_F(SystemReportStartUpTest, LogsTheWholeReportInOrder) {
-  platform::testing::ResetSystemInfo();
-  const std::string logName = "reporttest_" + std::to_string(getpid()) + ".log";
-  app_program::configure = [&] {
-    VornApp::SetApplicationName("apptest");
-    VornApp::SetLogFile(logName.c_str());
-  };
-  platform::testing::SetVersionInfo(
-      Version(VER_PLATFORM_WIN32_NT, 5, 1, 2600, "SP2", VER_NT_WORKSTATION, 0x200));
-  platform::testing::SetMemoryStatus(256ull * 1048576, 64ull * 1048576);
-  platform::testing::SetUserName("tester");
-  platform::testing::SetProcessor(Processor(true, true));
-  VornApp::Main(GetModuleHandleA(nullptr));
-  platform::testing::ResetSystemInfo();
-
-  const std::string path =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/" + logName;
-  std::ifstream in(path, std::ios::binary);
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path.c_str());
-  const char* const order[] = {
-      "SystemInfomarion",
-      "  ■ Directory  : ",
-      "  ■ RAM        : Total 256.000MB / Free 64.000MB",
-      "  ■ OS         : WindowsXP - Home Edition / Version 5.1 / ( Build 2600 / SP2 )",
-      "  ■ User Name  : tester",
-      "  ■ Boot Mode  : Normal Boot",
-      "  ■ CPU        : Test Processor 1000 - GenuineTestX 1000MHz",
-      "                : FCMOV  ×    : TSC    ○",
-      "Initialize MultiMediaTimer"};
-  size_t at = 0;
-  for (const char* line : order) {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
-    at = found + std::strlen(line);
-  }
 }
 
 }  // namespace

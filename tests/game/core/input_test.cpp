@@ -11,7 +11,7 @@
 #include "engine/core/input.h"
 #include "engine/core/input_state.h"
 #include "engine/core/input_window_fixture.h"
-#include "game/core/config.h"
+#include "game/data/config.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 

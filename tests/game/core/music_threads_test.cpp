@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "game/core/main.h"
+#include "game/core/run_state.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 

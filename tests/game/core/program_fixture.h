@@ -11,7 +11,8 @@
 #include <string>
 
 #include "engine/core/app.h"
-#include "game/core/main.h"
+#include "game/core/run_state.h"
+#include "game/main.h"
 #include "platform/testing.h"
 
 class GameProgramTest : public ::testing::Test {

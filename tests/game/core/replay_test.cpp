@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <vector>
 
-#include "data_dir_fixture.h"
+#include "game/data/data_dir_fixture.h"
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
 #include "engine/core/input.h"
 #include "engine/core/input_window_fixture.h"
-#include "game/core/config.h"
+#include "game/data/config.h"
 #include "game/core/input.h"
-#include "game/core/main.h"
-#include "game/core/scrambled_file.h"
+#include "game/core/run_state.h"
+#include "game/data/scrambled_file.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/main.h"
+#include "game/core/run_state.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 

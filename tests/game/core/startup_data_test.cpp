@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "data_dir_fixture.h"
+#include "game/data/data_dir_fixture.h"
 #include "engine/core/app.h"
 #include "engine/core/system.h"
 #include "engine/graphics/graphics.h"
-#include "game/core/config.h"
+#include "game/data/config.h"
 #include "game/core/fade.h"
-#include "game/core/main.h"
-#include "game/core/scrambled_file.h"
-#include "game/core/system_data.h"
-#include "game/frontend/ranking_file.h"
+#include "game/core/run_state.h"
+#include "game/data/scrambled_file.h"
+#include "game/data/system_data.h"
+#include "game/data/ranking.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "program_fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "folder_helpers.h"
-#include "game/core/main.h"
+#include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
 #include "platform/dshow.h"
 #include "platform/testing.h"

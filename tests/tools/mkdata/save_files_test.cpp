@@ -13,13 +13,13 @@
 
 #include "engine/core/system.h"
 #include "folder_helpers.h"
-#include "game/core/config.h"
+#include "game/data/config.h"
 #include "game/core/input.h"
-#include "game/core/main.h"
+#include "game/core/run_state.h"
 #include "game/core/replay.h"
-#include "game/core/scrambled_file.h"
-#include "game/core/system_data.h"
-#include "game/frontend/ranking_file.h"
+#include "game/data/scrambled_file.h"
+#include "game/data/system_data.h"
+#include "game/data/ranking.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/save_files.h"
 

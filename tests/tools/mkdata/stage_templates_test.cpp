@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "folder_helpers.h"
-#include "game/core/scrambled_file.h"
-#include "game/stage/enemy_template.h"
+#include "game/data/scrambled_file.h"
+#include "game/data/enemy_template.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/modules.h"
 

@@ -1,0 +1,22 @@
+// The contract every screen driver keeps. The main loop calls a driver once a frame while
+// ScreenState holds its number; in that frame the driver
+//   1. loads its screen first when ScreenInitPending is 1, then clears the flag;
+//   2. runs and draws its own scene (nothing of another screen's);
+//   3. when it is done, runs its release step: frees what it loaded and names the next screen
+//      through LeaveScreen;
+//   4. ends with UpdateBgm, last of all.
+#pragma once
+
+#include <cstdint>
+
+// The step that ends a screen: the next frame runs `nextState`'s driver, which loads first.
+void LeaveScreen(uint32_t nextState);
+
+// A screen that is not built yet keeps the contract: it loads on its first frame (noted as
+// "<driver>.load"), draws nothing, and once told to leave runs its release step
+// ("<driver>.release") into `nextState`.
+void RunPlaceholderScreen(const char* driver, uint32_t nextState);
+
+// Makes the screen that runs next leave at the end of that frame (what its own input or its
+// fade would do).
+void RequestScreenLeave();

@@ -1,0 +1,77 @@
+// Replay records: every stage played is stored as its start values, its random seed and one
+// input word per frame of stage play, in a ScrambledFile per slot.
+//
+// An input word packs the ten button words two bits each (their state 0-3): up in bits
+// 0-1, down 2-3, left 4-5, right 6-7, shot 8-9, formation 10-11, part 2 12-13, part 3 14-15,
+// bomb 16-17, slow 18-19; bits 20-31 are 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t kReplayInputWords = 30000;
+// Frames 0 to 27,999 each get their own word; every later frame overwrites word 28,000, and a
+// stage that reaches it is stored as incomplete.
+constexpr uint32_t kReplayRecordedFrames = 28000;
+constexpr uint32_t kReplaySlots = 30;
+constexpr uint8_t kReplayBlankNameCell = 38;
+
+// One stage of a replay, 120,024 bytes, as stored in the replay file.
+struct ReplayStageBlock {
+  uint8_t complete;  // 1: the stage ended with fewer than 28,000 recorded frames
+  uint8_t padding0[3];
+  uint32_t seed;        // of the game's generator at the stage's start
+  uint32_t startScore;
+  uint32_t endScore;    // stage bonus included
+  uint32_t maxChain;    // best chain of the stage
+  uint8_t lives;        // at the stage's start
+  uint8_t options;
+  int8_t extendCount;
+  uint8_t padding1;
+  uint32_t input[kReplayInputWords];  // one word per recorded frame, from frame 0
+};
+static_assert(sizeof(ReplayStageBlock) == 120024 && offsetof(ReplayStageBlock, seed) == 4 &&
+                  offsetof(ReplayStageBlock, lives) == 20 &&
+                  offsetof(ReplayStageBlock, input) == 24,
+              "the stage block is the file's");
+
+// The whole replay record, 720,164 bytes: a 20-byte header and the blocks of stages 1 to 6.
+struct ReplayRecord {
+  uint8_t difficulty;
+  uint8_t controlType;
+  uint8_t formation[3];
+  uint8_t name[6];  // name-grid cells; 38 is the blank
+  uint8_t gameMode;
+  uint32_t score;
+  uint32_t maxChain;
+  ReplayStageBlock stages[6];
+};
+static_assert(sizeof(ReplayRecord) == 720164 && offsetof(ReplayRecord, gameMode) == 11 &&
+                  offsetof(ReplayRecord, score) == 12 && offsetof(ReplayRecord, stages) == 20,
+              "the replay record is the file's");
+
+// A replay slot as the menus list it.
+struct ReplaySummary {
+  uint8_t valid;  // the slot's file was read
+  uint8_t difficulty;
+  uint8_t name[6];
+  uint32_t score;
+  uint32_t maxChain;
+  uint8_t formation[3];
+  uint8_t stageComplete[6];
+  int32_t stageScore[6];  // score gained in each stage
+  uint32_t stageMaxChain[6];
+};
+
+// The replay record of the current run (recorded into, or loaded for playback).
+extern ReplayRecord ReplayData;
+extern ReplaySummary ReplaySummaries[kReplaySlots];
+
+uint32_t PackInputWord(const uint32_t buttons[10]);
+void UnpackInputWord(uint32_t word, uint32_t buttons[10]);
+
+// Clears ReplayData for a new run: the header but its name, and in each block all but the
+// lives, options and extend count (and the padding).
+void ResetReplayRecord();
+// Reads the 30 slot files ("replay\\kvrpy_NN.rpy", NN = 00-29) into ReplaySummaries.
+void ScanReplaySlots();

@@ -1,0 +1,107 @@
+// The game's scrambled record files: byte layout, length rules, whole writes.
+#include "game/data/scrambled_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data_dir_fixture.h"
+#include "platform/testing.h"
+
+namespace {
+
+std::string LengthWord(uint32_t n) {
+  std::string s(4, '\0');
+  for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(n >> (8 * b));
+  return s;
+}
+
+TEST(ScrambledFile, TinyRecordBytesBothWays) {
+  DataDir dir;
+  const uint8_t record[3] = {0x00, 0x01, 0x02};
+  ASSERT_EQ(WriteScrambledFile("tiny.dat", record, 3), 1u);
+  EXPECT_EQ(dir.Read("tiny.dat"), LengthWord(3) + std::string("\x30\x50\x70", 3));
+
+  uint8_t back[3] = {0xAA, 0xAA, 0xAA};
+  ASSERT_EQ(ReadScrambledFile("tiny.dat", back, 3), 1u);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 3), std::vector<uint8_t>(record, record + 3));
+}
+
+TEST(ScrambledFile, KeyRunsFromLowByteOfLengthAndWraps) {
+  // Only the low byte of L counts: with L = 328 (0x148) byte 200 uses key (72 + 200) & 0xFF
+  // = 16. A zero record shows the key itself.
+  std::vector<uint8_t> plain(328, 0), stored(328);
+  ScrambleRecord(plain.data(), stored.data(), 328);
+  EXPECT_EQ(stored[200], 0x01);  // swap(0x10)
+  EXPECT_EQ(stored[0], 0x84);    // swap(72 = 0x48)
+
+  // Every byte value survives the round trip at every key.
+  std::vector<uint8_t> all(512), out(512), back(512);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(i * 7);
+  ScrambleRecord(all.data(), out.data(), 512);
+  UnscrambleRecord(out.data(), back.data(), 512);
+  EXPECT_EQ(back, all);
+}
+
+TEST(ScrambledFile, RefusesEveryFileThatIsNotExactlyTheRecord) {
+  DataDir dir;
+  const std::vector<uint8_t> record(72, 0x5A);
+  ASSERT_EQ(WriteScrambledFile("config.dat", record.data(), 72), 1u);
+  const std::string good = dir.Read("config.dat");
+  ASSERT_EQ(good.size(), 76u);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"older 64-byte form", LengthWord(64) + std::string(64, '\x11')},
+      {"cut short after a correct length word", good.substr(0, 40)},
+      {"length word only", good.substr(0, 4)},
+      {"cut inside the length word", good.substr(0, 2)},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    dir.Write("bad.dat", c.bytes);
+    std::vector<uint8_t> dest(72, 0xEE);
+    EXPECT_EQ(ReadScrambledFile("bad.dat", dest.data(), 72), 0u) << c.what;
+    EXPECT_EQ(dest, std::vector<uint8_t>(72, 0xEE)) << c.what;
+  }
+  std::vector<uint8_t> dest(72, 0xEE);
+  EXPECT_EQ(ReadScrambledFile("missing.dat", dest.data(), 72), 0u);
+  EXPECT_EQ(dest, std::vector<uint8_t>(72, 0xEE));
+  // Bytes after the record are not looked at.
+  dir.Write("long.dat", good + "trailing");
+  EXPECT_EQ(ReadScrambledFile("long.dat", dest.data(), 72), 1u);
+  EXPECT_EQ(dest, record);
+}
+
+TEST(ScrambledFile, FailedWriteLeavesTheOldFile) {
+  DataDir dir;
+  const std::vector<uint8_t> oldRecord(48, 1), newRecord(48, 2);
+  ASSERT_EQ(WriteScrambledFile("system.dat", oldRecord.data(), 48), 1u);
+  const std::string before = dir.Read("system.dat");
+
+  platform::testing::FailWritesAfter(10);
+  EXPECT_EQ(WriteScrambledFile("system.dat", newRecord.data(), 48), 0u);
+  platform::testing::FailWritesAfter(-1);
+  EXPECT_EQ(dir.Read("system.dat"), before);
+
+  EXPECT_EQ(WriteScrambledFile("no_such_folder\\system.dat", newRecord.data(), 48), 0u);
+}
+
+TEST(ScrambledFile, EngineStylePathsReachSubfolders) {
+  // The replay slots live in "replay\\" beside the program.
+  DataDir dir;
+  std::filesystem::create_directory(dir.File("replay"));
+  const std::vector<uint8_t> record(20, 0x33);
+  ASSERT_EQ(WriteScrambledFile("replay\\kvrpy_00.rpy", record.data(), 20), 1u);
+  EXPECT_EQ(dir.Read("replay/kvrpy_00.rpy").size(), 24u);
+  std::vector<uint8_t> back(20, 0);
+  ASSERT_EQ(ReadScrambledFile("replay\\kvrpy_00.rpy", back.data(), 20), 1u);
+  EXPECT_EQ(back, record);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The game's configuration, hot keys, main loop and screen-state machine.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "engine/core/app.h"
+#include "engine/core/app_trace.h"
+#include "game/core/run_state.h"
+#include "game/main.h"
+#include "game/core/screen_driver.h"
+#include "platform/testing.h"
+#include "platform/win32.h"
+#include "game/core/program_fixture.h"
+
+namespace {
+
+struct Screen {
+  uint32_t state;
+  const char* driver;
+};
+
+const Screen kScreens[] = {
+    {3, "UpdateLogo"},          {4, "UpdateFormSelect"}, {5, "UpdateStartSettings"},
+    {6, "UpdateTitle"},         {7, "UpdateRankingView"}, {8, "UpdateReplaySelect"},
+    {9, "UpdateUnlockShop"},    {10, "UpdateGame"},      {11, "UpdateResult"},
+    {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
+    {15, "UpdateOpeningMovie"},
+};
+
+int Count(const std::string& name) { return VornTrace::Count(name.c_str()); }
+
+int DriverCalls() {
+  int n = 0;
+  for (const Screen& s : kScreens) n += Count(s.driver);
+  return n;
+}
+
+class GameMainTest : public GameProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(GameProgramTest::SetUp());
+    VornTrace::Start();
+  }
+  void TearDown() override {
+    VornTrace::Stop();
+    GameProgramTest::TearDown();
+  }
+};
+
+TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
+  ConfigureApplication();
+  EXPECT_STREQ(VornApp::GetApplicationName(), "halvorinth");
+  int32_t w = 0, h = 0;
+  VornApp::GetScreenSize(&w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_EQ(VornApp::GetFrameRate(), 60);
+  EXPECT_EQ(VornApp::IsWindowMode(), 1u);
+  EXPECT_EQ(VornApp::IsShowCursor(), 0u);
+  EXPECT_EQ(VornApp::IsDrawTitleInfo(), 0u);
+  EXPECT_EQ(VornApp::GetUseOption(), 0x13u);
+  EXPECT_EQ(VornApp::IsDrawStartupText(), 0u);
+  EXPECT_EQ(VornApp::IsEventMode(), 0u);
+  EXPECT_EQ(VornApp::IsWindowFrame(), 1u);
+}
+
+TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
+  for (const Screen& s : kScreens) {
+    VornTrace::Start();
+    ScreenState = s.state;
+    ScreenInitPending = 1;
+    for (int frame = 0; frame < 3; ++frame) {
+      ASSERT_TRUE(RunScreenDriver(ScreenState));
+      EXPECT_EQ(DriverCalls(), frame + 1) << s.driver;
+      EXPECT_EQ(Count(s.driver), frame + 1) << s.driver;
+      EXPECT_EQ(Count(std::string(s.driver) + ".load"), 1) << s.driver;
+      EXPECT_EQ(ScreenInitPending, 0) << s.driver;
+    }
+  }
+  for (uint32_t outside : {0u, 1u, 2u, 16u, 0xFFFFFFFFu}) {
+    VornTrace::Start();
+    EXPECT_FALSE(RunScreenDriver(outside));
+    EXPECT_EQ(DriverCalls(), 0);
+  }
+}
+
+TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
+  struct Transition {
+    uint32_t from;
+    uint8_t gameMode;
+    uint32_t to;
+  } table[] = {
+      {3, 0, 6},  {4, 0, 15}, {4, 1, 10}, {5, 0, 10}, {6, 0, 4},  {7, 0, 6},  {8, 0, 6},
+      {9, 0, 6},  {10, 0, 11}, {11, 0, 7}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
+  };
+  for (const Transition& t : table) {
+    VornTrace::Start();
+    RunState.gameMode = t.gameMode;
+    ScreenState = t.from;
+    ScreenInitPending = 1;
+    RunScreenDriver(ScreenState);  // loads
+    RequestScreenLeave();
+    RunScreenDriver(ScreenState);  // releases
+    EXPECT_EQ(ScreenState, t.to) << "from " << t.from;
+    EXPECT_EQ(ScreenInitPending, 1) << "from " << t.from;
+    // The next screen loads on its own first frame.
+    RunScreenDriver(ScreenState);
+    EXPECT_EQ(ScreenInitPending, 0);
+  }
+}
+
+TEST_F(GameMainTest, HotKeys) {
+  OnHotKey(VK_SPACE, 0);
+  OnHotKey(VK_SPACE, 0);
+  OnHotKey('A', 0);
+  EXPECT_EQ(VornTrace::Count("VornGraphics::SaveScreenShot"), 2);
+  EXPECT_FALSE(VornApp::IsQuitRequested());
+  OnHotKey(VK_ESCAPE, 0);
+  EXPECT_TRUE(VornApp::IsQuitRequested());
+}
+
+TEST_F(GameMainTest, TheProgramRunsTheLogoUntilEscape) {
+  // Escape after the fifth frame: the key is handled by the pump of the sixth.
+  platform::testing::ScheduleKeyPress(5, VK_ESCAPE);
+  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
+  EXPECT_EQ(VornTrace::Count("InitGameData"), 1);
+  EXPECT_EQ(VornTrace::Count("UpdateLogo"), 5);
+  EXPECT_EQ(VornTrace::Count("UpdateLogo.load"), 1);
+  EXPECT_TRUE(VornApp::IsQuitRequested());
+  EXPECT_EQ(ScreenState, 3u);
+  EXPECT_NE(GameWindowHandle, nullptr);
+  EXPECT_STREQ(GameDirectory, VornApp::GetExeDirectory());
+  // The start-up report's one-second clock measurement, then paced: five frames of 16 ms and
+  // the pump that ended the loop.
+  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 6u * 16u);
+}
+
+}  // namespace

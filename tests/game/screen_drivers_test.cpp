@@ -1,0 +1,101 @@
+// The driver contract, held by every driver of the screen table: it loads on its first frame
+// only, updates the music once in every frame, and its release step names the next screen and
+// leaves that screen's load pending.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/app_trace.h"
+#include "game/core/music.h"
+#include "game/core/run_state.h"
+#include "game/core/screen_driver.h"
+#include "game/main.h"
+
+namespace {
+
+struct Driver {
+  uint32_t state;
+  const char* name;
+  uint8_t gameMode;
+  uint32_t next;
+};
+
+const Driver kDrivers[] = {
+    {kScreenLogo, "UpdateLogo", 0, kScreenTitle},
+    {kScreenFormSelect, "UpdateFormSelect", 0, kScreenOpeningMovie},
+    {kScreenFormSelect, "UpdateFormSelect", 1, kScreenGame},
+    {kScreenStartSettings, "UpdateStartSettings", 0, kScreenGame},
+    {kScreenTitle, "UpdateTitle", 0, kScreenFormSelect},
+    {kScreenRankingView, "UpdateRankingView", 0, kScreenTitle},
+    {kScreenReplaySelect, "UpdateReplaySelect", 0, kScreenTitle},
+    {kScreenUnlockShop, "UpdateUnlockShop", 0, kScreenTitle},
+    {kScreenGame, "UpdateGame", 0, kScreenResult},
+    {kScreenResult, "UpdateResult", 0, kScreenRankingView},
+    {kScreenEndingA, "UpdateEndingA", 0, kScreenResult},
+    {kScreenEndingB, "UpdateEndingB", 0, kScreenResult},
+    {kScreenBadEnding, "UpdateBadEnding", 0, kScreenResult},
+    {kScreenOpeningMovie, "UpdateOpeningMovie", 0, kScreenGame},
+};
+
+class ScreenDriverContract : public ::testing::TestWithParam<Driver> {
+ protected:
+  void SetUp() override {
+    VornTrace::Start();
+    RunState = RunStateData{};
+    // A music change in progress: every UpdateBgm takes 100 off the volume.
+    Bgm = BgmState{nullptr, kBgmFullVolume, 1, 2};
+  }
+  void TearDown() override {
+    Bgm = BgmState{};
+    ScreenState = 0;
+    ScreenInitPending = 0;
+    VornTrace::Stop();
+  }
+
+  static int Count(const std::string& name) { return VornTrace::Count(name.c_str()); }
+};
+
+TEST_P(ScreenDriverContract, LoadsOnceUpdatesMusicEveryFrameAndReleasesIntoTheNextScreen) {
+  const Driver& d = GetParam();
+  const std::string name = d.name;
+  RunState.gameMode = d.gameMode;
+  ScreenState = d.state;
+  ScreenInitPending = 1;
+
+  for (int frame = 1; frame <= 2; ++frame) {
+    ASSERT_TRUE(RunScreenDriver(ScreenState));
+    EXPECT_EQ(Count(name), frame);
+    EXPECT_EQ(Count(name + ".load"), 1) << "loads on its first frame only";
+    EXPECT_EQ(ScreenInitPending, 0);
+    EXPECT_EQ(Count(name + ".release"), 0) << "stays until told to leave";
+    EXPECT_EQ(ScreenState, d.state);
+    EXPECT_EQ(Bgm.volume, kBgmFullVolume - 100 * frame) << "music updated once a frame";
+  }
+
+  RequestScreenLeave();
+  ASSERT_TRUE(RunScreenDriver(ScreenState));
+  EXPECT_EQ(Count(name + ".release"), 1);
+  EXPECT_EQ(ScreenState, d.next);
+  EXPECT_EQ(ScreenInitPending, 1) << "the next screen loads on its own first frame";
+  EXPECT_EQ(Bgm.volume, kBgmFullVolume - 300) << "the release frame updates the music too";
+
+  // The leave request is used up: the next screen loads and stays.
+  const std::string nextName = [&] {
+    for (const Driver& other : kDrivers)
+      if (other.state == d.next) return std::string(other.name);
+    return std::string();
+  }();
+  ASSERT_TRUE(RunScreenDriver(ScreenState));
+  EXPECT_EQ(Count(nextName + ".load"), 1);
+  EXPECT_EQ(Count(nextName + ".release"), 0);
+  EXPECT_EQ(ScreenState, d.next);
+  EXPECT_EQ(ScreenInitPending, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenDriverContract, ::testing::ValuesIn(kDrivers),
+                         [](const ::testing::TestParamInfo<Driver>& info) {
+                           return std::string(info.param.name + 6) + "Mode" +
+                                  std::to_string(info.param.gameMode);
+                         });
+
+}  // namespace
