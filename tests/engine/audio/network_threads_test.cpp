@@ -21,6 +21,7 @@ using platform::testing::LiveDirectPlayPeers;
 using platform::testing::RunningDirectPlayThreads;
 
 constexpr char kChildDirectory[] = "HALVORINTH_NETWORK_CHILD_DIRECTORY";
+constexpr char kChildExits[] = "HALVORINTH_NETWORK_CHILD_EXITS";
 
 TEST_F(NetworkTest, WorkerMakesThePeerAndFinalizeLeavesIt) {
   VornNetwork::ReleasePeer();
@@ -148,24 +149,54 @@ int WaitForChild(pid_t child) {
   return -2;
 }
 
+// Runs one test of this program in a new process with one more environment variable and
+// returns its exit code (negative when it did not exit by itself).
+int RunChild(const char* test, const std::string& variable) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.push_back(variable);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = "/proc/self/exe";
+  std::string filter = std::string("--gtest_filter=") + test;
+  char* argv[] = {exe.data(), filter.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -3;
+  return WaitForChild(child);
+}
+
 TEST_F(NetworkTest, JoinerInAnotherProcessJoinsOurHost) {
   VornNetwork::CreateSession("host", "room", 0, "pw");  // the system picks the port
   ASSERT_EQ(ErrorText(), "");
   const std::string directory =
       std::string(kChildDirectory) + "=" + std::to_string(platform::testing::DirectPlayDirectoryPort());
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back(directory);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string exe = "/proc/self/exe";
-  std::string filter = "--gtest_filter=NetworkChild.JoinsTheParentsHost";
-  char* argv[] = {exe.data(), filter.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  EXPECT_EQ(WaitForChild(child), 0);
+  EXPECT_EQ(RunChild("NetworkChild.JoinsTheParentsHost", directory), 0);
   VornNetwork::DisconnectSession();
+}
+
+// A program that ends the engine without releasing its peer, in the middle of a session, still
+// exits cleanly (under the sanitizers too: any report makes the exit code non-zero).
+TEST(NetworkExit, ProgramEndsWithItsPeerAlive) {
+  const std::string variable = std::string(kChildExits) + "=" + std::to_string(dplay8_test::FreePort());
+  EXPECT_EQ(RunChild("NetworkChild.ExitsWithoutReleasingThePeer", variable), 0);
+}
+
+TEST(NetworkChild, ExitsWithoutReleasingThePeer) {
+  const char* directory = std::getenv(kChildExits);
+  if (directory == nullptr) GTEST_SKIP() << "runs only as the exiting process";
+  CoInitialize(nullptr);
+  platform::testing::ResetDirectPlay();
+  platform::testing::SetDirectPlayDirectoryPort(static_cast<uint16_t>(std::atoi(directory)));
+  VornNetwork::Initialize();
+  VornNetwork::CreateSession("host", "room", 0, nullptr);
+  ASSERT_EQ(network_test::ErrorText(), "");
+  // A joiner the program keeps to its end as well.
+  static auto* joinSide = new dplay8_test::Recorder;  // never destroyed: its peer may still call
+  static IDirectPlay8Peer* joiner = dplay8_test::NewPeer(joinSide);
+  ASSERT_EQ(dplay8_test::JoinOn(joiner, 0, kModuleApp, nullptr), S_OK);
+  VornNetwork::Finalize();
+  CoUninitialize();
 }
 
 // The child's half of the test above; skipped when the program runs on its own.
