@@ -101,6 +101,23 @@ bool StartWithPeerInfo(const char* operation, WCHAR* name) {
   return true;
 }
 
+// Steps 1 to 4 of hosting and joining; false when the operation has ended there.
+bool BeginHostOrJoin(const char* operation, WCHAR* name) {
+  if (StartWithPeerInfo(operation, name) && MakeDeviceAddress(operation)) return true;
+  EndJoinOrHost();
+  return false;
+}
+
+// The description both operations fill: the application, and the password when there is one.
+DPN_APPLICATION_DESC Description(DWORD flags, const char* password, WCHAR* secret) {
+  DPN_APPLICATION_DESC desc{};
+  desc.dwSize = sizeof(desc);
+  desc.dwFlags = flags | (password ? DPNSESSION_REQUIREPASSWORD : 0u);
+  desc.guidApplication = kApplicationGuid;
+  desc.pwszPassword = password ? secret : nullptr;
+  return desc;
+}
+
 }  // namespace
 
 int32_t VornNetwork::Initialize() {
@@ -175,16 +192,9 @@ void VornNetwork::CreateSession(const char* player_name, const char* session_nam
   Widen(player_name, name);
   Widen(session_name, session);
   Widen(password, secret);
-  if (!StartWithPeerInfo(kOperation, name) || !MakeDeviceAddress(kOperation)) {
-    EndJoinOrHost();
-    return;
-  }
-  DPN_APPLICATION_DESC desc{};
-  desc.dwSize = sizeof(desc);
-  desc.dwFlags = DPNSESSION_MIGRATE_HOST | (password ? DPNSESSION_REQUIREPASSWORD : 0u);
-  desc.guidApplication = kApplicationGuid;
+  if (!BeginHostOrJoin(kOperation, name)) return;
+  DPN_APPLICATION_DESC desc = Description(DPNSESSION_MIGRATE_HOST, password, secret);
   desc.pwszSessionName = session;
-  desc.pwszPassword = password ? secret : nullptr;
   AddPort(kOperation, port);
   if (FAILED(g_peer->Host(&desc, &g_deviceAddress, 1, nullptr, nullptr, nullptr,
                           DPNHOST_OKTOQUERYFORADDRESSING)))
@@ -199,10 +209,7 @@ void VornNetwork::ConnectSession(const char* player_name, uint32_t port, const c
   Widen(player_name, name);
   Widen(host_name, host);
   Widen(password, secret);
-  if (!StartWithPeerInfo(kOperation, name) || !MakeDeviceAddress(kOperation)) {
-    EndJoinOrHost();
-    return;
-  }
+  if (!BeginHostOrJoin(kOperation, name)) return;
   if (FAILED(g_deviceAddress->Duplicate(&g_hostAddress))) {
     g_hostAddress = nullptr;
     Fail(kOperation, "HostAddressの生成に失敗しました");
@@ -214,11 +221,7 @@ void VornNetwork::ConnectSession(const char* player_name, uint32_t port, const c
   if (FAILED(g_hostAddress->AddComponent(DPNA_KEY_HOSTNAME, host, hostBytes + 2, DPNA_DATATYPE_STRING)))
     Fail(kOperation, "IPアドレスの設定に失敗しました");
   AddPort(kOperation, port);
-  DPN_APPLICATION_DESC desc{};
-  desc.dwSize = sizeof(desc);
-  desc.dwFlags = password ? DPNSESSION_REQUIREPASSWORD : 0u;
-  desc.guidApplication = kApplicationGuid;
-  desc.pwszPassword = password ? secret : nullptr;
+  const DPN_APPLICATION_DESC desc = Description(0, password, secret);
   const HRESULT result =
       g_peer->Connect(&desc, g_hostAddress, g_deviceAddress, nullptr, nullptr, nullptr, 0, nullptr,
                       nullptr, nullptr, DPNCONNECT_SYNC | DPNCONNECT_OKTOQUERYFORADDRESSING);

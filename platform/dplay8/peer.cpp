@@ -26,6 +26,17 @@ std::u16string Recorded(const WCHAR* text) {
   return out;
 }
 
+testing::DirectPlayDescription Described(const DPN_APPLICATION_DESC& desc) {
+  testing::DirectPlayDescription out;
+  out.flags = desc.dwFlags;
+  out.application = desc.guidApplication;
+  out.hasSessionName = desc.pwszSessionName != nullptr;
+  out.sessionName = Recorded(desc.pwszSessionName);
+  out.hasPassword = desc.pwszPassword != nullptr;
+  out.password = Recorded(desc.pwszPassword);
+  return out;
+}
+
 bool NamesTcpIp(const testing::DirectPlayAddressContents& address) {
   return !address.hasProvider || address.provider == CLSID_DP8SP_TCPIP;
 }
@@ -85,12 +96,7 @@ HRESULT Peer::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address** devic
   const testing::DirectPlayAddressContents where = testing::DirectPlayAddressOf(device);
   if (desc) {
     testing::DirectPlayHostCall call;
-    call.descFlags = desc->dwFlags;
-    call.application = desc->guidApplication;
-    call.hasSessionName = desc->pwszSessionName != nullptr;
-    call.sessionName = Recorded(desc->pwszSessionName);
-    call.hasPassword = desc->pwszPassword != nullptr;
-    call.password = Recorded(desc->pwszPassword);
+    call.desc = Described(*desc);
     call.deviceCount = device_count;
     call.device = where;
     call.flags = flags;
@@ -134,11 +140,7 @@ HRESULT Peer::Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* hos
   const testing::DirectPlayAddressContents local = testing::DirectPlayAddressOf(device);
   if (desc) {
     testing::DirectPlayConnectCall call;
-    call.descFlags = desc->dwFlags;
-    call.application = desc->guidApplication;
-    call.hasSessionName = desc->pwszSessionName != nullptr;
-    call.hasPassword = desc->pwszPassword != nullptr;
-    call.password = Recorded(desc->pwszPassword);
+    call.desc = Described(*desc);
     call.host = where;
     call.device = local;
     call.flags = flags;

@@ -147,12 +147,12 @@ TEST_F(NetworkTest, HostingDescriptionAndDeviceAddress) {
     VornNetwork::CreateSession("player", "session", c.port, c.password);
     EXPECT_EQ(ErrorText(), "");
     const auto host = platform::testing::LastDirectPlayHost();
-    EXPECT_EQ(host.descFlags, c.flags);
-    EXPECT_TRUE(host.application == kModuleApp);
-    EXPECT_EQ(host.sessionName, u"session");
-    EXPECT_EQ(host.hasPassword, c.password != nullptr);
+    EXPECT_EQ(host.desc.flags, c.flags);
+    EXPECT_TRUE(host.desc.application == kModuleApp);
+    EXPECT_EQ(host.desc.sessionName, u"session");
+    EXPECT_EQ(host.desc.hasPassword, c.password != nullptr);
     const std::string password = c.password ? c.password : "";
-    EXPECT_EQ(host.password, std::u16string(password.begin(), password.end()));
+    EXPECT_EQ(host.desc.password, std::u16string(password.begin(), password.end()));
     EXPECT_EQ(host.deviceCount, 1u);
     EXPECT_EQ(host.flags, DPNHOST_OKTOQUERYFORADDRESSING);
     // The port is on the device address as Host sees it.
@@ -171,11 +171,11 @@ TEST_F(NetworkTest, JoiningDescriptionAndAddresses) {
   platform::testing::FailDirectPlayCall(DirectPlayCall::kConnect, DPNERR_NOCONNECTION);
   VornNetwork::ConnectSession("player", 4321, "10.1.2.3", "");
   const auto join = platform::testing::LastDirectPlayConnect();
-  EXPECT_EQ(join.descFlags, DPNSESSION_REQUIREPASSWORD);
-  EXPECT_TRUE(join.application == kModuleApp);
-  EXPECT_FALSE(join.hasSessionName);
-  EXPECT_TRUE(join.hasPassword);
-  EXPECT_EQ(join.password, u"");
+  EXPECT_EQ(join.desc.flags, DPNSESSION_REQUIREPASSWORD);
+  EXPECT_TRUE(join.desc.application == kModuleApp);
+  EXPECT_FALSE(join.desc.hasSessionName);
+  EXPECT_TRUE(join.desc.hasPassword);
+  EXPECT_EQ(join.desc.password, u"");
   EXPECT_EQ(join.flags, DPNCONNECT_SYNC | DPNCONNECT_OKTOQUERYFORADDRESSING);
   // The port goes on the local side; the host address names the host only.
   EXPECT_EQ(join.host.hostname, u"10.1.2.3");
@@ -187,8 +187,8 @@ TEST_F(NetworkTest, JoiningDescriptionAndAddresses) {
   VornNetwork::DisconnectSession();
 
   VornNetwork::ConnectSession("player", 0, "10.1.2.3", nullptr);
-  EXPECT_EQ(platform::testing::LastDirectPlayConnect().descFlags, 0u);
-  EXPECT_FALSE(platform::testing::LastDirectPlayConnect().hasPassword);
+  EXPECT_EQ(platform::testing::LastDirectPlayConnect().desc.flags, 0u);
+  EXPECT_FALSE(platform::testing::LastDirectPlayConnect().desc.hasPassword);
   EXPECT_FALSE(platform::testing::LastDirectPlayConnect().device.hasPort);
   VornNetwork::DisconnectSession();
 }
@@ -197,7 +197,7 @@ TEST_F(NetworkTest, CallerTextsAreWidenedByteByByteAndCutTo511) {
   const std::string longName(600, 'n');
   VornNetwork::CreateSession(longName.c_str(), "\x83\x5E\x83\x43", 0, nullptr);
   EXPECT_EQ(platform::testing::LastDirectPlaySetPeerInfo().name, std::u16string(511, u'n'));
-  EXPECT_EQ(platform::testing::LastDirectPlayHost().sessionName, u"\x83\x5E\x83\x43");
+  EXPECT_EQ(platform::testing::LastDirectPlayHost().desc.sessionName, u"\x83\x5E\x83\x43");
   VornNetwork::DisconnectSession();
 }
 

@@ -257,8 +257,8 @@ TEST_F(SessionTest, InjectedFailuresDoNothingElse) {
   EXPECT_EQ(platform::testing::LastDirectPlaySetPeerInfo().name, u"me");
   const auto hosted = platform::testing::LastDirectPlayHost();
   EXPECT_EQ(hosted.count, 1);
-  EXPECT_TRUE(hosted.hasPassword);
-  EXPECT_EQ(hosted.descFlags, DPNSESSION_MIGRATE_HOST | DPNSESSION_REQUIREPASSWORD);
+  EXPECT_TRUE(hosted.desc.hasPassword);
+  EXPECT_EQ(hosted.desc.flags, DPNSESSION_MIGRATE_HOST | DPNSESSION_REQUIREPASSWORD);
   EXPECT_EQ(platform::testing::LastDirectPlayConnect().host.port, 1u);
   platform::testing::ResetDirectPlay();
   EXPECT_EQ(peer->Close(0), S_OK);

@@ -54,14 +54,18 @@ struct DirectPlayAddressContents {
 DirectPlayAddressContents DirectPlayAddressOf(IDirectPlay8Address* address);
 
 // The arguments of the last call, copied as the call began (count: calls since the reset).
-struct DirectPlayHostCall {
-  int count = 0;
-  DWORD descFlags = 0;
+struct DirectPlayDescription {
+  DWORD flags = 0;
   GUID application{};
   bool hasSessionName = false;
   std::u16string sessionName;
   bool hasPassword = false;
   std::u16string password;
+};
+
+struct DirectPlayHostCall {
+  int count = 0;
+  DirectPlayDescription desc;
   DWORD deviceCount = 0;
   DirectPlayAddressContents device;
   DWORD flags = 0;
@@ -70,11 +74,7 @@ DirectPlayHostCall LastDirectPlayHost();
 
 struct DirectPlayConnectCall {
   int count = 0;
-  DWORD descFlags = 0;
-  GUID application{};
-  bool hasSessionName = false;
-  bool hasPassword = false;
-  std::u16string password;
+  DirectPlayDescription desc;
   DirectPlayAddressContents host;
   DirectPlayAddressContents device;
   DWORD flags = 0;
