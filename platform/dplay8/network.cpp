@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/dplay8/settings.h"
@@ -137,7 +136,8 @@ void NetworkThread::Run() {
       if (c.deadline != Clock::time_point::max())
         timeout = std::min(timeout, MillisecondsUntil(c.deadline, now));
     }
-    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) timeout = 0;
+    // On an interrupted or failed wait no event is set: the round only checks the time limits.
+    poll(fds.data(), fds.size(), timeout);
 
     ready.clear();
     for (size_t i = 3; i < fds.size(); ++i)

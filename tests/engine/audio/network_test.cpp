@@ -168,6 +168,7 @@ TEST_F(NetworkTest, HostingDescriptionAndDeviceAddress) {
 }
 
 TEST_F(NetworkTest, JoiningDescriptionAndAddresses) {
+  // The join fails before it opens any connection: the address is only looked at.
   platform::testing::FailDirectPlayCall(DirectPlayCall::kConnect, DPNERR_NOCONNECTION);
   VornNetwork::ConnectSession("player", 4321, "10.1.2.3", "");
   const auto join = platform::testing::LastDirectPlayConnect();
