@@ -181,7 +181,8 @@ struct IDirectPlay8Address : public IUnknown {
 // A peer: Initialize with a handler, then Host or Connect; Close ends the session and returns
 // the peer to the state before Initialize (so it may be initialised again). Release closes it
 // too. Handlers run on the peer's network thread, one message at a time; a handler must not
-// call Close or Release of its own peer.
+// call a method of its own peer (the method would wait for the handler). A session links the
+// host with each joiner; joiners are not told of one another.
 struct IDirectPlay8Peer : public IUnknown {
   // DPNERR_ALREADYINITIALIZED when initialised already; DPNERR_INVALIDPARAM without a handler.
   virtual HRESULT STDMETHODCALLTYPE Initialize(PVOID context, PFNDPNMESSAGEHANDLER handler,
