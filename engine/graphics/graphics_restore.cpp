@@ -2,8 +2,10 @@
 //
 // A device is reset only once it can be: while TestCooperativeLevel answers D3DERR_DEVICELOST
 // (a full-screen window that is away) nothing happens and the next present asks again, so the
-// program keeps running until the player comes back. A reset that fails for any other reason
-// is tried ten times, 100 ms apart, and then the program quits.
+// program keeps running until the player comes back. A reset answered with D3DERR_DEVICELOST
+// (lost again, or a video-memory object still held somewhere) waits for the next present the
+// same way. A reset that fails for any other reason is tried ten times, 100 ms apart, and then
+// the program quits.
 #include "engine/core/app.h"
 #include "engine/core/app_trace.h"
 #include "engine/graphics/effect.h"

@@ -32,6 +32,22 @@ HRESULT CheckBehavior(const D3DCAPS8& caps, D3DDEVTYPE type, DWORD behavior) {
   return D3D_OK;
 }
 
+// The presentation intervals a full-screen swap chain may ask for; any other value (a mix of
+// the bits, say) is refused.
+bool KnownPresentInterval(UINT interval) {
+  switch (interval) {
+    case D3DPRESENT_INTERVAL_DEFAULT:
+    case D3DPRESENT_INTERVAL_ONE:
+    case D3DPRESENT_INTERVAL_TWO:
+    case D3DPRESENT_INTERVAL_THREE:
+    case D3DPRESENT_INTERVAL_FOUR:
+    case D3DPRESENT_INTERVAL_IMMEDIATE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 Surface* AsSurface(IDirect3DSurface8* surface) { return static_cast<Surface*>(surface); }
@@ -135,8 +151,15 @@ UINT Device::GetAvailableTextureMem() {
 }
 
 HRESULT Device::ResourceManagerDiscardBytes(DWORD) {
-  // Managed resources live in system memory only: there is nothing to evict.
+  Guard lock(D3D8Lock());
+  ReloadManaged();
   return D3D_OK;
+}
+
+void Device::ReloadManaged() {
+  // The drawn copies of managed textures are let go: each is taken whole from its texture again.
+  for (Texture* texture : textures_)
+    if (texture->Pool() == D3DPOOL_MANAGED) texture->MarkAllDirty();
 }
 
 HRESULT Device::GetDirect3D(IDirect3D8** direct3d) {
@@ -184,6 +207,7 @@ HRESULT Device::CompleteParameters(D3DPRESENT_PARAMETERS* p, D3DDISPLAYMODE* ful
     return D3D_OK;
   }
   if (!IsColorFormat(p->BackBufferFormat)) return D3DERR_INVALIDCALL;
+  if (!KnownPresentInterval(p->FullScreen_PresentationInterval)) return D3DERR_INVALIDCALL;
   const auto mode = FindFullscreenMode(p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat,
                                        p->FullScreen_RefreshRateInHz);
   if (!mode) return D3DERR_INVALIDCALL;
@@ -305,10 +329,11 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   ++adapter.resetCalls;
   if (!parameters) return D3DERR_INVALIDCALL;
   if (cooperative_ == Cooperative::Lost && (heldByTest_ || heldByWindow_)) return D3DERR_DEVICELOST;
-  // Whatever fails from here leaves the device lost, to be reset again.
+  // Whatever fails from here leaves the device lost, to be reset again. Default-pool objects the
+  // program still holds make it wait like a loss: once they are released the reset goes through.
   if (DefaultPoolInUse()) {
     Lose(false, false);
-    return D3DERR_INVALIDCALL;
+    return D3DERR_DEVICELOST;
   }
   D3DPRESENT_PARAMETERS completed = *parameters;
   D3DDISPLAYMODE mode{};
@@ -327,8 +352,15 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
     return adapter.resetFailureResult;
   }
   DropSwapChain();
+  // A windowed size of 0 takes the client size for the device, but the caller's zero stays.
+  const UINT askedWidth = parameters->BackBufferWidth, askedHeight = parameters->BackBufferHeight;
   *parameters = completed;
+  if (completed.Windowed) {
+    if (askedWidth == 0) parameters->BackBufferWidth = 0;
+    if (askedHeight == 0) parameters->BackBufferHeight = 0;
+  }
   BuildSwapChain(completed, mode);
+  ReloadManaged();
   cooperative_ = Cooperative::Usable;
   heldByTest_ = false;
   heldByWindow_ = false;

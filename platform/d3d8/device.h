@@ -103,6 +103,7 @@ class Device final : public IDirect3DDevice8 {
   UINT TextureMemoryUsed() const;
   void SetFullscreenDisplay(bool fullscreen, const D3DDISPLAYMODE& mode);
   bool DefaultPoolInUse() const;
+  void ReloadManaged();
   void DestroyIfUnused();
 
   Direct3D* direct3d_;

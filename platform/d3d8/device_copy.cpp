@@ -32,6 +32,32 @@ void CopyBlock(const Surface& source, const RECT& rect, Surface& dest, POINT at)
                 rows.data() + rowBytes * static_cast<size_t>(y), rowBytes);
 }
 
+// Writes the rectangle of the source at `at` in a destination of another format, pixel by pixel
+// through 0xAARRGGBB: each channel truncated to the destination's width, alpha dropped where the
+// destination has none.
+void ConvertBlock(const Surface& source, const RECT& rect, Surface& dest, POINT at) {
+  const UINT from = FormatBytes(source.Format()), to = FormatBytes(dest.Format());
+  for (LONG y = rect.top; y < rect.bottom; ++y) {
+    const uint8_t* in = source.Bits() + static_cast<ptrdiff_t>(y) * source.Pitch() +
+                        static_cast<ptrdiff_t>(rect.left) * from;
+    uint8_t* out = dest.Bits() + static_cast<ptrdiff_t>(at.y + (y - rect.top)) * dest.Pitch() +
+                   static_cast<ptrdiff_t>(at.x) * to;
+    for (LONG x = rect.left; x < rect.right; ++x, in += from, out += to)
+      d3d8raster::PackColor(dest.Format(), d3d8raster::UnpackColor(source.Format(), in), out);
+  }
+}
+
+using PixelCopy = void (*)(const Surface&, const RECT&, Surface&, POINT);
+
+// How UpdateTexture sends pixels between two formats, or null when it cannot. The two 32-bit
+// formats share their layout and are copied byte for byte (the alpha byte travels as it is).
+PixelCopy PixelCopyBetween(D3DFORMAT from, D3DFORMAT to) {
+  const auto is32 = [](D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; };
+  if (from == to || (is32(from) && is32(to))) return &CopyBlock;
+  if (from == D3DFMT_A8R8G8B8 && to == D3DFMT_R5G6B5) return &ConvertBlock;
+  return nullptr;
+}
+
 }  // namespace
 
 HRESULT Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRects, UINT count,
@@ -63,11 +89,9 @@ HRESULT Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRe
   for (const CopyOp& op : ops) {
     CopyBlock(*source, op.source, *dest, op.dest);
     if (Texture* container = dest->Container()) {
-      UINT level = 0;
-      while (container->Level(level) != dest) ++level;
       const RECT placed{op.dest.x, op.dest.y, op.dest.x + (op.source.right - op.source.left),
                         op.dest.y + (op.source.bottom - op.source.top)};
-      container->MarkDirty(placed, level);
+      container->MarkDirty(placed, container->LevelOf(dest));
     }
   }
   return D3D_OK;
@@ -79,25 +103,35 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBas
   Texture* dest = AsTexture(destTexture);
   if (!source || !dest || source->Owner() != this || dest->Owner() != this) return D3DERR_INVALIDCALL;
   if (source->Pool() != D3DPOOL_SYSTEMMEM || dest->Pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
-  if (source->Format() != dest->Format() || source->LevelCount() < dest->LevelCount()) return D3DERR_INVALIDCALL;
-  // The source may carry more levels than the destination: the top levels that match are sent.
+  const PixelCopy copy = PixelCopyBetween(source->Format(), dest->Format());
+  if (!copy) return D3DERR_INVALIDCALL;
+  // Levels pair up from the source level of the destination's top size (a larger source sends
+  // its lower levels), else from the top (a smaller source lands in the top-left corner of each
+  // level). Levels only one side has are left alone.
+  const Surface& destTop = *dest->Level(0);
   UINT first = 0;
-  while (first < source->LevelCount() && source->Level(first)->Width() != dest->Level(0)->Width()) ++first;
-  if (first + dest->LevelCount() > source->LevelCount()) return D3DERR_INVALIDCALL;
-  for (UINT i = 0; i < dest->LevelCount(); ++i) {
-    const Surface* s = source->Level(first + i);
-    const Surface* d = dest->Level(i);
-    if (s->Width() != d->Width() || s->Height() != d->Height()) return D3DERR_INVALIDCALL;
+  while (first < source->LevelCount() && (source->Level(first)->Width() != destTop.Width() ||
+                                          source->Level(first)->Height() != destTop.Height()))
+    ++first;
+  if (first == source->LevelCount()) {
+    first = 0;
+    if (source->Level(0)->Width() > destTop.Width() || source->Level(0)->Height() > destTop.Height())
+      return D3DERR_INVALIDCALL;
   }
-  if (source->AnyLevelLocked() || dest->AnyLevelLocked()) return D3DERR_INVALIDCALL;
+  if (dest->AnyLevelLocked()) return D3DERR_INVALIDCALL;
   if (!source->Dirty()) return D3D_OK;
 
-  for (UINT i = 0; i < dest->LevelCount(); ++i) {
-    Surface& s = *source->Level(first + i);
+  const UINT levels = std::min(dest->LevelCount(), source->LevelCount() - first);
+  for (UINT i = 0; i < levels; ++i) {
+    const Surface& s = *source->Level(first + i);
     Surface& d = *dest->Level(i);
-    RECT rect{0, 0, static_cast<LONG>(s.Width()), static_cast<LONG>(s.Height())};
-    if (first + i == 0) rect = source->DirtyRect();
-    if (RectInside(rect, s.Width(), s.Height())) CopyBlock(s, rect, d, POINT{rect.left, rect.top});
+    RECT rect{0, 0, static_cast<LONG>(std::min(s.Width(), d.Width())),
+              static_cast<LONG>(std::min(s.Height(), d.Height()))};
+    if (first + i == 0) {
+      const RECT& dirty = source->DirtyRect();
+      rect = RECT{dirty.left, dirty.top, std::min(dirty.right, rect.right), std::min(dirty.bottom, rect.bottom)};
+    }
+    if (rect.left < rect.right && rect.top < rect.bottom) copy(s, rect, d, POINT{rect.left, rect.top});
   }
   source->ClearDirty();
   return D3D_OK;

@@ -30,7 +30,8 @@ bool ValidSize(UINT width, UINT height, const D3DCAPS8& caps) {
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DTexture8** texture) {
   Guard lock(D3D8Lock());
-  if (!texture) return D3DERR_INVALIDCALL;
+  // An unknown format is refused before the out pointer is touched.
+  if (!texture || format == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (!ValidSize(width, height, caps_)) return D3DERR_INVALIDCALL;
   if ((caps_.TextureCaps & D3DPTEXTURECAPS_POW2) && (!std::has_single_bit(width) || !std::has_single_bit(height)))
@@ -39,6 +40,9 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
   if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
   if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  // Write-only is a buffer usage; a render target is never dynamic.
+  if (usage & D3DUSAGE_WRITEONLY) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_RENDERTARGET) && (usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
   if (!TextureFormatAccepted(format)) return D3DERR_INVALIDCALL;
   const UINT chain = FullChainLevels(width, height);
   if (levels == 0) levels = (caps_.TextureCaps & D3DPTEXTURECAPS_MIPMAP) ? chain : 1;
@@ -50,7 +54,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                    BOOL lockable, IDirect3DSurface8** surface) {
   Guard lock(D3D8Lock());
-  if (!surface) return D3DERR_INVALIDCALL;
+  if (!surface || format == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (width == 0 || height == 0 || !IsColorFormat(format) || multiSample != D3DMULTISAMPLE_NONE)
     return D3DERR_INVALIDCALL;
@@ -62,7 +66,7 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
 HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                           IDirect3DSurface8** surface) {
   Guard lock(D3D8Lock());
-  if (!surface) return D3DERR_INVALIDCALL;
+  if (!surface || format == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (width == 0 || height == 0 || !IsDepthFormat(format) || multiSample != D3DMULTISAMPLE_NONE)
     return D3DERR_INVALIDCALL;

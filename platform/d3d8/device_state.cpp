@@ -63,7 +63,6 @@ HRESULT Device::EndScene() {
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   Guard lock(D3D8Lock());
-  if (count > 0 && !rects) return D3DERR_INVALIDCALL;
   if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_ZBUFFER) && !depth_) return D3DERR_INVALIDCALL;
   // D16, the only depth format, has no stencil bits.
@@ -72,10 +71,12 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   const D3DVIEWPORT8& vp = state_.viewport;
   const RECT view{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
                   static_cast<LONG>(vp.Y + vp.Height)};
-  const DWORD n = count > 0 ? count : 1;
+  // Without rectangles the whole viewport is cleared, whatever the count; a count of 0 with
+  // rectangles clears none of them.
+  const DWORD n = rects ? count : 1;
   for (DWORD i = 0; i < n; ++i) {
     RECT rect = view;
-    if (count > 0) {
+    if (rects) {
       rect.left = std::max(view.left, rects[i].x1);
       rect.top = std::max(view.top, rects[i].y1);
       rect.right = std::min(view.right, rects[i].x2);
@@ -168,6 +169,9 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
   Guard lock(D3D8Lock());
+  if (VertexCount(type, 1) == 0) return D3DERR_INVALIDCALL;
+  // No primitive: nothing is read, so neither the vertices nor the stride matter.
+  if (primitiveCount == 0) return D3D_OK;
   const UINT vertexCount = VertexCount(type, primitiveCount);
   if (!vertices || stride == 0 || vertexCount == 0 || primitiveCount > caps_.MaxPrimitiveCount)
     return D3DERR_INVALIDCALL;
@@ -194,7 +198,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     slot = d3d8raster::Texture{};
     if (Texture* texture = stageTextures_[stage]) {
       const Surface& top = *texture->Level(0);
-      slot.bits = top.Bits();
+      slot.bits = texture->DrawBits();
       slot.pitch = top.Pitch();
       slot.width = static_cast<int>(top.Width());
       slot.height = static_cast<int>(top.Height());

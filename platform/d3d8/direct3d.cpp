@@ -60,10 +60,9 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMod
 HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
                                     D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) {
   Guard lock(D3D8Lock());
-  if (adapter != 0 || !CapsFor(deviceType)) return D3DERR_INVALIDCALL;
-  // The display formats the device can draw for.
-  if (adapterFormat != D3DFMT_X8R8G8B8 && adapterFormat != D3DFMT_A8R8G8B8 && adapterFormat != D3DFMT_R5G6B5 &&
-      adapterFormat != D3DFMT_X1R5G5B5)
+  if (adapter != 0 || !CapsFor(deviceType) || adapterFormat == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
+  // The display formats the device can draw for; a format with alpha is never a display format.
+  if (adapterFormat != D3DFMT_X8R8G8B8 && adapterFormat != D3DFMT_R5G6B5 && adapterFormat != D3DFMT_X1R5G5B5)
     return D3DERR_NOTAVAILABLE;
   if (usage & D3DUSAGE_DEPTHSTENCIL) {
     return resourceType == D3DRTYPE_SURFACE && IsDepthFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;

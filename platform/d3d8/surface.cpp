@@ -109,27 +109,30 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   Guard lock(D3D8Lock());
-  if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
-  RECT area{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
-  if (rect) {
-    if (!RectInside(*rect, width_, height_)) return D3DERR_INVALIDCALL;
-    area = *rect;
+  if (!locked) return D3DERR_INVALIDCALL;
+  // A texture level takes the rectangle as given; other surfaces check it.
+  const bool badRect = rect && !container_ && !RectInside(*rect, width_, height_);
+  if (!lockable_ || locked_ || badRect) {
+    locked->pBits = nullptr;
+    locked->Pitch = 0;
+    return D3DERR_INVALIDCALL;
   }
+  const RECT area = rect ? *rect : RECT{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
   locked_ = true;
   locked->Pitch = pitch_;
-  locked->pBits = pixels_.data() + static_cast<ptrdiff_t>(area.top) * pitch_ +
-                  static_cast<ptrdiff_t>(area.left) * FormatBytes(format_);
-  if (container_ && !(flags & (D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE))) {
-    UINT level = 0;
-    while (level < container_->LevelCount() && container_->Level(level) != this) ++level;
-    container_->MarkDirty(area, level);
-  }
+  // Worked out on the address: a level's rectangle may point outside its pixels.
+  const intptr_t offset = static_cast<intptr_t>(area.top) * pitch_ +
+                          static_cast<intptr_t>(area.left) * static_cast<intptr_t>(FormatBytes(format_));
+  locked->pBits = reinterpret_cast<void*>(reinterpret_cast<intptr_t>(pixels_.data()) + offset);
+  if (container_ && !(flags & (D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE)))
+    container_->MarkDirty(area, container_->LevelOf(this));
   return D3D_OK;
 }
 
 HRESULT Surface::UnlockRect() {
   Guard lock(D3D8Lock());
-  if (!locked_) return D3DERR_INVALIDCALL;
+  // Unlocking a texture level that is not locked is harmless.
+  if (!locked_) return container_ ? D3D_OK : D3DERR_INVALIDCALL;
   locked_ = false;
   return D3D_OK;
 }

@@ -1,9 +1,11 @@
 #include "texture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "adapter.h"
 #include "device.h"
+#include "format.h"
 #include "surface.h"
 
 namespace d3d8dev {
@@ -11,12 +13,16 @@ namespace d3d8dev {
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : device_(device), usage_(usage), format_(format), pool_(pool) {
   const SurfaceKind kind = SurfaceKind::TextureLevel;
+  // Default-pool textures are locked only when created dynamic.
+  const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
   for (UINT i = 0; i < levels; ++i) {
-    levels_.push_back(std::make_unique<Surface>(device, kind, width, height, format, pool, usage, true, this));
+    levels_.push_back(
+        std::make_unique<Surface>(device, kind, width, height, format, pool, usage, lockable, this));
     width = std::max(1u, width / 2);
     height = std::max(1u, height / 2);
   }
   dirtyRect_ = RECT{0, 0, static_cast<LONG>(levels_[0]->Width()), static_cast<LONG>(levels_[0]->Height())};
+  if (pool_ == D3DPOOL_MANAGED) drawn_.resize(levels_[0]->StorageBytes());
   device_->Register(this);
   ++Adapter().liveResources;
 }
@@ -102,8 +108,9 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   Guard lock(D3D8Lock());
-  if (level >= LevelCount()) return D3DERR_INVALIDCALL;
-  return levels_[level]->LockRect(locked, rect, flags);
+  if (level < LevelCount()) return levels_[level]->LockRect(locked, rect, flags);
+  if (locked) *locked = D3DLOCKED_RECT{0, nullptr};
+  return D3DERR_INVALIDCALL;
 }
 
 HRESULT Texture::UnlockRect(UINT level) {
@@ -124,12 +131,21 @@ HRESULT Texture::AddDirtyRect(const RECT* rect) {
   return D3D_OK;
 }
 
+UINT Texture::LevelOf(const Surface* level) const {
+  UINT i = 0;
+  while (i < LevelCount() && levels_[i].get() != level) ++i;
+  return i;
+}
+
 void Texture::MarkDirty(const RECT& levelRect, UINT level) {
   // A rectangle of a lower level covers 2^level times as much of level 0.
   const Surface& top = *levels_[0];
-  RECT r{levelRect.left << level, levelRect.top << level, levelRect.right << level, levelRect.bottom << level};
-  r.right = std::min<LONG>(r.right, static_cast<LONG>(top.Width()));
-  r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(top.Height()));
+  const auto scaled = [level](LONG v, UINT limit) {
+    return static_cast<LONG>(std::clamp<int64_t>(static_cast<int64_t>(v) * (int64_t{1} << level), 0, limit));
+  };
+  const RECT r{scaled(levelRect.left, top.Width()), scaled(levelRect.top, top.Height()),
+               scaled(levelRect.right, top.Width()), scaled(levelRect.bottom, top.Height())};
+  if (r.left >= r.right || r.top >= r.bottom) return;
   if (!dirty_) {
     dirtyRect_ = r;
     dirty_ = true;
@@ -139,6 +155,27 @@ void Texture::MarkDirty(const RECT& levelRect, UINT level) {
   dirtyRect_.top = std::min(dirtyRect_.top, r.top);
   dirtyRect_.right = std::max(dirtyRect_.right, r.right);
   dirtyRect_.bottom = std::max(dirtyRect_.bottom, r.bottom);
+}
+
+void Texture::MarkAllDirty() {
+  const Surface& top = *levels_[0];
+  MarkDirty(RECT{0, 0, static_cast<LONG>(top.Width()), static_cast<LONG>(top.Height())}, 0);
+}
+
+const uint8_t* Texture::DrawBits() {
+  const Surface& top = *levels_[0];
+  if (pool_ != D3DPOOL_MANAGED) return top.Bits();
+  if (dirty_) {
+    const size_t bytes = FormatBytes(format_);
+    const size_t rowBytes = static_cast<size_t>(dirtyRect_.right - dirtyRect_.left) * bytes;
+    for (LONG y = dirtyRect_.top; y < dirtyRect_.bottom; ++y) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(top.Pitch()) +
+                        static_cast<size_t>(dirtyRect_.left) * bytes;
+      std::memcpy(drawn_.data() + at, top.Bits() + at, rowBytes);
+    }
+    dirty_ = false;
+  }
+  return drawn_.data();
 }
 
 }  // namespace d3d8dev

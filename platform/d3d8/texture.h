@@ -2,6 +2,7 @@
 // still has to send.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,12 +40,21 @@ class Texture final : public IDirect3DTexture8 {
   UINT LevelCount() const { return static_cast<UINT>(levels_.size()); }
   UINT StorageBytes() const;
 
-  // The region of level 0 changed since the last UpdateTexture from this texture (empty when
-  // clean); lower levels are sent whole whenever anything is dirty.
+  UINT LevelOf(const Surface* level) const;
+
+  // The region of level 0 changed since it was last sent (empty when clean): by UpdateTexture
+  // from a system-memory texture, into the drawn copy of a managed one. Lower levels are sent
+  // whole whenever anything is dirty. A rectangle is clipped to its level.
   bool Dirty() const { return dirty_; }
   const RECT& DirtyRect() const { return dirtyRect_; }
   void MarkDirty(const RECT& levelRect, UINT level);
+  void MarkAllDirty();
   void ClearDirty() { dirty_ = false; }
+
+  // The level-0 pixels a draw reads (rows Level(0)->Pitch() apart). A managed texture draws
+  // from its own copy, which takes the dirty region first: a lock with D3DLOCK_NO_DIRTY_UPDATE
+  // stays unseen until AddDirtyRect or a reload (MarkAllDirty).
+  const uint8_t* DrawBits();
 
   void Bind();
   void Unbind();
@@ -64,6 +74,7 @@ class Texture final : public IDirect3DTexture8 {
   DWORD priority_ = 0;
   bool dirty_ = true;
   RECT dirtyRect_{};
+  std::vector<uint8_t> drawn_;  // managed only: the copy draws read
 };
 
 }  // namespace d3d8dev

@@ -134,10 +134,14 @@ struct IDirect3DSurface8 {
   virtual ULONG Release() = 0;
   virtual HRESULT GetDevice(IDirect3DDevice8** device) = 0;
   virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
-  // rect null locks the whole surface. D3DERR_INVALIDCALL when already locked, when the rectangle
-  // leaves the surface, and for a surface that cannot be locked (D16 depth buffers, render
-  // targets created not lockable, a back buffer without D3DPRESENTFLAG_LOCKABLE_BACKBUFFER).
+  // rect null locks the whole surface. D3DERR_INVALIDCALL (with pBits null and Pitch 0) when
+  // already locked, when the rectangle leaves the surface, and for a surface that cannot be
+  // locked (D16 depth buffers, render targets created not lockable, a back buffer without
+  // D3DPRESENTFLAG_LOCKABLE_BACKBUFFER, levels of a default-pool texture not created
+  // D3DUSAGE_DYNAMIC). A texture level does not check the rectangle: pBits is the level's first
+  // pixel plus top * Pitch + left * bytes per pixel.
   virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+  // D3DERR_INVALIDCALL when not locked, except on a texture level (D3D_OK).
   virtual HRESULT UnlockRect() = 0;
 
  protected:
@@ -171,7 +175,8 @@ struct IDirect3DTexture8 : IDirect3DBaseTexture8 {
   virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) = 0;
   virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
   virtual HRESULT UnlockRect(UINT level) = 0;
-  // Marks a region to send with UpdateTexture; null marks the whole texture.
+  // Marks a region to send with UpdateTexture (for a managed texture: to bring into what draws
+  // read); null marks the whole texture. A lock with D3DLOCK_NO_DIRTY_UPDATE marks nothing.
   virtual HRESULT AddDirtyRect(const RECT* rect) = 0;
 
  protected:
@@ -189,14 +194,18 @@ struct IDirect3DDevice8 {
   // targets and depth buffers consume it while they exist. Creation does not fail for want of
   // it, so that a program can create, measure and shrink.
   virtual UINT GetAvailableTextureMem() = 0;
+  // Every managed texture is taken whole into what draws read again (as after a Reset).
   virtual HRESULT ResourceManagerDiscardBytes(DWORD bytes) = 0;
   virtual HRESULT GetDirect3D(IDirect3D8** direct3d) = 0;
   virtual HRESULT GetDeviceCaps(D3DCAPS8* caps) = 0;
   virtual HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) = 0;
-  // Fails with D3DERR_INVALIDCALL while a default-pool resource (texture, render target, depth
-  // buffer) is still referenced by the program, and with D3DERR_DEVICELOST while the device
-  // cannot be reset yet. Afterwards default-pool contents are undefined, managed and
-  // system-memory ones are intact, and render states are back at their defaults.
+  // Fails with D3DERR_DEVICELOST while the device cannot be reset yet, and also while a
+  // default-pool resource (texture, render target, depth buffer, the back buffer) is still
+  // referenced by the program: the device is then lost (TestCooperativeLevel answers
+  // D3DERR_DEVICENOTRESET) and a Reset after the last such reference is gone succeeds. A windowed
+  // back buffer of width or height 0 takes the window's client size; the caller's zero stays.
+  // Afterwards default-pool contents are undefined, managed and system-memory ones are intact,
+  // and render states are back at their defaults.
   virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
   // Shows the source rectangle (null: all) of the back buffer in the device window or in
   // destWindowOverride, scaled to the window with its aspect kept; the back buffer keeps its
@@ -206,6 +215,9 @@ struct IDirect3DDevice8 {
                           const void* dirtyRegion) = 0;
   virtual HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) = 0;
 
+  // Refused: D3DUSAGE_WRITEONLY, D3DUSAGE_RENDERTARGET with D3DUSAGE_DYNAMIC or outside the
+  // default pool. This and the two creators below leave *texture / *surface untouched when
+  // the format is D3DFMT_UNKNOWN and null it on their other failures.
   virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture8** texture) = 0;
   virtual HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
@@ -222,7 +234,11 @@ struct IDirect3DDevice8 {
   // that leaves either surface fails the whole call with D3DERR_INVALIDCALL, copying nothing.
   virtual HRESULT CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count,
                             IDirect3DSurface8* dest, const POINT* destPoints) = 0;
-  // System-memory texture to default-pool texture of the same format and size.
+  // The dirty region of a system-memory texture into a default-pool texture. Levels pair up by
+  // size from the destination's top level; a smaller source goes into the top-left corner of
+  // each level, level for level; levels only one side has are left alone. Formats: the same,
+  // A8R8G8B8 and X8R8G8B8 either way (byte for byte), or A8R8G8B8 into R5G6B5 (converted).
+  // A source level still locked is sent as it is; a locked destination is refused.
   virtual HRESULT UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* dest) = 0;
 
   // A null render target keeps the current one; the depth buffer is always replaced (null: none).
@@ -233,7 +249,8 @@ struct IDirect3DDevice8 {
 
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;
-  // rects null (count 0) clears the whole viewport.
+  // rects null clears the whole viewport, whatever the count; a count of 0 with rectangles
+  // clears nothing.
   virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) = 0;
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
@@ -247,6 +264,7 @@ struct IDirect3DDevice8 {
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) = 0;
   virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
   virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
+  // No primitive draws nothing and succeeds, whatever the vertices and stride.
   virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                                   UINT stride) = 0;
   // A handle below 0x10000 with no shader behind it is a flexible vertex format (D3DFVF_*).
@@ -271,9 +289,13 @@ struct IDirect3D8 {
   virtual HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) = 0;
   // The current mode of the display: the desktop, or the full-screen mode of a device.
   virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) = 0;
+  // adapterFormat is a display format (X8R8G8B8, R5G6B5, X1R5G5B5); D3DFMT_UNKNOWN is
+  // D3DERR_INVALIDCALL, any other (A8R8G8B8 among them) D3DERR_NOTAVAILABLE.
   virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
                                     DWORD usage, D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) = 0;
   virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS8* caps) = 0;
+  // Full screen, FullScreen_PresentationInterval must be one of D3DPRESENT_INTERVAL_DEFAULT,
+  // _ONE, _TWO, _THREE, _FOUR and _IMMEDIATE (D3DERR_INVALIDCALL otherwise; Reset alike).
   virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
                                D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) = 0;
 

@@ -122,6 +122,31 @@ TEST_F(RecoveryTest, TenFailedResetsEndTheProgram) {
   EXPECT_EQ(platform::testing::ResetCalls(), 20u);
 }
 
+TEST_F(RecoveryTest, ADefaultPoolObjectReleasedLateDelaysTheResetWithoutCountingAsAFailure) {
+  Start();
+  SetSomeStates();
+  // A video-memory texture the device walk does not know of, held on past the loss.
+  IDirect3DTexture8* late = nullptr;
+  ASSERT_EQ(VornGraphics::GetDevice()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &late), D3D_OK);
+  platform::testing::LoseDevices(false);
+  // More refused resets than the ten tries allow: each waits for the next present.
+  for (int i = 0; i < 12; ++i) Frame();
+  EXPECT_EQ(platform::testing::ResetCalls(), 12u);
+  EXPECT_EQ(platform::testing::SleptMilliseconds(), 0u);
+  EXPECT_FALSE(VornApp::IsQuitRequested());
+  EXPECT_EQ(VornTrace::Count("VornTexture::OnLostDeviceAll"), 1);
+
+  late->Release();
+  Frame();
+  EXPECT_EQ(platform::testing::ResetCalls(), 13u);
+  EXPECT_EQ(VornGraphics::GetDevice()->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(VornTrace::Count("VornTexture::OnResetDeviceAll"), 1);
+  ExpectSomeStatesOnTheDevice();
+  Frame();
+  EXPECT_EQ(platform::testing::LastPresentedFrame().At(5, 5), 0xFF102030u);
+  EXPECT_FALSE(VornApp::IsQuitRequested());
+}
+
 TEST_F(RecoveryTest, ASwitchOfDisplayModeAlwaysResets) {
   platform::testing::SetAdapterModes({{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 60, D3DFMT_X8R8G8B8}});
   Start();

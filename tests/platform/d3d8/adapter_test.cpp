@@ -121,10 +121,22 @@ TEST_F(AdapterTest, CheckDeviceFormatFollowsTheAcceptedTextureFormats) {
   EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
                                     D3DFMT_D16),
             D3D_OK);
-  EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4),
-            D3DERR_NOTAVAILABLE);
   EXPECT_EQ(d3d_->CheckDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4),
             D3DERR_INVALIDCALL);
+}
+
+TEST_F(AdapterTest, CheckDeviceFormatTakesOnlyDisplayFormatsForTheAdapter) {
+  struct Case {
+    D3DFORMAT adapter;
+    HRESULT result;
+  };
+  const Case cases[] = {{D3DFMT_X8R8G8B8, D3D_OK},           {D3DFMT_R5G6B5, D3D_OK},
+                        {D3DFMT_X1R5G5B5, D3D_OK},           {D3DFMT_UNKNOWN, D3DERR_INVALIDCALL},
+                        {D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE}, {D3DFMT_A1R5G5B5, D3DERR_NOTAVAILABLE},
+                        {D3DFMT_R8G8B8, D3DERR_NOTAVAILABLE}};
+  for (const Case& c : cases)
+    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, c.adapter, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4), c.result)
+        << c.adapter;
 }
 
 TEST_F(AdapterTest, CapsAreReportedPerDeviceTypeAndCanBeReplaced) {

@@ -139,6 +139,30 @@ TEST_F(CreateTest, PresentParametersAreCheckedAndCompleted) {
   EXPECT_EQ(zEnable, static_cast<DWORD>(D3DZB_TRUE));
 }
 
+TEST_F(CreateTest, FullScreenTakesOnlyTheNamedPresentationIntervals) {
+  struct Case {
+    UINT interval;
+    HRESULT result;
+  };
+  const Case cases[] = {{D3DPRESENT_INTERVAL_DEFAULT, D3D_OK},  {D3DPRESENT_INTERVAL_ONE, D3D_OK},
+                        {D3DPRESENT_INTERVAL_TWO, D3D_OK},      {D3DPRESENT_INTERVAL_THREE, D3D_OK},
+                        {D3DPRESENT_INTERVAL_FOUR, D3D_OK},     {D3DPRESENT_INTERVAL_IMMEDIATE, D3D_OK},
+                        {3, D3DERR_INVALIDCALL},                {5, D3DERR_INVALIDCALL},
+                        {6, D3DERR_INVALIDCALL},                {7, D3DERR_INVALIDCALL},
+                        {9, D3DERR_INVALIDCALL},                {0x80000001u, D3DERR_INVALIDCALL}};
+  for (const Case& c : cases) {
+    D3DPRESENT_PARAMETERS p = FullscreenParams(window_, 640, 480, D3DFMT_R5G6B5);
+    p.FullScreen_PresentationInterval = c.interval;
+    IDirect3DDevice8* device = nullptr;
+    EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, kSoftware, &p, &device), c.result)
+        << std::hex << c.interval;
+    EXPECT_EQ(device != nullptr, c.result == D3D_OK) << std::hex << c.interval;
+    if (device) {
+      EXPECT_EQ(device->Release(), 0u);
+    }
+  }
+}
+
 TEST_F(CreateTest, FullScreenHeadlessTakesTheModeAndGivesItBack) {
   platform::testing::SetDesktopMode(D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8});
   D3DPRESENT_PARAMETERS p = FullscreenParams(window_, 640, 480, D3DFMT_R5G6B5);

@@ -86,4 +86,38 @@ uint32_t RawPixel(const D3DLOCKED_RECT& locked, int x, int y, int bytes) {
   return value;
 }
 
+namespace {
+
+int LevelBytes(IDirect3DTexture8* texture, UINT level, D3DSURFACE_DESC* desc) {
+  if (texture->GetLevelDesc(level, desc) != D3D_OK) return 0;
+  return desc->Format == D3DFMT_A8R8G8B8 || desc->Format == D3DFMT_X8R8G8B8 ? 4 : 2;
+}
+
+}  // namespace
+
+void FillLevel(IDirect3DTexture8* texture, UINT level, uint32_t value, DWORD flags) {
+  D3DSURFACE_DESC desc{};
+  const int bytes = LevelBytes(texture, level, &desc);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(level, &locked, nullptr, flags), D3D_OK);
+  for (UINT y = 0; y < desc.Height; ++y)
+    for (UINT x = 0; x < desc.Width; ++x)
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes, &value,
+                  static_cast<size_t>(bytes));
+  texture->UnlockRect(level);
+}
+
+uint32_t LevelPixel(IDirect3DTexture8* texture, UINT level, int x, int y) {
+  D3DSURFACE_DESC desc{};
+  const int bytes = LevelBytes(texture, level, &desc);
+  D3DLOCKED_RECT locked{};
+  if (texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+    ADD_FAILURE() << "level " << level << " cannot be read";
+    return 0xDEADBEEF;
+  }
+  const uint32_t v = RawPixel(locked, x, y, bytes);
+  texture->UnlockRect(level);
+  return v;
+}
+
 }  // namespace d3d8test

@@ -33,4 +33,9 @@ class D3D8Test : public ::testing::Test {
 // Reads pixel (x, y) of a locked surface as raw bytes of `bytes` size (little endian).
 uint32_t RawPixel(const D3DLOCKED_RECT& locked, int x, int y, int bytes);
 
+// Sets every pixel of a texture level to the low bytes of `value` through a lock with `flags`;
+// reads one back (a lock the texture refuses fails the test and reads 0xDEADBEEF).
+void FillLevel(IDirect3DTexture8* texture, UINT level, uint32_t value, DWORD flags = 0);
+uint32_t LevelPixel(IDirect3DTexture8* texture, UINT level, int x, int y);
+
 }  // namespace d3d8test

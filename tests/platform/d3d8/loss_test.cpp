@@ -1,6 +1,7 @@
 // Device loss: lost -> not reset -> usable, Reset's refusal while default-pool resources live,
 // what survives a Reset, and loss through the window of a full-screen device.
 #include <cstring>
+#include <functional>
 
 #include "d3d8_fixture.h"
 
@@ -46,24 +47,110 @@ TEST_F(LossTest, LostThenNotResetThenUsable) {
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
 
-  // Reset is refused while the program holds a default-pool resource of any kind.
+  // Reset waits like a loss while the program holds a default-pool resource of any kind.
   IDirect3DTexture8* video = nullptr;
   IDirect3DSurface8* target = nullptr;
   IDirect3DSurface8* back = nullptr;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video), D3D_OK);
   ASSERT_EQ(device_->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
   ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   video->Release();
-  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
   target->Release();
-  EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
   back->Release();
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
 
   EXPECT_EQ(device_->Reset(&p), D3D_OK);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// Takes a reference of the program and returns what lets it go.
+using Hold = std::function<std::function<void()>(IDirect3DDevice8*)>;
+
+Hold HoldTexture(D3DPOOL pool, bool bound) {
+  return [pool, bound](IDirect3DDevice8* d) -> std::function<void()> {
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, pool, &t), D3D_OK);
+    if (bound) {
+      EXPECT_EQ(d->SetTexture(0, t), D3D_OK);
+    }
+    return [t] { t->Release(); };  // a bound texture stays bound
+  };
+}
+
+TEST_F(LossTest, ResetWaitsForEveryDefaultPoolReference) {
+  device_ = MakeWindowedDevice();
+  D3DPRESENT_PARAMETERS p = WindowedParams(window_);
+  struct Case {
+    const char* what;
+    bool waits;
+    Hold hold;
+  };
+  const Case cases[] = {
+      {"a default-pool texture", true, HoldTexture(D3DPOOL_DEFAULT, false)},
+      {"a default-pool texture bound to a stage", true, HoldTexture(D3DPOOL_DEFAULT, true)},
+      {"the back buffer", true,
+       [](IDirect3DDevice8* d) -> std::function<void()> {
+         IDirect3DSurface8* s = nullptr;
+         EXPECT_EQ(d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s), D3D_OK);
+         return [s] { s->Release(); };
+       }},
+      {"a depth buffer", true,
+       [](IDirect3DDevice8* d) -> std::function<void()> {
+         IDirect3DSurface8* s = nullptr;
+         EXPECT_EQ(d->CreateDepthStencilSurface(4, 4, D3DFMT_D16, D3DMULTISAMPLE_NONE, &s), D3D_OK);
+         return [s] { s->Release(); };
+       }},
+      {"a managed texture bound to a stage", false, HoldTexture(D3DPOOL_MANAGED, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoseDevices(false);
+    const std::function<void()> release = c.hold(device_);
+    if (c.waits) {
+      EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
+      EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+      EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+      release();
+      EXPECT_EQ(device_->Reset(&p), D3D_OK);
+    } else {
+      EXPECT_EQ(device_->Reset(&p), D3D_OK);
+      release();
+    }
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+  }
+}
+
+TEST_F(LossTest, AWindowedResetOfSizeZeroLeavesTheCallersZero) {
+  device_ = MakeWindowedDevice();
+  RECT client{};
+  GetClientRect(window_, &client);
+  struct Case {
+    UINT width, height;
+    UINT deviceWidth, deviceHeight;
+  };
+  const Case cases[] = {{0, 0, static_cast<UINT>(client.right), static_cast<UINT>(client.bottom)},
+                        {0, 20, static_cast<UINT>(client.right), 20},
+                        {30, 0, 30, static_cast<UINT>(client.bottom)},
+                        {30, 20, 30, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    D3DPRESENT_PARAMETERS p = WindowedParams(window_, c.width, c.height);
+    ASSERT_EQ(device_->Reset(&p), D3D_OK);
+    EXPECT_EQ(p.BackBufferWidth, c.width);
+    EXPECT_EQ(p.BackBufferHeight, c.height);
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    back->Release();
+    EXPECT_EQ(desc.Width, c.deviceWidth);
+    EXPECT_EQ(desc.Height, c.deviceHeight);
+  }
 }
 
 TEST_F(LossTest, LossWithoutHoldCanBeResetAtOnce) {

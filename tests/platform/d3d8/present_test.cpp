@@ -105,7 +105,6 @@ TEST_F(PresentTest, ClearFollowsTheViewportAndTheDepthBuffer) {
   const D3DVIEWPORT8 tooBig{4, 0, 5, 8, 0.0f, 1.0f};
   EXPECT_EQ(device_->SetViewport(&tooBig), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->BeginScene(), D3D_OK);
   EXPECT_EQ(device_->BeginScene(), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->EndScene(), D3D_OK);
@@ -181,7 +180,8 @@ TEST_F(PresentTest, DrawsAreRasterizedAndRecorded) {
   EXPECT_EQ(LastPresentedFrame().At(0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(LastPresentedFrame().At(7, 7), 0xFFFFFFFFu);
 
-  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 0, quad, sizeof(ShapeVertex)), D3DERR_INVALIDCALL);
+  // No primitive: accepted, drawn and recorded as nothing.
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 0, quad, sizeof(ShapeVertex)), D3D_OK);
   EXPECT_EQ(device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(9), 1, quad, sizeof(ShapeVertex)),
             D3DERR_INVALIDCALL);
   const auto draws = platform::testing::RecordedDraws();

@@ -27,8 +27,9 @@ const FormatCase kColorFormats[] = {{D3DFMT_A8R8G8B8, 4}, {D3DFMT_X8R8G8B8, 4}, 
                                     {D3DFMT_X4R4G4B4, 2}};
 
 // Writes a distinct value into every pixel of a locked w x h area, then reads it back through a
-// second lock: any overlap of rows or a wrong pitch shows up.
-void CheckLockLayout(IDirect3DSurface8* surface, UINT w, UINT h, int bytes) {
+// second lock: any overlap of rows or a wrong pitch shows up. A texture level neither checks the
+// lock rectangle nor minds an unlock too many.
+void CheckLockLayout(IDirect3DSurface8* surface, UINT w, UINT h, int bytes, bool level) {
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
   EXPECT_GE(locked.Pitch, static_cast<INT>(w) * bytes);
@@ -48,7 +49,7 @@ void CheckLockLayout(IDirect3DSurface8* surface, UINT w, UINT h, int bytes) {
   EXPECT_EQ(part.pBits, static_cast<uint8_t*>(locked.pBits) + 2 * locked.Pitch + 3 * bytes);
   EXPECT_EQ(surface->LockRect(&part, nullptr, 0), D3DERR_INVALIDCALL);  // already locked
   ASSERT_EQ(surface->UnlockRect(), D3D_OK);
-  EXPECT_EQ(surface->UnlockRect(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(surface->UnlockRect(), level ? D3D_OK : D3DERR_INVALIDCALL);
 
   ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
   for (UINT y = 0; y < h; ++y)
@@ -57,7 +58,8 @@ void CheckLockLayout(IDirect3DSurface8* surface, UINT w, UINT h, int bytes) {
                 (y * 131 + x * 7 + 1) & (bytes == 4 ? 0xFFFFFFFFu : 0xFFFFu));
   surface->UnlockRect();
   const RECT outside{0, 0, static_cast<LONG>(w) + 1, 1};
-  EXPECT_EQ(surface->LockRect(&locked, &outside, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(surface->LockRect(&locked, &outside, 0), level ? D3D_OK : D3DERR_INVALIDCALL);
+  if (level) surface->UnlockRect();
 }
 
 TEST_F(ResourceTest, EveryKindLocksInEveryFormat) {
@@ -66,7 +68,9 @@ TEST_F(ResourceTest, EveryKindLocksInEveryFormat) {
     SCOPED_TRACE(f.format);
     for (D3DPOOL pool : {D3DPOOL_DEFAULT, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM}) {
       IDirect3DTexture8* texture = nullptr;
-      ASSERT_EQ(device_->CreateTexture(w, h, 1, 0, f.format, pool, &texture), D3D_OK);
+      // Default-pool textures are lockable only when dynamic.
+      const DWORD usage = pool == D3DPOOL_DEFAULT ? D3DUSAGE_DYNAMIC : 0;
+      ASSERT_EQ(device_->CreateTexture(w, h, 1, usage, f.format, pool, &texture), D3D_OK);
       D3DSURFACE_DESC desc{};
       ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
       EXPECT_EQ(desc.Format, f.format);
@@ -76,16 +80,16 @@ TEST_F(ResourceTest, EveryKindLocksInEveryFormat) {
       EXPECT_EQ(desc.Height, h);
       IDirect3DSurface8* level = nullptr;
       ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
-      CheckLockLayout(level, w, h, f.bytes);
+      CheckLockLayout(level, w, h, f.bytes, true);
       level->Release();
       EXPECT_EQ(texture->Release(), 0u);
     }
     IDirect3DSurface8* surface = nullptr;
     ASSERT_EQ(device_->CreateImageSurface(w, h, f.format, &surface), D3D_OK);
-    CheckLockLayout(surface, w, h, f.bytes);
+    CheckLockLayout(surface, w, h, f.bytes, false);
     EXPECT_EQ(surface->Release(), 0u);
     ASSERT_EQ(device_->CreateRenderTarget(w, h, f.format, D3DMULTISAMPLE_NONE, TRUE, &surface), D3D_OK);
-    CheckLockLayout(surface, w, h, f.bytes);
+    CheckLockLayout(surface, w, h, f.bytes, false);
     EXPECT_EQ(surface->Release(), 0u);
   }
   // 24-bit image surfaces exist for loading pictures.
@@ -307,7 +311,8 @@ TEST_F(ResourceTest, UpdateTextureSendsTheDirtyRegion) {
   IDirect3DTexture8* backup = nullptr;
   IDirect3DTexture8* video = nullptr;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &backup), D3D_OK);
-  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video), D3D_OK);
+  // Dynamic, so that the test can read it back.
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video), D3D_OK);
   auto fill = [](IDirect3DTexture8* t, uint32_t value, DWORD flags) {
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(t->LockRect(0, &locked, nullptr, flags), D3D_OK);
@@ -340,13 +345,14 @@ TEST_F(ResourceTest, UpdateTextureSendsTheDirtyRegion) {
   ASSERT_EQ(device_->UpdateTexture(backup, video), D3D_OK);
   EXPECT_EQ(at(video, 3, 3), 0x22222222u);
 
-  // Only system memory to default pool, same format and size.
+  // Only system memory to default pool, between formats it can copy, from a source that fits
+  // or has a level of the destination's size.
   IDirect3DTexture8* wrong = nullptr;
-  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &wrong), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &wrong), D3D_OK);
   EXPECT_EQ(device_->UpdateTexture(backup, wrong), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->UpdateTexture(video, backup), D3DERR_INVALIDCALL);
   wrong->Release();
-  ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &wrong), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(3, 3, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &wrong), D3D_OK);
   EXPECT_EQ(device_->UpdateTexture(backup, wrong), D3DERR_INVALIDCALL);
   wrong->Release();
   backup->Release();
