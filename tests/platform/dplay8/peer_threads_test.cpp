@@ -150,13 +150,12 @@ TEST_F(SessionTest, DirectoryFindsHostsAndOutlivesTheHostThatServedIt) {
   second->Release();
 }
 
-TEST_F(SessionTest, HostDropsStrangersAndSilentCallers) {
+TEST_F(SessionTest, HostAndDirectoryDropStrangersAndSilentCallers) {
   platform::testing::SetDirectPlayTimeout(300);
   Recorder hostSide;
   IDirectPlay8Peer* host = NewPeer(&hostSide);
-  ASSERT_EQ(HostOn(host, 0, kApp, nullptr), S_OK);
-  const uint16_t port = DirectPlayHostPort(host);
-  auto dial = [&] {
+  ASSERT_EQ(HostOn(host, 0, kApp, nullptr), S_OK);  // and serves the directory
+  auto dial = [](uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -169,22 +168,35 @@ TEST_F(SessionTest, HostDropsStrangersAndSilentCallers) {
   };
   const std::string noise = "GET / HTTP/1.0\r\n\r\n";
   const std::string huge = std::string("HDP8") + std::string("\xff\xff\xff\x7f\x01", 5);
-  for (const std::string& bytes : {noise, huge}) {
-    const int fd = dial();
-    ASSERT_EQ(send(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+  // A registration for port 0 and a join sent to the directory are not the directory's frames.
+  const std::string zeroPort = std::string("HDP8\x12\0\0\0\x03", 9) + std::string(18, '\0');
+  const std::string joinFrame = std::string("HDP8\x14\0\0\0\x01", 9) + std::string(20, '\0');
+  const struct {
+    uint16_t port;
+    std::string bytes;
+  } strangers[] = {
+      {DirectPlayHostPort(host), noise},
+      {DirectPlayHostPort(host), huge},
+      {DirectPlayHostPort(host), ""},  // says nothing at all
+      {platform::testing::DirectPlayDirectoryPort(), noise},
+      {platform::testing::DirectPlayDirectoryPort(), zeroPort},
+      {platform::testing::DirectPlayDirectoryPort(), joinFrame},
+      {platform::testing::DirectPlayDirectoryPort(), ""},
+  };
+  for (const auto& s : strangers) {
+    const int fd = dial(s.port);
+    if (!s.bytes.empty()) {
+      ASSERT_EQ(send(fd, s.bytes.data(), s.bytes.size(), 0), ssize_t(s.bytes.size()));
+    }
     char c;
-    EXPECT_EQ(recv(fd, &c, 1, 0), 0) << "the host hangs up";
+    EXPECT_EQ(recv(fd, &c, 1, 0), 0) << "hung up on " << s.port << " after " << s.bytes.size() << " bytes";
     close(fd);
   }
-  const int silent = dial();
-  char c;
-  EXPECT_EQ(recv(silent, &c, 1, 0), 0) << "the host hangs up once its time is up";
-  close(silent);
   EXPECT_EQ(hostSide.Ids(), (std::vector<DWORD>{kCreate}));
 
   Recorder joinSide;
   IDirectPlay8Peer* joiner = NewPeer(&joinSide);
-  EXPECT_EQ(JoinOn(joiner, port, kApp, nullptr), S_OK) << "still hosting";
+  EXPECT_EQ(JoinOn(joiner, 0, kApp, nullptr), S_OK) << "still hosting, still listed";
   joiner->Release();
   host->Release();
 }
