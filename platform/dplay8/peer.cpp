@@ -89,6 +89,13 @@ HRESULT Peer::SetPeerInfo(const DPN_PLAYER_INFO* info, PVOID, DPNHANDLE*, DWORD 
   return S_OK;
 }
 
+HRESULT Peer::Unready(bool secured) const {
+  if (!network_) return DPNERR_UNINITIALIZED;
+  if (mode_ != Mode::kIdle) return DPNERR_ALREADYCONNECTED;
+  if (secured) return DPNERR_INVALIDPARAM;  // no security descriptions or credentials here
+  return S_OK;
+}
+
 HRESULT Peer::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address** devices,
                    DWORD device_count, const DPN_SECURITY_DESC* security,
                    const DPN_SECURITY_CREDENTIALS* credentials, PVOID, DWORD flags) {
@@ -105,10 +112,8 @@ HRESULT Peer::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address** devic
   if (HRESULT failure = InjectedFailure(testing::DirectPlayCall::kHost); FAILED(failure))
     return failure;
   std::lock_guard<std::mutex> hold(api_);
-  if (!network_) return DPNERR_UNINITIALIZED;
-  if (mode_ != Mode::kIdle) return DPNERR_ALREADYCONNECTED;
+  if (HRESULT refused = Unready(security || credentials); FAILED(refused)) return refused;
   if (desc == nullptr) return DPNERR_INVALIDPOINTER;
-  if (security || credentials) return DPNERR_INVALIDPARAM;
   if (device == nullptr || device_count != 1 || !where.hasProvider || !NamesTcpIp(where) ||
       where.port > 65535)
     return DPNERR_INVALIDDEVICEADDRESS;
@@ -149,10 +154,8 @@ HRESULT Peer::Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* hos
   if (HRESULT failure = InjectedFailure(testing::DirectPlayCall::kConnect); FAILED(failure))
     return failure;
   std::lock_guard<std::mutex> hold(api_);
-  if (!network_) return DPNERR_UNINITIALIZED;
-  if (mode_ != Mode::kIdle) return DPNERR_ALREADYCONNECTED;
+  if (HRESULT refused = Unready(security || credentials); FAILED(refused)) return refused;
   if (desc == nullptr || host == nullptr) return DPNERR_INVALIDPOINTER;
-  if (security || credentials) return DPNERR_INVALIDPARAM;
   if ((flags & DPNCONNECT_SYNC) == 0) return DPNERR_INVALIDFLAGS;
   if (!where.hasHostname || !NamesTcpIp(where) || where.port > 65535) return DPNERR_INVALIDHOSTADDRESS;
   if (device && !NamesTcpIp(local)) return DPNERR_INVALIDDEVICEADDRESS;

@@ -40,6 +40,9 @@ class Peer final : public ComObject<IDirectPlay8Peer> {
 
  private:
   enum class Mode { kIdle, kHosting, kJoined };
+  // Why Host or Connect cannot start now (S_OK: they can): not initialised, in a session
+  // already, or asked for security. Called under api_.
+  HRESULT Unready(bool secured) const;
   // The join itself: directory, connection and handshake. *link gets the connection.
   HRESULT Join(const GUID& application, const std::u16string& password,
                const testing::DirectPlayAddressContents& host, int* link, DPNID* hostId,
