@@ -252,6 +252,10 @@ TEST_F(NetworkTest, WithoutAPeerEveryOperationStopsAtItsFirstStep) {
   EXPECT_EQ(VornNetwork::CreatePeer(), 1);
   EXPECT_EQ(platform::testing::LiveDirectPlayPeers(), peers + 1);
   EXPECT_EQ(Log(), (std::vector<std::string>{"  ■ Create DirectPlayPeer Object", "  ■ Initialize DirectPlayPeer Object"}));
+  // Asked again, it keeps the peer it has rather than leave it running out of reach.
+  EXPECT_EQ(VornNetwork::CreatePeer(), 1);
+  EXPECT_EQ(platform::testing::LiveDirectPlayPeers(), peers + 1);
+  EXPECT_TRUE(Log().empty());
   VornNetwork::CreateSession("me", "room", 0, nullptr);
   EXPECT_EQ(ErrorText(), "");
 }
