@@ -11,3 +11,4 @@
 #include "platform/testing/system.h"
 #include "platform/testing/gdi.h"
 #include "platform/testing/imm32.h"
+#include "platform/testing/dplay8.h"
