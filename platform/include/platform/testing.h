@@ -10,3 +10,4 @@
 #include "platform/testing/input.h"
 #include "platform/testing/system.h"
 #include "platform/testing/gdi.h"
+#include "platform/testing/media.h"
