@@ -58,6 +58,7 @@ namespace platform::testing {
 void SetMovieSurfaceFormat(D3DFORMAT format) { dshow::Controls().surfaceFormat = format; }
 void FailMovieOpenFile(HRESULT result) { dshow::Controls().openFile = result; }
 void FailMovieCreateSample(HRESULT result) { dshow::Controls().createSample = result; }
+void FailMovieSurfaceLock(bool fail) { dshow::Controls().failSurfaceLock = fail; }
 void FailDirectDraw(HRESULT create, HRESULT initialize, HRESULT cooperative) {
   dshow::Controls().ddrawCreate = create;
   dshow::Controls().ddrawInitialize = initialize;
@@ -68,6 +69,7 @@ void ResetMovieControls() {
   SetMovieSurfaceFormat(D3DFMT_UNKNOWN);
   FailMovieOpenFile(S_OK);
   FailMovieCreateSample(S_OK);
+  FailMovieSurfaceLock(false);
   FailDirectDraw(S_OK, S_OK, S_OK);
 }
 

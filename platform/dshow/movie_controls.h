@@ -12,6 +12,7 @@ struct MovieControls {
   std::atomic<D3DFORMAT> surfaceFormat{D3DFMT_UNKNOWN};
   std::atomic<HRESULT> openFile{S_OK};
   std::atomic<HRESULT> createSample{S_OK};
+  std::atomic<bool> failSurfaceLock{false};
   std::atomic<HRESULT> ddrawCreate{S_OK};
   std::atomic<HRESULT> ddrawInitialize{S_OK};
   std::atomic<HRESULT> ddrawCooperative{S_OK};

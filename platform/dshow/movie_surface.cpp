@@ -56,7 +56,7 @@ HRESULT MemorySurface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
   if (rect) return DDERR_INVALIDPARAMS;
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
   std::lock_guard<std::mutex> hold(lock_);
-  if (locked_) return DDERR_SURFACEBUSY;
+  if (locked_ || Controls().failSurfaceLock.load()) return DDERR_SURFACEBUSY;
   locked_ = true;
   Describe(desc);
   desc->dwFlags |= DDSD_LPSURFACE;

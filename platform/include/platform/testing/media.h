@@ -16,6 +16,9 @@ void SetMovieSurfaceFormat(D3DFORMAT format);
 void FailMovieOpenFile(HRESULT result);
 void FailMovieCreateSample(HRESULT result);
 
+// While set, locks of video sample surfaces fail (DDERR_SURFACEBUSY).
+void FailMovieSurfaceLock(bool fail);
+
 // The DirectDraw object: CoCreateInstance(CLSID_DirectDraw), IDirectDraw::Initialize and
 // SetCooperativeLevel fail with these results (S_OK: not at all) until called again.
 void FailDirectDraw(HRESULT create, HRESULT initialize, HRESULT cooperative);
