@@ -15,6 +15,7 @@ const std::vector<Module>& Modules() {
       MusicModule(),
       StartSettingsPictureModule(),
       StageTemplatesModule(),
+      MovieModule(),
   };
   return modules;
 }

@@ -16,5 +16,7 @@ Module MusicModule();
 Module StartSettingsPictureModule();
 // "stg.dat": the enemy templates of the six stages.
 Module StageTemplatesModule();
+// "se\\op.avi": the opening movie.
+Module MovieModule();
 
 }  // namespace mkdata
