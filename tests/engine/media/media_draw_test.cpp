@@ -8,6 +8,8 @@
 
 namespace {
 
+using movie_fixture::Near;
+
 // Draws the texture 1:1 at the top-left corner and presents.
 void Show(VornTexture* texture) {
   VornGraphics::BeginScene();
@@ -16,13 +18,6 @@ void Show(VornTexture* texture) {
   texture->Draw(&rect, 0.0f, &rect, 0xFFFFFFFFu, kVornBlendNone);
   VornGraphics::EndScene();
   VornGraphics::Present();
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift = 0; shift < 24; shift += 8)
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-      return false;
-  return true;
 }
 
 // Pixels of the presented frame, every 8th across and down inside the picture, that are not

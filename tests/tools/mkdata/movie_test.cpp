@@ -12,6 +12,8 @@
 
 namespace {
 
+using movie_fixture::Near;
+
 using mkdatatest::OnDisk;
 using mkdatatest::TempFolder;
 
@@ -28,14 +30,6 @@ TEST(MkdataMovie, CheckNeedsBothStreamsAndALength) {
   const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].rfind("se\\op.avi: ", 0), 0u) << problems[0];
-}
-
-// Within the tolerance on every channel.
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift = 0; shift < 24; shift += 8)
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-      return false;
-  return true;
 }
 
 TEST_F(MediaTest, TheDemoMovieOneSecondInIsOnScreenAsDecoded) {
