@@ -9,6 +9,26 @@ namespace {
 
 bool HasSize(const VornPixelBuffer* b) { return b->width > 0 && b->height > 0; }
 
+// Nearest-pixel stretch in 16.16 steps, one pixel type at a time (a movie frame a game frame:
+// the loop must not call memcpy per pixel).
+template <class Pixel>
+void StretchRows(const VornPixelBuffer* dest, const VornPixelBuffer* source, int32_t stepX, int32_t stepY,
+                 VornProgressCallback callback) {
+  uint32_t pixels = 0;
+  int64_t sy = 0;
+  for (int32_t y = 0; y < dest->height; ++y, sy += stepY) {
+    uint8_t* to = static_cast<uint8_t*>(dest->bits) + static_cast<int64_t>(y) * dest->pitch;
+    const uint8_t* row = static_cast<const uint8_t*>(source->bits) + (sy >> 16) * source->pitch;
+    int64_t sx = 0;
+    for (int32_t x = 0; x < dest->width; ++x, sx += stepX) {
+      Pixel p;
+      std::memcpy(&p, row + (sx >> 16) * static_cast<int64_t>(sizeof(Pixel)), sizeof(Pixel));
+      std::memcpy(to + x * static_cast<int64_t>(sizeof(Pixel)), &p, sizeof(Pixel));
+      if (callback && (++pixels & 0xFFFF) == 0) callback(0);
+    }
+  }
+}
+
 }  // namespace
 
 uint32_t vorn_pixels::RgbBytes(D3DFORMAT format) {
@@ -77,17 +97,7 @@ uint32_t VornGraphics::CopyPixelRect(const VornPixelBuffer* dest, const VornPixe
   }
   const int32_t stepX = static_cast<int32_t>((static_cast<int64_t>(source->width) << 16) / dest->width);
   const int32_t stepY = static_cast<int32_t>((static_cast<int64_t>(source->height) << 16) / dest->height);
-  uint32_t pixels = 0;
-  int64_t sy = 0;
-  for (int32_t y = 0; y < dest->height; ++y, sy += stepY) {
-    uint8_t* to = static_cast<uint8_t*>(dest->bits) + static_cast<int64_t>(y) * dest->pitch;
-    const uint8_t* row =
-        static_cast<const uint8_t*>(source->bits) + (sy >> 16) * source->pitch;
-    int64_t sx = 0;
-    for (int32_t x = 0; x < dest->width; ++x, sx += stepX) {
-      std::memcpy(to + x * bpp, row + (sx >> 16) * bpp, static_cast<size_t>(bpp));
-      if (callback && (++pixels & 0xFFFF) == 0) callback(0);
-    }
-  }
+  if (bpp == 4) StretchRows<uint32_t>(dest, source, stepX, stepY, callback);
+  else StretchRows<uint16_t>(dest, source, stepX, stepY, callback);
   return 1;
 }

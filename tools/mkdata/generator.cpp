@@ -16,6 +16,7 @@ const std::vector<Module>& Modules() {
       StartSettingsPictureModule(),
       StageTemplatesModule(),
       DemoSoundModule(),
+      MovieModule(),
   };
   return modules;
 }

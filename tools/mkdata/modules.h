@@ -18,5 +18,7 @@ Module StartSettingsPictureModule();
 Module StageTemplatesModule();
 // "demo\\sound\\": WAV sounds and a sound pack for the engine's sound module.
 Module DemoSoundModule();
+// "se\\op.avi": the opening movie.
+Module MovieModule();
 
 }  // namespace mkdata

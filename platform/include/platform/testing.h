@@ -12,3 +12,4 @@
 #include "platform/testing/gdi.h"
 #include "platform/testing/imm32.h"
 #include "platform/testing/dplay8.h"
+#include "platform/testing/media.h"

@@ -1,0 +1,36 @@
+// Internal: decoded movie pictures into surface memory. Every picture is first converted by
+// libswscale to 32-bit BGRA at its own size (SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT,
+// alpha 0xFF); the 16-bit formats then keep the top bits of each channel (no dithering).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d8types.h"
+
+struct AVFrame;
+struct SwsContext;
+
+namespace platform::dshow {
+
+// Bytes a pixel of the surface formats movies are delivered in (X8R8G8B8, R5G6B5,
+// X1R5G5B5); 0 for any other format.
+int MovieFormatBytes(D3DFORMAT format);
+
+class PictureConverter {
+ public:
+  PictureConverter() = default;
+  ~PictureConverter();
+  PictureConverter(const PictureConverter&) = delete;
+  PictureConverter& operator=(const PictureConverter&) = delete;
+
+  // Writes the frame (of the surface's width and height) into `dest`, rows `pitch` bytes
+  // apart. False when the frame cannot be converted.
+  bool Convert(const AVFrame* frame, D3DFORMAT format, std::uint8_t* dest, int pitch);
+
+ private:
+  SwsContext* sws_ = nullptr;
+  std::vector<std::uint8_t> bgra_;
+};
+
+}  // namespace platform::dshow

@@ -1,0 +1,64 @@
+// Internal: one stream of a movie file (its picture or its sound), demuxed and decoded with
+// FFmpeg's libraries. Each stream opens the file on its own, so the mixer thread pulling sound
+// never waits for the main thread decoding pictures, and each can seek alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/win32_types.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace platform::dshow {
+
+enum class TrackKind { kVideo, kAudio };
+
+class MovieTrack {
+ public:
+  // Opens the best stream of the kind and decodes its first frame. Null on failure, with
+  // *error: HRESULT_FROM_WIN32_FILE_NOT_FOUND, VFW_E_INVALID_FILE_FORMAT (not a movie, too big,
+  // a picture or sound outside the bounds below) or VFW_E_UNSUPPORTED_STREAM (no such stream,
+  // or it does not decode).
+  static std::unique_ptr<MovieTrack> Open(const std::string& path, TrackKind kind, HRESULT* error);
+  ~MovieTrack();
+  MovieTrack(const MovieTrack&) = delete;
+  MovieTrack& operator=(const MovieTrack&) = delete;
+
+  // The next decoded frame (owned by the track, valid until the next call), or null at the
+  // end of the stream. A damaged packet ends the stream.
+  const AVFrame* Next();
+  // The frame's start in 100 ns units from the start of the stream.
+  std::int64_t TimeOf(const AVFrame* frame) const;
+  // Restarts decoding at the last key frame at or before `time` (100 ns units).
+  void Seek(std::int64_t time);
+
+  // The whole file's length in 100 ns units (0 when unknown).
+  std::int64_t duration() const { return duration_; }
+  const AVCodecContext* codec() const { return codec_; }
+
+  // Bounds on what a movie may hold.
+  static constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 31;
+  static constexpr int kMaxSide = 4096;
+  static constexpr int kMaxChannels = 8;
+
+ private:
+  MovieTrack() = default;
+  bool ReadPacket();
+
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  int stream_ = -1;
+  std::int64_t start_ = 0;  // stream start, in the stream's time base
+  std::int64_t duration_ = 0;
+  bool draining_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace platform::dshow
