@@ -12,6 +12,10 @@
 
 namespace mkdata {
 
+// Stored formats the demo pictures use: 32-bit raw, and its LZSS-packed twin.
+constexpr uint32_t kRaw32 = 1;
+constexpr uint32_t kPacked32 = 5;
+
 struct ArchivePicture {
   std::string name;  // lower case, at most 15 characters
   uint32_t width;
@@ -37,5 +41,17 @@ void FillRect(zagwriter::Picture* picture, uint32_t x, uint32_t y, uint32_t w, u
 
 // The screen fades' pictures: "black", "white", "red" and the tile wipe "uscreen".
 std::vector<ArchivePicture> FadePictures();
+// The stage's common sheets: the ship "pcha" and the bullets "missile".
+std::vector<ArchivePicture> ShipAndBulletPictures();
+// The stage's effect sheet "effect".
+std::vector<ArchivePicture> EffectPictures();
+// The item sheet "item" (items and popup digits), the notices "speech" and the labels "msg".
+std::vector<ArchivePicture> ItemAndLabelPictures();
+// The enemy sheets "enemy01" to "enemy06" and the boss fights' "enemy04_2", "enemy05b" and
+// "enemy06b".
+std::vector<ArchivePicture> EnemySheetPictures();
+// The backgrounds "bgp_01" ... with their "d" variants and the side panels "side01" to
+// "side06", all 640 x 480 surfaces.
+std::vector<ArchivePicture> StageBackgroundPictures();
 
 }  // namespace mkdata

@@ -9,10 +9,6 @@ namespace {
 
 constexpr uint32_t kCell = 80;
 
-// Formats: 32-bit raw, and its LZSS-packed twin.
-constexpr uint32_t kRaw32 = 1;
-constexpr uint32_t kPacked32 = 5;
-
 ArchivePicture PlainCover(const char* name, uint8_t blue, uint8_t green, uint8_t red,
                           uint32_t format) {
   return {name, 64, 64, format, [=](zagwriter::Picture* picture) {

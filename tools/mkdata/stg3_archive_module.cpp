@@ -1,4 +1,4 @@
-// "stg3.dat", the picture archive read at start-up.
+// "stg3.dat", the picture archive: the fades read at start-up and the pictures of stage play.
 #include "tools/mkdata/archive_pictures.h"
 #include "tools/mkdata/modules.h"
 
@@ -7,7 +7,13 @@ namespace {
 
 constexpr const char* kFile = "stg3.dat";
 
-std::vector<ArchivePicture> Pictures() { return FadePictures(); }
+std::vector<ArchivePicture> Pictures() {
+  std::vector<ArchivePicture> pictures = FadePictures();
+  for (auto part : {StageBackgroundPictures, EnemySheetPictures, ShipAndBulletPictures,
+                    EffectPictures, ItemAndLabelPictures})
+    for (ArchivePicture& picture : part()) pictures.push_back(std::move(picture));
+  return pictures;
+}
 
 bool Generate(std::vector<DataFile>* files, std::string* error) {
   return GenerateArchive(kFile, Pictures(), files, error);

@@ -66,16 +66,35 @@ TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
   EXPECT_NE(errors.find("se\\get.wav"), std::string::npos) << errors;
 }
 
-// An archive of the fade entries in which addRed decides how "red" is stored.
-std::vector<uint8_t> ArchiveWithRed(const std::function<void(zagwriter::Archive*)>& addRed) {
-  zagwriter::Archive archive;
-  zagwriter::Picture plain{64, 64, std::vector<uint8_t>(64 * 64 * 4, 255)};
-  zagwriter::Picture wipe{256, 256, std::vector<uint8_t>(256 * 256 * 4, 255)};
-  archive.AddPicture("black", plain, 1);
-  archive.AddPicture("white", plain, 5);
-  addRed(&archive);
-  archive.AddPicture("uscreen", wipe, 5);
-  return archive.Bytes();
+// The entries of an archive, each as its header and stored bytes.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Entries(const std::vector<uint8_t>& archive) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+  for (size_t at = 8; at + 32 <= archive.size();) {
+    uint32_t stored;
+    std::memcpy(&stored, &archive[at + 28], 4);
+    const size_t end = std::min(archive.size(), at + 32 + stored);
+    entries.emplace_back(std::string(reinterpret_cast<const char*>(&archive[at])),
+                         std::vector<uint8_t>(archive.begin() + at, archive.begin() + end));
+    at = end;
+  }
+  return entries;
+}
+
+// The archive with the entry `name` replaced by whatever `replace` adds to an empty archive
+// (nothing: the entry is dropped).
+std::vector<uint8_t> ReplaceEntry(const std::vector<uint8_t>& archive, const std::string& name,
+                                  const std::function<void(zagwriter::Archive*)>& replace) {
+  zagwriter::Archive replacement;
+  replace(&replacement);
+  const std::vector<uint8_t> added = replacement.Bytes();
+  std::vector<uint8_t> out(archive.begin(), archive.begin() + 8);
+  for (const auto& entry : Entries(archive)) {
+    if (entry.first == name)
+      out.insert(out.end(), added.begin() + 8, added.end());
+    else
+      out.insert(out.end(), entry.second.begin(), entry.second.end());
+  }
+  return out;
 }
 
 TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
@@ -105,11 +124,17 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
       WriteBytes(OnDisk(folder, name), bytes);
     };
   };
-  auto stg3 = [](std::function<void(zagwriter::Archive*)> addRed) {
-    return [addRed](const std::string& folder) {
-      WriteBytes(OnDisk(folder, "stg3.dat"), ArchiveWithRed(addRed));
+  auto stg3 = [](const char* name, std::function<void(zagwriter::Archive*)> replace) {
+    return [name, replace](const std::string& folder) {
+      WriteBytes(OnDisk(folder, "stg3.dat"),
+                 ReplaceEntry(ReadBytes(OnDisk(folder, "stg3.dat")), name, replace));
     };
   };
+  // Cut inside the second entry's header: every entry from the second on is lost.
+  const auto entries = Entries(ReadBytes(OnDisk(pristine.path(), "stg3.dat")));
+  const size_t entryCount = entries.size();
+  ASSERT_GE(entryCount, 40u) << "the fades and the stage's pictures";
+  const std::string lastCutShort = "stg3.dat: entry \"" + entries.back().first + "\" too small for its picture";
 
   struct Case {
     const char* what;
@@ -123,25 +148,33 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
       {"track missing", remove("se\\namida.mp3"), "se\\namida.mp3: missing"},
       {"placeholder missing", remove("se\\bgm00.mp3"), "se\\bgm00.mp3: missing"},
       {"picture missing", remove("gf\\_bgp_mode.bmp"), "gf\\_bgp_mode.bmp: missing"},
-      {"packed entry cut short", cut("stg3.dat", -200), "stg3.dat: entry \"uscreen\" too small for its picture"},
+      {"last entry cut short", cut("stg3.dat", -200), lastCutShort.c_str()},
       {"archive cut inside an entry header", cut("stg3.dat", 8 + 32 + 64 * 64 * 4 + 10),
-       "stg3.dat: entry \"white\" missing", 3},
+       "stg3.dat: entry \"white\" missing", entryCount - 1},
       {"raw entry with a short size field",
-       stg3([&](zagwriter::Archive* a) {
+       stg3("red", [&](zagwriter::Archive* a) {
          std::vector<uint8_t> some(100, 0);
          a->AddEntry("red", 64, 64, 1, 100, some);
        }),
        "stg3.dat: entry \"red\" too small for its picture"},
       {"entry of the wrong size",
-       stg3([&](zagwriter::Archive* a) {
+       stg3("red", [&](zagwriter::Archive* a) {
          zagwriter::Picture small{32, 64, std::vector<uint8_t>(32 * 64 * 4, 255)};
          a->AddPicture("red", small, 1);
        }),
        "stg3.dat: entry \"red\" is 32x64, not 64x64"},
       {"entry with an unknown format",
-       stg3([&](zagwriter::Archive* a) { a->AddEntry("red", 64, 64, 9, 0, {}); }),
+       stg3("red", [&](zagwriter::Archive* a) { a->AddEntry("red", 64, 64, 9, 0, {}); }),
        "stg3.dat: entry \"red\" has an unknown pixel format 9"},
-      {"entry absent", stg3([](zagwriter::Archive*) {}), "stg3.dat: entry \"red\" missing"},
+      {"entry absent", stg3("red", [](zagwriter::Archive*) {}), "stg3.dat: entry \"red\" missing"},
+      {"boss sheet absent", stg3("enemy05b", [](zagwriter::Archive*) {}),
+       "stg3.dat: entry \"enemy05b\" missing"},
+      {"background of the wrong size",
+       stg3("bgp_03d", [&](zagwriter::Archive* a) {
+         zagwriter::Picture half{320, 240, std::vector<uint8_t>(320 * 240 * 4, 255)};
+         a->AddPicture("bgp_03d", half, 1);
+       }),
+       "stg3.dat: entry \"bgp_03d\" is 320x240, not 640x480"},
       {"effect of 100 ms", wave("se\\pat.wav", 2205), "se\\pat.wav: too short (4410 bytes of samples)"},
       {"effect cut short", cut("se\\bomb.wav", 1000), "se\\bomb.wav: missing or not a readable WAVE file"},
       {"track cut to a fragment", cut("se\\pop02.mp3", 300), ""},

@@ -1,0 +1,17 @@
+#include "game/data/notice_kind_table.h"
+
+#include "game/data/table_row.h"
+
+namespace {
+
+constexpr NoticeKind kKinds[kNoticeKindCount] = {
+    {0.0f, 0.0f, 100.0f, 100.0f, 0},   {100.0f, 0.0f, 100.0f, 100.0f, 1},
+    {200.0f, 0.0f, 100.0f, 100.0f, 0}, {300.0f, 0.0f, 100.0f, 100.0f, 1},
+    {400.0f, 0.0f, 100.0f, 100.0f, 1}, {0.0f, 100.0f, 100.0f, 100.0f, 0},
+    {0.0f, 0.0f, 0.0f, 0.0f, 0},       {0.0f, 0.0f, 0.0f, 0.0f, 0},
+    {0.0f, 200.0f, 150.0f, 150.0f, 0},
+};
+
+}  // namespace
+
+NoticeKind NoticeKindTableRow(int row) { return BoundedRow(kKinds, row); }
