@@ -1,7 +1,9 @@
-// "item" (the small and large item, the score popups' digits), "speech" (a captioned badge
+// "item" (the small and large item, the score popups' digits, the HUD's digits, labels and
+// life icon, whose digits the front end's screens read too), "speech" (a captioned badge
 // for every notice kind) and "msg" (ten 256 x 50 label rows, shared by the stage banner and
 // the front end's stage lists). Text comes from the built-in pixel font.
 #include <string>
+#include <utility>
 
 #include "game/data/notice_kind_table.h"
 #include "game/data/sheet_layout.h"
@@ -27,7 +29,20 @@ ArchivePicture Items() {
               DrawTextCentred(&digit, kPopupDigitWidth / 2, kPopupDigitHeight / 2,
                               std::string(1, static_cast<char>('0' + d)), 3, 5,
                               Opaque(255, 240, 120), kInkOutline);
+              Canvas hud(p, HudDigitCell(d));
+              DrawTextCentred(&hud, kHudDigitWidth / 2, kHudDigitHeight / 2,
+                              std::string(1, static_cast<char>('0' + d)), 3, 5,
+                              Opaque(255, 255, 255), kInkOutline);
             }
+            const Rgba border = Opaque(110, 190, 255);
+            const Rgba fill = {18, 22, 48, 200};
+            for (auto [rect, text] : {std::pair{kScoreLabel, "SCORE"}, std::pair{kChainLabel, "CHAIN"},
+                                      std::pair{kLivesLabel, "LIVES"}}) {
+              Canvas label(p, rect);
+              PaintLabelPlate(&label, text, fill, border, Opaque(255, 255, 255));
+            }
+            Canvas life(p, kLifeIcon);
+            PaintCraft(&life, Opaque(200, 210, 230), Opaque(90, 150, 255), Opaque(255, 90, 90));
           }};
 }
 
