@@ -50,8 +50,9 @@ void PaintPanel(zagwriter::Picture* p, const CutInSheet& sheet, int cell) {
   std::string caption = "CUT-IN " + std::to_string(cutIn);
   if (sheet.cutIns[1] != 0) caption += "/" + std::to_string(sheet.cutIns[1]);
   caption += " CELL " + std::to_string(cell);
-  DrawText(&c, 12, c.height() - 12 - 2 * kGlyphHeight, caption, 2, 2, Opaque(255, 255, 255),
-           Rgba{16, 12, 32, 255});
+  const int scale = TextWidth(caption, 2) + 24 <= c.width() ? 2 : 1;
+  DrawText(&c, 12, c.height() - 12 - scale * kGlyphHeight, caption, scale, scale,
+           Opaque(255, 255, 255), Rgba{16, 12, 32, 255});
 }
 
 ArchivePicture Sheet(const CutInSheet& sheet) {
