@@ -30,14 +30,17 @@ constexpr SheetRect kBombRingFired = {128, 320, 255, 447};
 // "item": the small and medium items share one picture; the large item has its own.
 constexpr SheetRect kItemSmallCell = {0, 0, 80, 80};
 constexpr SheetRect kItemLargeCell = {80, 0, 160, 80};
-// The score popups' digits: digit d in (25d, 80)-(25d + 25, 130).
-constexpr int32_t kPopupDigitTop = 80;
-constexpr int32_t kPopupDigitWidth = 25;
-constexpr int32_t kPopupDigitHeight = 50;
-constexpr SheetRect PopupDigitCell(int32_t digit) {
-  return {kPopupDigitWidth * digit, kPopupDigitTop, kPopupDigitWidth * digit + kPopupDigitWidth,
-          kPopupDigitTop + kPopupDigitHeight};
+// Two rows of ten 25 x 50 digits: digit d of the row at y top is (25d, top)-(25d + 25, top + 50).
+constexpr int32_t kDigitWidth = 25;
+constexpr int32_t kDigitHeight = 50;
+constexpr SheetRect DigitCell(int32_t top, int32_t digit) {
+  return {kDigitWidth * digit, top, kDigitWidth * digit + kDigitWidth, top + kDigitHeight};
 }
+// The score popups' digits: the row at y 80.
+constexpr int32_t kPopupDigitTop = 80;
+constexpr int32_t kPopupDigitWidth = kDigitWidth;
+constexpr int32_t kPopupDigitHeight = kDigitHeight;
+constexpr SheetRect PopupDigitCell(int32_t digit) { return DigitCell(kPopupDigitTop, digit); }
 
 // "msg": ten label rows of 256 x 50, row k at y 50k. The stage banner and the front end's stage
 // lists read the same rows.
@@ -48,15 +51,10 @@ constexpr SheetRect BannerRow(int32_t row) {
   return {0, kBannerHeight * row, kBannerWidth, kBannerHeight * row + kBannerHeight};
 }
 
-// "item": the HUD's digits, digit d in (25d, 130)-(25d + 25, 180); the score, ranking, replay
-// and result screens read the same row. Beside them the labels and the life icon.
+// "item": the HUD's digits, the row at y 130; the score, ranking, replay and result screens
+// read the same row. Beside them the labels and the life icon.
 constexpr int32_t kHudDigitTop = 130;
-constexpr int32_t kHudDigitWidth = 25;
-constexpr int32_t kHudDigitHeight = 50;
-constexpr SheetRect HudDigitCell(int32_t digit) {
-  return {kHudDigitWidth * digit, kHudDigitTop, kHudDigitWidth * digit + kHudDigitWidth,
-          kHudDigitTop + kHudDigitHeight};
-}
+constexpr SheetRect HudDigitCell(int32_t digit) { return DigitCell(kHudDigitTop, digit); }
 constexpr SheetRect kScoreLabel = {100, 180, 200, 230};
 constexpr SheetRect kChainLabel = {0, 180, 100, 230};
 constexpr SheetRect kLivesLabel = {160, 32, 256, 80};

@@ -24,16 +24,14 @@ ArchivePicture Items() {
             Canvas large(p, kItemLargeCell);
             PaintOrb(&large, Opaque(230, 140, 20), Opaque(255, 250, 190), 0.92f);
             PaintStar(&large, Opaque(255, 255, 170), Opaque(255, 255, 255), 5, 0.22f, 0.55f, 0.75f);
-            for (int d = 0; d < 10; ++d) {
-              Canvas digit(p, PopupDigitCell(d));
-              DrawTextCentred(&digit, kPopupDigitWidth / 2, kPopupDigitHeight / 2,
-                              std::string(1, static_cast<char>('0' + d)), 3, 5,
-                              Opaque(255, 240, 120), kInkOutline);
-              Canvas hud(p, HudDigitCell(d));
-              DrawTextCentred(&hud, kHudDigitWidth / 2, kHudDigitHeight / 2,
-                              std::string(1, static_cast<char>('0' + d)), 3, 5,
-                              Opaque(255, 255, 255), kInkOutline);
-            }
+            // The popups' digits in gold, the HUD's in white.
+            for (auto [top, ink] : {std::pair{kPopupDigitTop, Opaque(255, 240, 120)},
+                                    std::pair{kHudDigitTop, Opaque(255, 255, 255)}})
+              for (int d = 0; d < 10; ++d) {
+                Canvas digit(p, DigitCell(top, d));
+                DrawTextCentred(&digit, kDigitWidth / 2, kDigitHeight / 2,
+                                std::string(1, static_cast<char>('0' + d)), 3, 5, ink, kInkOutline);
+              }
             const Rgba border = Opaque(110, 190, 255);
             const Rgba fill = {18, 22, 48, 200};
             for (auto [rect, text] : {std::pair{kScoreLabel, "SCORE"}, std::pair{kChainLabel, "CHAIN"},

@@ -6,7 +6,8 @@
 
 namespace mkdata {
 
-// "stg3.dat": the picture archive of the fades (and later of the front end).
+// "stg3.dat": the picture archive of the fades, of stage play and of the sheets the front end
+// shares with it.
 Module Stg3ArchiveModule();
 // "stg4.dat": the portraits of the dialogue scenes.
 Module PortraitArchiveModule();
