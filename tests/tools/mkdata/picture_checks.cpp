@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <map>
 
 #include "engine/graphics/image.h"
 #include "engine/graphics/surface.h"
@@ -145,36 +145,31 @@ bool WriteContactSheet(const std::string& archive, const std::vector<Placed>& en
 
 namespace {
 
-// The folder of the three archives; empty when one could not be made.
-const std::string& ArchiveFolder() {
-  static std::unique_ptr<TempFolder> folder;
-  static std::string path;
-  if (folder == nullptr) {
-    folder = std::make_unique<TempFolder>();
+// The folder of the archives, each written by its module the first time a test asks for it;
+// false when it could not be made.
+bool WriteArchive(const std::string& file, std::string* folderPath) {
+  static TempFolder folder;
+  static std::map<std::string, bool> written;
+  *folderPath = folder.path();
+  const auto found = written.find(file);
+  if (found != written.end()) return found->second;
+  bool ok = false;
+  for (const mkdata::Module& module : {mkdata::Stg3ArchiveModule(), mkdata::PortraitArchiveModule(),
+                                       mkdata::CutInArchiveModule()}) {
+    if (file != module.name) continue;
     std::vector<mkdata::DataFile> files;
     std::string error;
-    bool written = true;
-    for (const mkdata::Module& module : {mkdata::Stg3ArchiveModule(),
-                                         mkdata::PortraitArchiveModule(),
-                                         mkdata::CutInArchiveModule()})
-      written = written && module.generate(&files, &error);
-    if (written) {
-      for (const mkdata::DataFile& file : files)
-        WriteBytes(OnDisk(folder->path(), file.name), file.bytes);
-      path = folder->path();
-    } else {
-      std::fprintf(stderr, "%s\n", error.c_str());
-    }
+    ok = module.generate(&files, &error) && files.size() == 1;
+    if (ok)
+      WriteBytes(OnDisk(folder.path(), file), files[0].bytes);
+    else
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
   }
-  return path;
+  written[file] = ok;
+  return ok;
 }
 
 }  // namespace
-
-void PictureArchiveTest::SetUp() {
-  GraphicsTest::SetUp();
-  ASSERT_FALSE(ArchiveFolder().empty());
-}
 
 void PictureArchiveTest::TearDown() {
   VornTexture::List().ReleaseAll();
@@ -189,7 +184,9 @@ void PictureArchiveTest::StartModules() {
 }
 
 std::string PictureArchiveTest::Archive(const char* file) {
-  return mkdata::JoinPath(ArchiveFolder(), file);
+  std::string folder;
+  EXPECT_TRUE(WriteArchive(file, &folder)) << file;
+  return mkdata::JoinPath(folder, file);
 }
 
 }  // namespace mkdatatest

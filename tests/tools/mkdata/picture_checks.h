@@ -71,15 +71,16 @@ struct Placed {
 bool WriteContactSheet(const std::string& archive, const std::vector<Placed>& entries,
                        const std::string& path);
 
-// A graphics test over the picture archives "stg3.dat", "stg4.dat" and "stg5.dat", written by
-// their modules once for the whole test program (painting them is the expensive part).
+// A graphics test over the picture archives "stg3.dat", "stg4.dat" and "stg5.dat", each written
+// by its module once for the whole test program when first asked for (painting them is the
+// expensive part).
 class PictureArchiveTest : public GraphicsTest {
  protected:
-  void SetUp() override;
   void TearDown() override;
   // Starts the graphics, texture and surface modules.
   void StartModules();
-  // The path of one of the archives.
+  // The path of one of the archives, written now unless it is already (a failure to write it
+  // fails the test).
   static std::string Archive(const char* file);
 };
 

@@ -131,6 +131,7 @@ class StagePicturesTest : public mkdatatest::PictureArchiveTest {
   void SetUp() override {
     PictureArchiveTest::SetUp();
     archive_ = Archive("stg3.dat");
+    ASSERT_FALSE(HasFailure());
   }
   std::string archive_;
 };
