@@ -18,6 +18,7 @@ struct Character {
   const char* plate;
   Rgba hair;
   Rgba outfit;
+  uint32_t format;
 };
 
 constexpr Rgba kSkin = {236, 206, 180, 255};
@@ -79,7 +80,7 @@ void PaintNamePlate(zagwriter::Picture* p, const Character& who) {
 }
 
 ArchivePicture Sheet(const Character& who) {
-  return {who.entry, 512, 512, kRaw32, [who](zagwriter::Picture* p) {
+  return {who.entry, 512, 512, who.format, [who](zagwriter::Picture* p) {
             for (int cell = 0; cell < 4; ++cell) {
               Canvas c(p, PortraitCell(cell));
               const Pose pose = static_cast<Pose>(cell);
@@ -96,16 +97,16 @@ ArchivePicture Sheet(const Character& who) {
 
 std::vector<ArchivePicture> PortraitPictures() {
   static const Character kCharacters[] = {
-      {"face_mi01", "BOSS 1", Opaque(90, 150, 255), Opaque(40, 60, 140)},
-      {"face_yu01", "BOSS 2", Opaque(120, 220, 255), Opaque(30, 110, 130)},
-      {"face_yu02", "BOSS 2", Opaque(120, 220, 255), Opaque(140, 40, 60)},
-      {"face_mm01", "BOSS 3", Opaque(255, 200, 90), Opaque(130, 90, 30)},
-      {"face_tt01", "BOSS 4", Opaque(170, 170, 170), Opaque(60, 60, 70)},
-      {"face_tt02", "BOSS 4", Opaque(170, 170, 170), Opaque(120, 30, 120)},
-      {"face_cr01", "BOSS 5", Opaque(120, 255, 140), Opaque(30, 110, 50)},
-      {"face_yk01", "BOSS 6", Opaque(255, 90, 200), Opaque(110, 30, 90)},
-      {"face_kv01", "HERO", Opaque(255, 240, 160), Opaque(50, 70, 120)},
-      {"face_kv02", "HERO", Opaque(255, 240, 160), Opaque(150, 70, 40)},
+      {"face_mi01", "BOSS 1", Opaque(90, 150, 255), Opaque(40, 60, 140), kRaw32},
+      {"face_yu01", "BOSS 2", Opaque(120, 220, 255), Opaque(30, 110, 130), kRaw32},
+      {"face_yu02", "BOSS 2", Opaque(120, 220, 255), Opaque(140, 40, 60), kRaw32},
+      {"face_mm01", "BOSS 3", Opaque(255, 200, 90), Opaque(130, 90, 30), kRaw32},
+      {"face_tt01", "BOSS 4", Opaque(170, 170, 170), Opaque(60, 60, 70), kRaw32},
+      {"face_tt02", "BOSS 4", Opaque(170, 170, 170), Opaque(120, 30, 120), kRaw32},
+      {"face_cr01", "BOSS 5", Opaque(120, 255, 140), Opaque(30, 110, 50), kRaw32},
+      {"face_yk01", "BOSS 6", Opaque(255, 90, 200), Opaque(110, 30, 90), kRaw32},
+      {"face_kv01", "HERO", Opaque(255, 240, 160), Opaque(50, 70, 120), kRaw32},
+      {"face_kv02", "HERO", Opaque(255, 240, 160), Opaque(150, 70, 40), kPacked32},
   };
   std::vector<ArchivePicture> pictures;
   for (const Character& who : kCharacters) pictures.push_back(Sheet(who));
