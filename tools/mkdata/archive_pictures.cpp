@@ -1,9 +1,11 @@
 #include "tools/mkdata/archive_pictures.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
 #include "engine/graphics/lzss.h"
+#include "platform/win32_file.h"
 #include "tools/mkdata/bytes.h"
 
 namespace mkdata {
@@ -49,26 +51,54 @@ bool GenerateArchive(const std::string& file, const std::vector<ArchivePicture>&
   return true;
 }
 
+// An archive on disk, read a piece at a time: a check needs the entry headers and the packed
+// entries' data, not the raw pictures' bytes.
+class ArchiveFile {
+ public:
+  explicit ArchiveFile(const std::string& path) : file_(PlatformFopen(path.c_str(), "rb")) {
+    if (file_ != nullptr) length_ = PlatformFileLength(file_);
+  }
+  ~ArchiveFile() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  bool open() const { return file_ != nullptr && length_ >= 0; }
+  size_t length() const { return static_cast<size_t>(length_); }
+  // The bytes at offset, all of them or false.
+  bool Read(size_t offset, size_t count, uint8_t* out) {
+    return offset + count <= length() && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(out, 1, count, file_) == count;
+  }
+
+ private:
+  std::FILE* file_;
+  int64_t length_ = -1;
+};
+
 void CheckArchive(const std::string& folder, const std::string& file,
                   const std::vector<ArchivePicture>& pictures, Problems* problems) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(JoinPath(folder, file), &bytes)) {
+  ArchiveFile archive(JoinPath(folder, file));
+  if (!archive.open()) {
     problems->push_back(file + ": missing");
     return;
   }
-  if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), "ZAG", 4) != 0) {
+  uint8_t magic[kHeaderSize];
+  if (!archive.Read(0, kHeaderSize, magic) || std::memcmp(magic, "ZAG", 4) != 0) {
     problems->push_back(file + ": not a ZAG archive");
     return;
   }
 
   // The first entry of each name counts, as for the game's reader.
   std::map<std::string, FoundEntry> found;
-  for (size_t at = kHeaderSize; at + kEntryHeaderSize <= bytes.size();) {
-    const uint8_t* h = &bytes[at];
+  for (size_t at = kHeaderSize; at + kEntryHeaderSize <= archive.length();) {
+    uint8_t h[kEntryHeaderSize];
+    if (!archive.Read(at, kEntryHeaderSize, h)) break;
     const std::string name(reinterpret_cast<const char*>(h), strnlen(reinterpret_cast<const char*>(h), 16));
     FoundEntry entry{GetU32(h + 16), GetU32(h + 20), GetU32(h + 24), GetU32(h + 28),
                      at + kEntryHeaderSize, 0};
-    const size_t left = bytes.size() - entry.offset;
+    const size_t left = archive.length() - entry.offset;
     entry.available = entry.storedField < left ? entry.storedField : left;
     found.emplace(name, entry);
     if (entry.storedField > left) break;
@@ -96,11 +126,13 @@ void CheckArchive(const std::string& folder, const std::string& file,
     const uint64_t expanded = uint64_t{e.width} * e.height * kBytesPerPixel[e.format & 3];
     bool whole;
     if (e.format >= 4) {
+      std::vector<uint8_t> stored(e.available);
       std::vector<uint8_t> out(expanded);
       uint8_t* destination = out.data();
       whole = expanded > 0 && expanded <= UINT32_MAX &&
-              VornLzss::Decode(bytes.data() + e.offset, static_cast<uint32_t>(e.available),
-                               &destination, static_cast<uint32_t>(expanded), nullptr) == 1;
+              archive.Read(e.offset, e.available, stored.data()) &&
+              VornLzss::Decode(stored.data(), static_cast<uint32_t>(e.available), &destination,
+                               static_cast<uint32_t>(expanded), nullptr) == 1;
     } else {
       // The game reads a raw entry's expanded size whatever its size field says.
       whole = expanded > 0 && e.storedField >= expanded && e.available >= expanded;

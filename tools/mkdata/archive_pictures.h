@@ -35,6 +35,18 @@ bool GenerateArchive(const std::string& file, const std::vector<ArchivePicture>&
 void CheckArchive(const std::string& folder, const std::string& file,
                   const std::vector<ArchivePicture>& pictures, Problems* problems);
 
+// The module of one archive: kFile written from kPictures, and checked against them.
+template <const char* kFile, std::vector<ArchivePicture> (*kPictures)()>
+Module ArchiveModule() {
+  return {kFile,
+          [](std::vector<DataFile>* files, std::string* error) {
+            return GenerateArchive(kFile, kPictures(), files, error);
+          },
+          [](const std::string& folder, Problems* problems) {
+            CheckArchive(folder, kFile, kPictures(), problems);
+          }};
+}
+
 // Fills a rectangle of a picture with one colour (bytes blue, green, red, alpha).
 void FillRect(zagwriter::Picture* picture, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
               const uint8_t bgra[4]);
@@ -47,11 +59,19 @@ std::vector<ArchivePicture> ShipAndBulletPictures();
 std::vector<ArchivePicture> EffectPictures();
 // The item sheet "item" (items and popup digits), the notices "speech" and the labels "msg".
 std::vector<ArchivePicture> ItemAndLabelPictures();
+// What lies over the play field, and the front end's panels on the same sheets: "etc",
+// "result", "window" and "form".
+std::vector<ArchivePicture> HudAndPanelPictures();
 // The enemy sheets "enemy01" to "enemy06" and the boss fights' "enemy04_2", "enemy05b" and
 // "enemy06b".
 std::vector<ArchivePicture> EnemySheetPictures();
 // The backgrounds "bgp_01" ... with their "d" variants and the side panels "side01" to
 // "side06", all 640 x 480 surfaces.
 std::vector<ArchivePicture> StageBackgroundPictures();
+// The portrait sheets of "stg4.dat": the six bosses' "face_mi01" ... and the hero's
+// "face_kv01" and "face_kv02".
+std::vector<ArchivePicture> PortraitPictures();
+// The cut-in sheets of "stg5.dat": "cutin_01" and "cutin_03" to "cutin_12".
+std::vector<ArchivePicture> CutInPictures();
 
 }  // namespace mkdata

@@ -11,6 +11,8 @@ namespace mkdata {
 const std::vector<Module>& Modules() {
   static const std::vector<Module> modules = {
       Stg3ArchiveModule(),
+      PortraitArchiveModule(),
+      CutInArchiveModule(),
       SoundEffectModule(),
       MusicModule(),
       StartSettingsPictureModule(),

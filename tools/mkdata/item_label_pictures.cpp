@@ -1,7 +1,9 @@
-// "item" (the small and large item, the score popups' digits), "speech" (a captioned badge
+// "item" (the small and large item, the score popups' digits, the HUD's digits, labels and
+// life icon, whose digits the front end's screens read too), "speech" (a captioned badge
 // for every notice kind) and "msg" (ten 256 x 50 label rows, shared by the stage banner and
 // the front end's stage lists). Text comes from the built-in pixel font.
 #include <string>
+#include <utility>
 
 #include "game/data/notice_kind_table.h"
 #include "game/data/sheet_layout.h"
@@ -22,12 +24,23 @@ ArchivePicture Items() {
             Canvas large(p, kItemLargeCell);
             PaintOrb(&large, Opaque(230, 140, 20), Opaque(255, 250, 190), 0.92f);
             PaintStar(&large, Opaque(255, 255, 170), Opaque(255, 255, 255), 5, 0.22f, 0.55f, 0.75f);
-            for (int d = 0; d < 10; ++d) {
-              Canvas digit(p, PopupDigitCell(d));
-              DrawTextCentred(&digit, kPopupDigitWidth / 2, kPopupDigitHeight / 2,
-                              std::string(1, static_cast<char>('0' + d)), 3, 5,
-                              Opaque(255, 240, 120), kInkOutline);
+            // The popups' digits in gold, the HUD's in white.
+            for (auto [top, ink] : {std::pair{kPopupDigitTop, Opaque(255, 240, 120)},
+                                    std::pair{kHudDigitTop, Opaque(255, 255, 255)}})
+              for (int d = 0; d < 10; ++d) {
+                Canvas digit(p, DigitCell(top, d));
+                DrawTextCentred(&digit, kDigitWidth / 2, kDigitHeight / 2,
+                                std::string(1, static_cast<char>('0' + d)), 3, 5, ink, kInkOutline);
+              }
+            const Rgba border = Opaque(110, 190, 255);
+            const Rgba fill = {18, 22, 48, 200};
+            for (auto [rect, text] : {std::pair{kScoreLabel, "SCORE"}, std::pair{kChainLabel, "CHAIN"},
+                                      std::pair{kLivesLabel, "LIVES"}}) {
+              Canvas label(p, rect);
+              PaintLabelPlate(&label, text, fill, border, Opaque(255, 255, 255));
             }
+            Canvas life(p, kLifeIcon);
+            PaintCraft(&life, Opaque(200, 210, 230), Opaque(90, 150, 255), Opaque(255, 90, 90));
           }};
 }
 

@@ -6,8 +6,13 @@
 
 namespace mkdata {
 
-// "stg3.dat": the picture archive of the fades (and later of the front end).
+// "stg3.dat": the picture archive of the fades, of stage play and of the sheets the front end
+// shares with it.
 Module Stg3ArchiveModule();
+// "stg4.dat": the portraits of the dialogue scenes.
+Module PortraitArchiveModule();
+// "stg5.dat": the cut-in sheets.
+Module CutInArchiveModule();
 // "se\\*.wav": the sound effects loaded at start-up.
 Module SoundEffectModule();
 // "se\\*.mp3": the music tracks and the start-up placeholder.

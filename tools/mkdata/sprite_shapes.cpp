@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tools/mkdata/pixel_font.h"
+
 namespace mkdata {
 
 void PaintOrb(Canvas* c, Rgba rim, Rgba core, float radius) {
@@ -129,6 +131,20 @@ void PaintPlate(Canvas* c, Rgba fill, Rgba border, int borderWidth) {
       c->Put(x, y, edge ? border : fill);
     }
   }
+}
+
+void PaintLabelPlate(Canvas* c, const std::string& text, Rgba fill, Rgba border, Rgba ink) {
+  const int border_width = c->height() >= 40 ? 3 : 2;
+  PaintPlate(c, fill, border, border_width);
+  // The glyphs, their outline and a margin inside the border.
+  const int room_x = c->width() - 4 * border_width;
+  const int room_y = c->height() - 4 * border_width;
+  int scale = 1;
+  while (TextWidth(text, scale + 1) + 2 * (scale + 1) <= room_x &&
+         (kGlyphHeight + 2) * (scale + 1) <= room_y)
+    ++scale;
+  DrawTextCentred(c, c->width() / 2, c->height() / 2, text, scale, scale, ink,
+                  Rgba{16, 12, 32, 255});
 }
 
 }  // namespace mkdata

@@ -3,6 +3,8 @@
 // across the cell.
 #pragma once
 
+#include <string>
+
 #include "tools/mkdata/paint.h"
 
 namespace mkdata {
@@ -29,5 +31,7 @@ void PaintTurret(Canvas* c, Rgba base, Rgba ring, Rgba barrel);
 void PaintBeam(Canvas* c, Rgba colour, float phase);
 // A framed plate: a filled rounded rectangle with a border.
 void PaintPlate(Canvas* c, Rgba fill, Rgba border, int borderWidth);
+// A framed plate with a line of text centred on it in the built-in font, as large as fits.
+void PaintLabelPlate(Canvas* c, const std::string& text, Rgba fill, Rgba border, Rgba ink);
 
 }  // namespace mkdata

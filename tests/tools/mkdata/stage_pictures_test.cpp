@@ -19,6 +19,7 @@
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
 #include "folder_helpers.h"
+#include "picture_checks.h"
 #include "game/data/bullet_kind_table.h"
 #include "game/data/effect_cell_table.h"
 #include "game/data/enemy_kind_table.h"
@@ -30,21 +31,13 @@
 
 namespace {
 
-struct Rect {
-  int left, top, right, bottom;
-};
-
-Rect FromXywh(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
-Rect FromSheet(const SheetRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-// A texture entry: its size, the rectangles that must show something, and the rectangles the
-// passes read (the sheet is clear outside them).
-struct Sheet {
-  std::string name;
-  int width, height;
-  std::vector<Rect> shown;
-  std::vector<Rect> read;
-};
+using mkdatatest::FromSheet;
+using mkdatatest::FromXywh;
+using mkdatatest::Pixels;
+using mkdatatest::ReadPixels;
+using mkdatatest::Rect;
+using mkdatatest::Sheet;
+using mkdatatest::AlphaMap;
 
 std::vector<Rect> EnemyRects() {
   std::vector<Rect> rects;
@@ -93,7 +86,12 @@ std::vector<Sheet> Sheets() {
   sheets.push_back(effects);
 
   Sheet items{"item", 256, 256, {FromSheet(kItemSmallCell), FromSheet(kItemLargeCell)}, {}};
-  for (int d = 0; d < 10; ++d) items.shown.push_back(FromSheet(PopupDigitCell(d)));
+  for (int d = 0; d < 10; ++d) {
+    items.shown.push_back(FromSheet(PopupDigitCell(d)));
+    items.shown.push_back(FromSheet(HudDigitCell(d)));
+  }
+  for (const SheetRect& r : {kScoreLabel, kChainLabel, kLivesLabel, kLifeIcon})
+    items.shown.push_back(FromSheet(r));
   sheets.push_back(items);
 
   Sheet notices{"speech", 512, 512, {}, {}};
@@ -128,83 +126,19 @@ std::vector<std::string> SidePanels() {
   return names;
 }
 
-// An entry in 32-bit pixels (blue, green, red, alpha), read by the engine's archive reader.
-struct Pixels {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> bgra;
-  const uint8_t* at(uint32_t x, uint32_t y) const { return &bgra[4 * (y * width + x)]; }
-};
-
-bool ReadPixels(const std::string& archive, const std::string& name, Pixels* out) {
-  VornImage* image = VornImage::Create();
-  uint32_t format = 0;
-  const uint32_t size = image->ReadZagEntry(archive.c_str(), name.c_str(), &out->width,
-                                            &out->height, nullptr, &format, nullptr);
-  bool ok = size != 0 && size == out->width * out->height * 4;
-  if (ok) {
-    out->bgra.assign(size, 0);
-    uint8_t* data = out->bgra.data();
-    ok = image->ReadZagEntry(archive.c_str(), name.c_str(), nullptr, nullptr, &data, nullptr,
-                             nullptr) == size;
-  }
-  image->Release();
-  return ok;
-}
-
-// One archive for the suite, written by the picture archive's own module: painting it is the
-// expensive part.
-class StagePicturesTest : public GraphicsTest {
+class StagePicturesTest : public mkdatatest::PictureArchiveTest {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = std::make_unique<mkdatatest::TempFolder>();
-    std::vector<mkdata::DataFile> files;
-    std::string error;
-    written_ = mkdata::Stg3ArchiveModule().generate(&files, &error) && files.size() == 1 &&
-               files[0].name == "stg3.dat";
-    if (written_) {
-      mkdatatest::WriteBytes(mkdatatest::OnDisk(folder_->path(), files[0].name), files[0].bytes);
-    } else {
-      std::fprintf(stderr, "%s\n", error.c_str());
-    }
-  }
-  static void TearDownTestSuite() { folder_.reset(); }
-
   void SetUp() override {
-    GraphicsTest::SetUp();
-    ASSERT_TRUE(written_);
-    archive_ = mkdata::JoinPath(folder_->path(), "stg3.dat");
+    PictureArchiveTest::SetUp();
+    archive_ = Archive("stg3.dat");
+    ASSERT_FALSE(HasFailure());
   }
-  void TearDown() override {
-    VornTexture::List().ReleaseAll();
-    VornSurface::List().ReleaseAll();
-    GraphicsTest::TearDown();
-  }
-  void StartModules() {
-    Start();
-    VornTexture::Initialize();
-    VornSurface::Initialize();
-  }
-
-  static std::unique_ptr<mkdatatest::TempFolder> folder_;
-  static bool written_;
   std::string archive_;
 };
 
-std::unique_ptr<mkdatatest::TempFolder> StagePicturesTest::folder_;
-bool StagePicturesTest::written_ = false;
-
-TEST_F(StagePicturesTest, EveryStageEntryLoadsAsTheObjectTheStageMakes) {
+// The texture sheets load as the stage makes them in the rectangle test below.
+TEST_F(StagePicturesTest, EveryStageSurfaceLoadsAsTheObjectTheStageMakes) {
   StartModules();
-  for (const Sheet& sheet : Sheets()) {
-    SCOPED_TRACE(sheet.name);
-    VornTexture* texture = CreateTexture(archive_.c_str(), sheet.name.c_str(), 1, nullptr);
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->IsValid(), 1u);
-    EXPECT_EQ(texture->GetWidth(), sheet.width);
-    EXPECT_EQ(texture->GetHeight(), sheet.height);
-    EXPECT_EQ(texture->GetFormat(), D3DFMT_A4R4G4B4);
-    texture->Release();
-  }
   std::vector<std::string> surfaces = Backgrounds();
   for (const std::string& name : SidePanels()) surfaces.push_back(name);
   for (const std::string& name : surfaces) {
@@ -218,65 +152,11 @@ TEST_F(StagePicturesTest, EveryStageEntryLoadsAsTheObjectTheStageMakes) {
   }
 }
 
-// Alpha of a loaded A4R4G4B4 texture, widened to 8 bits (a nibble of 1 is 17).
-class AlphaMap {
- public:
-  explicit AlphaMap(VornTexture* texture)
-      : width_(texture->GetWidth()), height_(texture->GetHeight()) {
-    void* bits = nullptr;
-    int32_t pitch = 0;
-    if (texture->Lock(&bits, &pitch) != 1) return;
-    alpha_.resize(static_cast<size_t>(width_) * height_);
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        uint16_t p;
-        std::memcpy(&p, static_cast<uint8_t*>(bits) + y * pitch + 2 * x, 2);
-        alpha_[y * width_ + x] = static_cast<uint8_t>((p >> 12) * 17);
-      }
-    }
-    texture->Unlock();
-  }
-  bool loaded() const { return !alpha_.empty(); }
-  uint8_t at(int x, int y) const { return alpha_[y * width_ + x]; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-
- private:
-  int width_, height_;
-  std::vector<uint8_t> alpha_;
-};
-
 TEST_F(StagePicturesTest, EveryRectangleAPassReadsShowsAndTheRestIsClear) {
   StartModules();
-  for (const Sheet& sheet : Sheets()) {
-    SCOPED_TRACE(sheet.name);
-    VornTexture* texture = CreateTexture(archive_.c_str(), sheet.name.c_str(), 1, nullptr);
-    const AlphaMap alpha(texture);
-    ASSERT_TRUE(alpha.loaded());
-    std::vector<bool> inside(static_cast<size_t>(alpha.width()) * alpha.height(), false);
-    for (const Rect& r : sheet.shown) {
-      int visible = 0;
-      for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-          visible += alpha.at(x, y) >= 16;
-          inside[y * alpha.width() + x] = true;
-        }
-      // Every picture shows; the sprite sheets' own (not the shared enemy sheet, where
-      // rectangles lie on each other) show over a good part of their area.
-      const int area = (r.right - r.left) * (r.bottom - r.top);
-      EXPECT_GT(visible, sheet.name.rfind("enemy", 0) == 0 ? 0 : area / 16)
-          << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
-    }
-    for (const Rect& r : sheet.read)
-      for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) inside[y * alpha.width() + x] = true;
-    int strays = 0;
-    for (int y = 0; y < alpha.height(); ++y)
-      for (int x = 0; x < alpha.width(); ++x)
-        strays += !inside[y * alpha.width() + x] && alpha.at(x, y) != 0;
-    EXPECT_EQ(strays, 0) << "pixels with alpha outside every rectangle";
-    texture->Release();
-  }
+  // Enemy rectangles lie on each other on the shared enemy sheets: any pixel will do there.
+  for (const Sheet& sheet : Sheets())
+    mkdatatest::ExpectShownAndClear(archive_, sheet, sheet.name.rfind("enemy", 0) == 0);
 }
 
 TEST_F(StagePicturesTest, OnePixelBulletsReadClearCornersOfTheirSheet) {
@@ -359,74 +239,14 @@ TEST(StageDemoData, TheWholeFolderIsWrittenInAFewSeconds) {
   EXPECT_LT(seconds, limit);
 }
 
-// The contact sheet: every stage entry on a dark checkerboard (clear areas show as squares),
-// backgrounds at half size.
+// The contact sheet: every stage entry, backgrounds and side panels at half size.
 TEST_F(StagePicturesTest, WritesAContactSheet) {
-  struct Placed {
-    std::string name;
-    int halve;
-  };
-  std::vector<Placed> entries;
-  for (const std::string& name : Backgrounds()) entries.push_back({name, 2});
-  for (const std::string& name : SidePanels()) entries.push_back({name, 2});
-  for (const Sheet& sheet : Sheets()) entries.push_back({sheet.name, 1});
-
-  constexpr int kWidth = 2200, kGap = 8;
-  std::vector<Pixels> pictures(entries.size());
-  std::vector<int> xs, ys;
-  int x = kGap, y = kGap, rowHeight = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    ASSERT_TRUE(ReadPixels(archive_, entries[i].name, &pictures[i])) << entries[i].name;
-    const int w = pictures[i].width / entries[i].halve, h = pictures[i].height / entries[i].halve;
-    if (x + w > kWidth) {
-      x = kGap;
-      y += rowHeight + kGap;
-      rowHeight = 0;
-    }
-    xs.push_back(x);
-    ys.push_back(y);
-    x += w + kGap;
-    rowHeight = std::max(rowHeight, h);
-  }
-  const int height = y + rowHeight + kGap;
-  std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * height * 3);
-  for (int py = 0; py < height; ++py)
-    for (int px = 0; px < kWidth; ++px) {
-      const uint8_t v = ((px / 8 + py / 8) % 2) ? 40 : 64;
-      std::memset(&rgb[3 * (static_cast<size_t>(py) * kWidth + px)], v, 3);
-    }
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Pixels& p = pictures[i];
-    const int k = entries[i].halve;
-    for (uint32_t py = 0; py < p.height / k; ++py)
-      for (uint32_t px = 0; px < p.width / k; ++px) {
-        const uint8_t* s = p.at(px * k, py * k);
-        const bool surface = k == 2;  // surfaces are drawn whole, whatever their alpha
-        const int a = surface ? 255 : s[3];
-        uint8_t* d = &rgb[3 * (static_cast<size_t>(ys[i] + py) * kWidth + xs[i] + px)];
-        for (int c = 0; c < 3; ++c)
-          d[c] = static_cast<uint8_t>((s[c] * a + d[c] * (255 - a)) / 255);
-      }
-  }
-  // A 24-bit bottom-up BMP.
-  const int stride = (kWidth * 3 + 3) / 4 * 4;
-  std::vector<uint8_t> bmp(54 + static_cast<size_t>(stride) * height, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, static_cast<uint32_t>(bmp.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, kWidth);
-  put32(22, static_cast<uint32_t>(height));
-  bmp[26] = 1;
-  bmp[28] = 24;
-  for (int py = 0; py < height; ++py)
-    std::memcpy(&bmp[54 + static_cast<size_t>(height - 1 - py) * stride],
-                &rgb[static_cast<size_t>(py) * kWidth * 3], kWidth * 3);
-  const std::string path = std::string(HALVORINTH_BINARY_DIR) + "/stage_pictures_contact_sheet.bmp";
-  mkdatatest::WriteBytes(path, bmp);
-  EXPECT_EQ(mkdatatest::ReadBytes(path).size(), bmp.size());
+  std::vector<mkdatatest::Placed> entries;
+  for (const std::string& name : Backgrounds()) entries.push_back({name, true});
+  for (const std::string& name : SidePanels()) entries.push_back({name, true});
+  for (const Sheet& sheet : Sheets()) entries.push_back({sheet.name, false});
+  EXPECT_TRUE(mkdatatest::WriteContactSheet(
+      archive_, entries, std::string(HALVORINTH_BINARY_DIR) + "/stage_pictures_contact_sheet.bmp"));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// The picture archives: "stg3.dat" (the fades read at start-up, the pictures of stage play and
+// the front end's sheets it shares with the stage), "stg4.dat" (the portraits) and "stg5.dat"
+// (the cut-in sheets).
+#include "tools/mkdata/archive_pictures.h"
+#include "tools/mkdata/modules.h"
+
+namespace mkdata {
+namespace {
+
+constexpr char kStg3[] = "stg3.dat";
+constexpr char kStg4[] = "stg4.dat";
+constexpr char kStg5[] = "stg5.dat";
+
+std::vector<ArchivePicture> Stg3Pictures() {
+  std::vector<ArchivePicture> pictures = FadePictures();
+  for (auto part : {StageBackgroundPictures, EnemySheetPictures, ShipAndBulletPictures,
+                    EffectPictures, ItemAndLabelPictures, HudAndPanelPictures})
+    for (ArchivePicture& picture : part()) pictures.push_back(std::move(picture));
+  return pictures;
+}
+
+}  // namespace
+
+Module Stg3ArchiveModule() { return ArchiveModule<kStg3, Stg3Pictures>(); }
+Module PortraitArchiveModule() { return ArchiveModule<kStg4, PortraitPictures>(); }
+Module CutInArchiveModule() { return ArchiveModule<kStg5, CutInPictures>(); }
+
+}  // namespace mkdata
