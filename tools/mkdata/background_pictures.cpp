@@ -152,7 +152,7 @@ ArchivePicture Background(const std::string& name, PixelFn fn, bool alt) {
 ArchivePicture Side(int stage) {
   static const Rgba kTints[6] = {Opaque(60, 80, 150),   Opaque(70, 130, 190), Opaque(150, 110, 70),
                                  Opaque(120, 120, 120), Opaque(60, 130, 80),  Opaque(120, 50, 120)};
-  char name[8];
+  char name[16];
   std::snprintf(name, sizeof(name), "side%02d", stage);
   const Rgba tint = kTints[stage - 1];
   return {
