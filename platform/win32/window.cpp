@@ -136,6 +136,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int width, int height, HWND, HMENU menu, HINSTANCE instance, LPVOID param) {
   auto it = Classes().find(ClassKey(className));
   if (it == Classes().end()) return nullptr;
+  if (DisplayFailed()) return nullptr;
   const bool first = MainWindow() == nullptr;
   auto* w = new Window;
   w->magic = kWindowMagic;
