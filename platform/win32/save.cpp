@@ -87,6 +87,7 @@ bool WholeFileWriter::Begin(const std::string& target) {
     // write anyway).
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
       SetLastError(ERROR_ACCESS_DENIED);
+      errno = EACCES;
       return false;
     }
     mode = st.st_mode & 07777;
@@ -180,7 +181,11 @@ namespace platform {
 
 bool SaveFileWhole(const char* path, const void* data, size_t size) {
   std::string native;
-  if (!NativePath(path, false, &native)) return false;
+  if (!NativePath(path, false, &native)) {
+    // errno, as the C library's callers read it, says the same as the last error.
+    errno = GetLastError() == static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE) ? ENAMETOOLONG : ENOENT;
+    return false;
+  }
   internal::WholeFileWriter writer;
   if (!writer.Begin(native)) return false;
   if (!writer.Write(data, size)) {
