@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SetDefaultKeyConfig();
       ConfigRecord defaults = ConfigData;
       LoadConfig();
-      if (file.size() != 4 + kConfigSize && file.size() != 4 + kOldConfigSize)
+      // Bytes after the record are not read; a file shorter than either record gives the defaults.
+      if (file.size() < 4 + kOldConfigSize)
         Check(std::memcmp(&defaults, &ConfigData, sizeof(ConfigData)) == 0);
       ReadAndCheck("config.dat", file, &ConfigData, kConfigSize);
       ReadAndCheck("config.dat", file, OldConfigData, kOldConfigSize);
