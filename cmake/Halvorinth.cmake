@@ -2,8 +2,12 @@
 
 # Narrow string literals of the engine and the game are Shift-JIS (CP932);
 # the sources stay readable UTF-8.
+# clang knows no execution character set but UTF-8: its builds (the fuzz targets only) keep
+# the literals in UTF-8.
 function(halvorinth_cp932 target)
-  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  endif()
 endfunction()
 
 # halvorinth_library(NAME DIR [EXCLUDE regex] [LIBS ...]): a static library of every .cpp/.c below DIR.

@@ -7,5 +7,7 @@
 int main(int argc, char** argv) {
   VornSetProcessArguments(argc, argv);
   char empty[] = "";
-  return WinMain(GetModuleHandleA(nullptr), nullptr, empty, SW_SHOWDEFAULT);
+  const int code = WinMain(GetModuleHandleA(nullptr), nullptr, empty, SW_SHOWDEFAULT);
+  // A launcher must be able to tell a refused start from a normal end.
+  return code == 0 && VornStartupRefused() ? 1 : code;
 }

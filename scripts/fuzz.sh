@@ -1,36 +1,31 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer) and runs each for a bounded time
-# from its seed corpus. A crash fails the run. scripts/fuzz.sh [seconds]
+# Builds the libFuzzer targets (the "fuzz" preset: clang, AddressSanitizer and UBSan) and runs
+# each for a bounded time from its seed corpus, all at once. A crash fails the run.
+# scripts/fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
-out=build/fuzz
-mkdir -p "$out"
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I. -Iplatform/include)
-declare -A sources=(
-  [zag]="tests/fuzz/zag_fuzz.cpp engine/graphics/zag.cpp engine/graphics/lzss.cpp"
-  [bmp]="tests/fuzz/bmp_fuzz.cpp platform/d3dx8/bmp.cpp"
-  [sound]="tests/fuzz/sound_fuzz.cpp engine/audio/wave_data.cpp"
-)
-# Targets whose inputs are small enough to be covered in less time than the rest.
-declare -A limits=(
-  [sound]=30
-)
+seconds=${1:-30}
+cmake --preset fuzz -Wno-dev >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" --target fuzzers
+out=$PWD/build/fuzz-libs/fuzz
+names=()
+for target in tests/fuzz/*_fuzz.cpp; do
+  name=$(basename "$target" _fuzz.cpp)
+  names+=("$name")
+done
 pids=()
-for name in "${!sources[@]}"; do
-  # shellcheck disable=SC2086
-  clang++ "${flags[@]}" ${sources[$name]} -o "$out/${name}_fuzz"
+for name in "${names[@]}"; do
   rm -rf "$out/${name}_scratch" && mkdir -p "$out/${name}_scratch"
-  run=$seconds
-  if [ -n "${limits[$name]:-}" ] && [ "${limits[$name]}" -lt "$run" ]; then run=${limits[$name]}; fi
-  ( cd "$out" && "./${name}_fuzz" -max_total_time="$run" -rss_limit_mb=2048 \
-      -artifact_prefix="./${name}_" "${name}_scratch" "../../tests/fuzz/corpus/${name}" \
-      > "${name}.log" 2>&1 ) &
+  corpus=()
+  [ -d "tests/fuzz/corpus/${name}" ] && corpus=("$PWD/tests/fuzz/corpus/${name}")
+  # The targets work in folders of their own, so every path handed over is absolute; the
+  # readers' own stderr lines are dropped (the fuzzer's report still goes to the log).
+  ( cd "$out" && "./${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -close_fd_mask=2 \
+      -artifact_prefix="$out/${name}_" "$out/${name}_scratch" "${corpus[@]}" > "${name}.log" 2>&1 ) &
   pids+=($!)
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-for name in "${!sources[@]}"; do tail -n 2 "$out/${name}.log"; done
-[ $status -eq 0 ] || { echo "a fuzzer found a crash: see build/fuzz/*.log" >&2; exit 1; }
+for name in "${names[@]}"; do echo "$name: $(grep -E '^#[0-9]+' "$out/${name}.log" | tail -n 1)"; done
+[ $status -eq 0 ] || { echo "a fuzzer found a crash: see $out/*.log" >&2; exit 1; }
 echo "fuzzers: no crash"

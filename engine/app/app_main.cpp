@@ -97,12 +97,17 @@ void VornSetProcessArguments(int argc, char** argv) {
 
 namespace {
 void RunGameMainFromPaint() { GameMain(g_argc, g_argv); }
+// The last VornApp::Main ended before the program proper ran.
+bool g_startupRefused = false;
 }  // namespace
+
+bool VornStartupRefused() { return g_startupRefused; }
 
 int32_t VornApp::Main(HINSTANCE instance) {
   vorn_app::State& st = vorn_app::S();
   st.instance = instance;
   st.paintMain = RunGameMainFromPaint;
+  g_startupRefused = false;
   if (!EnterExeDirectory()) return 1;
 
   VornTrace::Step("ConfigureApplication");
@@ -131,6 +136,7 @@ int32_t VornApp::Main(HINSTANCE instance) {
     }
   }
 
+  g_startupRefused = !up;
   if (up) {
     Log("\n-------------------------->> Start Application <<--------------------------\n\n");
     st.lastFrameTime = timeGetTime();

@@ -1,6 +1,7 @@
 // ZSD data files and the file utilities of VornSystem.
 #include "engine/core/system.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,7 +29,11 @@ uint32_t VornSystem::SaveData(const char* path, const void* source, uint32_t siz
     file[8 + i] = SwapNibbles(static_cast<uint8_t>(plain[i] ^ ((size + i) & 0xFF)));
     if (callback && (size - i - 1) % kProgressStep == 0) callback(0);
   }
-  return platform::SaveFileWhole(path, file.data(), file.size()) ? 1 : 0;
+  if (platform::SaveFileWhole(path, file.data(), file.size())) return 1;
+  const int error = errno;
+  std::fprintf(stderr, "save: cannot write %s: %s\n", path, std::strerror(error));
+  std::fflush(stderr);
+  return 0;
 }
 
 uint32_t VornSystem::LoadData(const char* path, void* destination, uint32_t size,

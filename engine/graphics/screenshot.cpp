@@ -1,5 +1,8 @@
 // Screenshots: the back buffer as a 24-bit bottom-up BMP file.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/app.h"
@@ -40,5 +43,9 @@ void VornGraphics::SaveScreenShot(const char* fileName) {
       ok = vorn_bmp::ToBgr(format, src + static_cast<size_t>(x) * bpp, dst + x * 3);
   }
   if (!wasLocked) UnlockBackBuffer();
-  if (ok) platform::SaveFileWhole(fileName, file.data(), file.size());
+  if (ok && !platform::SaveFileWhole(fileName, file.data(), file.size())) {
+    const int error = errno;
+    std::fprintf(stderr, "screenshot: cannot write %s: %s\n", fileName, std::strerror(error));
+    std::fflush(stderr);
+  }
 }

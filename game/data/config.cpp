@@ -44,17 +44,23 @@ void LoadConfig() {
   // The two forms are told apart by the size of the file, before either is read.
   FILE* f = PlatformFopen("config.dat", "r");
   if (!f) {
+    ReportDataFallback("config.dat");
     SetDefaultKeyConfig();
     return;
   }
   const int64_t size = PlatformFileLength(f);
   std::fclose(f);
   if (size == 4 + kOldConfigSize) {
-    if (ReadScrambledFile("config.dat", OldConfigData, kOldConfigSize))
+    if (ReadScrambledFile("config.dat", OldConfigData, kOldConfigSize)) {
       ApplyOldKeyConfig();
-    else
+    } else {
+      ReportDataFallback("config.dat");
       SetDefaultKeyConfig();
+    }
     return;
   }
-  if (!ReadScrambledFile("config.dat", &ConfigData, kConfigSize)) SetDefaultKeyConfig();
+  if (!ReadScrambledFile("config.dat", &ConfigData, kConfigSize)) {
+    ReportDataFallback("config.dat");
+    SetDefaultKeyConfig();
+  }
 }

@@ -1,6 +1,7 @@
 #include "game/data/ranking.h"
 
 #include "engine/core/system.h"
+#include "game/data/scrambled_file.h"
 
 RankingRecord RankingData = {};
 
@@ -19,7 +20,10 @@ void SetDefaultRanking() {
 }
 
 void LoadRankingFile(const char* path) {
-  if (!VornSystem::LoadData(path, &RankingData, kRankingSize, nullptr)) SetDefaultRanking();
+  if (!VornSystem::LoadData(path, &RankingData, kRankingSize, nullptr)) {
+    ReportDataFallback(path);
+    SetDefaultRanking();
+  }
 }
 
 void LoadRanking() { LoadRankingFile("ranking.dat"); }

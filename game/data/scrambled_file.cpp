@@ -1,7 +1,9 @@
 #include "game/data/scrambled_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/win32.h"
@@ -27,7 +29,20 @@ uint32_t WriteScrambledFile(const char* path, const void* record, uint32_t lengt
   std::vector<uint8_t> file(4 + static_cast<size_t>(length));
   for (int b = 0; b < 4; ++b) file[b] = static_cast<uint8_t>(length >> (8 * b));
   ScrambleRecord(static_cast<const uint8_t*>(record), file.data() + 4, length);
-  return platform::SaveFileWhole(path, file.data(), file.size()) ? 1 : 0;
+  if (platform::SaveFileWhole(path, file.data(), file.size())) return 1;
+  const int error = errno;
+  std::fprintf(stderr, "save: cannot write %s: %s\n", path, std::strerror(error));
+  std::fflush(stderr);
+  return 0;
+}
+
+void ReportDataFallback(const char* path) {
+  FILE* f = PlatformFopen(path, "rb");
+  const int error = errno;
+  if (f) std::fclose(f);
+  std::fprintf(stderr, "data: %s %s; using the built-in defaults\n", path,
+               f ? "is damaged (wrong length)" : (std::string("cannot be read: ") + std::strerror(error)).c_str());
+  std::fflush(stderr);
 }
 
 uint32_t ReadScrambledFile(const char* path, void* destination, uint32_t length) {

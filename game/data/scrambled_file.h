@@ -17,6 +17,9 @@ uint32_t WriteScrambledFile(const char* path, const void* record, uint32_t lengt
 // destination is then untouched.
 uint32_t ReadScrambledFile(const char* path, void* destination, uint32_t length);
 
+// Writes one line on stderr saying why the data file at `path` was not used (it cannot be
+// opened, or is damaged) and that the defaults stand in for it.
+void ReportDataFallback(const char* path);
 // The byte transform on its own, for buffers already in memory. `length` is the record's L.
 void ScrambleRecord(const uint8_t* plain, uint8_t* stored, uint32_t length);
 void UnscrambleRecord(const uint8_t* stored, uint8_t* plain, uint32_t length);

@@ -18,5 +18,8 @@ void SetDefaultSystemData() {
 }
 
 void LoadSystemData() {
-  if (!ReadScrambledFile("system.dat", &SystemData, kProgressSize)) SetDefaultSystemData();
+  if (!ReadScrambledFile("system.dat", &SystemData, kProgressSize)) {
+    ReportDataFallback("system.dat");
+    SetDefaultSystemData();
+  }
 }

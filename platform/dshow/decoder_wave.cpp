@@ -85,6 +85,7 @@ std::unique_ptr<Decoder> OpenWaveDecoder(const std::string& path, HRESULT* error
   }
   const std::size_t bytes = bits / 8;
   const std::size_t count = data_size / align * channels;
+  if (count == 0) return nullptr;  // a data chunk shorter than one frame holds no sound
   std::vector<float> samples(count);
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char* p = data + i * bytes;

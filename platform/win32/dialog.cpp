@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/testing/kernel.h"
+#include "platform/win32/mutex.h"
 #include "platform/win32_dialog.h"
 #include "platform/win32_text.h"
 
@@ -134,6 +135,25 @@ std::optional<int> CapturedAnswer(const char* caption, const char* text, UINT ty
   return answer;
 }
 
+// The fatal start-up boxes keep their own text; the line on stderr gets an English one after
+// it, for a reader of the log who reads no Japanese.
+std::string EnglishLine(const std::string& text) {
+  if (text == reinterpret_cast<const char*>(u8"2重起動は出来ません")) {
+    std::string failure = platform::internal::LockOpenFailure();
+    if (!failure.empty()) return "Not started: the single-instance lock could not be opened (" + failure + ").";
+    return "Not started: another instance of this program is already running.";
+  }
+  if (text == reinterpret_cast<const char*>(u8"ウィンドウクラスのレジストに失敗"))
+    return "Not started: the window class could not be registered.";
+  if (text == reinterpret_cast<const char*>(u8"ウィンドウの生成に失敗"))
+    return "Not started: the window could not be created (see the display line above).";
+  if (text == reinterpret_cast<const char*>(u8"DirectX8.1が正しくインストールされていない可能性があります"))
+    return "Not started: the 3D device could not be loaded or created.";
+  if (text == reinterpret_cast<const char*>(u8"24Bitの画面モードはDirectX8.1ではサポートされていません"))
+    return "Not started: a 24-bit desktop mode is not supported.";
+  return {};
+}
+
 }  // namespace
 
 namespace platform::testing {
@@ -168,6 +188,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   std::string caption_utf8 = platform::Cp932ToUtf8(caption);
   std::string text_utf8 = platform::Cp932ToUtf8(text);
   std::fprintf(stderr, "%s: %s\n", caption_utf8.c_str(), text_utf8.c_str());
+  const std::string english = EnglishLine(text_utf8);
+  if (!english.empty()) std::fprintf(stderr, "%s\n", english.c_str());
   std::fflush(stderr);
   if (std::optional<int> captured = CapturedAnswer(caption, text, type)) return *captured;
   if (!DisplayExists()) return DefaultButton(type);

@@ -4,9 +4,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32_text.h"
 #include "platform/win32/keys_sdl.h"
@@ -18,17 +21,71 @@ namespace {
 
 constexpr const char* kHandleKey = "platform.hwnd";
 
-enum class DisplayState { Unknown, Up, Headless };
+enum class DisplayState { Unknown, Up, Headless, Failed };
 DisplayState g_state = DisplayState::Unknown;
 std::thread::id g_displayThread;
 
-bool WantsDisplay() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
-    return false;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
+const char* Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// Running without a window is only ever chosen explicitly, through the video driver.
+bool HeadlessRequested() {
+  const char* driver = Env("SDL_VIDEODRIVER");
+  return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+// The display the video system is about to open, as the user named it.
+std::string DisplayName() {
+  std::string name;
+  if (const char* wayland = Env("WAYLAND_DISPLAY")) name = std::string("WAYLAND_DISPLAY=") + wayland;
+  if (const char* x11 = Env("DISPLAY")) name += (name.empty() ? "" : ", ") + std::string("DISPLAY=") + x11;
+  if (const char* driver = Env("SDL_VIDEODRIVER"))
+    name += (name.empty() ? "" : ", ") + std::string("SDL_VIDEODRIVER=") + driver;
+  return name;
+}
+
+DisplayState StartDisplay() {
+  if (HeadlessRequested()) {
+    std::fprintf(stderr, "display: running without a window (SDL_VIDEODRIVER=%s)\n",
+                 Env("SDL_VIDEODRIVER"));
+    return DisplayState::Headless;
+  }
+  const std::string name = DisplayName();
+  if (name.empty()) {
+    std::fprintf(stderr,
+                 "display: no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set; "
+                 "SDL_VIDEODRIVER=dummy runs without a window)\n");
+    return DisplayState::Failed;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  // Only the drivers of the named displays are tried: left to itself the video system falls
+  // back to drawing off screen, and the program would run with no window and no word.
+  std::vector<std::string> drivers;
+  if (const char* driver = Env("SDL_VIDEODRIVER")) drivers.push_back(driver);
+  else {
+    if (Env("WAYLAND_DISPLAY")) drivers.push_back("wayland");
+    if (Env("DISPLAY")) drivers.push_back("x11");
+  }
+  std::string reasons;
+  for (const std::string& driver : drivers) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      reasons.clear();
+      break;
+    }
+    reasons += (reasons.empty() ? "the " : ", the ") + driver + " video driver could not connect to it";
+  }
+  if (!reasons.empty()) {
+    std::fprintf(stderr, "display: cannot open the display (%s): %s\n", name.c_str(), reasons.c_str());
+    return DisplayState::Failed;
+  }
+  g_displayThread = std::this_thread::get_id();
+  SDL_StartTextInput();
+  return DisplayState::Up;
 }
 
 bool OnDisplayThread() {
@@ -158,19 +215,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
 
 bool DisplayUp() {
   if (g_state == DisplayState::Unknown) {
-    g_state = DisplayState::Headless;
-    if (WantsDisplay()) {
-      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-      SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-      SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        g_state = DisplayState::Up;
-        g_displayThread = std::this_thread::get_id();
-        SDL_StartTextInput();
-      }
-    }
+    g_state = StartDisplay();
+    std::fflush(stderr);
   }
   return g_state == DisplayState::Up;
+}
+
+bool DisplayFailed() {
+  DisplayUp();
+  return g_state == DisplayState::Failed;
 }
 
 void DisplayCreate(Window& w) {

@@ -244,7 +244,9 @@ FILE* PlatformFopen(const char* path, const char* mode) {
     return nullptr;
   }
   struct stat st;
-  if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(EACCES);
+  // Only regular files are data: a folder, a FIFO or a device is refused at once (a FIFO would
+  // block the opener until a writer came).
+  if (stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Fail(EACCES);
 
   if (kind == 'r') {
     if (binary || plus) {

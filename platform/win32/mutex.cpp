@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "platform/testing/kernel.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/mutex.h"
 #include "platform/win32_thread.h"
 
 namespace k = platform::kernel;
@@ -65,6 +68,11 @@ class MutexObject final : public k::Object {
   DWORD recursion_ = 0;
 };
 
+std::string& LockFailure() {
+  static auto* failure = new std::string;
+  return *failure;
+}
+
 std::map<std::string, std::weak_ptr<MutexObject>>& NamedMutexes() {
   static auto* named = new std::map<std::string, std::weak_ptr<MutexObject>>;
   return *named;
@@ -104,10 +112,17 @@ std::string LockFileName(const std::string& name) {
     std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
     encoded = encoded.substr(0, kKept) + tail;
   }
-  return "halvorinth-mutex-" + encoded + ".lock";
+  // The shared temporary folder holds the locks of every user: each user's have their own
+  // names, so one user's lock never stands in another's way.
+  return "halvorinth-mutex-" + std::to_string(getuid()) + "-" + encoded + ".lock";
 }
 
 }  // namespace
+
+std::string platform::internal::LockOpenFailure() {
+  std::lock_guard<std::mutex> hold(k::Lock());
+  return LockFailure();
+}
 
 void platform::testing::SetMutexNamespace(const char* folder) {
   if (folder == nullptr || folder[0] == '\0') {
@@ -129,8 +144,12 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
     mutex = slot.lock();
     existed = mutex != nullptr;
     if (!existed) {
-      int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
       if (file < 0) {
+        // Not the same as a lock another process holds: say why on stderr.
+        LockFailure() = path + ": " + std::strerror(errno);
+        std::fprintf(stderr, "lock: cannot open %s\n", LockFailure().c_str());
+        std::fflush(stderr);
         NamedMutexes().erase(path);
         k::SetError(ERROR_ACCESS_DENIED);
         return nullptr;

@@ -1,6 +1,7 @@
 // Whole-file writes: the old file is replaced only by a complete, flushed new one.
 #include "platform/win32/save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <set>
 
 #include "platform/testing/base.h"
 #include "platform/win32/path.h"
@@ -43,6 +45,35 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
+// The temporary files this process is writing now. Only one instance runs per user, so every
+// other ".<name>.tmp-XXXXXX" beside a target was left by a writer that was killed mid-save.
+std::mutex g_liveMutex;
+std::set<std::string>& LiveTemporaries() {
+  static auto* live = new std::set<std::string>;
+  return *live;
+}
+
+void ForgetTemporary(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  LiveTemporaries().erase(path);
+}
+
+// Called with g_liveMutex held.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+  const std::string prefix = "." + base + ".tmp-";
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string path = (dir == "/" ? "/" : dir + "/") + name;
+    if (LiveTemporaries().count(path)) continue;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 WholeFileWriter::~WholeFileWriter() { Abandon(); }
@@ -56,13 +87,19 @@ bool WholeFileWriter::Begin(const std::string& target) {
     // write anyway).
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
       SetLastError(ERROR_ACCESS_DENIED);
+      errno = EACCES;
       return false;
     }
     mode = st.st_mode & 07777;
   }
   std::string dir = NativeDirName(target);
-  temp_ = (dir == "/" ? "/" : dir + "/") + "." + NativeBaseName(target) + ".tmp-XXXXXX";
-  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    RemoveStaleTemporaries(dir, NativeBaseName(target));
+    temp_ = (dir == "/" ? "/" : dir + "/") + "." + NativeBaseName(target) + ".tmp-XXXXXX";
+    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ >= 0) LiveTemporaries().insert(temp_);
+  }
   if (fd_ < 0) {
     SetLastErrorFromErrno(errno);
     temp_.clear();
@@ -110,11 +147,13 @@ bool WholeFileWriter::Commit() {
   }
   if (failed_) {
     unlink(temp_.c_str());
+    ForgetTemporary(temp_);
     temp_.clear();
     SetLastErrorFromErrno(error_);
     errno = error_;
     return false;
   }
+  ForgetTemporary(temp_);
   temp_.clear();
   // The rename itself is durable only once the folder is flushed; a failure here no longer
   // endangers the old or the new contents.
@@ -129,7 +168,10 @@ bool WholeFileWriter::Commit() {
 void WholeFileWriter::Abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    unlink(temp_.c_str());
+    ForgetTemporary(temp_);
+  }
   temp_.clear();
 }
 
@@ -139,7 +181,11 @@ namespace platform {
 
 bool SaveFileWhole(const char* path, const void* data, size_t size) {
   std::string native;
-  if (!NativePath(path, false, &native)) return false;
+  if (!NativePath(path, false, &native)) {
+    // errno, as the C library's callers read it, says the same as the last error.
+    errno = GetLastError() == static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE) ? ENAMETOOLONG : ENOENT;
+    return false;
+  }
   internal::WholeFileWriter writer;
   if (!writer.Begin(native)) return false;
   if (!writer.Write(data, size)) {

@@ -138,6 +138,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   auto it = Classes().find(ClassKey(className));
   if (it == Classes().end()) return nullptr;
+  if (DisplayFailed()) return nullptr;
   const bool messageOnly = parent == HWND_MESSAGE;
   const bool first = !messageOnly && MainWindow() == nullptr;
   auto* w = new Window;

@@ -51,7 +51,10 @@ void FrameOf(DWORD style, bool hasMenu, int* side, int* top);
 RECT ClientRectOnScreen(const Window& w);
 
 // Display back end (events_sdl.cpp). All calls on the thread that created the windows.
-bool DisplayUp();  // starts the display on first use; false when headless
+bool DisplayUp();  // starts the display on first use; false when headless or failed
+// True when a display was wanted (no SDL_VIDEODRIVER=dummy or offscreen) but could not be
+// opened; the reason has been written on stderr once. No window can be made then.
+bool DisplayFailed();
 void DisplayCreate(Window& w);
 void DisplayDestroy(Window& w);
 void DisplaySync(Window& w);  // position, size, border, title, visibility

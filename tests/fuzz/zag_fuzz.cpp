@@ -1,6 +1,7 @@
 // Fuzz target of the picture-archive reader and the LZSS decoder. The input is an archive:
-// it is searched for the name stored in its first entry and for a name it cannot hold, and
-// a found entry is read in full into a buffer of exactly its answered size. The same bytes
+// it is searched for the names of its first and last entries and for a storable name it does
+// not hold (so that every entry's stored size is skipped), and a found entry is read in full
+// into a buffer of exactly its answered size. The same bytes
 // are also decoded as a bare LZSS stream and packed with the encoder, which must round-trip.
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +28,29 @@ void Search(const uint8_t* data, size_t size, const char* name) {
   std::fclose(f);
 }
 
+// The name of the last whole entry header, walking the stored sizes as the reader does.
+void LastEntryName(const uint8_t* data, size_t size, char (&name)[16]) {
+  uint64_t at = 8;
+  while (at + 32 <= size) {
+    std::memcpy(name, data + at, 15);
+    uint32_t stored = static_cast<uint32_t>(data[at + 28]) | data[at + 29] << 8 |
+                      data[at + 30] << 16 | static_cast<uint32_t>(data[at + 31]) << 24;
+    at += 32 + static_cast<uint64_t>(stored);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  char name[17] = {};
-  if (size >= 24) std::memcpy(name, data + 8, 16);
-  Search(data, size, name);
-  Search(data, size, "0123456789abcdefg");
+  // Names of 15 bytes at most: a longer one is refused before any entry is looked at.
+  char first[16] = {};
+  if (size >= 24) std::memcpy(first, data + 8, 15);
+  Search(data, size, first);
+  char last[16] = {};
+  LastEntryName(data, size, last);
+  Search(data, size, last);
+  Search(data, size, "absent-entry");
 
   // A bare stream: the first two bytes give the size wanted. The buffer is exactly that big,
   // so that even a one-byte overrun is caught.

@@ -1,13 +1,16 @@
 // The real executable, started headless: it runs, paces, and quits on Escape.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -24,10 +27,11 @@ struct Outcome {
   std::string output;
 };
 
-// Runs the program with the given extra environment; its stderr is collected.
-Outcome RunProgram(const std::string& exe, const std::string& env) {
-  const std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " timeout 60 '" +
-                          exe + "' 2>&1";
+// Runs the program with the given extra environment; its stderr is collected. The display
+// variables are cleared first, so that `env` alone decides which display is asked for.
+Outcome RunProgramOn(const std::string& exe, const std::string& env) {
+  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " +
+                          env + " timeout 60 '" + exe + "' 2>&1";
   Outcome out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;
@@ -37,6 +41,11 @@ Outcome RunProgram(const std::string& exe, const std::string& env) {
   const int status = pclose(p);
   out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
+}
+
+// The same without a window, as every test but the start-up ones runs it.
+Outcome RunProgram(const std::string& exe, const std::string& env) {
+  return RunProgramOn(exe, "SDL_VIDEODRIVER=dummy " + env);
 }
 
 class WholeProgram : public ::testing::Test {
@@ -69,10 +78,17 @@ TEST_F(WholeProgram, WithoutASoundDeviceItSaysSoOnceAndPlaysOn) {
                                          " SDL_AUDIODRIVER=alsa ALSA_CARD=halvorinth_no_such_card"
                                          " PLATFORM_TEST_INPUT=60:0x1B");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  ASSERT_FALSE(r.output.empty());
-  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "more than one line:\n" << r.output;
-  EXPECT_EQ(r.output.rfind("audio: no sound device could be opened (", 0), 0u) << r.output;
-  EXPECT_NE(r.output.find("playing on without sound"), std::string::npos) << r.output;
+  // The headless run announces itself in a line of its own; every other line is the sound's.
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; start < r.output.size(); start = end + 1) {
+    end = r.output.find('\n', start);
+    if (end == std::string::npos) end = r.output.size();
+    const std::string line = r.output.substr(start, end - start);
+    if (line.rfind("display: running without a window", 0) != 0) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u) << r.output;
+  EXPECT_EQ(lines[0].rfind("audio: no sound device could be opened (", 0), 0u) << r.output;
+  EXPECT_NE(lines[0].find("playing on without sound"), std::string::npos) << r.output;
 }
 
 TEST_F(WholeProgram, CloseButtonEndsItToo) {
@@ -89,10 +105,59 @@ TEST_F(WholeProgram, SecondInstanceIsRefused) {
   ReleaseMutex(mutex);
   CloseHandle(mutex);
   platform::testing::SetMutexNamespace(nullptr);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   // The box's text reaches stderr as UTF-8 (this file's plain literals are Shift-JIS).
   const std::string text(reinterpret_cast<const char*>(u8"2重起動は出来ません"));
   EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
+}
+
+TEST_F(WholeProgram, StartUpWithoutADisplayOrALock) {
+  const std::string lockName = "halvorinth-mutex-" + std::to_string(getuid()) + "-halvorinth.lock";
+  struct Case {
+    const char* what;
+    std::string env;
+    std::function<void()> prepare;
+    int exitCode;
+    std::vector<std::string> lines;  // each must appear in the output
+  } cases[] = {
+      {"no display, no request to run without one", "", nullptr, 1,
+       {"display: no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set",
+        "Not started: the window could not be created"}},
+      {"a display that cannot be opened", "DISPLAY=:97", nullptr, 1,
+       {"display: cannot open the display (DISPLAY=:97): the x11 video driver could not connect to it",
+        "Not started: the window could not be created"}},
+      {"running without a window when asked", "SDL_VIDEODRIVER=dummy PLATFORM_TEST_INPUT=5:0x1B", nullptr,
+       0, {"display: running without a window (SDL_VIDEODRIVER=dummy)"}},
+      {"a lock that cannot be opened", "SDL_VIDEODRIVER=dummy PLATFORM_TEST_CLOSE_AFTER=600",
+       [&] { fs::create_directory(fs::path(dir_) / lockName); }, 1,
+       {"lock: cannot open " + dir_ + "/" + lockName + ": Is a directory",
+        "Not started: the single-instance lock could not be opened"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.prepare) c.prepare();
+    const Outcome r = RunProgramOn(exe_, MutexEnv() + " " + c.env);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    for (const std::string& line : c.lines) EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    std::error_code ec;
+    fs::remove_all(fs::path(dir_) / lockName, ec);
+  }
+}
+
+TEST_F(WholeProgram, AnotherUsersLockDoesNotStandInTheWay) {
+  // Another user's running copy holds its own lock (here: one of another user id, and the
+  // name every user shared before), even one this user could not open.
+  std::vector<int> held;
+  for (const std::string& name : {"halvorinth-mutex-" + std::to_string(getuid() + 1) + "-halvorinth.lock",
+                                 std::string("halvorinth-mutex-halvorinth.lock")}) {
+    const int fd = open((fs::path(dir_) / name).c_str(), O_RDWR | O_CREAT, 0000);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    held.push_back(fd);
+  }
+  const Outcome r = RunProgram(exe_, MutexEnv() + " PLATFORM_TEST_INPUT=5:0x1B");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (int fd : held) close(fd);
 }
 
 TEST_F(WholeProgram, TooLongAPathEndsLoudly) {

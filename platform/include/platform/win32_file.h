@@ -94,7 +94,7 @@ namespace platform {
 
 // Writes a file whole: a temporary file in the same folder receives the bytes, is flushed to
 // disk (fsync), renamed over `path`, and the folder is flushed. Any failure returns false,
-// removes the temporary file and leaves an old file at `path` as it was.
+// removes the temporary file and leaves an old file at `path` as it was; errno then says why.
 bool SaveFileWhole(const char* path, const void* data, size_t size);
 
 // Converts an engine path to the name on disk (see the top of this file). With mustExist the

@@ -1,5 +1,7 @@
 // Back-buffer locking and screenshots: the BMP file byte for byte for each back-buffer format,
 // the written size of a full screen, and a failed write that leaves nothing behind.
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -126,9 +128,14 @@ TEST_F(ScreenshotTest, AFailedWriteLeavesNoPartOfAFile) {
   const std::string old = dir_.File("old.bmp");
   std::ofstream(old, std::ios::binary) << "earlier picture";
   platform::testing::FailWritesAfter(100);
+  ::testing::internal::CaptureStderr();
   VornGraphics::SaveScreenShot(fresh.c_str());
   VornGraphics::SaveScreenShot(old.c_str());
+  const std::string said = ::testing::internal::GetCapturedStderr();
   platform::testing::FailWritesAfter(-1);
+  // One line each, naming the file and the reason.
+  EXPECT_NE(said.find("screenshot: cannot write " + fresh + ": No space left on device\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("screenshot: cannot write " + old + ": No space left on device\n"), std::string::npos) << said;
   EXPECT_FALSE(std::filesystem::exists(fresh));
   const Bytes kept = ReadAll(old);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier picture");
@@ -136,9 +143,22 @@ TEST_F(ScreenshotTest, AFailedWriteLeavesNoPartOfAFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()),
                           std::filesystem::directory_iterator()),
             1);
-  // A folder that does not exist: nothing is written, nothing fails.
+  // A folder that does not exist: nothing is written, and one line says so.
+  ::testing::internal::CaptureStderr();
   VornGraphics::SaveScreenShot(dir_.File("missing/shot.bmp").c_str());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("screenshot: cannot write " + dir_.File("missing/shot.bmp")),
+            std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
+  // A read-only folder (which binds only users other than the superuser).
+  if (geteuid() != 0) {
+    std::filesystem::create_directory(dir_.File("locked"));
+    std::filesystem::permissions(dir_.File("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ::testing::internal::CaptureStderr();
+    VornGraphics::SaveScreenShot(dir_.File("locked/shot.bmp").c_str());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Permission denied"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("locked/shot.bmp")));
+    std::filesystem::permissions(dir_.File("locked"), std::filesystem::perms::owner_all);
+  }
   EXPECT_EQ(VornGraphics::IsBackBufferLocked(), 0u);
 }
 

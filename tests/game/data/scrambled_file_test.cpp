@@ -85,11 +85,33 @@ TEST(ScrambledFile, FailedWriteLeavesTheOldFile) {
   const std::string before = dir.Read("system.dat");
 
   platform::testing::FailWritesAfter(10);
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(WriteScrambledFile("system.dat", newRecord.data(), 48), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "save: cannot write system.dat: No space left on device\n");
   platform::testing::FailWritesAfter(-1);
   EXPECT_EQ(dir.Read("system.dat"), before);
 
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(WriteScrambledFile("no_such_folder\\system.dat", newRecord.data(), 48), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "save: cannot write no_such_folder\\system.dat: No such file or directory\n");
+}
+
+TEST(ScrambledFile, AFallBackToTheDefaultsSaysWhy) {
+  DataDir dir;
+  struct Case {
+    std::string file;  // empty: no file at all
+    std::string line;
+  } cases[] = {
+      {"", "data: system.dat cannot be read: No such file or directory; using the built-in defaults\n"},
+      {LengthWord(47) + std::string(47, 'x'), "data: system.dat is damaged (wrong length); using the built-in defaults\n"},
+  };
+  for (const Case& c : cases) {
+    if (!c.file.empty()) dir.Write("system.dat", c.file);
+    ::testing::internal::CaptureStderr();
+    ReportDataFallback("system.dat");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+  }
 }
 
 TEST(ScrambledFile, EngineStylePathsReachSubfolders) {

@@ -180,6 +180,11 @@ TEST_F(GraphTest, WaveFilesRenderAndBadFilesFail) {
   wav[40] = 100;  // the data chunk claims more than the file holds
   std::ofstream(dir_ + "/lying.wav", std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
   Render(dir_ + "/lying.wav", VFW_E_INVALID_FILE_FORMAT);
+  // A data chunk shorter than one frame (2 bytes here) holds no sound at all.
+  wav[4] = 37, wav[40] = 1;
+  wav.resize(45);
+  std::ofstream(dir_ + "/empty.wav", std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
+  Render(dir_ + "/empty.wav", VFW_E_INVALID_FILE_FORMAT);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,6 +122,18 @@ TEST_F(Files, BadModesAndFoldersAreRefused) {
   for (const char* mode : {"", "x", "rq", "wz"}) EXPECT_EQ(PlatformFopen(E("f").c_str(), mode), nullptr) << mode;
   EXPECT_EQ(PlatformFopen(dir.engine().c_str(), "rb"), nullptr);
   EXPECT_EQ(PlatformFopen(dir.engine().c_str(), "r"), nullptr);
+}
+
+TEST_F(Files, FifosAndDevicesAreRefusedAtOnce) {
+  // A FIFO with no writer would block an open for reading for ever.
+  ASSERT_EQ(mkfifo((dir / "system.dat").c_str(), 0600), 0);
+  const auto start = std::chrono::steady_clock::now();
+  for (const char* mode : {"rb", "r", "r+b", "wb", "a"}) {
+    errno = 0;
+    EXPECT_EQ(PlatformFopen(E("system.dat").c_str(), mode), nullptr) << mode;
+    EXPECT_EQ(errno, EACCES) << mode;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(Files, FolderAndFileOperations) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,31 @@ TEST_F(SaveWhole, StreamIsNotVisibleUntilClosed) {
   fputc('N', f);
   EXPECT_EQ(fclose(f), 0);
   EXPECT_EQ(ReadBytes(dir / "cfg.dat"), "Newer");
+}
+
+TEST_F(SaveWhole, WriterKilledMidSaveLeavesATemporaryTheNextSaveRemoves) {
+  WriteBytes(dir / "shot.bmp", "old");
+  WriteBytes(dir / ".other.bmp.tmp-abcdef", "someone else's");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FILE* f = PlatformFopen(E("shot.bmp").c_str(), "wb");
+    if (f == nullptr) _exit(2);
+    for (int i = 0; i < 4096; ++i) fputc('x', f);
+    fflush(f);
+    raise(SIGKILL);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Entries().size(), 3u);  // the killed writer's leftover, another target's, the old file
+
+  ASSERT_TRUE(platform::SaveFileWhole(E("shot.bmp").c_str(), "new", 3));
+  EXPECT_EQ(ReadBytes(dir / "shot.bmp"), "new");
+  std::vector<std::string> left = Entries();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".other.bmp.tmp-abcdef", "shot.bmp"}));
 }
 
 TEST_F(SaveWhole, MissingFolderFails) {
