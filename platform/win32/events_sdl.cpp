@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/win32_text.h"
-#include "platform/win32/keys_sdl.h"
+#include "platform/win32/keys_sdl_to_virtual.h"
 #include "platform/win32/window_system.h"
 
 namespace platform::win {
