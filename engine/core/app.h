@@ -68,6 +68,9 @@ class VornApp {
   // and returned.
   static char* GetExeDirectory();
   // Makes the executable's folder the current directory again; 0 when it cannot be read.
+  // Texture, surface and archive loading call it before they open a file: the game names its
+  // data by paths relative to the executable's folder, and a file dialog or the way the game was
+  // started may have left another folder current.
   static uint32_t SetCurrentDirectoryToExe();
   // Full paths of the files "<directory>\*.<extension>" into 256-byte slots (each cut to fit);
   // with a null buffer only counts. Returns the number of matches.

@@ -15,6 +15,7 @@
 // font_draw.cpp (characters and formatted text).
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "engine/core/object.h"
@@ -134,6 +135,12 @@ class VornFont : public VornObject {
                               VornProgressCallback callback);
   VornFont();
 
+  // How each formatted operation draws: grey glyphs and B-only advances, or not.
+  enum class FormatStyle { kNormal, kAlpha, kPlain, kPlainAlpha };
+  // The body shared by the four formatted operations: formats the text and draws it in the
+  // style; 0 for a null font.
+  static int32_t DrawFormatted(VornFont* font, FormatStyle style, int32_t x, int32_t y,
+                               uint32_t colour, const char* format, va_list args);
   // The walk shared by the formatted operations over already formatted text.
   int32_t DrawText(int32_t x, int32_t y, uint32_t colour, const char* text, bool grey,
                    bool plain);

@@ -172,44 +172,58 @@ int32_t VornFont::DrawText(int32_t x, int32_t y, uint32_t colour, const char* te
   return static_cast<int32_t>(penX - x);
 }
 
+int32_t VornFont::DrawFormatted(VornFont* font, FormatStyle style, int32_t x, int32_t y,
+                                uint32_t colour, const char* format, va_list args) {
+  if (!font) return 0;
+  const char* text = Format(format, args);
+  const bool alpha = font->alpha_ != 0;
+  switch (style) {
+    case FormatStyle::kAlpha:
+      return font->DrawText(x, y, colour, text, alpha, false);
+    case FormatStyle::kPlain:
+      return font->DrawText(x, y, colour, text, false, true);
+    case FormatStyle::kPlainAlpha:
+      // Without alpha the text is drawn as DrawTextFormat draws it, advances included.
+      return font->DrawText(x, y, colour, text, alpha, alpha);
+    case FormatStyle::kNormal:
+      break;
+  }
+  return font->DrawText(x, y, colour, text, false, false);
+}
+
 int32_t VornFont::DrawTextFormat(VornFont* font, int32_t x, int32_t y, uint32_t colour,
                                  const char* format, ...) {
-  if (!font) return 0;
   va_list args;
   va_start(args, format);
-  const char* text = Format(format, args);
+  const int32_t width = DrawFormatted(font, FormatStyle::kNormal, x, y, colour, format, args);
   va_end(args);
-  return font->DrawText(x, y, colour, text, false, false);
+  return width;
 }
 
 int32_t VornFont::DrawTextFormatAlpha(VornFont* font, int32_t x, int32_t y, uint32_t colour,
                                       const char* format, ...) {
-  if (!font) return 0;
   va_list args;
   va_start(args, format);
-  const char* text = Format(format, args);
+  const int32_t width = DrawFormatted(font, FormatStyle::kAlpha, x, y, colour, format, args);
   va_end(args);
-  return font->DrawText(x, y, colour, text, font->alpha_ != 0, false);
+  return width;
 }
 
 int32_t VornFont::DrawTextFormatPlain(VornFont* font, int32_t x, int32_t y, uint32_t colour,
                                       const char* format, ...) {
-  if (!font) return 0;
   va_list args;
   va_start(args, format);
-  const char* text = Format(format, args);
+  const int32_t width = DrawFormatted(font, FormatStyle::kPlain, x, y, colour, format, args);
   va_end(args);
-  return font->DrawText(x, y, colour, text, false, true);
+  return width;
 }
 
 int32_t VornFont::DrawTextFormatPlainAlpha(VornFont* font, int32_t x, int32_t y, uint32_t colour,
                                            const char* format, ...) {
-  if (!font) return 0;
   va_list args;
   va_start(args, format);
-  const char* text = Format(format, args);
+  const int32_t width =
+      DrawFormatted(font, FormatStyle::kPlainAlpha, x, y, colour, format, args);
   va_end(args);
-  // Without alpha the text is drawn as DrawTextFormat draws it, advances included.
-  const bool alpha = font->alpha_ != 0;
-  return font->DrawText(x, y, colour, text, alpha, alpha);
+  return width;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/object.h"
 #include "engine/graphics/lzss.h"
@@ -102,4 +103,10 @@ namespace vornimage {
 // when memory runs out or bytes is 0.
 uint8_t* AllocatePages(uint64_t bytes);
 void FreePages(uint8_t* pages);
+
+// The start the surface and texture creators share: makes the executable's folder current,
+// makes an image and fills it by `load`, which returns an error text or null. On failure logs
+// the error through `errorLine` (a format with one %s) and returns null; else the caller
+// releases the image.
+VornImage* LoadForCreator(const char* errorLine, const std::function<const char*(VornImage*)>& load);
 }  // namespace vornimage

@@ -269,17 +269,12 @@ VornSurface* CreateSurface(const char* archive, const char* entry, uint32_t kind
   VornSurface* surface = NewSurface();
   if (!surface) return nullptr;
   VornApp::Log("\"%s\" ( \"%s\" ) / ", entry ? entry : "", archive ? archive : "");
-  VornApp::SetCurrentDirectoryToExe();
-  VornImage* image = VornImage::Create();
-  if (!image) {
-    VornApp::Log("Error %s\n", "メモリ確保に失敗");
-    return surface;
-  }
-  if (const char* error = image->LoadZag(archive, entry, callback))
-    VornApp::Log("Error %s\n", error);
-  else
+  if (VornImage* image = vornimage::LoadForCreator("Error %s\n", [&](VornImage* i) {
+        return i->LoadZag(archive, entry, callback);
+      })) {
     VornSurfaceBuilder{surface}.FromImage(image, kind, callback);
-  image->Release();
+    image->Release();
+  }
   return surface;
 }
 
@@ -288,18 +283,13 @@ VornSurface* CreateSurfaceFromPlugin(const char* folder, const char* fileName, u
   VornSurface* surface = NewSurface();
   if (!surface) return nullptr;
   VornApp::Log("%s / ", fileName ? fileName : "");
-  VornApp::SetCurrentDirectoryToExe();
-  VornImage* image = VornImage::Create();
-  if (!image) {
-    VornApp::Log("Error %s\n", "メモリ確保に失敗");
-    return surface;
-  }
-  const char* where = folder ? folder : VornApp::GetExeDirectory();
-  if (const char* error = image->LoadSusie(fileName, where, callback))
-    VornApp::Log("Error %s\n", error);
-  else
+  if (VornImage* image = vornimage::LoadForCreator("Error %s\n", [&](VornImage* i) {
+        const char* where = folder ? folder : VornApp::GetExeDirectory();
+        return i->LoadSusie(fileName, where, callback);
+      })) {
     VornSurfaceBuilder{surface}.FromImage(image, kind, callback);
-  image->Release();
+    image->Release();
+  }
   return surface;
 }
 

@@ -378,18 +378,12 @@ VornTexture* CreateTexture(const char* archive, const char* entry, uint32_t alph
   VornTexture* texture = NewTexture();
   if (!texture) return nullptr;
   VornApp::Log("\"%s\" ( \"%s\" ) / ", entry ? entry : "", archive ? archive : "");
-  VornApp::SetCurrentDirectoryToExe();
-  VornImage* image = VornImage::Create();
-  if (!image) {
-    VornApp::Log("エラー : %s\n", "メモリ確保に失敗");
-    return texture;
-  }
-  if (const char* error = image->LoadZag(archive, entry, callback)) {
-    VornApp::Log("エラー : %s\n", error);
-  } else {
+  if (VornImage* image = vornimage::LoadForCreator("エラー : %s\n", [&](VornImage* i) {
+        return i->LoadZag(archive, entry, callback);
+      })) {
     VornTextureBuilder{texture}.FromImage(image, alpha, callback);
+    image->Release();
   }
-  image->Release();
   return texture;
 }
 
@@ -398,19 +392,13 @@ VornTexture* CreateTextureFromPlugin(const char* folder, const char* fileName, u
   VornTexture* texture = NewTexture();
   if (!texture) return nullptr;
   VornApp::Log("%s / ", fileName ? fileName : "");
-  VornApp::SetCurrentDirectoryToExe();
-  VornImage* image = VornImage::Create();
-  if (!image) {
-    VornApp::Log("エラー : %s\n", "メモリ確保に失敗");
-    return texture;
-  }
-  const char* where = folder ? folder : VornApp::GetExeDirectory();
-  if (const char* error = image->LoadSusie(fileName, where, callback)) {
-    VornApp::Log("エラー : %s\n", error);
-  } else {
+  if (VornImage* image = vornimage::LoadForCreator("エラー : %s\n", [&](VornImage* i) {
+        const char* where = folder ? folder : VornApp::GetExeDirectory();
+        return i->LoadSusie(fileName, where, callback);
+      })) {
     VornTextureBuilder{texture}.FromImage(image, alpha, callback);
+    image->Release();
   }
-  image->Release();
   return texture;
 }
 

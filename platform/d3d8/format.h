@@ -9,8 +9,9 @@
 
 namespace d3d8dev {
 
-// Bytes per pixel of a format the device can store; 0 for every other format.
-inline UINT FormatBytes(D3DFORMAT format) {
+// Bytes per pixel of every format the platform knows how to lay out in memory; 0 for others.
+// The device, the image loader and the movie player each accept a subset of it.
+inline UINT PixelBytes(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
@@ -24,9 +25,17 @@ inline UINT FormatBytes(D3DFORMAT format) {
     case D3DFMT_X4R4G4B4:
     case D3DFMT_D16:
       return 2;
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+      return 1;
     default:
       return 0;
   }
+}
+
+// Bytes per pixel of a format the device can store (no 8-bit formats); 0 for every other format.
+inline UINT FormatBytes(D3DFORMAT format) {
+  return (format == D3DFMT_A8 || format == D3DFMT_L8) ? 0 : PixelBytes(format);
 }
 
 // The seven colour formats: textures, render targets, back buffers.

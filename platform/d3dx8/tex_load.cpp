@@ -2,6 +2,7 @@
 // colour keying, and packing into the surface's format with optional ordered dithering.
 #include <cstring>
 
+#include "platform/d3d8/format.h"
 #include "platform/d3dx8/image_decode.h"
 
 namespace {
@@ -17,25 +18,9 @@ inline uint32_t Narrow(uint32_t v, uint32_t bits, bool dither, int x, int y) {
   return v >> (8 - bits);
 }
 
+// Image files load into every colour format the platform lays out, but not into depth.
 inline int BytesOf(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      return 4;
-    case D3DFMT_R8G8B8:
-      return 3;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4:
-      return 2;
-    case D3DFMT_A8:
-    case D3DFMT_L8:
-      return 1;
-    default:
-      return 0;
-  }
+  return format == D3DFMT_D16 ? 0 : static_cast<int>(d3d8dev::PixelBytes(format));
 }
 
 void Pack(uint8_t* out, D3DFORMAT format, uint32_t argb, bool dither, int x, int y) {

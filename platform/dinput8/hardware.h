@@ -110,7 +110,7 @@ DWORD NextSequence();
 HRESULT TakeCreateFailure();
 HRESULT InitializeFailure();
 
-// The display back end (display_sdl.cpp): starts and stops reading the display's keyboard and
+// The display back end (dinput_devices_sdl.cpp): starts and stops reading the display's keyboard and
 // joysticks, and lists the display's attached joysticks.
 void OpenDisplayInput();
 void CloseDisplayInput();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/d3d8/format.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
@@ -21,13 +23,10 @@ void PackRow(const std::uint8_t* bgra, int width, std::uint8_t* dest) {
 
 }  // namespace
 
+// Movies play into the three formats the converter writes; sizes from the platform's table.
 int MovieFormatBytes(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_X8R8G8B8: return 4;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5: return 2;
-    default: return 0;
-  }
+  const bool played = format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5;
+  return played ? static_cast<int>(d3d8dev::PixelBytes(format)) : 0;
 }
 
 PictureConverter::~PictureConverter() { sws_freeContext(sws_); }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/win32_text.h"
-#include "platform/win32/keys_sdl.h"
+#include "platform/win32/keys_sdl_to_virtual.h"
 #include "platform/win32/window_system.h"
 
 namespace platform::win {

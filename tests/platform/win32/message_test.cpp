@@ -212,7 +212,7 @@ TEST_F(MessageTest, PaintComesOnceWhenTheQueueIsEmpty) {
 
 }  // namespace
 
-#include "platform/win32/keys_sdl.h"
+#include "platform/win32/keys_sdl_to_virtual.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The display's keyboard and joysticks on SDL. Keys are watched as SDL takes them in (the window
-// system turns the same events into key messages); joysticks are SDL's raw joysticks, so that
-// button N of the hardware stays button N and axes keep their hardware order.
+// The display's keyboard and joysticks on SDL: the DirectInput path, by which the game reads its
+// keys. Keys are watched as SDL takes them in (the window system turns the same events into key
+// messages); joysticks are SDL's raw joysticks, so that button N of the hardware stays button N
+// and axes keep their hardware order.
 #include <SDL.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Display keys to virtual keys.
 #include <SDL.h>
 
-#include "platform/win32/keys_sdl.h"
+#include "platform/win32/keys_sdl_to_virtual.h"
 #include "platform/win32/window_system.h"
 
 namespace platform::win {

@@ -1,5 +1,7 @@
-// Keyboard and mouse state as the key and button messages taken from the queue leave it,
-// the cursor position and the show-cursor counter.
+// Keyboard and mouse state as the key and button messages taken from the window's message queue
+// leave it (GetKeyState, GetAsyncKeyState), the cursor position and the show-cursor counter.
+// The game reads its keyboard through DirectInput instead (platform/dinput8); this path serves
+// the window's own key messages and the mouse buttons.
 #include <atomic>
 
 #include "platform/win32/window_system.h"
