@@ -78,17 +78,21 @@ TEST_F(WholeProgram, WithoutASoundDeviceItSaysSoOnceAndPlaysOn) {
                                          " SDL_AUDIODRIVER=alsa ALSA_CARD=halvorinth_no_such_card"
                                          " PLATFORM_TEST_INPUT=60:0x1B");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  // The headless run announces itself in a line of its own; every other line is the sound's.
-  std::vector<std::string> lines;
+  // Every line is one of the program's own (the headless run and the missing save files announce
+  // themselves too); exactly one speaks of the sound, and none comes from the sound library.
+  std::vector<std::string> sound;
   for (size_t start = 0, end; start < r.output.size(); start = end + 1) {
     end = r.output.find('\n', start);
     if (end == std::string::npos) end = r.output.size();
     const std::string line = r.output.substr(start, end - start);
-    if (line.rfind("display: running without a window", 0) != 0) lines.push_back(line);
+    const bool ours = line.rfind("display: ", 0) == 0 || line.rfind("data: ", 0) == 0 ||
+                      line.rfind("audio: ", 0) == 0;
+    EXPECT_TRUE(ours) << "a line not of the program's own: " << line;
+    if (line.rfind("audio: ", 0) == 0) sound.push_back(line);
   }
-  ASSERT_EQ(lines.size(), 1u) << r.output;
-  EXPECT_EQ(lines[0].rfind("audio: no sound device could be opened (", 0), 0u) << r.output;
-  EXPECT_NE(lines[0].find("playing on without sound"), std::string::npos) << r.output;
+  ASSERT_EQ(sound.size(), 1u) << r.output;
+  EXPECT_EQ(sound[0].rfind("audio: no sound device could be opened (", 0), 0u) << r.output;
+  EXPECT_NE(sound[0].find("playing on without sound"), std::string::npos) << r.output;
 }
 
 TEST_F(WholeProgram, CloseButtonEndsItToo) {
