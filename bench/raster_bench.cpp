@@ -178,9 +178,15 @@ struct OurScene {
         v.y = cy + dx * s + dy * c;
       }
     }
-    state.textures[0] = tex;
-    state.render[D3DRS_SRCBLEND] = src;
-    state.render[D3DRS_DESTBLEND] = dst;
+    // As the device does: a new generation only when a state really changes.
+    const d3d8raster::Texture& was = state.textures[0];
+    if (was.bits != tex.bits || was.width != tex.width || was.height != tex.height ||
+        state.render[D3DRS_SRCBLEND] != src || state.render[D3DRS_DESTBLEND] != dst || state.generation == 0) {
+      state.textures[0] = tex;
+      state.render[D3DRS_SRCBLEND] = src;
+      state.render[D3DRS_DESTBLEND] = dst;
+      state.generation = d3d8raster::NextGeneration();
+    }
     d3d8raster::Draw(state, rt, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kFvf);
   }
 

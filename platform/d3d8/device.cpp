@@ -85,6 +85,7 @@ Device::Device(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DWORD beha
   Adapter().devices.push_back(this);
   EnsureWindowHook();
   d3d8raster::DefaultDrawState(&state_, 1, 1, false);
+  StateChanged();
 }
 
 Device::~Device() {
@@ -254,6 +255,7 @@ void Device::SetDefaultStates() {
   d3d8raster::DefaultDrawState(&state_, static_cast<int>(params_.BackBufferWidth),
                                static_cast<int>(params_.BackBufferHeight), params_.EnableAutoDepthStencil != FALSE);
   state_.render[D3DRS_SOFTWAREVERTEXPROCESSING] = (behavior_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
+  StateChanged();
   vertexShader_ = 0;
   pixelShader_ = 0;
   for (auto& matrix : transforms_) {

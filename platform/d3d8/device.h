@@ -130,6 +130,9 @@ class Device final : public IDirect3DDevice8 {
   Texture* stageTextures_[kStageCount] = {};
   // Render states, stage states and viewport; textures and depth are filled in per draw.
   d3d8raster::DrawState state_{};
+  // Every change of state_ (or of the vertex format) gives it a new generation, so the
+  // rasterizer keeps its compiled pipeline between draws without comparing states.
+  void StateChanged() { state_.generation = d3d8raster::NextGeneration(); }
   DWORD vertexShader_ = 0;
   DWORD pixelShader_ = 0;
   D3DMATRIX transforms_[512] = {};

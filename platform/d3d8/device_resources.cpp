@@ -106,6 +106,7 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurfac
   SetTarget(target);
   SetDepth(depth);
   state_.viewport = D3DVIEWPORT8{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+  StateChanged();
   return D3D_OK;
 }
 

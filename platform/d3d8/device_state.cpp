@@ -112,6 +112,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
   if (!(viewport->MinZ >= 0.0f && viewport->MaxZ <= 1.0f && viewport->MinZ <= viewport->MaxZ))
     return D3DERR_INVALIDCALL;
   state_.viewport = *viewport;
+  StateChanged();
   return D3D_OK;
 }
 
@@ -125,7 +126,10 @@ HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   Guard lock(D3D8Lock());
   if (static_cast<DWORD>(state) >= kRenderStateCount) return D3DERR_INVALIDCALL;
-  state_.render[state] = value;
+  if (state_.render[state] != value) {
+    state_.render[state] = value;
+    StateChanged();
+  }
   return D3D_OK;
 }
 
@@ -149,6 +153,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (stage >= kStageCount) return D3DERR_INVALIDCALL;
   Texture* t = AsTexture(texture);
   if (t && t->Owner() != this) return D3DERR_INVALIDCALL;
+  if (stageTextures_[stage] != t) StateChanged();
   BindTexture(stage, t);
   return D3D_OK;
 }
@@ -163,7 +168,10 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   Guard lock(D3D8Lock());
   if (stage >= kStageCount || static_cast<DWORD>(type) >= kStageStateCount) return D3DERR_INVALIDCALL;
-  state_.stage[stage][type] = value;
+  if (state_.stage[stage][type] != value) {
+    state_.stage[stage][type] = value;
+    StateChanged();
+  }
   return D3D_OK;
 }
 
@@ -193,9 +201,11 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     adapter.draws.push_back(std::move(draw));
   }
 
+  // The surfaces behind the bound textures and the depth buffer are read afresh: a texture's
+  // memory may move (a reset, a level replaced) without a Set* call.
+  bool moved = false;
   for (DWORD stage = 0; stage < kStageCount; ++stage) {
-    d3d8raster::Texture& slot = state_.textures[stage];
-    slot = d3d8raster::Texture{};
+    d3d8raster::Texture slot;
     if (Texture* texture = stageTextures_[stage]) {
       const Surface& top = *texture->Level(0);
       slot.bits = texture->DrawBits();
@@ -204,17 +214,29 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
       slot.height = static_cast<int>(top.Height());
       slot.format = top.Format();
     }
+    d3d8raster::Texture& old = state_.textures[stage];
+    moved |= old.bits != slot.bits || old.pitch != slot.pitch || old.width != slot.width ||
+             old.height != slot.height || old.format != slot.format;
+    old = slot;
   }
-  state_.depth = d3d8raster::Target{};
+  d3d8raster::Target depth;
   if (depth_ && depth_->Width() >= renderTarget_->Width() && depth_->Height() >= renderTarget_->Height())
-    state_.depth = TargetOf(depth_);
+    depth = TargetOf(depth_);
+  const d3d8raster::Target& was = state_.depth;
+  moved |= was.bits != depth.bits || was.pitch != depth.pitch || was.width != depth.width ||
+           was.height != depth.height || was.format != depth.format;
+  state_.depth = depth;
+  if (moved) StateChanged();
   d3d8raster::Draw(state_, TargetOf(renderTarget_), type, primitiveCount, vertices, stride, vertexShader_);
   return D3D_OK;
 }
 
 HRESULT Device::SetVertexShader(DWORD handle) {
   Guard lock(D3D8Lock());
-  vertexShader_ = handle;
+  if (vertexShader_ != handle) {
+    vertexShader_ = handle;
+    StateChanged();
+  }
   return D3D_OK;
 }
 

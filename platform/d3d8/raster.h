@@ -25,6 +25,8 @@
 //   PackColor/UnpackColor, BytesPerPixel - pixel format helpers (Present, Clear, copies)
 #pragma once
 
+#include <cstdint>
+
 #include "platform/d3d8types.h"
 #include "platform/win32_types.h"
 
@@ -63,7 +65,14 @@ struct DrawState {
   D3DVIEWPORT8 viewport;
   Texture textures[kStageCount];
   Target depth;
+  // 0: the rasterizer compares the states that select its pipeline on every draw. Otherwise a
+  // value from NextGeneration() that the owner replaces whenever one of the states above changes:
+  // two draws with the same non-zero generation select the same pipeline without a comparison.
+  uint64_t generation = 0;
 };
+
+// A generation no snapshot has had yet (unique across threads and devices; never 0).
+uint64_t NextGeneration();
 
 // Direct3D 8's initial state: every state at its documented default, the viewport covering
 // width x height, no textures, no depth buffer. zEnable is the device's D3DRS_ZENABLE default

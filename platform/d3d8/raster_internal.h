@@ -226,6 +226,8 @@ constexpr double kGuard = 16384.0;
 // routine. Tests compare the two.
 void SetFastPaths(bool enabled);
 bool FastPathsEnabled();
+// Changes whenever SetFastPaths changes the switch.
+uint64_t FastPathsGeneration();
 
 // Fills the specialised routines' part of a primitive's interpolants (span_plan.cpp).
 void PlanPrimitive(const Pipeline& p, Interp* in);

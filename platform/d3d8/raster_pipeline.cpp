@@ -1,6 +1,7 @@
 // Compiles the state snapshot of a draw into the form the span routines read, and picks the
 // span routine for it.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -163,7 +164,8 @@ bool SameTexture(const Texture& a, const Texture& b) {
 struct PipelineCache {
   bool filled = false;
   bool drawable = false;  // CompilePipeline's answer
-  bool fastPaths = true;
+  uint64_t fastPathsGeneration = 0;
+  uint64_t generation = 0;  // of the state compiled from (0: compared instead)
   int texCount = 0;
   Target target;
   DrawState state;
@@ -180,9 +182,10 @@ PipelineCache& Cache() {
 // for the stages it went through, and the surfaces bound to them.
 bool SameSelection(const PipelineCache& c, const DrawState& state, const Target& target,
                    const FvfLayout& layout) {
-  if (c.texCount != layout.texCount || c.fastPaths != FastPathsEnabled() ||
+  if (c.texCount != layout.texCount || c.fastPathsGeneration != FastPathsGeneration() ||
       !SameSurface(c.target, target))
     return false;
+  if (state.generation != 0 && state.generation == c.generation) return true;
   const DrawState& old = c.state;
   for (D3DRENDERSTATETYPE r : kSelectingRenderStates)
     if (old.render[r] != state.render[r]) return false;
@@ -203,9 +206,13 @@ bool SameSelection(const PipelineCache& c, const DrawState& state, const Target&
 
 const Pipeline* CachedPipeline(const DrawState& state, const Target& target, const FvfLayout& layout) {
   PipelineCache& c = Cache();
-  if (!c.filled || !SameSelection(c, state, target, layout)) {
+  if (c.filled && SameSelection(c, state, target, layout)) {
+    // A new generation that selects the same pipeline: later draws of it skip the comparison.
+    c.generation = state.generation;
+  } else {
     c.filled = true;
-    c.fastPaths = FastPathsEnabled();
+    c.fastPathsGeneration = FastPathsGeneration();
+    c.generation = state.generation;
     c.texCount = layout.texCount;
     c.target = target;
     c.state = state;
@@ -216,6 +223,19 @@ const Pipeline* CachedPipeline(const DrawState& state, const Target& target, con
 }
 
 uint64_t PipelineCompiles() { return Cache().compiles; }
+
+}  // namespace d3d8raster::detail
+
+namespace d3d8raster {
+
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace d3d8raster
+
+namespace d3d8raster::detail {
 
 // The specialised routines (span*.cpp) take the draws PlanFastPaths planned; the general routine
 // takes every other combination.

@@ -8,6 +8,8 @@ namespace d3d8raster::detail {
 namespace {
 
 std::atomic<bool> gFastPaths{true};
+// Replaced by each change of the switch, so cached pipelines planned under the old one are redone.
+std::atomic<uint64_t> gFastPathsGeneration{0};
 
 // Where one channel group (colour or alpha) of stage 0 takes its value from.
 struct GroupSource {
@@ -95,7 +97,11 @@ bool ConstantDiffuse(const Interp& in, uint32_t* out) {
   return true;
 }
 
-void SetFastPaths(bool enabled) { gFastPaths.store(enabled, std::memory_order_relaxed); }
+void SetFastPaths(bool enabled) {
+  if (gFastPaths.exchange(enabled, std::memory_order_relaxed) != enabled)
+    gFastPathsGeneration.store(NextGeneration(), std::memory_order_relaxed);
+}
+uint64_t FastPathsGeneration() { return gFastPathsGeneration.load(std::memory_order_relaxed); }
 bool FastPathsEnabled() { return gFastPaths.load(std::memory_order_relaxed); }
 
 void PlanFastPaths(Pipeline* p) {

@@ -131,23 +131,32 @@ TEST(RasterReuse, AStateChangeBetweenTwoDrawsTakesEffect) {
   };
   TexVertex q[4];
   Quad(q, 2.5f, 1.5f, 30.5f, 25.5f, 0xC0FFA040, 0.1f, 0.05f, 1.3f, 0.9f);
+  // Snapshots without a generation are compared; with one (as the device keeps them), each
+  // change comes with a new generation.
+  for (bool generations : {false, true})
   for (bool fast : {true, false}) {
     d3d8raster::detail::SetFastPaths(fast);
     for (const Case& c : cases) {
+      auto base = fx.Base();
       auto changed = fx.Base();
       c.change(&changed);
+      if (generations) {
+        base.generation = d3d8raster::NextGeneration();
+        changed.generation = d3d8raster::NextGeneration();
+      }
       Surface unchanged = Patterned(), expected = Patterned();
       Unsettle();
-      DrawQuad(fx.Base(), &unchanged, q);
+      DrawQuad(base, &unchanged, q);
       Unsettle();
       DrawQuad(changed, &expected, q, c.fvf);
 
       Surface s = Patterned();
-      DrawQuad(fx.Base(), &s, q);
+      DrawQuad(base, &s, q);
       const std::vector<BYTE> before = s.memory;
       const uint64_t compiles = d3d8raster::detail::PipelineCompiles();
       DrawQuad(changed, &s, q, c.fvf);
-      const std::string what = std::string(c.name) + (fast ? ", fast" : ", general");
+      const std::string what = std::string(c.name) + (fast ? ", fast" : ", general") +
+                               (generations ? ", generations" : "");
       EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, c.recompiles ? 1u : 0u) << what;
       // The second draw, over the first, as the lone draw of the changed state over the same.
       Surface lone = Patterned();
@@ -181,6 +190,22 @@ TEST(RasterReuse, TheSameStateKeepsThePlan) {
   Surface other = Patterned();
   DrawQuad(copy, &other, q);
   EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, 1u);
+
+  // With generations: a new generation of the same values keeps the plan (and later draws of it
+  // skip the comparison); switching the fast paths redoes it under the same generation.
+  auto kept = st;
+  kept.generation = d3d8raster::NextGeneration();
+  compiles = d3d8raster::detail::PipelineCompiles();
+  for (int i = 0; i < 3; ++i) DrawQuad(kept, &other, q);
+  EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, 0u);
+  kept.generation = d3d8raster::NextGeneration();
+  DrawQuad(kept, &other, q);
+  EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, 0u);
+  d3d8raster::detail::SetFastPaths(false);
+  DrawQuad(kept, &other, q);
+  d3d8raster::detail::SetFastPaths(true);
+  DrawQuad(kept, &other, q);
+  EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, 2u) << "off and on again";
 }
 
 // Rectangles of one kind share their axis tables; a table is never taken for a texture of
