@@ -26,9 +26,11 @@ std::mutex& WindowsMutex() {
   return m;
 }
 
+// Never destroyed: windows still open when the process ends stay reachable (and usable by
+// whatever runs during exit), as the process's own windows are until it is gone.
 std::vector<Window*>& Windows() {
-  static std::vector<Window*> windows;
-  return windows;
+  static auto* windows = new std::vector<Window*>();
+  return *windows;
 }
 
 // Class names compare without case, as window classes do.
