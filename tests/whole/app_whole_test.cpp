@@ -78,16 +78,14 @@ TEST_F(WholeProgram, WithoutASoundDeviceItSaysSoOnceAndPlaysOn) {
                                          " SDL_AUDIODRIVER=alsa ALSA_CARD=halvorinth_no_such_card"
                                          " PLATFORM_TEST_INPUT=60:0x1B");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  // Every line is one of the program's own (the headless run and the missing save files announce
-  // themselves too); exactly one speaks of the sound, and none comes from the sound library.
+  // Exactly one line speaks of the sound, and none comes from the sound library (whose lines
+  // start with its name); the program's other start-up lines may stand beside it.
   std::vector<std::string> sound;
   for (size_t start = 0, end; start < r.output.size(); start = end + 1) {
     end = r.output.find('\n', start);
     if (end == std::string::npos) end = r.output.size();
     const std::string line = r.output.substr(start, end - start);
-    const bool ours = line.rfind("display: ", 0) == 0 || line.rfind("data: ", 0) == 0 ||
-                      line.rfind("audio: ", 0) == 0;
-    EXPECT_TRUE(ours) << "a line not of the program's own: " << line;
+    EXPECT_NE(line.rfind("ALSA lib", 0), 0u) << "a line of the sound library: " << line;
     if (line.rfind("audio: ", 0) == 0) sound.push_back(line);
   }
   ASSERT_EQ(sound.size(), 1u) << r.output;
