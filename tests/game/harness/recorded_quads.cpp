@@ -30,14 +30,16 @@ std::vector<RecordedQuad> DecodeQuads(const std::vector<platform::testing::Recor
     RecordedQuad q;
     for (VornTexture* p : pictures)
       if (p && p->GetTexture() == d.texture0) q.texture = p;
-    // The engine draws pixel centres half a pixel up and left.
-    const float cx = (v[0].x + v[2].x) * 0.5f + 0.5f;
-    const float cy = (v[0].y + v[2].y) * 0.5f + 0.5f;
+    float a = std::atan2(v[1].y - v[0].y, v[1].x - v[0].x);
+    // The engine moves the corners by its screen offset (half a pixel up and left) before it
+    // turns them about the rectangle's centre, so the offset turns with the quad.
+    const float o = VornTexture::GetScreenOffset();
+    const float cx = (v[0].x + v[2].x) * 0.5f - (o * std::cos(a) - o * std::sin(a));
+    const float cy = (v[0].y + v[2].y) * 0.5f - (o * std::sin(a) + o * std::cos(a));
     const float w = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
     const float h = std::hypot(v[3].x - v[0].x, v[3].y - v[0].y);
     q.destination = {Round(cx - w * 0.5f), Round(cy - h * 0.5f), Round(cx + w * 0.5f),
                      Round(cy + h * 0.5f)};
-    float a = std::atan2(v[1].y - v[0].y, v[1].x - v[0].x);
     if (a < 0) a += kTurn;
     q.angle = static_cast<uint32_t>(Round(a / kTurn * 65536.0f)) & 0xFFFFu;
     if (q.texture) {

@@ -115,7 +115,9 @@ TEST_F(ItemPassesTest, DropsSplitIntoLargeAndSmallAndDoubleDuringTheBomb) {
     EXPECT_EQ(CountItems(3), c.large) << c.value;
     EXPECT_EQ(CountItems(1), c.small) << c.value;
     for (const Item& it : Items) {
-      if (it.active) EXPECT_EQ(it.state, kItemPopping);
+      if (it.active) {
+        EXPECT_EQ(it.state, kItemPopping);
+      }
     }
   }
   // Large items come first, each group a fan of its own.
