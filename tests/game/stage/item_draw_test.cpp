@@ -3,38 +3,20 @@
 
 #include <vector>
 
-#include "engine/graphics/graphics.h"
-#include "game/harness/stage_fixture.h"
+#include "field_draw_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/field_draw.h"
 #include "game/stage/stage_pictures.h"
 
 namespace {
 
-void ExpectRect(const RECT& r, LONG l, LONG t, LONG rt, LONG b, const char* what) {
-  EXPECT_EQ(r.left, l) << what;
-  EXPECT_EQ(r.top, t) << what;
-  EXPECT_EQ(r.right, rt) << what;
-  EXPECT_EQ(r.bottom, b) << what;
-}
-
-class ItemDrawTest : public StageFixture {
+class ItemDrawTest : public FieldDrawFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    EnterStage(1);
-    RunFrame();
+    ASSERT_NO_FATAL_FAILURE(FieldDrawFixture::SetUp());
     ClearItems();
     ClearScorePopups();
     for (Notice& n : Notices) n = Notice{};
-  }
-  std::vector<RecordedQuad> DrawnBy(void (*pass)()) {
-    EXPECT_TRUE(VornGraphics::BeginScene());
-    ClearDraws();
-    pass();
-    std::vector<RecordedQuad> quads = Quads();
-    VornGraphics::EndScene();
-    return quads;
   }
   static void PutItem(int slot, uint8_t kind, uint8_t state, int16_t frame, float x, float y) {
     Item& it = Items[slot];

@@ -7,10 +7,10 @@
 
 #include "engine/core/math.h"
 #include "engine/graphics/graphics.h"
+#include "field_draw_fixture.h"
 #include "game/core/game_math.h"
 #include "game/core/input.h"
 #include "game/core/run_state.h"
-#include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/draw_game.h"
 #include "game/stage/field_draw.h"
@@ -20,19 +20,10 @@
 
 namespace {
 
-void ExpectRect(const RECT& r, LONG l, LONG t, LONG rt, LONG b, const char* what) {
-  EXPECT_EQ(r.left, l) << what;
-  EXPECT_EQ(r.top, t) << what;
-  EXPECT_EQ(r.right, rt) << what;
-  EXPECT_EQ(r.bottom, b) << what;
-}
-
-class PlayerDrawTest : public StageFixture {
+class PlayerDrawTest : public FieldDrawFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    EnterStage(1);
-    RunFrame();
+    ASSERT_NO_FATAL_FAILURE(FieldDrawFixture::SetUp());
     ClearOptions();
     for (uint32_t& b : ButtonState) b = kInputOff;
     PlayerStateData& p = PlayerState;
@@ -47,17 +38,9 @@ class PlayerDrawTest : public StageFixture {
   }
   void TearDown() override {
     for (uint32_t& b : ButtonState) b = kInputOff;
-    StageFixture::TearDown();
+    FieldDrawFixture::TearDown();
   }
 
-  std::vector<RecordedQuad> DrawnBy(void (*pass)()) {
-    EXPECT_TRUE(VornGraphics::BeginScene());
-    ClearDraws();
-    pass();
-    std::vector<RecordedQuad> quads = Quads();
-    VornGraphics::EndScene();
-    return quads;
-  }
   static std::vector<RecordedQuad> On(const std::vector<RecordedQuad>& quads, VornTexture* t) {
     std::vector<RecordedQuad> out;
     for (const RecordedQuad& q : quads)
