@@ -28,8 +28,9 @@ class ModulatedDelay final : public Effect {
       float* f = s + 2 * i;
       for (int c = 0; c < 2; ++c) {
         const double phase = lfo_[c].Phase();
-        // A sine that starts at its centre, and a triangle in step with it.
-        const double sweep = p_.sine ? Oscillator::Sine(phase) : Oscillator::Triangle(phase + 0.25 - (phase >= 0.75 ? 1.0 : 0.0));
+        // A sine that starts at its centre, or a triangle in step with it (a quarter turn on).
+        const double quarter_on = phase < 0.75 ? phase + 0.25 : phase - 0.75;
+        const double sweep = p_.sine ? Oscillator::Sine(phase) : Oscillator::Triangle(quarter_on);
         const double delay = std::max(1.0, centre_ + swing_ * sweep);
         const float delayed = line_[c].ReadFractional(delay);
         line_[c].Write(Flush(f[c] + feedback_ * delayed));

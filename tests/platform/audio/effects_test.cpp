@@ -204,9 +204,14 @@ TEST(EffectsTest, ChorusAndFlangerSweepTheirDelayAtTheirRate) {
     const char* name;
     std::function<std::shared_ptr<fx::Effect>()> make;
     double delay_ms, depth, hz;
+    bool sine;
   };
-  const Case cases[] = {{"chorus", [] { return fx::MakeChorus(); }, 16.0, 0.10, 1.1},
-                        {"flanger", [] { return fx::MakeFlanger(); }, 2.0, 1.00, 0.25}};
+  fx::ModulatedDelayParameters triangle = fx::kChorusDefaults;
+  triangle.sine = false;
+  triangle.depth = 20.0f;
+  const Case cases[] = {{"chorus", [] { return fx::MakeChorus(); }, 16.0, 0.10, 1.1, true},
+                        {"flanger", [] { return fx::MakeFlanger(); }, 2.0, 1.00, 0.25, true},
+                        {"chorus, triangle", [&] { return fx::MakeChorus(triangle); }, 16.0, 0.20, 1.1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const double seconds = 1.0 / c.hz + 0.1;
@@ -222,13 +227,17 @@ TEST(EffectsTest, ChorusAndFlangerSweepTheirDelayAtTheirRate) {
     double worst = 0;
     for (std::size_t w = 0; w < delays.size(); ++w) {
       const double t = (first + w * window + window / 2.0) / kRate;
-      const double expected = std::max(1.0, centre + swing * std::sin(2 * kPi * c.hz * t));
+      const double phase = std::fmod(c.hz * t, 1.0);
+      const double wave = c.sine ? std::sin(2 * kPi * phase) : 1.0 - 4.0 * std::fabs(std::fmod(phase + 0.25, 1.0) - 0.5);
+      const double expected = std::max(1.0, centre + swing * wave);
       worst = std::max(worst, std::fabs(delays[w] - expected));
     }
     EXPECT_LT(worst, 3.0);
-    // The sweep reaches both ends that the delay and depth give.
-    EXPECT_NEAR(*std::min_element(delays.begin(), delays.end()), std::max(1.0, centre - swing), 2.0);
-    EXPECT_NEAR(*std::max_element(delays.begin(), delays.end()), centre + swing, 2.0);
+    // The sweep reaches both ends that the delay and depth give (a triangle's sharp turn falls
+    // between windows, so its ends are measured a few samples short).
+    const double tolerance = c.sine ? 2.0 : 5.0;
+    EXPECT_NEAR(*std::min_element(delays.begin(), delays.end()), std::max(1.0, centre - swing), tolerance);
+    EXPECT_NEAR(*std::max_element(delays.begin(), delays.end()), centre + swing, tolerance);
   }
   // The chorus's right side runs 90° ahead: at the start its delay is at the top of the sweep.
   const std::vector<float> in = Noise(0.1, 9);

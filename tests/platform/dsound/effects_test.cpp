@@ -8,55 +8,32 @@
 
 #include "platform/dsound.h"
 #include "platform/testing.h"
+#include "platform/dsound/dsound_fixture.h"
 
 namespace {
 
 namespace testing_ = platform::testing;
 
-HWND FakeWindow() { return reinterpret_cast<HWND>(std::uintptr_t{0x1000}); }
-
-class BufferEffectsTest : public ::testing::Test {
+// Buffers with effect control, reached through IDirectSoundBuffer8; no effect outlives a test.
+class BufferEffectsTest : public dsound_test::DirectSoundTest {
  protected:
-  static void SetUpTestSuite() { testing_::UseNullAudioSink(); }
-  void SetUp() override {
-    ASSERT_EQ(DirectSoundCreate(nullptr, &ds_, nullptr), DS_OK);
-    ASSERT_EQ(ds_->SetCooperativeLevel(FakeWindow(), DSSCL_PRIORITY), DS_OK);
-  }
   void TearDown() override {
-    for (auto* b : buffers_) b->Release();
-    ds_->Release();
-    EXPECT_EQ(testing_::LiveSoundBufferCount(), 0);
+    DirectSoundTest::TearDown();
     EXPECT_TRUE(testing_::AudioEffectsInForce().empty());
   }
-  // A mono 16-bit buffer with effect control holding `samples`.
-  IDirectSoundBuffer8* Make(const std::vector<std::int16_t>& samples, DWORD rate = 44100) {
-    WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, rate, rate * 2, 2, 16, 0};
-    DSBUFFERDESC desc{};
-    desc.dwSize = 36;
-    desc.dwFlags = DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE;
-    desc.dwBufferBytes = static_cast<DWORD>(samples.size() * 2);
-    desc.lpwfxFormat = &f;
-    IDirectSoundBuffer* b = nullptr;
-    EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
-    if (!b) return nullptr;
-    buffers_.push_back(b);
-    void *p1, *p2;
-    DWORD n1, n2;
-    EXPECT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
-    std::memcpy(p1, samples.data(), n1);
-    b->Unlock(p1, n1, p2, n2);
+  // A mono buffer with effect control holding `samples`.
+  IDirectSoundBuffer8* Make8(const std::vector<std::int16_t>& samples, DWORD rate = 44100) {
+    IDirectSoundBuffer* b =
+        Make(samples, 1, rate, DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE);
     void* b8 = nullptr;
-    EXPECT_EQ(b->QueryInterface(IID_IDirectSoundBuffer8, &b8), DS_OK);
-    b->Release();  // the buffer lives on through its IDirectSoundBuffer8
-    buffers_.back() = static_cast<IDirectSoundBuffer*>(static_cast<IDirectSoundBuffer8*>(b8));
+    if (b) EXPECT_EQ(b->QueryInterface(IID_IDirectSoundBuffer8, &b8), DS_OK);
+    if (b8) static_cast<IUnknown*>(b8)->Release();  // the fixture holds the buffer
     return static_cast<IDirectSoundBuffer8*>(b8);
   }
   static HRESULT SetOne(IDirectSoundBuffer8* b, REFGUID effectClass) {
     DSEFFECTDESC desc{32, 0, effectClass, 0, 0};
     return b->SetFX(1, &desc, nullptr);
   }
-  IDirectSound* ds_ = nullptr;
-  std::vector<IDirectSoundBuffer*> buffers_;
 };
 
 std::vector<std::int16_t> Click(std::size_t frames) {
@@ -66,7 +43,7 @@ std::vector<std::int16_t> Click(std::size_t frames) {
 }
 
 TEST_F(BufferEffectsTest, EchoOfA22050HzSoundComesAfter500MsOfOutput) {
-  IDirectSoundBuffer8* b = Make(Click(22050 * 12 / 10), 22050);
+  IDirectSoundBuffer8* b = Make8(Click(22050 * 12 / 10), 22050);
   ASSERT_EQ(SetOne(b, GUID_DSFX_STANDARD_ECHO), DS_OK);
   b->Play(0, 0, 0);
   const std::vector<float> out = testing_::RenderAudio(44100 + 8);
@@ -82,7 +59,7 @@ TEST_F(BufferEffectsTest, EchoOfA22050HzSoundComesAfter500MsOfOutput) {
 }
 
 TEST_F(BufferEffectsTest, SettingsInForceFollowSetFxAndThePreset) {
-  IDirectSoundBuffer8* b = Make(Click(8000));
+  IDirectSoundBuffer8* b = Make8(Click(8000));
   ASSERT_EQ(SetOne(b, GUID_DSFX_STANDARD_ECHO), DS_OK);
   std::vector<testing_::AudioEffectSettings> in_force = testing_::AudioEffectsInForce();
   ASSERT_EQ(in_force.size(), 1u);
@@ -150,7 +127,7 @@ TEST_F(BufferEffectsTest, SettingsInForceFollowSetFxAndThePreset) {
 TEST_F(BufferEffectsTest, EffectStartsFreshOnEverySetFxAndRunsOnlyWhilePlaying) {
   std::vector<std::int16_t> tone(44100);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(9000 * std::sin(i * 0.05));
-  IDirectSoundBuffer8* b = Make(tone);
+  IDirectSoundBuffer8* b = Make8(tone);
   ASSERT_EQ(SetOne(b, GUID_DSFX_STANDARD_I3DL2REVERB), DS_OK);
   b->Play(0, 0, DSBPLAY_LOOPING);
   const std::vector<float> first = testing_::RenderAudio(30000);
