@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "bench/dsound_buffer.h"
 #include "platform/audio/mixer.h"
 #include "platform/dsound.h"
 #include "platform/testing.h"
@@ -31,16 +31,8 @@ void EightVoices(benchmark::State& state) {
     std::vector<std::int16_t> samples(44100);
     for (std::size_t i = 0; i < samples.size(); ++i)
       samples[i] = static_cast<std::int16_t>(6000 * std::sin(i * (0.01 + 0.003 * e)));
-    WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
-    DSBUFFERDESC desc{36, DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE,
-                      static_cast<DWORD>(samples.size() * 2), 0, &f, {}};
-    IDirectSoundBuffer* b = nullptr;
-    ds->CreateSoundBuffer(&desc, &b, nullptr);
-    void *p1, *p2;
-    DWORD n1, n2;
-    b->Lock(0, desc.dwBufferBytes, &p1, &n1, &p2, &n2, 0);
-    std::memcpy(p1, samples.data(), n1);
-    b->Unlock(p1, n1, p2, n2);
+    IDirectSoundBuffer* b =
+        FilledSoundBuffer(ds, samples, 44100, DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE);
     void* b8 = nullptr;
     b->QueryInterface(IID_IDirectSoundBuffer8, &b8);
     b->Release();
