@@ -8,10 +8,10 @@
 #include <mpg123.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/dsound_buffer.h"
 #include "platform/audio/mixer.h"
 #include "platform/dshow.h"
 #include "platform/dsound.h"
@@ -66,16 +66,8 @@ void PlatformMixer(benchmark::State& state) {
   for (int e = 0; e < 26; ++e) {
     const std::vector<std::int16_t> samples = EffectSamples(e);
     for (int v = 0; v < kEffectVoices[e]; ++v) {
-      WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, rate, rate * 2, 2, 16, 0};
-      DSBUFFERDESC desc{36, DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
-                        static_cast<DWORD>(samples.size() * 2), 0, &f, {}};
-      IDirectSoundBuffer* b = nullptr;
-      ds->CreateSoundBuffer(&desc, &b, nullptr);
-      void *p1, *p2;
-      DWORD n1, n2;
-      b->Lock(0, desc.dwBufferBytes, &p1, &n1, &p2, &n2, 0);
-      std::memcpy(p1, samples.data(), n1);
-      b->Unlock(p1, n1, p2, n2);
+      IDirectSoundBuffer* b = FilledSoundBuffer(
+          ds, samples, rate, DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME);
       b->SetVolume(-600);
       b->Play(0, 0, DSBPLAY_LOOPING);
       buffers.push_back(b);

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/audio/fx/effect.h"
 #include "platform/audio/mixer_internal.h"
+#include "platform/testing/audio.h"
 
 namespace platform::audio {
 namespace {
@@ -91,6 +93,22 @@ void MixEdge(const float* s, std::uint32_t channels, std::uint64_t& pos, std::ui
     out[1] += (a[1] + (b[1] - a[1]) * frac) * gr;
   }
   pos += step;
+}
+
+// The buffer that a voice with an effect renders into, zeroed (caller holds the mixer lock).
+float* EffectInput(std::size_t frames) {
+  static auto* buffer = new std::vector<float>();
+  buffer->assign(frames * kOutputChannels, 0.0f);
+  return buffer->data();
+}
+
+// Runs the effect over the frames the voice rendered and adds them at the voice's gains.
+void AddThroughEffect(fx::Effect& effect, float* wet, std::size_t frames, float* out, float gl, float gr) {
+  effect.Process(wet, frames);
+  for (std::size_t k = 0; k < frames; ++k) {
+    out[2 * k] += wet[2 * k] * gl;
+    out[2 * k + 1] += wet[2 * k + 1] * gr;
+  }
 }
 
 }  // namespace
@@ -226,6 +244,16 @@ std::uint32_t Voice::Frequency() {
   return frequency_;
 }
 
+void Voice::SetEffect(std::shared_ptr<fx::Effect> effect) {
+  std::lock_guard<std::recursive_mutex> hold(MixerLock());
+  effect_ = std::move(effect);
+}
+
+std::shared_ptr<fx::Effect> Voice::effect() {
+  std::lock_guard<std::recursive_mutex> hold(MixerLock());
+  return effect_;
+}
+
 void Voice::RecomputeGains() {
   const float g = GainFromHundredthsDb(volume_);
   gain_left_ = g * (pan_ > 0 ? GainFromHundredthsDb(-pan_) : 1.0f);
@@ -266,11 +294,13 @@ void MixInto(float* out, std::size_t frames) {
   std::vector<StreamSource*> ended;
   for (Voice* v : Voices()) {
     if (!v->playing_) continue;
-    const float gl = v->gain_left_;
-    const float gr = v->gain_right_;
+    // A voice with an effect renders at unity gain into its own buffer first.
+    float* const target = v->effect_ ? EffectInput(frames) : out;
+    const float gl = v->effect_ ? 1.0f : v->gain_left_;
+    const float gr = v->effect_ ? 1.0f : v->gain_right_;
     std::size_t done = 0;
     while (done < frames && v->playing_) {
-      float* o = out + done * kOutputChannels;
+      float* o = target + done * kOutputChannels;
       const std::size_t want = frames - done;
       if (v->source_) {
         std::size_t n = RunLength(v->position_, v->step_, v->window_frames_, want);
@@ -310,6 +340,7 @@ void MixInto(float* out, std::size_t frames) {
       v->playing_ = false;
       v->position_ = 0;
     }
+    if (v->effect_) AddThroughEffect(*v->effect_, target, done, out, v->gain_left_, v->gain_right_);
   }
   for (StreamSource* s : ended) s->OnEnd();
   for (std::size_t i = 0; i < frames * kOutputChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
@@ -327,6 +358,20 @@ std::size_t AudioVoiceCount() {
 std::size_t AudioPlayingVoiceCount() {
   std::lock_guard<std::recursive_mutex> hold(audio::MixerLock());
   return audio::CountPlaying();
+}
+
+std::vector<AudioEffectSettings> AudioEffectsInForce() {
+  std::lock_guard<std::recursive_mutex> hold(audio::MixerLock());
+  std::vector<AudioEffectSettings> out;
+  const auto& voices = audio::Voices();
+  for (std::size_t i = 0; i < voices.size(); ++i) {
+    const std::shared_ptr<audio::fx::Effect> effect = voices[i]->effect();
+    if (!effect) continue;
+    std::vector<audio::fx::Description> described;
+    effect->Describe(described);
+    for (auto& d : described) out.push_back({i, std::move(d.name), std::move(d.parameters)});
+  }
+  return out;
 }
 
 }  // namespace platform::testing

@@ -9,8 +9,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform::audio {
+
+namespace fx {
+class Effect;
+}
 
 inline constexpr std::uint32_t kOutputRate = 44100;
 inline constexpr std::uint32_t kOutputChannels = 2;
@@ -56,6 +61,10 @@ class Voice {
   std::int32_t Volume();
   std::int32_t Pan();
   std::uint32_t Frequency();
+  // The voice's effect slot (null: none). The voice's samples pass through it at the output
+  // rate, before volume and pan. While the voice is stopped the effect does not run.
+  void SetEffect(std::shared_ptr<fx::Effect> effect);
+  std::shared_ptr<fx::Effect> effect();
 
   std::uint32_t rate() const { return rate_; }
   std::uint32_t channels() const { return channels_; }
@@ -86,6 +95,7 @@ class Voice {
   std::int32_t pan_ = 0;
   float gain_left_ = 1.0f;
   float gain_right_ = 1.0f;
+  std::shared_ptr<fx::Effect> effect_;
 };
 
 // Mixes every playing voice into `out` (frames × kOutputChannels floats, overwritten), then

@@ -1,6 +1,6 @@
 // Secondary (static) buffers: their bytes live here; each Unlock converts the locked bytes to
 // float and hands them to the buffer's voice in the mixer. A buffer with effect control also
-// holds its effect chain.
+// holds its effect chain, which runs in the voice's effect slot.
 #include "platform/dsound/buffer.h"
 
 #include <algorithm>
@@ -13,15 +13,10 @@
 namespace platform::dsound {
 namespace {
 
-struct Effect {
-  GUID effectClass;
-  IUnknown* object;
-};
-
 class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
  public:
   SecondaryBuffer(const DSBUFFERDESC& desc, const WAVEFORMATEX& pcm, audio::Voice* voice)
-      : flags_(desc.dwFlags), format_(pcm), bytes_(desc.dwBufferBytes, 0), voice_(voice) {
+      : flags_(desc.dwFlags), format_(pcm), bytes_(desc.dwBufferBytes, 0), voice_(voice), chain_(voice) {
     ++TheControls().live_buffers;
   }
 
@@ -128,29 +123,10 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
     if (!(flags_ & DSBCAPS_CTRLFX)) return DSERR_CONTROLUNAVAIL;
     if (count > 0 && !effects) return DSERR_INVALIDPARAM;
     if (locked_ || voice_->IsPlaying()) return DSERR_INVALIDCALL;
-    std::vector<Effect> chain;
-    for (DWORD i = 0; i < count; ++i) {
-      IUnknown* object = effects[i].dwSize >= 32 ? CreateEffect(effects[i].guidDSFXClass) : nullptr;
-      if (results) results[i] = object ? DSFXR_LOCSOFTWARE : DSFXR_UNKNOWN;
-      if (!object) {
-        for (Effect& e : chain) e.object->Release();
-        return effects[i].dwSize >= 32 ? DSERR_FXUNAVAILABLE : DSERR_INVALIDPARAM;
-      }
-      chain.push_back(Effect{effects[i].guidDSFXClass, object});
-    }
-    ClearEffects();
-    chain_ = std::move(chain);
-    return DS_OK;
+    return chain_.Set(count, effects, results);
   }
   HRESULT STDMETHODCALLTYPE GetObjectInPath(REFGUID object, DWORD index, REFGUID iid, LPVOID* out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    DWORD seen = 0;
-    for (const Effect& e : chain_) {
-      if (object != GUID_All_Objects && object != e.effectClass) continue;
-      if (seen++ == index) return e.object->QueryInterface(iid, out);
-    }
-    return DSERR_OBJECTNOTFOUND;
+    return chain_.Find(object, index, iid, out);
   }
 
   static HRESULT CopyFormat(const WAVEFORMATEX& from, LPWAVEFORMATEX to, DWORD size, LPDWORD written) {
@@ -167,7 +143,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
 
  protected:
   ~SecondaryBuffer() override {
-    ClearEffects();
+    chain_.Clear();
     audio::Voice::Destroy(voice_);
     --TheControls().live_buffers;
   }
@@ -178,11 +154,6 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
   }
 
  private:
-  void ClearEffects() {
-    for (Effect& e : chain_) e.object->Release();
-    chain_.clear();
-  }
-
   bool Inside(LPVOID p, DWORD n) const {
     if (!p) return n == 0;
     const auto* b = static_cast<const unsigned char*>(p);
@@ -215,7 +186,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
   std::vector<unsigned char> bytes_;
   audio::Voice* voice_;
   bool locked_ = false;
-  std::vector<Effect> chain_;
+  EffectChain chain_;
 };
 
 // The primary buffer only records its format: the mixer's output format does not change.

@@ -169,8 +169,8 @@ struct IDirectSoundBuffer8 : IDirectSoundBuffer {
 };
 typedef IDirectSoundBuffer8* LPDIRECTSOUNDBUFFER8;
 
-// The effect objects. Each keeps its own parameters (the reverb its preset); the sound passes
-// through them unchanged.
+// The effect objects. Each runs with the platform's default parameters; the reverb's preset
+// selects one of the 30 I3DL2 environments.
 struct IDirectSoundFXGargle8 : IUnknown {};
 struct IDirectSoundFXChorus8 : IUnknown {};
 struct IDirectSoundFXFlanger8 : IUnknown {};

@@ -313,9 +313,9 @@ TEST_F(SoundTest, EffectsReplaceEachOtherAndRestartAPlayingSound) {
   DWORD status = 0;
   sound->buffer()->GetStatus(&status);
   EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
-  out = RenderAudio(8001);
-  EXPECT_EQ(out[0], RampFloat(0));  // the effect passes the sound through
-  EXPECT_EQ(out[2 * 8000], RampFloat(0));
+  out = RenderAudio(1);
+  // From its beginning: the chorus's dry half, its delayed half not yet arrived.
+  EXPECT_EQ(out[0], 0.5f * RampFloat(0));
 
   // Echo after Chorus leaves only Echo.
   VornSound::SetEcho(sound);

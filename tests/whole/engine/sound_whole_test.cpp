@@ -3,88 +3,29 @@
 // a pan sweep from left to right and checks what the mix hears. The captured mix is written as
 // a WAV under tests/output of the build folder.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/sound.h"
-#include "engine/audio/wave_data.h"
-#include "engine/core/app.h"
-#include "engine/app/app_hooks.h"
 #include "platform/testing.h"
-#include "platform/win32.h"
+#include "whole/engine/whole_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::function<void()> g_program;
-
-const std::string kBin = std::string(HALVORINTH_BINARY_DIR) + "/bin";
-const std::string kPack = kBin + "/demo/sound/sounds.pak";
-
-// The drum bar's samples as the pack holds them, as float.
-std::vector<float> BarSamples() {
-  std::vector<float> out;
-  std::FILE* f = std::fopen(kPack.c_str(), "rb");
-  if (!f) return out;
-  std::uint32_t size = 0;
-  WAVEFORMATEX format{};
-  if (vornwave::FindPackEntry(f, "drum_bar", &size) == vornwave::PackSearch::kFound &&
-      std::fread(&format, sizeof(format), 1, f) == 1) {
-    std::vector<std::int16_t> s(size / 2);
-    if (std::fread(s.data(), 2, s.size(), f) == s.size())
-      for (std::int16_t v : s) out.push_back(v / 32768.0f);
-  }
-  std::fclose(f);
-  return out;
-}
+const std::string kPack = wholeprogram::PackPath();
 
 double GainOf(int hundredths) { return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0); }
 
-void WriteWave(const fs::path& path, const std::vector<float>& stereo) {
-  std::vector<std::uint8_t> b;
-  auto put = [&](std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  const std::uint32_t data = static_cast<std::uint32_t>(stereo.size() * 2);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  put(36 + data, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put(16, 4);
-  put(1, 2);
-  put(2, 2);
-  put(44100, 4);
-  put(44100 * 4, 4);
-  put(4, 2);
-  put(16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  put(data, 4);
-  for (float v : stereo) put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))), 2);
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
 TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
-  const std::vector<float> bar = BarSamples();
+  const std::vector<float> bar = wholeprogram::DrumBar();
   ASSERT_EQ(bar.size(), 44100u) << "the demo data is missing: " << kPack;
-  char pattern[] = "/tmp/soundwhole-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  platform::testing::SetMutexNamespace(pattern);
-  platform::testing::UseNullAudioSink();
-  const std::string logName = "soundwhole_" + std::to_string(getpid()) + ".log";
-
   constexpr std::size_t kStep = 4410;  // 100 ms of mix per pan step
   std::vector<float> mix;
   std::vector<int> pans;
-  g_program = [&] {
+  const auto program = [&] {
     VornSound* drum = CreateSound(kPack.c_str(), "drum_bar");
     VornSound::Play(drum, 1);
     for (int p = -100; p <= 100; p += 10) {
@@ -97,15 +38,10 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
     VornSound::Release(drum);
     VornSound::WaitCommands();
   };
-  VornApp::ResetState();
-  EXPECT_EQ(VornApp::Main(GetModuleHandleA(nullptr)), 0);
-  platform::testing::SetMutexNamespace(nullptr);
-  fs::remove_all(pattern);
-  const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
-  std::ifstream in(exeDir / logName, std::ios::binary);
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  fs::remove(exeDir / logName);
-  WriteWave(fs::path(HALVORINTH_BINARY_DIR) / "tests" / "output" / "sound_pan_sweep.wav", mix);
+  int exit_code = -1;
+  const std::string log = wholeprogram::Run(program, &exit_code);
+  EXPECT_EQ(exit_code, 0);
+  wholeprogram::WriteWave(wholeprogram::OutputFolder() / "sound_pan_sweep.wav", mix);
 
   ASSERT_EQ(pans.size(), 21u);
   ASSERT_EQ(mix.size(), 2 * 21 * kStep);
@@ -134,9 +70,7 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
 
   // The program released its sound; the engine's teardown releases the primary buffer and
   // DirectSound, each holding the last reference.
-  std::string tail;
-  for (char c : log)
-    if (c != '\r') tail += c;
+  const std::string& tail = log;
   EXPECT_NE(tail.find("○ CreateSound   / ID [0x"), std::string::npos) << tail;
   EXPECT_NE(tail.find("] / drum_bar in " + kPack + " / Complete\n"), std::string::npos) << tail;
   const std::string teardown =
@@ -148,15 +82,3 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
 }
 
 }  // namespace
-
-// The program's hooks: a windowed engine with the sound module only, logging beside itself.
-void ConfigureApplication() {
-  VornApp::SetApplicationName("soundwhole");
-  VornApp::SetUseOption(0x04);
-  VornApp::SetLogFile(("soundwhole_" + std::to_string(getpid()) + ".log").c_str());
-}
-
-int GameMain(int, char**) {
-  if (g_program) g_program();
-  return 0;
-}

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32_types.h"
@@ -23,6 +25,22 @@ std::vector<float> RenderAudio(std::size_t frames);
 // Number of voices that exist / are playing in the mixer.
 std::size_t AudioVoiceCount();
 std::size_t AudioPlayingVoiceCount();
+
+// One effect in force in a voice's effect slot, with the parameters it runs with.
+struct AudioEffectSettings {
+  std::size_t voice = 0;  // the voice's place among the mixer's voices, oldest first
+  std::string name;       // "echo", "chorus", "flanger", "compressor", "distortion", "gargle",
+                          // "param_eq" or "i3dl2_reverb"
+  std::vector<std::pair<std::string, double>> parameters;
+  // The named parameter's value (NaN when the effect has no such parameter).
+  double Get(const std::string& parameter) const {
+    for (const auto& [key, value] : parameters)
+      if (key == parameter) return value;
+    return __builtin_nan("");
+  }
+};
+// Every effect in force, voice by voice (a voice's chain in its order).
+std::vector<AudioEffectSettings> AudioEffectsInForce();
 
 }  // namespace platform::testing
 
