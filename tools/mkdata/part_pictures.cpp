@@ -46,14 +46,6 @@ std::string Upper(const std::string& s) {
   return out;
 }
 
-Rgba Hue(int k, int n) {
-  const float t = static_cast<float>(k) / static_cast<float>(n);
-  auto channel = [t](float offset) {
-    return static_cast<uint8_t>(150.0f + 105.0f * CosineTurns(t + offset));
-  };
-  return Opaque(channel(0.0f), channel(2.0f / 3.0f), channel(1.0f / 3.0f));
-}
-
 // The row of kParts whose key ends the entry name, or -1.
 int PartOf(const std::string& entry) {
   const std::string key = entry.substr(entry.find('_') + 1);

@@ -1,6 +1,7 @@
 // The portrait sheets: four poses of an abstract face (neutral, smiling, angry, surprised) in
 // the sheet's pose cells, and a name plate whose text reads along the plate's length, so that
-// it reads level once the dialogue window turns the plate a quarter turn.
+// it reads level once the dialogue window turns the plate a quarter turn. The unlock shop's
+// keeper has a sheet of two faces in the same cells, "face_ur".
 #include <cmath>
 #include <string>
 
