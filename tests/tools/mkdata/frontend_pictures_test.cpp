@@ -4,6 +4,7 @@
 // the cell rules the screens rely on; and the pictures on the presented frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -310,13 +311,15 @@ TEST_F(FrontEndPicturesTest, PresentedFramesCarryEachPicturesSignature) {
     VornGraphics::Present();
     texture->Release();
     const auto frame = platform::testing::LastPresentedFrame();
+    ASSERT_EQ(frame.height, 480);
+    const int w = std::min<int>(dest.right, frame.width), h = std::min<int>(dest.bottom, frame.height);
     int lit = 0;
-    for (int y = 0; y < dest.bottom; ++y)
-      for (int x = 0; x < dest.right; ++x) lit += (frame.At(x, y) & 0xFFFFFF) != 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) lit += (frame.At(x, y) & 0xFFFFFF) != 0;
     if (e.name == "black")
       EXPECT_EQ(lit, 0) << "the bad ending's flash is black";
     else
-      EXPECT_GT(lit, dest.right * dest.bottom / 32);
+      EXPECT_GT(lit, w * h / 32);
   }
 }
 
