@@ -1,5 +1,6 @@
 #include "tools/mkdata/archive_pictures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -7,6 +8,7 @@
 #include "engine/graphics/lzss.h"
 #include "platform/win32_file.h"
 #include "tools/mkdata/bytes.h"
+#include "tools/mkdata/gothic_text.h"
 
 namespace mkdata {
 namespace {
@@ -33,6 +35,21 @@ void FillRect(zagwriter::Picture* picture, uint32_t x, uint32_t y, uint32_t w, u
       std::memcpy(&picture->bgra[4 * (static_cast<size_t>(row) * picture->width + col)], bgra, 4);
 }
 
+ArchivePicture CoveringPicture(const std::string& name, const std::vector<SheetRect>& rects,
+                               uint32_t format, std::function<void(zagwriter::Picture*)> paint) {
+  auto powerOfTwo = [](int32_t n) {
+    uint32_t p = 1;
+    while (p < static_cast<uint32_t>(n)) p *= 2;
+    return p;
+  };
+  int32_t right = 1, bottom = 1;
+  for (const SheetRect& r : rects) {
+    right = std::max(right, r.right);
+    bottom = std::max(bottom, r.bottom);
+  }
+  return {name, powerOfTwo(right), powerOfTwo(bottom), format, std::move(paint)};
+}
+
 bool GenerateArchive(const std::string& file, const std::vector<ArchivePicture>& pictures,
                      std::vector<DataFile>* files, std::string* error) {
   zagwriter::Archive archive;
@@ -42,6 +59,11 @@ bool GenerateArchive(const std::string& file, const std::vector<ArchivePicture>&
     picture.height = spec.height;
     picture.bgra.assign(static_cast<size_t>(spec.width) * spec.height * 4, 0);
     spec.paint(&picture);
+    if (GothicTextFailed()) {
+      *error = file + ": entry \"" + spec.name +
+               "\" needs a Japanese font and none is installed (see the README's set-up)";
+      return false;
+    }
     if (!archive.AddPicture(spec.name, picture, spec.format)) {
       *error = file + ": entry \"" + spec.name + "\" does not pack";
       return false;

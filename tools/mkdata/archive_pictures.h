@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/data/sheet_layout.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/paint.h"
 #include "tools/zag/zag_writer.h"
 
 namespace mkdata {
@@ -47,6 +49,11 @@ Module ArchiveModule() {
           }};
 }
 
+// A picture at the smallest power-of-two width and height that hold every rectangle taken from
+// it (a texture's size; the engine rounds other sizes up to powers of two anyway).
+ArchivePicture CoveringPicture(const std::string& name, const std::vector<SheetRect>& rects,
+                               uint32_t format, std::function<void(zagwriter::Picture*)> paint);
+
 // Fills a rectangle of a picture with one colour (bytes blue, green, red, alpha).
 void FillRect(zagwriter::Picture* picture, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
               const uint8_t bgra[4]);
@@ -69,9 +76,27 @@ std::vector<ArchivePicture> EnemySheetPictures();
 // "side06", all 640 x 480 surfaces.
 std::vector<ArchivePicture> StageBackgroundPictures();
 // The portrait sheets of "stg4.dat": the six bosses' "face_mi01" ... and the hero's
-// "face_kv01" and "face_kv02".
+// "face_kv01" and "face_kv02", and the shopkeeper's faces "face_ur".
 std::vector<ArchivePicture> PortraitPictures();
+// An abstract figure filling the canvas: head, hair, shoulders and a face in one of four poses
+// (0 neutral, 1 smiling, 2 angry, 3 surprised).
+void PaintFigure(Canvas* c, Rgba hair, Rgba outfit, int pose);
 // The cut-in sheets of "stg5.dat": "cutin_01" and "cutin_03" to "cutin_12".
 std::vector<ArchivePicture> CutInPictures();
+
+// The front end's full-screen surfaces of "stg3.dat" (the logos and the menus' backgrounds) or
+// of "stg7.dat" (the endings' backgrounds), as listed in frontend_backgrounds.h.
+std::vector<ArchivePicture> FullScreenPictures(const std::string& archive);
+// The title menu's "title_menu", "grass" and "rogo_g".
+std::vector<ArchivePicture> TitlePictures();
+// The menus' sheets: "formselect", "fsel_win", "fsel_kv", "usa_menu", the name grids "name" and
+// "name2", and the emblems "mozi_form", "mozi_usa", "mozi_rank", "mozi_replay", "mozi_result".
+std::vector<ArchivePicture> MenuPictures();
+// "stg6.dat": the part pictures "fm_front" ... "fm_zero" and "fm_unknown", the part windows
+// "win_front" ... "win_zero", and the shop's messages "fm_select".
+std::vector<ArchivePicture> PartPictures();
+// "stg7.dat": the endings' portraits "ed_kv" and "bad_kv", "ed_boss", the faces "ed_mr01" and
+// "ed_mr02", the credits "staff", and the backgrounds "ed_bgp01" to "ed_bgp04".
+std::vector<ArchivePicture> EndingPictures();
 
 }  // namespace mkdata

@@ -13,6 +13,8 @@ const std::vector<Module>& Modules() {
       Stg3ArchiveModule(),
       PortraitArchiveModule(),
       CutInArchiveModule(),
+      PartArchiveModule(),
+      EndingArchiveModule(),
       SoundEffectModule(),
       MusicModule(),
       StartSettingsPictureModule(),

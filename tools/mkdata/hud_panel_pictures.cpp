@@ -16,15 +16,6 @@ constexpr Rgba kInk = {255, 255, 255, 255};
 constexpr Rgba kOutline = {16, 12, 32, 255};
 constexpr Rgba kPanelFill = {18, 22, 48, 220};
 
-// A hue for item k of n, bright and saturated.
-Rgba Hue(int k, int n) {
-  const float t = static_cast<float>(k) / static_cast<float>(n);
-  auto channel = [t](float offset) {
-    return static_cast<uint8_t>(150.0f + 105.0f * CosineTurns(t + offset));
-  };
-  return Opaque(channel(0.0f), channel(2.0f / 3.0f), channel(1.0f / 3.0f));
-}
-
 void Label(zagwriter::Picture* p, const SheetRect& r, const std::string& text, Rgba border) {
   Canvas c(p, r);
   PaintLabelPlate(&c, text, kPanelFill, border, kInk);

@@ -6,13 +6,16 @@
 
 namespace mkdata {
 
-// "stg3.dat": the picture archive of the fades, of stage play and of the sheets the front end
-// shares with it.
+// "stg3.dat": the picture archive of the fades, of stage play and of the front end.
 Module Stg3ArchiveModule();
 // "stg4.dat": the portraits of the dialogue scenes.
 Module PortraitArchiveModule();
 // "stg5.dat": the cut-in sheets.
 Module CutInArchiveModule();
+// "stg6.dat": the formation parts' pictures and windows and the shop's messages.
+Module PartArchiveModule();
+// "stg7.dat": the ending scenes' pictures.
+Module EndingArchiveModule();
 // "se\\*.wav": the sound effects loaded at start-up.
 Module SoundEffectModule();
 // "se\\*.mp3": the music tracks and the start-up placeholder.

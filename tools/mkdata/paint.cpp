@@ -31,6 +31,14 @@ Rgba Fade(Rgba c, float t) {
 
 Rgba Shade(Rgba c, float t) { return {Byte(c.r * t), Byte(c.g * t), Byte(c.b * t), c.a}; }
 
+Rgba Hue(int k, int n) {
+  const float t = static_cast<float>(k) / static_cast<float>(n);
+  auto channel = [t](float offset) {
+    return static_cast<uint8_t>(150.0f + 105.0f * CosineTurns(t + offset));
+  };
+  return Opaque(channel(0.0f), channel(2.0f / 3.0f), channel(1.0f / 3.0f));
+}
+
 Canvas::Canvas(zagwriter::Picture* picture, int left, int top, int width, int height)
     : picture_(picture), left_(left), top_(top), width_(width), height_(height) {}
 

@@ -23,6 +23,8 @@ Rgba Mix(Rgba a, Rgba b, float t);
 Rgba Fade(Rgba c, float t);
 // Each colour channel times t (clamped to 0..255), alpha kept.
 Rgba Shade(Rgba c, float t);
+// A bright, saturated hue for item k of n, round the colour wheel.
+Rgba Hue(int k, int n);
 
 // One rectangle of a picture. Coordinates are the cell's own; nothing is written outside it,
 // so whatever surrounds the cell keeps its alpha.

@@ -1,9 +1,11 @@
 // The portrait sheets: four poses of an abstract face (neutral, smiling, angry, surprised) in
 // the sheet's pose cells, and a name plate whose text reads along the plate's length, so that
-// it reads level once the dialogue window turns the plate a quarter turn.
+// it reads level once the dialogue window turns the plate a quarter turn. The unlock shop's
+// keeper has a sheet of two faces in the same cells, "face_ur".
 #include <cmath>
 #include <string>
 
+#include "game/data/frontend_sheet_layout.h"
 #include "game/data/sheet_layout.h"
 #include "tools/mkdata/archive_pictures.h"
 #include "tools/mkdata/sprite_shapes.h"
@@ -26,8 +28,9 @@ constexpr Rgba kFeature = {40, 28, 36, 255};
 
 float Sq(float x) { return x * x; }
 
-// The colour of one pixel of a face: u and v from -1 to 1 across the cell, x and y the pixel.
-Rgba FacePixel(const Character& who, Pose pose, float u, float v, float x, float y) {
+// The colour of one pixel of a face: u and v from -1 to 1 across the cell, x and y the pixel
+// in the frame of a 200 x 256 cell (other cells stretch it).
+Rgba FacePixel(Rgba hair, Rgba outfit, Pose pose, float u, float v, float x, float y) {
   // Features, in pixels of the 200 x 256 cell.
   const float eyeY = pose == kSurprised ? 108.0f : 112.0f;
   const float eyeR = pose == kSurprised ? 10.0f : 7.0f;
@@ -37,7 +40,7 @@ Rgba FacePixel(const Character& who, Pose pose, float u, float v, float x, float
     const float side = eyeX < 100.0f ? 1.0f : -1.0f;
     const float slant = pose == kAngry ? 0.35f * side * (x - eyeX) : 0.0f;
     const float browY = eyeY - (pose == kSurprised ? 26.0f : 18.0f) + slant;
-    if (std::abs(x - eyeX) < 16.0f && std::abs(y - browY) < 2.5f) return who.hair;
+    if (std::abs(x - eyeX) < 16.0f && std::abs(y - browY) < 2.5f) return hair;
   }
   const float dx = x - 100.0f;
   switch (pose) {
@@ -58,9 +61,9 @@ Rgba FacePixel(const Character& who, Pose pose, float u, float v, float x, float
   }
   // Head, with hair over its top, and the shoulders below.
   const float head = Sq(u / 0.68f) + Sq((v + 0.12f) / 0.58f);
-  if (head < 1.0f) return v < -0.42f + 0.08f * Sq(u) ? who.hair : Shade(kSkin, 1.05f - 0.25f * head);
-  if (Sq(u / 0.76f) + Sq((v + 0.2f) / 0.6f) < 1.0f && v < 0.0f) return who.hair;
-  if (Sq(u / 0.95f) + Sq((v - 1.15f) / 0.55f) < 1.0f) return Shade(who.outfit, 1.1f - 0.4f * Sq(u));
+  if (head < 1.0f) return v < -0.42f + 0.08f * Sq(u) ? hair : Shade(kSkin, 1.05f - 0.25f * head);
+  if (Sq(u / 0.76f) + Sq((v + 0.2f) / 0.6f) < 1.0f && v < 0.0f) return hair;
+  if (Sq(u / 0.95f) + Sq((v - 1.15f) / 0.55f) < 1.0f) return Shade(outfit, 1.1f - 0.4f * Sq(u));
   return {};
 }
 
@@ -83,17 +86,33 @@ ArchivePicture Sheet(const Character& who) {
   return {who.entry, 512, 512, who.format, [who](zagwriter::Picture* p) {
             for (int cell = 0; cell < 4; ++cell) {
               Canvas c(p, PortraitCell(cell));
-              const Pose pose = static_cast<Pose>(cell);
-              c.ShadeOver([&](float u, float v) {
-                const float x = (u + 1.0f) * c.width() / 2.0f, y = (v + 1.0f) * c.height() / 2.0f;
-                return FacePixel(who, pose, u, v, x, y);
-              });
+              PaintFigure(&c, who.hair, who.outfit, cell);
             }
             PaintNamePlate(p, who);
           }};
 }
 
+// The shopkeeper of the unlock shop: face 0 neutral, face 1 smiling.
+ArchivePicture Shopkeeper() {
+  std::vector<SheetRect> faces;
+  for (int face = 0; face < kShopkeeperFaceCount; ++face) faces.push_back(ShopkeeperFace(face));
+  return CoveringPicture("face_ur", faces, kPacked32, [faces](zagwriter::Picture* p) {
+    for (int face = 0; face < kShopkeeperFaceCount; ++face) {
+      Canvas c(p, faces[face]);
+      PaintFigure(&c, Opaque(200, 120, 60), Opaque(60, 120, 90), face == 0 ? kNeutral : kSmiling);
+    }
+  });
+}
+
 }  // namespace
+
+void PaintFigure(Canvas* c, Rgba hair, Rgba outfit, int pose) {
+  const Pose p = static_cast<Pose>(pose & 3);
+  c->ShadeOver([&](float u, float v) {
+    const float x = (u + 1.0f) * 100.0f, y = (v + 1.0f) * 128.0f;
+    return FacePixel(hair, outfit, p, u, v, x, y);
+  });
+}
 
 std::vector<ArchivePicture> PortraitPictures() {
   static const Character kCharacters[] = {
@@ -110,6 +129,7 @@ std::vector<ArchivePicture> PortraitPictures() {
   };
   std::vector<ArchivePicture> pictures;
   for (const Character& who : kCharacters) pictures.push_back(Sheet(who));
+  pictures.push_back(Shopkeeper());
   return pictures;
 }
 

@@ -26,7 +26,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   ASSERT_EQ(RunTool({second.path().c_str()}), 0);
 
   std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "se/op.avi", "stg.dat", "stg3.dat",
-                                      "stg4.dat", "stg5.dat"};
+                                      "stg4.dat", "stg5.dat", "stg6.dat", "stg7.dat"};
   for (const std::string& f : mkdatatest::kEffectFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kMusicFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kDemoSoundFiles) expected.push_back(f);
@@ -37,7 +37,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   }
   std::sort(expected.begin(), expected.end());
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  ASSERT_EQ(expected.size(), 1u + 1u + 1u + 3u + 25u + 14u + 4u);
+  ASSERT_EQ(expected.size(), 1u + 1u + 1u + 5u + 25u + 14u + 4u);
   ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
   ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
   for (const std::string& name : expected)
@@ -61,8 +61,8 @@ TEST(MkdataGenerator, UsageErrors) {
 TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
   TempFolder folder;
   const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
-  EXPECT_EQ(problems.size(), 3u + 25u + 14u + 1u + 1u + 3u + 2u + 1u)
-      << "three archives, 25 effects, 14 music files, one picture, the enemy templates, three "
+  EXPECT_EQ(problems.size(), 5u + 25u + 14u + 1u + 1u + 3u + 2u + 1u)
+      << "five archives, 25 effects, 14 music files, one picture, the enemy templates, three "
          "demo sounds, the two entries of the demo pack and the movie";
   std::string errors;
   EXPECT_EQ(RunTool({"--check", folder.path().c_str()}, &errors), 1);
@@ -148,6 +148,17 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
   const Case cases[] = {
       {"archive missing", remove("stg3.dat"), "stg3.dat: missing"},
       {"portrait archive missing", remove("stg4.dat"), "stg4.dat: missing"},
+      {"ending archive missing", remove("stg7.dat"), "stg7.dat: missing"},
+      {"part archive cut short", cut("stg6.dat", -200),
+       "stg6.dat: entry \"fm_select\" too small for its picture"},
+      {"name grid absent", stg3("name2", [](zagwriter::Archive*) {}),
+       "stg3.dat: entry \"name2\" missing"},
+      {"menu sheet too small for its rectangles",
+       stg3("title_menu", [&](zagwriter::Archive* a) {
+         zagwriter::Picture half{512, 256, std::vector<uint8_t>(512 * 256 * 4, 255)};
+         a->AddPicture("title_menu", half, 1);
+       }),
+       "stg3.dat: entry \"title_menu\" is 512x256, not 512x512"},
       {"cut-in archive cut short", cut("stg5.dat", -200),
        "stg5.dat: entry \"cutin_12\" too small for its picture"},
       {"effect missing", remove("se\\hum.wav"), "se\\hum.wav: missing or not a readable WAVE file"},

@@ -154,8 +154,9 @@ bool WriteArchive(const std::string& file, std::string* folderPath) {
   const auto found = written.find(file);
   if (found != written.end()) return found->second;
   bool ok = false;
-  for (const mkdata::Module& module : {mkdata::Stg3ArchiveModule(), mkdata::PortraitArchiveModule(),
-                                       mkdata::CutInArchiveModule()}) {
+  for (const mkdata::Module& module :
+       {mkdata::Stg3ArchiveModule(), mkdata::PortraitArchiveModule(), mkdata::CutInArchiveModule(),
+        mkdata::PartArchiveModule(), mkdata::EndingArchiveModule()}) {
     if (file != module.name) continue;
     std::vector<mkdata::DataFile> files;
     std::string error;

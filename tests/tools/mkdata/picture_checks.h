@@ -71,7 +71,7 @@ struct Placed {
 bool WriteContactSheet(const std::string& archive, const std::vector<Placed>& entries,
                        const std::string& path);
 
-// A graphics test over the picture archives "stg3.dat", "stg4.dat" and "stg5.dat", each written
+// A graphics test over the picture archives "stg3.dat" to "stg7.dat", each written
 // by its module once for the whole test program when first asked for (painting them is the
 // expensive part).
 class PictureArchiveTest : public GraphicsTest {
