@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/audio/mixer.h"
@@ -55,6 +56,17 @@ void SilenceAlsaErrorPrinter() {
   set(IgnoreAlsaError);
 }
 
+// At the end of the process, after the engine's workers have stopped, the device is closed and
+// SDL's audio layer shut down, so that SDL's own audio thread and allocations end with it.
+void CloseOutputAtExit() {
+  Sink& s = TheSink();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (s.device != 0) SDL_CloseAudioDevice(s.device);
+  s.device = 0;
+  SDL_AudioQuit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 void EnsureSinkStarted() {
@@ -76,6 +88,8 @@ void EnsureSinkStarted() {
     if (SDL_AudioInit("dummy") == 0) device = OpenDevice();
   }
   if (device == 0) return;
+  static const bool closes_at_exit = std::atexit(CloseOutputAtExit) == 0;
+  (void)closes_at_exit;
   s.device = device;
   SDL_PauseAudioDevice(device, 0);
 }

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -37,6 +38,9 @@ void* RunThread(void* start) {
   t_self = self.get();
   platform::ThreadCheckPoint();
   DWORD exit_code = self->routine(self->parameter);
+  // SDL keeps per-thread data (its error text) for any thread that called it, and frees it by
+  // itself only on threads SDL started; ours free it here.
+  SDL_TLSCleanup();
   {
     std::lock_guard<std::mutex> hold(Lock());
     self->exit_code = exit_code;
