@@ -53,3 +53,5 @@ void AddOption() {
   o.timer = 0;
   ++p.options;
 }
+
+void SpinFormation() {}
