@@ -1,5 +1,5 @@
-// Where the option units sit in each of the 24 formation types, and how a formation turns with
-// the keys. Both read the ship's record and the button words.
+// Where the option units sit in each of the 24 formation types. Reads the ship's record and the
+// button words.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,5 @@
 // table) place the unit on the ship, firing straight up.
 void PlaceOption(int32_t i, float* tx, float* ty, float* ta);
 
-// One frame of the formation's turning: moves the ship's optionAngle and optionRadius by the
-// current formation type and the held keys, wrapped into one turn.
-void SpinFormation();
+// SpinFormation, the formation's turning step of the player pass, is declared with the units in
+// game/pools/options.h; its body is here beside the placements.

@@ -53,5 +53,3 @@ void AddOption() {
   o.timer = 0;
   ++p.options;
 }
-
-void SpinFormation() {}
