@@ -31,12 +31,11 @@ std::vector<RecordedQuad> DecodeQuads(const std::vector<platform::testing::Recor
     for (VornTexture* p : pictures)
       if (p && p->GetTexture() == d.texture0) q.texture = p;
     float a = std::atan2(v[1].y - v[0].y, v[1].x - v[0].x);
-    // The engine moves the corners by its screen offset (half a pixel up and left) and then
-    // turns them about the unmoved centre, so the quad's middle is the centre plus the turned
-    // offset.
-    const float off = VornTexture::GetScreenOffset();
-    const float cx = (v[0].x + v[2].x) * 0.5f - (std::cos(a) * off - std::sin(a) * off);
-    const float cy = (v[0].y + v[2].y) * 0.5f - (std::sin(a) * off + std::cos(a) * off);
+    // The engine moves the corners by its screen offset (half a pixel up and left) before it
+    // turns them about the rectangle's centre, so the offset turns with the quad.
+    const float o = VornTexture::GetScreenOffset();
+    const float cx = (v[0].x + v[2].x) * 0.5f - (o * std::cos(a) - o * std::sin(a));
+    const float cy = (v[0].y + v[2].y) * 0.5f - (o * std::sin(a) + o * std::cos(a));
     const float w = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
     const float h = std::hypot(v[3].x - v[0].x, v[3].y - v[0].y);
     q.destination = {Round(cx - w * 0.5f), Round(cy - h * 0.5f), Round(cx + w * 0.5f),
