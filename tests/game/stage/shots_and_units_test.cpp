@@ -205,6 +205,21 @@ TEST_F(ShotsAndUnitsTest, ADamagedPartNumberPlaysAsAnEmptyFormation) {
   for (const PlayerShot& s : PlayerShots) EXPECT_FALSE(s.active && s.damage != 8) << "no unit fires";
 }
 
+TEST_F(ShotsAndUnitsTest, AShipWithUnitsInAnEmptyFormationMovesAt4Point2) {
+  // The empty rows carry a ship speed of 0; a ship with units there must not freeze.
+  for (uint8_t part : {21, 22, 24}) {
+    SCOPED_TRACE(int{part});
+    ASSERT_NO_FATAL_FAILURE(Start({part, part, part}));
+    HoldKey(VK_LEFT, 20);
+    RunFrames(25);
+    float x = 320.0f;
+    for (int k = 0; k < 20; ++k) x -= 4.2f;
+    EXPECT_EQ(PlayerState.x, x);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ShotsAndUnitsTest, AContinueGivesTenUnitsThatTakeTheirPlaces) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const int8_t phase = StagePhase;
