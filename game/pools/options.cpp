@@ -25,6 +25,13 @@ constexpr float kHalfPi = 1.5707964f;
 
 const FormationPart& FormationPartRow(int type) { return TableRowOrZero(FormationParts, type); }
 
+int FormationTypeOf(int part) { return part >= 0 && part < kFormationPartCount ? part : 22; }
+
+float FormationShipSpeed(int formationType, int options) {
+  const float speed = FormationPartRow(FormationTypeOf(formationType)).speed;
+  return options == 0 || speed == 0.0f ? 4.2f : speed;
+}
+
 void FillFormationParts() {
   for (int i = 0; i < kFormationPartCount; ++i) FormationParts[i] = kFormationRows[i];
 }
@@ -46,5 +53,3 @@ void AddOption() {
   o.timer = 0;
   ++p.options;
 }
-
-void SpinFormation() {}

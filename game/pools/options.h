@@ -30,6 +30,14 @@ extern FormationPart FormationParts[kFormationPartCount];
 // The row of a formation type, or zeros outside the table.
 const FormationPart& FormationPartRow(int type);
 
+// The formation type a part number plays as: a part outside the table (a damaged replay can
+// carry one) plays as the empty type 22.
+int FormationTypeOf(int part);
+
+// The ship's speed before the slow-down: the formation part's while units are out, else 4.2.
+// The empty rows (types 21 and 22) give no speed, so a ship with units moves at 4.2 there too.
+float FormationShipSpeed(int formationType, int options);
+
 // Refills the formation table (every stage start).
 void FillFormationParts();
 

@@ -22,7 +22,7 @@ bool Pressed(uint32_t button) { return ButtonState[button] == kInputPressed; }
 bool Held(uint32_t button) { return ButtonState[button] == kInputHeld; }
 
 void Move(PlayerStateData& p) {
-  float v = p.options == 0 ? 4.2f : FormationPartRow(p.formationType).speed;
+  float v = FormationShipSpeed(p.formationType, p.options);
   if (Down(kButtonSlow)) v *= 0.5f;
   if (Down(kButtonDown)) {
     p.y += v;
