@@ -92,25 +92,27 @@ void VornInput::InitializeRecord(uint32_t pad, uint32_t pages, uint32_t frames) 
   r->pageCount = count;
 }
 
-void VornInput::StartRecord(uint32_t pad, uint32_t page, int32_t rewind) {
+namespace {
+
+// Puts an existing page into recording or playing (clearing the other), rewinding the shared
+// position when asked.
+void StartPage(uint32_t pad, uint32_t page, bool record, int32_t rewind) {
   VornPadRecording* r = FindPage(pad, page);
   if (!r) return;
-  r->record[page] = 1;
-  r->play[page] = 0;
+  r->record[page] = record ? 1 : 0;
+  r->play[page] = record ? 0 : 1;
   if (rewind) r->position = 0;
 }
+
+}  // namespace
+
+void VornInput::StartRecord(uint32_t pad, uint32_t page, int32_t rewind) { StartPage(pad, page, true, rewind); }
 
 void VornInput::StopRecord(uint32_t pad, uint32_t page) {
   if (VornPadRecording* r = FindPage(pad, page)) r->record[page] = 0;
 }
 
-void VornInput::StartPlay(uint32_t pad, uint32_t page, int32_t rewind) {
-  VornPadRecording* r = FindPage(pad, page);
-  if (!r) return;
-  r->play[page] = 1;
-  r->record[page] = 0;
-  if (rewind) r->position = 0;
-}
+void VornInput::StartPlay(uint32_t pad, uint32_t page, int32_t rewind) { StartPage(pad, page, false, rewind); }
 
 void VornInput::StopPlay(uint32_t pad, uint32_t page) {
   if (VornPadRecording* r = FindPage(pad, page)) r->play[page] = 0;

@@ -1,13 +1,8 @@
 // Pads over the virtual keyboard and joystick: bits from the devices, edges, auto-repeat, the
 // mask, the cursor helpers, and recordings with their "PAD" files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +12,7 @@
 #include "engine/core/input_state.h"
 #include "engine/core/input_window_fixture.h"
 #include "platform/testing.h"
+#include "platform/win32/base_temp_dir.h"
 
 namespace {
 
@@ -33,18 +29,10 @@ class PadTest : public ::testing::Test {
     pt::AddVirtualJoystick("pad", 2, 16, 0);
     ASSERT_EQ(VornInput::Initialize(nullptr), 1);
     VornInput::ConfigurePads(2, 1, 20, 5);
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvorinth-pad-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    char buf[4096];
-    cwd_ = getcwd(buf, sizeof buf) ? buf : "/";
   }
   void TearDown() override {
     VornInput::Finalize();
     input_window::Close();
-    (void)!chdir(cwd_.c_str());  // the file operations make the program's folder current
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   static const vorn_input::JoystickRecord& Pad(uint32_t pad) { return vorn_input::S().joysticks[pad]; }
@@ -52,16 +40,12 @@ class PadTest : public ::testing::Test {
     const auto& r = Pad(pad);
     return {r.padTrigger, r.padRelease, r.padHold, r.padRepeat};
   }
-  std::string File(const char* name) const { return dir_ + "/" + name; }
-  void Write(const char* name, const std::string& bytes) const {
-    std::ofstream(File(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const char* name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string File(const char* name) const { return dir_ / name; }
+  void Write(const char* name, const std::string& bytes) const { base_test::WriteBytes(File(name), bytes); }
+  std::string Read(const char* name) const { return base_test::ReadBytes(File(name)); }
 
-  std::string dir_, cwd_;
+  base_test::CwdGuard cwd_;  // the file operations make the program's folder current
+  base_test::TempDir dir_;
 };
 
 std::string U32(uint32_t v) {
