@@ -6,6 +6,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/app_trace.h"
+#include "engine/core/input_pad_record.h"
 #include "engine/core/input_state.h"
 #include "platform/win32.h"
 
@@ -225,5 +226,6 @@ void VornInput::Finalize() {
     s.input = nullptr;
   }
   s.joystickCount = 0;
+  vorn_input::ReleaseRecordings();
   VornApp::Log("\n============================================== Destroy DirectInput\n");
 }

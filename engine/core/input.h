@@ -73,6 +73,50 @@ class VornInput {
   static uint32_t GetKeyboardEvent(uint32_t* key);
   static void GetMouseData(VornMouseState* out);
 
+  // Pads: for each of the first N joystick records a 12-bit word of logical buttons (bit 0 up,
+  // 1 down, 2 left, 3 right, 4-11 buttons 1-8) fed by the stick, assigned joystick buttons and,
+  // when enabled, assigned keys, with edge, hold and auto-repeat words. Nothing happens until
+  // ConfigurePads gives a count (at most 16). Pad, bit, word and button numbers out of range
+  // are ignored (IsPad reads 0).
+  static constexpr uint32_t kPadBits = 12;
+  static constexpr uint32_t kPadWordTrigger = 0, kPadWordRelease = 1, kPadWordHold = 2,
+                            kPadWordRepeat = 3, kPadWordCurrent = 4, kPadWordPrevious = 5;
+  static constexpr int32_t kCursorNone = 13;
+  static constexpr uint32_t kMaxRecordPages = 256;
+
+  // The repeat word pulses on the second frame of a press, then every `interval` frames once
+  // the counter has passed `delay`; an interval of 0 gives no pulse after the first.
+  static void ConfigurePads(uint32_t count, int32_t keyboard, int32_t delay, int32_t interval);
+  // Refresh, then every pad.
+  static void RefreshPad();
+  static void SetPadButton(uint32_t pad, uint32_t bit, uint32_t button);
+  static void SetPadKey(uint32_t pad, uint32_t bit, uint32_t key);
+  // Bits cleared from trigger, release, hold and repeat (not from current and previous).
+  static void SetPadMask(uint32_t pad, uint32_t mask);
+  static void SetPadState(uint32_t pad, uint32_t word, uint32_t value);
+  static uint32_t IsPad(uint32_t pad, uint32_t word, uint32_t bit);
+
+  // Menu cursors driven by the repeat word. Up (left) is looked at first and hides down
+  // (right). Results: 0 up, 1 down, 2 left, 3 right, kCursorNone when the index did not move.
+  static int32_t CursorWrapVertical(uint32_t pad, int32_t* index, int32_t count);
+  static int32_t CursorClampVertical(uint32_t pad, int32_t* index, int32_t count);
+  static int32_t CursorClampHorizontal(uint32_t pad, int32_t* index, int32_t count);
+  static int32_t CursorWrapHorizontal(uint32_t pad, int32_t* index, int32_t count);
+
+  // Recordings of a pad's four result words, a page of `frames` frames each. All pages of a
+  // pad share one frame position; it advances once a frame while any page records or plays.
+  // Pages at or above the page count are ignored.
+  static void InitializeRecord(uint32_t pad, uint32_t pages, uint32_t frames);
+  static void StartRecord(uint32_t pad, uint32_t page, int32_t rewind);
+  static void StopRecord(uint32_t pad, uint32_t page);
+  static void StartPlay(uint32_t pad, uint32_t page, int32_t rewind);
+  static void StopPlay(uint32_t pad, uint32_t page);
+  // "PAD" files, relative to the program's folder. Saving writes the file whole. Loading
+  // takes a file only when its header is sound (magic, 1-256 pages, sizes that add up to the
+  // file's length); otherwise the recording stays as it was. 1 done, 0 not.
+  static uint32_t SaveRecord(uint32_t pad, const char* path);
+  static uint32_t LoadRecord(uint32_t pad, const char* path);
+
   // Window-procedure hooks: wheel movement (signed, 120 a notch) and double clicks.
   static void AddMouseWheel(int16_t delta);
   static void SetLeftDoubleClick();

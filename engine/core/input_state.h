@@ -30,6 +30,14 @@ struct JoystickRecord {
   uint32_t padKey[12];
 };
 
+// Pad settings of the module (ConfigurePads).
+struct PadConfig {
+  uint32_t count;
+  uint32_t keyboard;
+  int32_t repeatDelay;
+  int32_t repeatInterval;
+};
+
 struct Storage {
   IDirectInput8A* input;
   IDirectInputDevice8A* keyboard;
@@ -44,6 +52,7 @@ struct Storage {
   uint32_t pendingRightDouble;
   uint32_t pendingMiddleDouble;
   JoystickRecord joysticks[VornInput::kMaxJoysticks];
+  PadConfig pads;
 };
 
 Storage& S();

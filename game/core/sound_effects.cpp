@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "game/core/run_state.h"
+#include "game/core/sound_pack.h"
+#include "game/core/sound_slot_store.h"
 #include "game/data/sound_effect_files.h"
 #include "platform/crt.h"
 #include "platform/win32.h"
@@ -19,17 +21,10 @@ uint8_t SePlayFlags[kSoundEffectTableSize];
 
 namespace {
 
-constexpr DWORD kEffectBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
-
-SoundSlot* LoadedSlot(int32_t slot) {
-  if (!Sound.ready || slot < 0 || slot >= kSoundSlotCount || !SoundSlots[slot].inUse) return nullptr;
-  return &SoundSlots[slot];
-}
-
 // Calls op(slot, voice index) for each voice the selector names.
 template <class Op>
 void ForVoices(int32_t slot, int32_t voice, Op op) {
-  SoundSlot* s = LoadedSlot(slot);
+  SoundSlot* s = LoadedSoundSlot(slot);
   if (!s) return;
   if (voice >= 0) {
     if (voice < s->voiceCount && s->voices[voice]) op(*s, voice);
@@ -58,15 +53,27 @@ void ApplyVolume(SoundSlot& s, int32_t v, int64_t volume) {
   s.voices[v]->SetVolume(s.volume[v]);
 }
 
-void StartVoice(SoundSlot& s, int32_t v) {
+void StartVoice(SoundSlot& s, int32_t v, DWORD flags = 0) {
   IDirectSoundBuffer* b = s.voices[v];
   if (!b) return;
   b->Stop();
   b->SetCurrentPosition(0);
-  b->Play(0, 0, 0);
+  b->Play(0, 0, flags);
 }
 
-void ReleaseVoices(SoundSlot& s) {
+void ClearSlot(SoundSlot& s) {
+  std::memset(&s, 0, sizeof(s));
+  s.voiceCount = 1;
+}
+
+}  // namespace
+
+SoundSlot* LoadedSoundSlot(int32_t slot) {
+  if (!Sound.ready || slot < 0 || slot >= kSoundSlotCount || !SoundSlots[slot].inUse) return nullptr;
+  return &SoundSlots[slot];
+}
+
+void ReleaseSoundVoices(SoundSlot& s) {
   for (IDirectSoundBuffer*& b : s.voices) {
     if (!b) continue;
     b->Stop();
@@ -75,23 +82,22 @@ void ReleaseVoices(SoundSlot& s) {
   }
 }
 
-void ClearSlot(SoundSlot& s) {
-  std::memset(&s, 0, sizeof(s));
-  s.voiceCount = 1;
-}
-
-// Fills one new buffer with the samples.
-bool FillVoice(IDirectSoundBuffer* b, const uint8_t* data, uint32_t size) {
+bool WriteSoundBuffer(IDirectSoundBuffer* b, uint32_t offset, const uint8_t* data, uint32_t size, uint8_t fill) {
   void* p1 = nullptr;
   void* p2 = nullptr;
   DWORD n1 = 0, n2 = 0;
-  if (FAILED(b->Lock(0, size, &p1, &n1, &p2, &n2, 0))) return false;
-  std::memcpy(p1, data, n1);
-  if (p2 && n2 > 0) std::memcpy(p2, data + n1, std::min<DWORD>(n2, size - n1));
+  if (FAILED(b->Lock(offset, size, &p1, &n1, &p2, &n2, 0))) return false;
+  n1 = std::min<DWORD>(n1, size);
+  n2 = p2 ? std::min<DWORD>(n2, size - n1) : 0;
+  if (data) {
+    std::memcpy(p1, data, n1);
+    if (n2 > 0) std::memcpy(p2, data + n1, n2);
+  } else {
+    std::memset(p1, fill, n1);
+    if (n2 > 0) std::memset(p2, fill, n2);
+  }
   return SUCCEEDED(b->Unlock(p1, n1, p2, n2));
 }
-
-}  // namespace
 
 int32_t InitSound() {
   Sound.ready = false;
@@ -122,7 +128,7 @@ void ResetSoundSlots() {
 void ReleaseAllSounds() {
   if (!Sound.ready) return;
   for (SoundSlot& s : SoundSlots) {
-    ReleaseVoices(s);
+    ReleaseSoundVoices(s);
     ClearSlot(s);
   }
   if (Sound.primary) Sound.primary->Release();
@@ -133,9 +139,9 @@ void ReleaseAllSounds() {
 }
 
 void ReleaseSoundSlot(int32_t slot) {
-  SoundSlot* s = LoadedSlot(slot);
+  SoundSlot* s = LoadedSoundSlot(slot);
   if (!s) return;
-  ReleaseVoices(*s);
+  ReleaseSoundVoices(*s);
   ClearSlot(*s);
 }
 
@@ -143,52 +149,37 @@ void MakeSoundPath(const char* name) {
   std::snprintf(Sound.path, sizeof(Sound.path), "%s%s", GameDirectory, name);
 }
 
-int32_t LoadSoundFile(const char* name, int32_t voices) {
-  if (!Sound.ready || !name) return -1;
-  const int32_t count = voices < 0 ? -voices : voices;
-  if (count > kSoundVoiceMax) {
-    MessageBoxA(GameWindowHandle, "ミックス数が多すぎます", "SoundError", MB_OK);
+int32_t PickSoundSlot(const char* name, int32_t voiceCount) {
+  if (voiceCount == 0) return -1;
+  // A name that does not fit its slot fails before anything is made.
+  if (!Sound.reloading) {
+    if (std::strlen(name) > kSoundNameMax) return -1;
+    for (int32_t i = 0; i < kSoundSlotCount; ++i)
+      if (!SoundSlots[i].inUse) return i;
     return -1;
   }
-  if (count == 0) return -1;
-  const bool reloading = Sound.reloading;
-  // A name that does not fit its slot fails before anything is made.
-  if (!reloading && std::strlen(name) > kSoundNameMax) return -1;
-  int32_t slot = -1;
-  if (reloading) {
-    slot = Sound.currentSlot;
-    if (slot < 0 || slot >= kSoundSlotCount) return -1;
-  } else {
-    for (int32_t i = 0; i < kSoundSlotCount && slot < 0; ++i)
-      if (!SoundSlots[i].inUse) slot = i;
-    if (slot < 0) return -1;
-  }
-  MakeSoundPath(name);
-  WAVEFORMATEX* format = nullptr;
-  uint32_t formatSize = 0;
-  uint8_t* data = nullptr;
-  uint32_t dataSize = 0;
-  // The executable carries no resources, so a sound that cannot be read from its file is missing.
-  if (ReadWaveFile(Sound.path, &format, &formatSize, &data, &dataSize) != 0) return -1;
+  return Sound.currentSlot >= 0 && Sound.currentSlot < kSoundSlotCount ? Sound.currentSlot : -1;
+}
 
+bool StoreSoundSlot(int32_t slot, const char* name, int32_t voices, const SoundVoiceSource& source, int32_t origin) {
+  const int32_t count = voices < 0 ? -voices : voices;
+  const bool reloading = Sound.reloading;
   SoundSlot& s = SoundSlots[slot];
   IDirectSoundBuffer* made[kSoundVoiceMax] = {};
   bool ok = true;
   for (int32_t v = 0; v < count && ok; ++v) {
     DSBUFFERDESC desc{};
     desc.dwSize = 36;
-    desc.dwFlags = kEffectBufferFlags;
-    desc.dwBufferBytes = dataSize;
-    desc.lpwfxFormat = format;
+    desc.dwFlags = source.flags;
+    desc.dwBufferBytes = source.bufferBytes;
+    desc.lpwfxFormat = const_cast<WAVEFORMATEX*>(source.format);
     ok = SUCCEEDED(Sound.device->CreateSoundBuffer(&desc, &made[v], nullptr)) && made[v] &&
-         FillVoice(made[v], data, dataSize);
+         WriteSoundBuffer(made[v], 0, source.data, source.dataBytes, 0);
   }
-  std::free(format);
-  std::free(data);
   if (!ok) {
     for (IDirectSoundBuffer* b : made)
       if (b) b->Release();
-    return -1;
+    return false;
   }
 
   s.voiceCount = count;
@@ -210,19 +201,45 @@ int32_t LoadSoundFile(const char* name, int32_t voices) {
     }
   }
   s.inUse = true;
-  s.origin = 0;
-  s.stream.dataSize = 0;
+  s.origin = origin;
+  std::memset(&s.stream, 0, sizeof(s.stream));
   if (!reloading) {
     std::memset(s.name, 0, sizeof(s.name));
     std::memcpy(s.name, name, std::strlen(name));
   }
-  return slot;
+  return true;
+}
+
+int32_t LoadSoundFile(const char* name, int32_t voices) {
+  if (!Sound.ready || !name) return -1;
+  const int32_t count = voices < 0 ? -voices : voices;
+  if (count > kSoundVoiceMax) {
+    MessageBoxA(GameWindowHandle, "ミックス数が多すぎます", "SoundError", MB_OK);
+    return -1;
+  }
+  const int32_t slot = PickSoundSlot(name, count);
+  if (slot < 0) return -1;
+  MakeSoundPath(name);
+  WAVEFORMATEX* format = nullptr;
+  uint32_t formatSize = 0;
+  uint8_t* data = nullptr;
+  uint32_t dataSize = 0;
+  // The executable carries no resources, so a sound that cannot be read from its file is missing.
+  if (ReadWaveFile(Sound.path, &format, &formatSize, &data, &dataSize) != 0) return -1;
+  const bool ok = StoreSoundSlot(slot, name, voices, {format, dataSize, kEffectBufferFlags, data, dataSize}, 0);
+  std::free(format);
+  std::free(data);
+  return ok ? slot : -1;
 }
 
 void PlaySoundSlot(int32_t slot, int32_t voice) {
-  SoundSlot* s = LoadedSlot(slot);
+  SoundSlot* s = LoadedSoundSlot(slot);
   if (!s) return;
-  if (voice >= 0) {
+  if (s->stream.dataSize != 0) {
+    // A stream always starts again from its first chunk and loops its one buffer.
+    RestartSoundStream(slot);
+    StartVoice(*s, 0, DSBPLAY_LOOPING);
+  } else if (voice >= 0) {
     if (voice < s->voiceCount) StartVoice(*s, voice);
   } else {
     if (voice == kSoundNextVoice && s->multiVoice) {
@@ -257,13 +274,13 @@ void ToggleSoundPause(int32_t slot, int32_t voice) {
       b->Stop();
     } else {
       b->SetCurrentPosition(s.pausedPosition[v]);
-      b->Play(0, 0, s.looping ? DSBPLAY_LOOPING : 0);
+      b->Play(0, 0, s.looping || s.stream.dataSize != 0 ? DSBPLAY_LOOPING : 0);
     }
   });
 }
 
 uint32_t GetSoundStatus(int32_t slot) {
-  SoundSlot* s = LoadedSlot(slot);
+  SoundSlot* s = LoadedSoundSlot(slot);
   DWORD status = 0;
   if (s && s->voices[0]) s->voices[0]->GetStatus(&status);
   return status;

@@ -22,9 +22,26 @@ constexpr int kSoundNameMax = 30;
 constexpr int32_t kSoundNextVoice = -2;
 constexpr int32_t kSoundAllVoices = -1;
 
-// Streaming state of a slot; data size 0 for a sound held whole in its buffers.
+constexpr int kSoundPackPathMax = 258;
+
+// Streaming state of a slot; data size 0 for a sound held whole in its buffers. Offsets are
+// in the pack file, cursors in the slot's one looping buffer.
 struct SoundStream {
+  uint32_t dataStart;     // the entry's first sample byte
+  uint32_t loopStart;     // data start + loop offset
+  uint32_t readPosition;  // next byte to read
   uint32_t dataSize;
+  uint32_t consumed;      // sample bytes read, counted from data start
+  uint32_t writtenStart;  // where the latest chunk went
+  uint32_t writeCursor;   // where the next chunk goes
+  uint32_t chunkSize;     // 2 s of samples
+  uint32_t bufferSize;    // 4 s of samples
+  int32_t wrapMarker;     // -1, or the play cursor seen when the write cursor wrapped
+  uint32_t lastPlayPosition;
+  uint8_t endCountdown;   // 2 when the data ran out; a refill at 1 writes silence; 0 stops
+  uint8_t silence;        // the byte of a silent sample (0x80 for 8-bit samples)
+  uint16_t blockAlign;
+  char packPath[kSoundPackPathMax + 1];
 };
 
 struct SoundSlot {

@@ -229,6 +229,7 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
     if (level_ <= DSSCL_NORMAL) return DSERR_PRIOLEVELNEEDED;
     WAVEFORMATEX pcm;
     if (!format || !IsPlayableFormat(*format, &pcm)) return DSERR_BADFORMAT;
+    if (TakeFailure(kFailPrimaryFormat)) return DSERR_BADFORMAT;
     format_ = pcm;
     return DS_OK;
   }

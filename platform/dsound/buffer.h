@@ -11,7 +11,7 @@ namespace platform::dsound {
 
 // Calls that a test can make fail (platform/testing/audio.h).
 enum Failable { kFailInitialize, kFailCooperativeLevel, kFailCompact, kFailPrimary, kFailSecondary, kFailQuery8,
-                kFailLock, kFailableCount };
+                kFailLock, kFailPrimaryFormat, kFailableCount };
 
 struct Controls {
   std::atomic<bool> fail_create{false};

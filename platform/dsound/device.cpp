@@ -98,7 +98,7 @@ void FailDirectSoundCall(DirectSoundCall call, int times) {
   static constexpr dsound::Failable kMap[] = {dsound::kFailInitialize, dsound::kFailCooperativeLevel,
                                               dsound::kFailCompact,    dsound::kFailPrimary,
                                               dsound::kFailSecondary,  dsound::kFailQuery8,
-                                              dsound::kFailLock};
+                                              dsound::kFailLock,       dsound::kFailPrimaryFormat};
   dsound::TheControls().fail_next[kMap[static_cast<int>(call)]] = times < 0 ? 0 : times;
 }
 

@@ -256,3 +256,16 @@ int WideCharToMultiByte(UINT CodePage, DWORD /*dwFlags*/, LPCWSTR lpWideCharStr,
   std::memcpy(lpMultiByteStr, out.data(), out.size());
   return needed;
 }
+
+DWORD CharUpperBuffA(LPSTR lpsz, DWORD cchLength) {
+  if (!lpsz) return 0;
+  for (DWORD i = 0; i < cchLength; ++i) {
+    const auto b = static_cast<unsigned char>(lpsz[i]);
+    if (platform::IsCp932LeadByte(b)) {
+      ++i;
+    } else if (b >= 'a' && b <= 'z') {
+      lpsz[i] = static_cast<char>(b - 'a' + 'A');
+    }
+  }
+  return cchLength;
+}

@@ -32,6 +32,10 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         LPBOOL lpUsedDefaultChar);
 
+// Upper-cases the ASCII letters of the first `length` bytes in place; the trail byte of a
+// two-byte CP932 character is never touched. Returns `length`.
+DWORD CharUpperBuffA(LPSTR lpsz, DWORD cchLength);
+
 #ifndef ERROR_NO_UNICODE_TRANSLATION
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #endif

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/core/run_state.h"
+#include "game/core/sound_fixture.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
@@ -18,75 +19,8 @@ namespace {
 
 using platform::testing::RenderAudio;
 
-void Put(std::vector<char>& v, const char* four) { v.insert(v.end(), four, four + 4); }
-void Put16(std::vector<char>& v, unsigned x) {
-  v.push_back(static_cast<char>(x));
-  v.push_back(static_cast<char>(x >> 8));
-}
-void Put32(std::vector<char>& v, std::uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
-
-// A canonical 16-bit WAV of `frames` frames of one value, mono 44,100 Hz unless told.
-std::vector<char> Wave(std::size_t frames, std::int16_t value, unsigned tag = 1, unsigned extra = 0) {
-  std::vector<char> fmt;
-  Put16(fmt, tag);
-  Put16(fmt, 1);
-  Put32(fmt, 44100);
-  Put32(fmt, 88200);
-  Put16(fmt, 2);
-  Put16(fmt, 16);
-  if (tag != 1) {
-    Put16(fmt, extra);
-    fmt.insert(fmt.end(), extra, '\x7');
-  }
-  std::vector<char> v;
-  Put(v, "RIFF");
-  Put32(v, 0);
-  Put(v, "WAVE");
-  Put(v, "fmt ");
-  Put32(v, static_cast<std::uint32_t>(fmt.size()));
-  v.insert(v.end(), fmt.begin(), fmt.end());
-  Put(v, "data");
-  Put32(v, static_cast<std::uint32_t>(frames * 2));
-  for (std::size_t i = 0; i < frames; ++i) Put16(v, static_cast<std::uint16_t>(value));
-  const std::uint32_t riff = static_cast<std::uint32_t>(v.size() - 8);
-  std::memcpy(v.data() + 4, &riff, 4);
-  return v;
-}
-
-class SoundEffectsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { platform::testing::UseNullAudioSink(); }
-  void SetUp() override {
-    char tmpl[] = "/tmp/sound_effects_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::system(("mkdir -p " + dir_ + "/se").c_str());
-    std::snprintf(GameDirectory, sizeof(GameDirectory), "%s", dir_.c_str());
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "sound_effects_test";
-    RegisterClassA(&wc);
-    GameWindowHandle = CreateWindowExA(0, "sound_effects_test", "se", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    RunState.soundOn = 1;
-    ASSERT_EQ(InitSound(), 1);
-    ResetSoundSlots();
-  }
-  void TearDown() override {
-    ReleaseAllSounds();
-    EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 0);
-    platform::testing::FailSoundBuffersAfter(-1);
-    DestroyWindow(GameWindowHandle);
-    GameWindowHandle = nullptr;
-    std::system(("rm -rf " + dir_).c_str());
-  }
-  void Write(const std::string& name, const std::vector<char>& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string dir_;
-};
+using sound_fixture::Wave;
+using SoundEffectsTest = sound_fixture::SoundTest;
 
 float Left(const std::vector<float>& out, std::size_t frame) { return out[2 * frame]; }
 

@@ -159,6 +159,24 @@ TEST(DirectSoundClass, CreatedUninitialisedAndInitialisedOnce) {
   CoUninitialize();
 }
 
+TEST_F(DirectSoundTest, PrimaryFormatRefusedOnDemand) {
+  DSBUFFERDESC desc{};
+  desc.dwSize = 36;
+  desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(ds_->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
+  const WAVEFORMATEX cd{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+  platform::testing::FailDirectSoundCall(platform::testing::DirectSoundCall::kPrimaryFormat);
+  EXPECT_EQ(primary->SetFormat(&cd), DSERR_BADFORMAT);
+  WAVEFORMATEX now{};
+  primary->GetFormat(&now, sizeof(now), nullptr);
+  EXPECT_EQ(now.nSamplesPerSec, 22050u);
+  EXPECT_EQ(primary->SetFormat(&cd), DS_OK);
+  primary->GetFormat(&now, sizeof(now), nullptr);
+  EXPECT_EQ(now.nSamplesPerSec, 44100u);
+  primary->Release();
+}
+
 TEST_F(DirectSoundTest, FormatsAndTheShortestBufferWithEffects) {
   WAVEFORMATEXTENSIBLE x{};
   x.Format = {WAVE_FORMAT_EXTENSIBLE, 2, 44100, 176400, 4, 16, 22};

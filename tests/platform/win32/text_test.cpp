@@ -91,3 +91,17 @@ TEST(Cp932Text, WideCharToMultiByteReportsDefaultCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cp932Text, CharUpperBuffUpperCasesAsciiOnly) {
+  // The trail bytes 0x61 and 0x7A of two-byte characters are letters in ASCII but stay as they are.
+  char text[] = "se\\get.wav\x81\x61\x88\x7Az";
+  EXPECT_EQ(CharUpperBuffA(text, sizeof(text) - 1), sizeof(text) - 1);
+  EXPECT_STREQ(text, "SE\\GET.WAV\x81\x61\x88\x7AZ");
+  char part[] = "abc";
+  CharUpperBuffA(part, 2);
+  EXPECT_STREQ(part, "ABc");
+}
+
+}  // namespace

@@ -69,6 +69,7 @@ enum class DirectSoundCall {
   kSecondaryBuffer,   // CreateSoundBuffer of a secondary buffer
   kQueryBuffer8,      // a secondary buffer's QueryInterface for IID_IDirectSoundBuffer8
   kLock,              // a secondary buffer's Lock
+  kPrimaryFormat,     // the primary buffer's SetFormat, refused as a format the card cannot take
 };
 // The next `times` calls of that kind fail.
 void FailDirectSoundCall(DirectSoundCall call, int times = 1);
