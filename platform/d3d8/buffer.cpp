@@ -55,18 +55,21 @@ HRESULT BufferCore::Unlock() {
   return D3D_OK;
 }
 
-VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : core_(device, length, usage, pool), fvf_(fvf) {
+template <class Interface, D3DRESOURCETYPE kType>
+BufferBase<Interface, kType>::BufferBase(Device* device, UINT length, DWORD usage, D3DPOOL pool)
+    : core_(device, length, usage, pool) {
   device->Register(&core_);
   ++Adapter().liveResources;
 }
 
-VertexBuffer::~VertexBuffer() {
+template <class Interface, D3DRESOURCETYPE kType>
+BufferBase<Interface, kType>::~BufferBase() {
   --Adapter().liveResources;
   core_.Owner()->Unregister(&core_);
 }
 
-ULONG VertexBuffer::Release() {
+template <class Interface, D3DRESOURCETYPE kType>
+ULONG BufferBase<Interface, kType>::Release() {
   Guard lock(D3D8Lock());
   bool destroy = false;
   const ULONG left = core_.Release(&destroy);
@@ -74,11 +77,13 @@ ULONG VertexBuffer::Release() {
   return left;
 }
 
-void VertexBuffer::Unbind() {
+template <class Interface, D3DRESOURCETYPE kType>
+void BufferBase<Interface, kType>::Unbind() {
   if (core_.Unbind()) delete this;
 }
 
-HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** device) {
+template <class Interface, D3DRESOURCETYPE kType>
+HRESULT BufferBase<Interface, kType>::GetDevice(IDirect3DDevice8** device) {
   Guard lock(D3D8Lock());
   if (!device) return D3DERR_INVALIDCALL;
   core_.Owner()->AddRef();
@@ -86,22 +91,28 @@ HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** device) {
   return D3D_OK;
 }
 
-DWORD VertexBuffer::SetPriority(DWORD priority) {
+template <class Interface, D3DRESOURCETYPE kType>
+DWORD BufferBase<Interface, kType>::SetPriority(DWORD priority) {
   Guard lock(D3D8Lock());
   const DWORD old = core_.priority_;
   core_.priority_ = priority;
   return old;
 }
 
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+template <class Interface, D3DRESOURCETYPE kType>
+HRESULT BufferBase<Interface, kType>::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
   Guard lock(D3D8Lock());
   return core_.Lock(offset, size, data, flags);
 }
 
-HRESULT VertexBuffer::Unlock() {
+template <class Interface, D3DRESOURCETYPE kType>
+HRESULT BufferBase<Interface, kType>::Unlock() {
   Guard lock(D3D8Lock());
   return core_.Unlock();
 }
+
+template class BufferBase<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER>;
+template class BufferBase<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER>;
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   Guard lock(D3D8Lock());
@@ -109,54 +120,6 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   *desc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, core_.Usage(), core_.Pool(),
                                core_.Size(), fvf_};
   return D3D_OK;
-}
-
-IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : core_(device, length, usage, pool), format_(format) {
-  device->Register(&core_);
-  ++Adapter().liveResources;
-}
-
-IndexBuffer::~IndexBuffer() {
-  --Adapter().liveResources;
-  core_.Owner()->Unregister(&core_);
-}
-
-ULONG IndexBuffer::Release() {
-  Guard lock(D3D8Lock());
-  bool destroy = false;
-  const ULONG left = core_.Release(&destroy);
-  if (destroy) delete this;
-  return left;
-}
-
-void IndexBuffer::Unbind() {
-  if (core_.Unbind()) delete this;
-}
-
-HRESULT IndexBuffer::GetDevice(IDirect3DDevice8** device) {
-  Guard lock(D3D8Lock());
-  if (!device) return D3DERR_INVALIDCALL;
-  core_.Owner()->AddRef();
-  *device = core_.Owner();
-  return D3D_OK;
-}
-
-DWORD IndexBuffer::SetPriority(DWORD priority) {
-  Guard lock(D3D8Lock());
-  const DWORD old = core_.priority_;
-  core_.priority_ = priority;
-  return old;
-}
-
-HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-  Guard lock(D3D8Lock());
-  return core_.Lock(offset, size, data, flags);
-}
-
-HRESULT IndexBuffer::Unlock() {
-  Guard lock(D3D8Lock());
-  return core_.Unlock();
 }
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {

@@ -42,64 +42,60 @@ class BufferCore {
   UINT locks_ = 0;
   DWORD priority_ = 0;
 
-  friend class VertexBuffer;
-  friend class IndexBuffer;
+  template <class, D3DRESOURCETYPE>
+  friend class BufferBase;
 };
 
-class VertexBuffer final : public IDirect3DVertexBuffer8 {
+// The interface operations both kinds of buffer share, over their BufferCore. A buffer
+// registers with its device for its lifetime and counts as a live resource.
+template <class Interface, D3DRESOURCETYPE kType>
+class BufferBase : public Interface {
  public:
-  VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
-  ~VertexBuffer() override;
+  BufferBase(Device* device, UINT length, DWORD usage, D3DPOOL pool);
+  ~BufferBase() override;
 
   ULONG AddRef() override { return core_.AddRef(); }
   ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+  D3DRESOURCETYPE GetType() override { return kType; }
   DWORD SetPriority(DWORD priority) override;
   DWORD GetPriority() override { return core_.priority_; }
   void PreLoad() override {}
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
   HRESULT Unlock() override;
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
   BufferCore& Core() { return core_; }
   const BufferCore& Core() const { return core_; }
   void Bind() { core_.Bind(); }
   void Unbind();
 
- private:
+ protected:
   BufferCore core_;
+};
+
+class VertexBuffer final : public BufferBase<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER> {
+ public:
+  VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+      : BufferBase(device, length, usage, pool), fvf_(fvf) {}
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+
+ private:
   DWORD fvf_;
 };
 
-class IndexBuffer final : public IDirect3DIndexBuffer8 {
+class IndexBuffer final : public BufferBase<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER> {
  public:
-  IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-  ~IndexBuffer() override;
-
-  ULONG AddRef() override { return core_.AddRef(); }
-  ULONG Release() override;
-  HRESULT GetDevice(IDirect3DDevice8** device) override;
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-  DWORD SetPriority(DWORD priority) override;
-  DWORD GetPriority() override { return core_.priority_; }
-  void PreLoad() override {}
-  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-  HRESULT Unlock() override;
+  IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+      : BufferBase(device, length, usage, pool), format_(format) {}
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
-  BufferCore& Core() { return core_; }
-  const BufferCore& Core() const { return core_; }
   D3DFORMAT Format() const { return format_; }
   UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4u : 2u; }
   UINT IndexCount() const { return core_.Size() / IndexSize(); }
   // Index i of the buffer (i < IndexCount()).
   uint32_t IndexAt(UINT i) const;
-  void Bind() { core_.Bind(); }
-  void Unbind();
 
  private:
-  BufferCore core_;
   D3DFORMAT format_;
 };
 

@@ -125,6 +125,29 @@ TEST_F(SpritePixelsTest, ATiltedCheckerboardIsTexturedInPerspective) {
   texture->Release();
 }
 
+TEST_F(SpritePixelsTest, EachStageReadsItsOwnCoordinateSet) {
+  // Stage 0 white; stage 1 red on its left half, blue on its right, and only its left half is
+  // the stage's source: wherever stage 1 read stage 0's coordinates, blue would show.
+  VornTexture* white = Picture(16, 16, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+  VornTexture* halves = Picture(16, 16, [](int32_t x, int32_t) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
+  for (uint32_t type : {D3DTSS_MAGFILTER, D3DTSS_MINFILTER})
+    VornGraphics::SetTextureStageState(1, type, D3DTEXF_POINT);
+  VornGraphics::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  VornGraphics::SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  VornGraphics::SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  VornSprite* sprite = CreateSprite(1, 2, kVornBlendNone, nullptr);
+  sprite->SetTexture(white, 0);
+  sprite->SetTexture(halves, 1);
+  const RECT dest{10, 10, 42, 42}, sources[2] = {{0, 0, 16, 16}, {0, 0, 8, 16}};
+  sprite->DrawSquare(&dest, 0, sources, 0xFFFFFFFFu, 2);
+  Frame(0xFF000000u, {sprite});
+  for (int32_t x : {10, 25, 41}) EXPECT_EQ(BackPixel(x, 20), 0xFF0000u) << x;
+  VornGraphics::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  sprite->Release();
+  white->Release();
+  halves->Release();
+}
+
 TEST_F(SpritePixelsTest, SubTakesTheColourAwayFromTheTarget) {
   VornSprite* sprite = CreateSprite(1, 0, kVornBlendSub, nullptr);
   const RECT dest{10, 10, 20, 20}, source{0, 0, 1, 1};

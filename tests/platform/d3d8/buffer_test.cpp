@@ -192,6 +192,19 @@ TEST_F(BufferTest, DrawPrimitiveReadsFromTheStreamAtItsStart) {
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 4, 2), D3D_OK);
   device_->SetStreamSource(0, nullptr, 0);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "no stream";
+
+  // An odd handle names a vertex shader, not a format: recorded as such, nothing drawn.
+  IDirect3DVertexBuffer8* again = VertexBuffer(v);
+  platform::testing::ClearRecordedDraws();
+  const auto shaded = Frame([&] {
+    device_->SetVertexShader(kColourFvf | 1u);
+    device_->SetStreamSource(0, again, sizeof(ColourVertex));
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 4, 2), D3D_OK);
+  });
+  EXPECT_EQ(shaded.At(8, 8), 0xFF000000u);
+  ASSERT_EQ(platform::testing::RecordedDraws().size(), 1u);
+  EXPECT_EQ(platform::testing::RecordedDraws()[0].fvf, kColourFvf | 1u);
+  again->Release();
 }
 
 TEST_F(BufferTest, IndexedDrawsGatherThroughTheIndicesAndRefuseBadRanges) {
