@@ -41,6 +41,10 @@ struct AdapterState {
   unsigned resetFailures = 0;
   HRESULT resetFailureResult = D3D_OK;
   unsigned resetCalls = 0;
+  bool poisonBuffers = false;
+  unsigned vertexBufferFailures = 0;
+  unsigned indexBufferFailures = 0;
+  unsigned bufferLockFailures = 0;
 
   std::vector<Device*> devices;  // live devices, in creation order
   unsigned liveResources = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapter.h"
+#include "buffer.h"
 #include "direct3d.h"
 #include "format.h"
 #include "present.h"
@@ -118,7 +119,8 @@ ULONG Device::Release() {
 
 void Device::DestroyIfUnused() {
   // Resources the program still holds keep the device's memory alive, not the device itself.
-  if (refs_ == 0 && !releasing_ && surfaces_.empty() && textures_.empty()) delete this;
+  if (refs_ == 0 && !releasing_ && surfaces_.empty() && textures_.empty() && buffers_.empty())
+    delete this;
 }
 
 void Device::Register(Surface* surface) { surfaces_.insert(surface); }
@@ -243,6 +245,10 @@ void Device::BuildSwapChain(const D3DPRESENT_PARAMETERS& p, const D3DDISPLAYMODE
 
 void Device::DropSwapChain() {
   for (DWORD stage = 0; stage < kStageCount; ++stage) BindTexture(stage, nullptr);
+  BindStream(nullptr);
+  BindIndices(nullptr);
+  streamStride_ = 0;
+  baseVertex_ = 0;
   SetTarget(nullptr);
   SetDepth(nullptr);
   if (backBuffer_) backBuffer_->SetDeviceOwned(false);
@@ -300,6 +306,8 @@ bool Device::DefaultPoolInUse() const {
     if (surface->Pool() == D3DPOOL_DEFAULT && surface->ProgramRefs() > 0) return true;
   for (const Texture* texture : textures_)
     if (texture->Pool() == D3DPOOL_DEFAULT && texture->ProgramRefs() > 0) return true;
+  for (const BufferCore* buffer : buffers_)
+    if (buffer->Pool() == D3DPOOL_DEFAULT && buffer->ProgramRefs() > 0) return true;
   return false;
 }
 

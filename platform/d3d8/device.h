@@ -15,6 +15,9 @@ class Direct3D;
 class Surface;
 class Texture;
 class Presenter;
+class BufferCore;
+class VertexBuffer;
+class IndexBuffer;
 
 enum class Cooperative { Usable, Lost };
 
@@ -66,6 +69,17 @@ class Device final : public IDirect3DDevice8 {
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer8** buffer) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer8** buffer) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                               UINT primitiveCount) override;
   HRESULT SetVertexShader(DWORD handle) override;
   HRESULT GetVertexShader(DWORD* handle) override;
   HRESULT SetPixelShader(DWORD handle) override;
@@ -78,6 +92,8 @@ class Device final : public IDirect3DDevice8 {
   void Unregister(Surface* surface);
   void Register(Texture* texture);
   void Unregister(Texture* texture);
+  void Register(BufferCore* buffer);
+  void Unregister(BufferCore* buffer);
 
   // Device loss: by a test, or by the focus of a full-screen device's window.
   void Lose(bool heldByTest, bool heldByWindow);
@@ -105,6 +121,12 @@ class Device final : public IDirect3DDevice8 {
   bool DefaultPoolInUse() const;
   void ReloadManaged();
   void DestroyIfUnused();
+  void BindStream(VertexBuffer* buffer);
+  void BindIndices(IndexBuffer* buffer);
+  // The end of every draw call once its arguments passed: `vertexCount` vertices, `stride`
+  // bytes apart, in the order the primitives consume them. Recorded and rasterized.
+  void DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride,
+                    UINT vertexCount, bool buffered);
 
   Direct3D* direct3d_;
   D3DDEVTYPE type_;
@@ -117,6 +139,7 @@ class Device final : public IDirect3DDevice8 {
   ULONG refs_ = 1;
   std::unordered_set<Surface*> surfaces_;
   std::unordered_set<Texture*> textures_;
+  std::unordered_set<BufferCore*> buffers_;
   bool releasing_ = false;
 
   Cooperative cooperative_ = Cooperative::Usable;
@@ -128,6 +151,11 @@ class Device final : public IDirect3DDevice8 {
   Surface* renderTarget_ = nullptr;
   Surface* depth_ = nullptr;
   Texture* stageTextures_[kStageCount] = {};
+  VertexBuffer* stream_ = nullptr;
+  UINT streamStride_ = 0;
+  IndexBuffer* indices_ = nullptr;
+  UINT baseVertex_ = 0;
+  std::vector<uint8_t> gathered_;  // the vertices of an indexed draw, in index order
   // Render states, stage states and viewport; textures and depth are filled in per draw.
   d3d8raster::DrawState state_{};
   // Every change of state_ (or of the vertex format) gives it a new generation, so the
@@ -140,6 +168,9 @@ class Device final : public IDirect3DDevice8 {
   bool fullscreenShown_ = false;  // this device holds the display in full screen
   std::unique_ptr<Presenter> presenter_;
 };
+
+// Vertices a draw of `count` primitives of the type reads; 0 for an unknown type or no primitive.
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT count);
 
 // The device behind an interface pointer of this layer, or null.
 Surface* AsSurface(IDirect3DSurface8* surface);

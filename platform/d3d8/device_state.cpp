@@ -10,8 +10,6 @@
 
 namespace d3d8dev {
 
-namespace {
-
 // Vertices a draw of `count` primitives reads; 0 for an unknown type or no primitive.
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
   if (count == 0) return 0;
@@ -31,6 +29,8 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
       return 0;
   }
 }
+
+namespace {
 
 d3d8raster::Target TargetOf(Surface* surface) {
   d3d8raster::Target target;
@@ -184,7 +184,12 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
   if (!vertices || stride == 0 || vertexCount == 0 || primitiveCount > caps_.MaxPrimitiveCount)
     return D3DERR_INVALIDCALL;
   if (cooperative_ == Cooperative::Lost || !renderTarget_) return D3D_OK;
+  DrawVertices(type, primitiveCount, vertices, stride, vertexCount, false);
+  return D3D_OK;
+}
 
+void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride,
+                          UINT vertexCount, bool buffered) {
   AdapterState& adapter = Adapter();
   if (adapter.recordDraws) {
     platform::testing::RecordedDraw draw;
@@ -195,11 +200,18 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     draw.vertices.assign(bytes, bytes + static_cast<size_t>(vertexCount) * stride);
     draw.texture0 = stageTextures_[0];
+    for (DWORD stage = 0; stage < 4; ++stage) {
+      draw.textures[stage] = stageTextures_[stage];
+      draw.colorOp[stage] = state_.stage[stage][D3DTSS_COLOROP];
+    }
+    draw.buffered = buffered;
     draw.srcBlend = state_.render[D3DRS_SRCBLEND];
     draw.destBlend = state_.render[D3DRS_DESTBLEND];
     draw.alphaBlendEnable = state_.render[D3DRS_ALPHABLENDENABLE];
     adapter.draws.push_back(std::move(draw));
   }
+  // A shader handle draws nothing until the device runs vertex shaders.
+  if (vertexShader_ & 1u) return;
 
   // The surfaces behind the bound textures and the depth buffer are read afresh: a texture's
   // memory may move (a reset, a level replaced) without a Set* call.
@@ -228,7 +240,6 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
   state_.depth = depth;
   if (moved) StateChanged();
   d3d8raster::Draw(state_, TargetOf(renderTarget_), type, primitiveCount, vertices, stride, vertexShader_);
-  return D3D_OK;
 }
 
 HRESULT Device::SetVertexShader(DWORD handle) {

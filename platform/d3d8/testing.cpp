@@ -125,6 +125,26 @@ void ClearRecordedDraws() {
   Adapter().draws.clear();
 }
 
+void PoisonBuffers(bool on) {
+  Guard lock(D3D8Lock());
+  Adapter().poisonBuffers = on;
+}
+
+void FailNextVertexBufferCreation() {
+  Guard lock(D3D8Lock());
+  ++Adapter().vertexBufferFailures;
+}
+
+void FailNextIndexBufferCreation() {
+  Guard lock(D3D8Lock());
+  ++Adapter().indexBufferFailures;
+}
+
+void FailNextBufferLock() {
+  Guard lock(D3D8Lock());
+  ++Adapter().bufferLockFailures;
+}
+
 unsigned LiveD3D8Resources() {
   Guard lock(D3D8Lock());
   return Adapter().liveResources;

@@ -109,6 +109,23 @@ typedef struct _D3DSURFACE_DESC {
   UINT Height;
 } D3DSURFACE_DESC;
 
+typedef struct _D3DVERTEXBUFFER_DESC {
+  D3DFORMAT Format;  // D3DFMT_VERTEXDATA
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Size;
+  DWORD FVF;
+} D3DVERTEXBUFFER_DESC;
+
+typedef struct _D3DINDEXBUFFER_DESC {
+  D3DFORMAT Format;  // D3DFMT_INDEX16 or D3DFMT_INDEX32
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Size;
+} D3DINDEXBUFFER_DESC;
+
 typedef struct _D3DLOCKED_RECT {
   INT Pitch;  // bytes from one row to the next
   void* pBits;
@@ -120,12 +137,16 @@ struct IDirect3DResource8;
 struct IDirect3DBaseTexture8;
 struct IDirect3DTexture8;
 struct IDirect3DSurface8;
+struct IDirect3DVertexBuffer8;
+struct IDirect3DIndexBuffer8;
 
 typedef IDirect3D8* LPDIRECT3D8;
 typedef IDirect3DDevice8* LPDIRECT3DDEVICE8;
 typedef IDirect3DBaseTexture8* LPDIRECT3DBASETEXTURE8;
 typedef IDirect3DTexture8* LPDIRECT3DTEXTURE8;
 typedef IDirect3DSurface8* LPDIRECT3DSURFACE8;
+typedef IDirect3DVertexBuffer8* LPDIRECT3DVERTEXBUFFER8;
+typedef IDirect3DIndexBuffer8* LPDIRECT3DINDEXBUFFER8;
 
 // A surface: the back buffer, a render target, a depth buffer, an image surface or one level
 // of a texture. Pixels are kept in the format's own layout, rows `Pitch` bytes apart.
@@ -181,6 +202,29 @@ struct IDirect3DTexture8 : IDirect3DBaseTexture8 {
 
  protected:
   ~IDirect3DTexture8() override = default;
+};
+
+// Vertex and index buffers: plain bytes in the pool they were created in. Lock gives the
+// address of `offset` inside the buffer; a size of 0 runs to the end. Locks nest (each needs its
+// Unlock). D3DLOCK_DISCARD on a dynamic buffer hands out fresh memory whose contents are
+// undefined; D3DLOCK_NOOVERWRITE and plain locks keep the contents. D3DERR_INVALIDCALL (and a
+// null pointer) when the range leaves the buffer.
+struct IDirect3DVertexBuffer8 : IDirect3DResource8 {
+  virtual HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) = 0;
+
+ protected:
+  ~IDirect3DVertexBuffer8() override = default;
+};
+
+struct IDirect3DIndexBuffer8 : IDirect3DResource8 {
+  virtual HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
+
+ protected:
+  ~IDirect3DIndexBuffer8() override = default;
 };
 
 struct IDirect3DDevice8 {
@@ -267,7 +311,30 @@ struct IDirect3DDevice8 {
   // No primitive draws nothing and succeeds, whatever the vertices and stride.
   virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                                   UINT stride) = 0;
-  // A handle below 0x10000 with no shader behind it is a flexible vertex format (D3DFVF_*).
+  // Buffers. Usage: D3DUSAGE_WRITEONLY, _SOFTWAREPROCESSING, _DYNAMIC (not in the managed
+  // pool), _DONOTCLIP, _POINTS, _RTPATCHES, _NPATCHES; pools DEFAULT, MANAGED, SYSTEMMEM. A
+  // vertex buffer of a non-zero FVF holds at least one vertex; index formats are D3DFMT_INDEX16
+  // and D3DFMT_INDEX32. Default-pool buffers count in Reset's rule like default-pool textures.
+  virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                     IDirect3DVertexBuffer8** buffer) = 0;
+  virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DIndexBuffer8** buffer) = 0;
+  // Stream 0 only; null unbinds. A bound buffer lives on while bound (like a bound texture), but
+  // Release counts only the program's references.
+  virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) = 0;
+  virtual HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) = 0;
+  // Index i of an indexed draw reads vertex baseVertexIndex + i of stream 0.
+  virtual HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) = 0;
+  virtual HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) = 0;
+  // From stream 0: vertices startVertex on. D3DERR_INVALIDCALL, drawing nothing, without a
+  // stream or when the vertices run past the buffer's end.
+  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+  // Indices startIndex on; every index must lie in [minIndex, minIndex + numVertices), the
+  // indices and the vertices they name inside their buffers: else D3DERR_INVALIDCALL and nothing
+  // drawn.
+  virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
+                                       UINT startIndex, UINT primitiveCount) = 0;
+  // Even handles are flexible vertex formats (D3DFVF_*); odd ones name vertex shaders.
   virtual HRESULT SetVertexShader(DWORD handle) = 0;
   virtual HRESULT GetVertexShader(DWORD* handle) = 0;
   // Only handle 0 (the fixed-function stages) is accepted: the device has no pixel shaders.

@@ -55,3 +55,19 @@ BOOL LocalUnlock(HLOCAL hMem);
 HLOCAL LocalFree(HLOCAL hMem);
 SIZE_T LocalSize(HLOCAL hMem);
 }
+
+// Whole pages of committed memory. VirtualAlloc takes MEM_COMMIT (with or without MEM_RESERVE)
+// and PAGE_READWRITE at an address of the system's choosing (lpAddress null): the size is
+// rounded up to 4,096-byte pages, which start zero-filled. VirtualFree takes back a whole
+// allocation: its address, size 0 and MEM_RELEASE. Failures: null / FALSE with
+// ERROR_INVALID_PARAMETER, or ERROR_NOT_ENOUGH_MEMORY when no pages are left.
+#define MEM_COMMIT 0x00001000u
+#define MEM_RESERVE 0x00002000u
+#define MEM_DECOMMIT 0x00004000u
+#define MEM_RELEASE 0x00008000u
+#define PAGE_NOACCESS 0x01u
+#define PAGE_READONLY 0x02u
+#define PAGE_READWRITE 0x04u
+
+LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect);
+BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);

@@ -72,24 +72,38 @@ PresentedFrame LastPresentedFrame();
 unsigned PresentCount();
 
 // Draw calls in the order they were made while recording was on (off by default and after
-// ResetD3D8; turning it on empties the record). Draws of a lost device are not made.
+// ResetD3D8; turning it on empties the record). Draws of a lost device are not made. DrawPrimitive
+// and DrawIndexedPrimitive are recorded like DrawPrimitiveUP: `vertices` holds the vertices the
+// primitives consume, in that order (an indexed draw's vertices gathered through its indices).
 void RecordDraws(bool on);
 struct RecordedDraw {
   D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
   UINT primitiveCount = 0;
   UINT stride = 0;
-  DWORD fvf = 0;
+  DWORD fvf = 0;                       // the vertex shader: an FVF, or an (odd) shader handle
   std::vector<uint8_t> vertices;       // primitive vertices, `stride` bytes each
   IDirect3DBaseTexture8* texture0 = nullptr;  // bound to stage 0 at the time; not referenced
+  IDirect3DBaseTexture8* textures[4] = {};    // stages 0 to 3 likewise
+  bool buffered = false;               // from stream 0 (DrawPrimitive, DrawIndexedPrimitive)
   DWORD srcBlend = 0;
   DWORD destBlend = 0;
   DWORD alphaBlendEnable = 0;
+  DWORD colorOp[4] = {};               // D3DTSS_COLOROP of stages 0 to 3
 };
 std::vector<RecordedDraw> RecordedDraws();
 void ClearRecordedDraws();
 
-// The number of live textures and surfaces of all devices (the back buffer and the depth buffer
-// the device made itself included), for leak checks.
+// Buffers: while poisoning is on, new default-pool buffers and dynamic ones locked with
+// D3DLOCK_DISCARD are filled with the byte 0xCD instead of keeping (or zeroing) their bytes.
+void PoisonBuffers(bool on);
+// The next CreateVertexBuffer / CreateIndexBuffer fails with D3DERR_OUTOFVIDEOMEMORY; the next
+// Lock of any buffer fails with D3DERR_INVALIDCALL.
+void FailNextVertexBufferCreation();
+void FailNextIndexBufferCreation();
+void FailNextBufferLock();
+
+// The number of live textures, surfaces and buffers of all devices (the back buffer and the
+// depth buffer the device made itself included), for leak checks.
 unsigned LiveD3D8Resources();
 
 }  // namespace platform::testing

@@ -18,6 +18,11 @@ void SetMutexNamespace(const char* folder);
 // Makes the next `count` CreateThread calls fail (ERROR_NOT_ENOUGH_MEMORY); 0 ends it.
 void FailThreadCreations(int count);
 
+// Makes the next VirtualAlloc fail (ERROR_NOT_ENOUGH_MEMORY); calls add up.
+void FailNextVirtualAlloc();
+// Page allocations of VirtualAlloc not yet freed.
+std::size_t LiveVirtualAllocations();
+
 // Kernel handles open in this process (threads, events, semaphores, mutexes and any other
 // kind): lets a test see that an operation closes what it opens.
 std::size_t OpenKernelHandleCount();

@@ -1,0 +1,11 @@
+// The list of demos; a new demo adds its module here.
+#include "tools/vorndemo/demo.h"
+
+namespace vorndemo {
+
+const std::vector<Demo>& Demos() {
+  static const std::vector<Demo> demos = {SpritesDemo()};
+  return demos;
+}
+
+}  // namespace vorndemo
