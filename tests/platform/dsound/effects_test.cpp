@@ -26,7 +26,9 @@ class BufferEffectsTest : public dsound_test::DirectSoundTest {
     IDirectSoundBuffer* b =
         Make(samples, 1, rate, DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE);
     void* b8 = nullptr;
-    if (b) EXPECT_EQ(b->QueryInterface(IID_IDirectSoundBuffer8, &b8), DS_OK);
+    if (b) {
+      EXPECT_EQ(b->QueryInterface(IID_IDirectSoundBuffer8, &b8), DS_OK);
+    }
     if (b8) static_cast<IUnknown*>(b8)->Release();  // the fixture holds the buffer
     return static_cast<IDirectSoundBuffer8*>(b8);
   }
