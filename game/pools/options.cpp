@@ -46,3 +46,5 @@ void AddOption() {
   o.timer = 0;
   ++p.options;
 }
+
+void SpinFormation() {}

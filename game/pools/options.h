@@ -38,3 +38,7 @@ void ClearOptions();
 
 // One more unit at the ship, flying to its place; nothing once ten are out.
 void AddOption();
+
+// Turns the formation's angle and radius by the formation type and the keys (once a player
+// pass, in every ship state).
+void SpinFormation();

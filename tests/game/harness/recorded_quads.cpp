@@ -43,7 +43,10 @@ std::vector<RecordedQuad> DecodeQuads(const std::vector<platform::testing::Recor
     if (q.texture) {
       const float tw = static_cast<float>(q.texture->GetImageWidth());
       const float th = static_cast<float>(q.texture->GetImageHeight());
-      q.source = {Round(v[0].u * tw), Round(v[0].v * th), Round(v[2].u * tw), Round(v[2].v * th)};
+      // The engine moves each source edge half a texel inward (its texel offset).
+      const float t = VornTexture::GetTexelOffset();
+      q.source = {Round(v[0].u * tw - t), Round(v[0].v * th - t), Round(v[2].u * tw + t),
+                  Round(v[2].v * th + t)};
     }
     q.colour = v[0].diffuse;
     q.blend = BlendOf(d);

@@ -1,0 +1,6 @@
+#include "game/stage/field_draw.h"
+
+void DrawItems() {}
+void DrawNotices() {}
+void DrawNoticesTop() {}
+void DrawScorePopups() {}

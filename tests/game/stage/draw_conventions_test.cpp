@@ -1,0 +1,94 @@
+// The shared drawing conventions of the field's draw passes.
+#include "game/stage/draw_conventions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/graphics/graphics.h"
+#include "game/harness/stage_fixture.h"
+#include "game/stage/stage_pictures.h"
+
+namespace {
+
+void ExpectRect(const RECT& r, LONG l, LONG t, LONG rt, LONG b) {
+  EXPECT_EQ(r.left, l);
+  EXPECT_EQ(r.top, t);
+  EXPECT_EQ(r.right, rt);
+  EXPECT_EQ(r.bottom, b);
+}
+
+TEST(DrawConventionsTest, CuttingDropsTheFractionTowardZeroAndHoldsTheEnds) {
+  struct Case {
+    float in;
+    int32_t out;
+  } cases[] = {{2.9f, 2},
+               {-2.9f, -2},
+               {-0.5f, 0},
+               {1e20f, 2147483520},
+               {-1e20f, std::numeric_limits<int32_t>::min()},
+               {std::nanf(""), 0},
+               {std::numeric_limits<float>::infinity(), 2147483520}};
+  for (const Case& c : cases) EXPECT_EQ(CutToWhole(c.in), c.out) << c.in;
+}
+
+TEST(DrawConventionsTest, EachEdgeIsCutOnItsOwn) {
+  // Left 10.5 and width 20.7: the right edge is 31.2 cut to 31, not 10 + 20.
+  ExpectRect(CutRect(10.5f, -3.5f, 10.5f + 20.7f, 7.9f), 10, -3, 31, 7);
+  // A centred 30.6 wide square at 100.2: left 84.9 -> 84, right 115.5 -> 115 (width 31).
+  ExpectRect(CentredRect(100.2f, 50.0f, 30.6f, 30.6f), 84, 34, 115, 65);
+}
+
+TEST(DrawConventionsTest, WholeHalvesLeaveTheOddPixelOnTheFarSide) {
+  // Half of 15 is 7: the 15-wide cell at 100 runs 93..108.
+  ExpectRect(CentredRectWholeHalves(100.0f, 200.0f, 15, 7), 93, 197, 108, 204);
+  // A fractional centre moves each edge's cut on its own: 93.75 -> 93, 108.75 -> 108.
+  ExpectRect(CentredRectWholeHalves(100.75f, 200.25f, 15, 16), 93, 192, 108, 208);
+  // Left of the origin the cut goes toward zero: -7.5 -> -7, 8.5 -> 8.
+  ExpectRect(CentredRectWholeHalves(-0.5f, 0.0f, 16, 16), -8, -8, 7, 8);
+  // With float halves the same odd size puts 7.5 on either side.
+  ExpectRect(CentredRect(100.0f, 200.0f, 15.0f, 7.0f), 92, 196, 107, 203);
+}
+
+TEST(DrawConventionsTest, CellsAndWhiteColours) {
+  ExpectRect(CellRect(80, 0, 24, 24), 80, 0, 104, 24);
+  EXPECT_EQ(WhiteWithAlpha(150), 0x96FFFFFFu);
+  EXPECT_EQ(WhiteWithAlpha(255), 0xFFFFFFFFu);
+  EXPECT_EQ(WhiteWithAlpha(0), 0x00FFFFFFu);
+  // Only the low byte counts.
+  EXPECT_EQ(WhiteWithAlpha(0x1FFu), 0xFFFFFFFFu);
+  EXPECT_EQ(WhiteWithAlpha(static_cast<uint32_t>(-2)), 0xFEFFFFFFu);
+}
+
+class DrawConventionsDrawTest : public StageFixture {};
+
+TEST_F(DrawConventionsDrawTest, QuadsReachThePictureAsAskedAndAMissingPictureDrawsNothing) {
+  EnterStage(1);
+  RunFrame();
+  VornTexture* picture = StagePictures.player;
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(VornGraphics::BeginScene());
+  ClearDraws();
+  DrawTurned(picture, {100, 110, 144, 154}, {0, 40, 40, 80}, 61536, WhiteWithAlpha(200),
+             kVornBlendNormal);
+  DrawUnturned(picture, {10, 20, 34, 44}, {80, 0, 104, 24}, WhiteWithAlpha(96), kVornBlendAdd);
+  DrawTurned(nullptr, {0, 0, 10, 10}, {0, 0, 10, 10}, 0, 0xFFFFFFFFu, kVornBlendNormal);
+  DrawUnturned(nullptr, {0, 0, 10, 10}, {0, 0, 10, 10}, 0xFFFFFFFFu, kVornBlendNormal);
+  const auto quads = Quads();
+  VornGraphics::EndScene();
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].texture, picture);
+  ExpectRect(quads[0].destination, 100, 110, 144, 154);
+  ExpectRect(quads[0].source, 0, 40, 40, 80);
+  EXPECT_EQ(quads[0].angle, 61536u);
+  EXPECT_EQ(quads[0].colour, 0xC8FFFFFFu);
+  EXPECT_EQ(quads[0].blend, 1);
+  ExpectRect(quads[1].destination, 10, 20, 34, 44);
+  ExpectRect(quads[1].source, 80, 0, 104, 24);
+  EXPECT_EQ(quads[1].angle, 0u);
+  EXPECT_EQ(quads[1].colour, 0x60FFFFFFu);
+  EXPECT_EQ(quads[1].blend, 2);
+}
+
+}  // namespace
