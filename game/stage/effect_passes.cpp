@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/math.h"
 #include "game/pools/effects.h"
 #include "game/pools/stage_clocks.h"
+#include "game/stage/draw_conventions.h"
+#include "game/stage/stage_pictures.h"
 
 namespace {
 
@@ -31,6 +34,25 @@ void Animate(Effect& e) {
   }
 }
 
+// The kinds drawn under the enemies and the ship; every other kind is drawn above them.
+bool DrawnBelow(uint8_t kind) {
+  return kind == 2 || kind == 10 || kind == 13 || kind == 19 || kind == 100;
+}
+
+void DrawEffectLayer(bool below) {
+  for (const Effect& e : Effects) {
+    if (e.active != 1 || e.timer < 0 || DrawnBelow(e.kind) != below) continue;
+    const EffectCell& c = EffectCellRow(e.cell);
+    if (c.w <= 0 || c.h <= 0) continue;  // a cell without a rectangle shows nothing
+    const uint32_t alpha = static_cast<uint32_t>(CutToWhole(e.alpha * 255.0f));
+    DrawTurned(StagePictures.effect,
+               CentredRect(e.x, e.y, static_cast<float>(c.w) * e.scale,
+                           static_cast<float>(c.h) * e.scale),
+               CellRect(c.x, c.y, c.w, c.h), VornMath::RadianToAngle(e.angle),
+               WhiteWithAlpha(alpha), kVornBlendAdd);
+  }
+}
+
 }  // namespace
 
 void UpdateEffects() {
@@ -50,5 +72,5 @@ void UpdateEffects() {
   }
 }
 
-void DrawEffectsBelow() {}
-void DrawEffects() {}
+void DrawEffectsBelow() { DrawEffectLayer(true); }
+void DrawEffects() { DrawEffectLayer(false); }

@@ -1,7 +1,3 @@
 #include "game/stage/field_draw.h"
 
 void DrawPlayerShots() {}
-void DrawEnemyBullets() {}
-void DrawCutIn() {}
-void DrawFieldOverlay() {}
-void DrawStageBanner() {}

@@ -1,12 +1,17 @@
-// The effects' update: cells by kind, delays, end of life, the falling streaks.
+// The effects' update (cells by kind, delays, end of life, the falling streaks) and their two
+// draw layers.
 #include "game/stage/effect_passes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/core/math.h"
+#include "engine/graphics/graphics.h"
+#include "game/harness/stage_fixture.h"
 #include "game/pools/effects.h"
 #include "game/pools/stage_clocks.h"
+#include "game/stage/stage_pictures.h"
 
 namespace {
 
@@ -82,6 +87,82 @@ TEST_F(EffectUpdateTest, StreaksFallFasterWhileTheFieldScrollsAtFive) {
     EXPECT_EQ(Effects[0].y, -100.0f + c.fall) << c.scroll;
     EXPECT_EQ(Effects[0].cell, 19);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class EffectDrawTest : public StageFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
+    EnterStage(1);
+    RunFrame();
+    InitEffects();
+  }
+  template <typename Pass>
+  std::vector<RecordedQuad> Draw(Pass pass) {
+    EXPECT_TRUE(VornGraphics::BeginScene());
+    ClearDraws();
+    pass();
+    auto quads = Quads();
+    VornGraphics::EndScene();
+    return quads;
+  }
+  static Effect& Place(int slot, uint8_t kind, int16_t cell, float x, float y) {
+    Effect& e = Effects[slot];
+    e = Effect{};
+    e.active = 1;
+    e.kind = kind;
+    e.cell = cell;
+    e.x = x;
+    e.y = y;
+    e.scale = 1.0f;
+    e.alpha = 1.0f;
+    e.life = 10;
+    return e;
+  }
+};
+
+TEST_F(EffectDrawTest, AnEffectIsItsCellScaledTurnedAndAddedAtItsAlpha) {
+  Effect& e = Place(0, 1, 5, 200.0f, 150.0f);
+  e.scale = 1.5f;
+  e.alpha = 0.5f;
+  e.angle = 2.0f;
+  const auto quads = Draw(DrawEffects);
+  ASSERT_EQ(quads.size(), 1u);
+  const RecordedQuad& q = quads[0];
+  EXPECT_EQ(q.texture, StagePictures.effect);
+  EXPECT_EQ(q.source.left, 0);
+  EXPECT_EQ(q.source.top, 0);
+  EXPECT_EQ(q.source.right, 63);
+  EXPECT_EQ(q.source.bottom, 63);
+  // 63 x 1.5 = 94.5: left 200 - 47.25 = 152.75, right 152.75 + 94.5 = 247.25, each cut.
+  EXPECT_EQ(q.destination.left, 152);
+  EXPECT_EQ(q.destination.right, 247);
+  EXPECT_EQ(q.destination.top, 102);
+  EXPECT_EQ(q.destination.bottom, 197);
+  EXPECT_EQ(q.angle, VornMath::RadianToAngle(2.0f));
+  EXPECT_EQ(q.colour, 0x7FFFFFFFu);
+  EXPECT_EQ(q.blend, 2);
+}
+
+TEST_F(EffectDrawTest, TheTwoLayersSplitByStoredKind) {
+  const uint8_t kinds[] = {1, 2, 3, 10, 13, 19, 100, 4, 9, 20, 6, 15};
+  for (int i = 0; i < 12; ++i) Place(i, kinds[i], 1, static_cast<float>(200 + i), 200.0f);
+  Place(12, 2, 1, 300.0f, 300.0f).timer = -1;  // still waiting
+  Place(13, 2, 1, 300.0f, 300.0f).active = 0;
+  Place(14, 2, 0, 300.0f, 300.0f);              // a cell without a rectangle
+  Place(15, 2, 77, 300.0f, 300.0f);             // a cell outside the table
+  auto lefts = [](const std::vector<RecordedQuad>& quads) {
+    std::vector<LONG> out;
+    for (const RecordedQuad& q : quads) out.push_back(q.destination.left - 184);
+    return out;
+  };
+  // Cell 1 is 31 wide: left = x - 15.5, so slot i starts at 184 + i.
+  EXPECT_EQ(lefts(Draw(DrawEffectsBelow)), (std::vector<LONG>{1, 3, 4, 5, 6}));
+  EXPECT_EQ(lefts(Draw(DrawEffects)), (std::vector<LONG>{0, 2, 7, 8, 9, 10, 11}));
 }
 
 }  // namespace
