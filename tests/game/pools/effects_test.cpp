@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/core/game_math.h"
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
+#include "game/harness/stage_fixture.h"
 #include "game/pools/stage_clocks.h"
 
 namespace {
@@ -142,6 +145,42 @@ TEST_F(SpawnEffectTest, AFullPoolReplacesSlotZero) {
   EXPECT_EQ(Effects[0].kind, 4);
   EXPECT_EQ(Effects[0].x, 999.0f);
   EXPECT_EQ(Effects[1].x, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class SpawnEffectSoundTest : public StageFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
+    EnterStage(1);
+    RunFrame();
+    RunState.soundOn = 1;
+    ResetSePlayFlags();
+  }
+  bool Playing(int id) const {
+    const auto ids = PlayingSoundEffects();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+};
+
+TEST_F(SpawnEffectSoundTest, TheBigBlastSoundsEvenAfterItsSoundPlayedThisFrame) {
+  PlayRequestedSe(26);
+  ASSERT_TRUE(Playing(26));
+  StopSoundSlot(SoundEffectHandles[26], kSoundAllVoices);
+  ASSERT_FALSE(Playing(26));
+  PlayRequestedSe(26);
+  ASSERT_FALSE(Playing(26)) << "once a frame";
+  SpawnEffect(19, 300.0f, 200.0f, 0.0f, 0);
+  EXPECT_TRUE(Playing(26));
+
+  // The hit spark's sound keeps the once-a-frame rule.
+  PlayRequestedSe(13);
+  StopSoundSlot(SoundEffectHandles[13], kSoundAllVoices);
+  SpawnEffect(14, 300.0f, 200.0f, 0.0f, 0);
+  EXPECT_FALSE(Playing(13));
 }
 
 }  // namespace
