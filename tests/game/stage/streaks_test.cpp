@@ -77,6 +77,8 @@ TEST_F(StreakTest, EveryFifteenthFrameAStreakFallsAndTheSameSeedGivesTheSameStre
     }
   EXPECT_FALSE(first.back().empty());
 
+  // Played again, as the stage's end would leave it: its pictures released.
+  ReleaseStagePictures();
   EnterStage(1);
   RunFrame();
   EXPECT_EQ(Run300(555), first);
