@@ -1,5 +1,10 @@
 #include "game/pools/items.h"
 
+#include <cmath>
+
+#include "game/core/game_math.h"
+#include "game/core/run_state.h"
+#include "game/pools/player.h"
 #include "game/pools/table_rows.h"
 
 Item Items[kItemCount]{};
@@ -21,7 +26,63 @@ void InitNoticeKinds() {
   for (int i = 0; i < kNoticeKindCount; ++i) NoticeKinds[i] = NoticeKindTableRow(i);
 }
 
-void SpawnItem(int16_t, int32_t, int32_t, float, float, uint8_t) {}
-void DropItems(int16_t, float, float) {}
-void SpawnScorePopup(uint8_t, int16_t, float, float) {}
-void SpawnNotice(uint8_t, float, float, float, float) {}
+namespace {
+
+// The first record whose active byte is 0, or `whenFull` when every record is live.
+template <typename Record, int N>
+Record& FreeRecord(Record (&pool)[N], int whenFull = 0) {
+  for (Record& r : pool)
+    if (r.active == 0) return r;
+  return pool[whenFull >= 0 && whenFull < N ? whenFull : 0];
+}
+
+}  // namespace
+
+void SpawnItem(int16_t kind, int32_t i, int32_t n, float x, float y, uint8_t state) {
+  Item& it = FreeRecord(Items);
+  it.active = 1;
+  it.kind = static_cast<uint8_t>(kind);
+  it.x = x;
+  it.y = y;
+  it.angle = 0;
+  it.state = state;
+  it.frame = static_cast<int16_t>(GetRandomRange(0, 50));
+  const float d = DegToRad((n - 2 * i + 89) * 3);
+  const float speed = kind == 1 ? 8.0f : 4.0f;
+  it.vx = std::cos(d) * speed;
+  it.vy = std::sin(d) * speed;
+  it.gravity = 0.2f;
+}
+
+int32_t SpawnPoppingItem(uint8_t kind, float x, float y, float gravity, int32_t whenFull) {
+  Item& it = FreeRecord(Items, whenFull);
+  it.active = 1;
+  it.kind = kind;
+  it.x = x;
+  it.y = y;
+  it.vx = 0.0f;
+  it.vy = -2.0f;
+  it.gravity = gravity;
+  it.angle = 0;
+  it.state = kItemPopping;
+  it.frame = static_cast<int16_t>(GetRandomRange(0, 50));
+  return static_cast<int32_t>(&it - Items);
+}
+
+void DropItems(int16_t value, float x, float y) {
+  const int32_t v = PlayerState.gaugeState == kGaugeBomb ? 2 * value : value;
+  const int32_t large = v / 100, small = v % 100;
+  for (int32_t i = 0; i < large; ++i) SpawnItem(3, i, large, x, y, kItemPopping);
+  for (int32_t i = 0; i < small; ++i) SpawnItem(1, i, small, x, y, kItemPopping);
+}
+
+void SpawnScorePopup(uint8_t kind, int16_t value, float x, float y) {
+  ScorePopup& p = FreeRecord(ScorePopups);
+  p = ScorePopup{1, kind, 0, x, y, value};
+}
+
+void SpawnNotice(uint8_t kind, float x, float y, float vx, float vy) {
+  if (RunState.gameMode == 1) return;
+  Notice& n = FreeRecord(Notices);
+  n = Notice{1, kind, 0, x, y, vx, vy};
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 enum : uint8_t { kShipPlaying = 1, kShipOutOfLives = 2 };
+enum GaugeState : uint8_t { kGaugeCharging = 0, kGaugeReady = 1, kGaugeBomb = 2, kGaugeHeldFull = 3 };
 
 struct PlayerStateData {
   uint8_t state;        // kShipPlaying or kShipOutOfLives

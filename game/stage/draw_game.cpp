@@ -9,6 +9,7 @@
 #include "game/pools/cutins.h"
 #include "game/pools/stage_clocks.h"
 #include "game/stage/dialogue.h"
+#include "game/stage/player_draw.h"
 #include "game/stage/stage_passes.h"
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_state.h"
@@ -61,11 +62,15 @@ void DrawGame() {
   // The shake's random number is drawn whether or not the scene can begin, so that a replay
   // takes the same numbers on every frame.
   const int32_t offset = BackgroundOffset();
-  if (!VornGraphics::BeginScene()) return;
+  const bool paused = PausePanel.state != kPanelClosed;
+  if (!VornGraphics::BeginScene()) {
+    // The ship's pass takes random numbers; a frame that cannot draw takes them all the same.
+    if (!paused) TakePlayerDrawNumbers();
+    return;
+  }
   VornGraphics::Clear(0);
   DrawBackground(offset);
   t.drawEffectsBelow();
-  const bool paused = PausePanel.state != kPanelClosed;
   if (!paused) {
     t.drawScorePopups();
     t.drawEnemiesPass3();

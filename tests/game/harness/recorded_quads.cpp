@@ -31,17 +31,16 @@ std::vector<RecordedQuad> DecodeQuads(const std::vector<platform::testing::Recor
     for (VornTexture* p : pictures)
       if (p && p->GetTexture() == d.texture0) q.texture = p;
     float a = std::atan2(v[1].y - v[0].y, v[1].x - v[0].x);
-    if (a < 0) a += kTurn;
-    // The engine moves every corner by the screen offset (half a pixel up and left) and then
-    // turns the quad about the destination's own centre, so the quad's middle is that centre
-    // plus the turned offset.
-    const float s = VornTexture::GetScreenOffset();
-    const float cx = (v[0].x + v[2].x) * 0.5f - (s * std::cos(a) - s * std::sin(a));
-    const float cy = (v[0].y + v[2].y) * 0.5f - (s * std::sin(a) + s * std::cos(a));
+    // The engine moves the corners by its screen offset (half a pixel up and left) before it
+    // turns them about the rectangle's centre, so the offset turns with the quad.
+    const float o = VornTexture::GetScreenOffset();
+    const float cx = (v[0].x + v[2].x) * 0.5f - (o * std::cos(a) - o * std::sin(a));
+    const float cy = (v[0].y + v[2].y) * 0.5f - (o * std::sin(a) + o * std::cos(a));
     const float w = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
     const float h = std::hypot(v[3].x - v[0].x, v[3].y - v[0].y);
     q.destination = {Round(cx - w * 0.5f), Round(cy - h * 0.5f), Round(cx + w * 0.5f),
                      Round(cy + h * 0.5f)};
+    if (a < 0) a += kTurn;
     q.angle = static_cast<uint32_t>(Round(a / kTurn * 65536.0f)) & 0xFFFFu;
     if (q.texture) {
       const float tw = static_cast<float>(q.texture->GetImageWidth());

@@ -7,17 +7,10 @@
 #include <limits>
 
 #include "engine/graphics/graphics.h"
-#include "game/harness/stage_fixture.h"
+#include "field_draw_fixture.h"
 #include "game/stage/stage_pictures.h"
 
 namespace {
-
-void ExpectRect(const RECT& r, LONG l, LONG t, LONG rt, LONG b) {
-  EXPECT_EQ(r.left, l);
-  EXPECT_EQ(r.top, t);
-  EXPECT_EQ(r.right, rt);
-  EXPECT_EQ(r.bottom, b);
-}
 
 TEST(DrawConventionsTest, CuttingDropsTheFractionTowardZeroAndHoldsTheEnds) {
   struct Case {
@@ -61,11 +54,9 @@ TEST(DrawConventionsTest, CellsAndWhiteColours) {
   EXPECT_EQ(WhiteWithAlpha(static_cast<uint32_t>(-2)), 0xFEFFFFFFu);
 }
 
-class DrawConventionsDrawTest : public StageFixture {};
+class DrawConventionsDrawTest : public FieldDrawFixture {};
 
 TEST_F(DrawConventionsDrawTest, QuadsReachThePictureAsAskedAndAMissingPictureDrawsNothing) {
-  EnterStage(1);
-  RunFrame();
   VornTexture* picture = StagePictures.player;
   ASSERT_NE(picture, nullptr);
   ASSERT_TRUE(VornGraphics::BeginScene());
