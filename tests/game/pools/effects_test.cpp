@@ -9,6 +9,7 @@
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
 #include "game/harness/stage_fixture.h"
+#include "game/pools/items.h"
 #include "game/pools/stage_clocks.h"
 
 namespace {
@@ -121,11 +122,27 @@ TEST_F(SpawnEffectTest, SoundsShakeAndKindsThatMakeNothing) {
   SpawnEffect(11, 0, 0, 0, 0);
   EXPECT_TRUE(Requested(9));
 
-  InitEffects();
-  ResetSePlayFlags();
-  SpawnEffect(19, 100.0f, 100.0f, 0, 0);
-  EXPECT_EQ(ShakeTimer, 40);
-  EXPECT_TRUE(Requested(26));
+  // The big blast shakes the screen and, in the story game only, posts its notice.
+  for (uint8_t mode : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    InitEffects();
+    for (Notice& n : Notices) n = Notice{};
+    ResetSePlayFlags();
+    ShakeTimer = 0;
+    RunState.gameMode = mode;
+    SpawnEffect(19, 100.0f, 200.0f, 0, 0);
+    EXPECT_EQ(ShakeTimer, 40);
+    EXPECT_TRUE(Requested(26));
+    EXPECT_EQ(Notices[0].active, mode == 0 ? 1 : 0);
+    if (mode == 0) {
+      EXPECT_EQ(Notices[0].kind, 8);
+      EXPECT_EQ(Notices[0].x, 155.0f);
+      EXPECT_EQ(Notices[0].y, 145.0f);
+      EXPECT_EQ(Notices[0].vx, 0.0f);
+      EXPECT_EQ(Notices[0].vy, 0.0f);
+    }
+  }
+  RunState.gameMode = 0;
 
   for (int kind : {23, 27, 0, 5, 7, 8, 28, 100, -1}) {
     SCOPED_TRACE(kind);
