@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/math.h"
-#include "engine/graphics/graphics.h"
-#include "game/harness/stage_fixture.h"
+#include "field_draw_fixture.h"
 #include "game/pools/enemy_bullets.h"
 #include "game/pools/stage_clocks.h"
 #include "game/stage/field_draw.h"
@@ -11,22 +10,13 @@
 
 namespace {
 
-class BulletDrawTest : public StageFixture {
+class BulletDrawTest : public FieldDrawFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    EnterStage(1);
-    RunFrame();
+    ASSERT_NO_FATAL_FAILURE(FieldDrawFixture::SetUp());
     InitEnemyBullets();
   }
-  std::vector<RecordedQuad> Draw() {
-    EXPECT_TRUE(VornGraphics::BeginScene());
-    ClearDraws();
-    DrawEnemyBullets();
-    auto quads = Quads();
-    VornGraphics::EndScene();
-    return quads;
-  }
+  std::vector<RecordedQuad> Draw() { return DrawnBy(DrawEnemyBullets); }
   static EnemyBullet& Place(int slot, int16_t kind, float x, float y, float spin, int16_t timer) {
     EnemyBullet& b = EnemyBullets[slot];
     b = EnemyBullet{};
@@ -54,15 +44,9 @@ TEST_F(BulletDrawTest, EveryBulletFlipsBetweenItsTwoPicturesEveryFiveFrames) {
     ASSERT_EQ(quads.size(), 1u);
     const RecordedQuad& q = quads[0];
     EXPECT_EQ(q.texture, StagePictures.shot);
-    EXPECT_EQ(q.source.left, 0);
-    EXPECT_EQ(q.source.top, c.top);
-    EXPECT_EQ(q.source.right, 16);
-    EXPECT_EQ(q.source.bottom, c.top + 16);
+    ExpectRect(q.source, 0, c.top, 16, c.top + 16, "source");
     // Whole halves: 200.75 - 8 = 192.75 and 100.25 - 8 = 92.25, each edge cut.
-    EXPECT_EQ(q.destination.left, 192);
-    EXPECT_EQ(q.destination.top, 92);
-    EXPECT_EQ(q.destination.right, 208);
-    EXPECT_EQ(q.destination.bottom, 108);
+    ExpectRect(q.destination, 192, 92, 208, 108, "destination");
     EXPECT_EQ(q.angle, VornMath::RadianToAngle(1.0f));
     EXPECT_EQ(q.colour, 0xFFFFFFFFu);
     EXPECT_EQ(q.blend, 1);

@@ -1,32 +1,22 @@
 // The cut-in's draw: each shown part of the cut-in sheet, scaled about its centre.
 #include <gtest/gtest.h>
 
-#include "engine/graphics/graphics.h"
-#include "game/harness/stage_fixture.h"
+#include "field_draw_fixture.h"
 #include "game/pools/cutins.h"
 #include "game/stage/field_draw.h"
 #include "game/stage/stage_pictures.h"
 
 namespace {
 
-class CutInDrawTest : public StageFixture {
+class CutInDrawTest : public FieldDrawFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    EnterStage(1);
-    RunFrame();
+    ASSERT_NO_FATAL_FAILURE(FieldDrawFixture::SetUp());
     for (CutInPart& p : CutInParts) p = CutInPart{};
     for (int i = 0; i < kCutInCellCount; ++i) CutInCells[i] = CutInCellTableRow(i);
     CutIn.active = 1;
   }
-  std::vector<RecordedQuad> Draw() {
-    EXPECT_TRUE(VornGraphics::BeginScene());
-    ClearDraws();
-    DrawCutIn();
-    auto quads = Quads();
-    VornGraphics::EndScene();
-    return quads;
-  }
+  std::vector<RecordedQuad> Draw() { return DrawnBy(DrawCutIn); }
   static CutInPart& Part(int slot, uint8_t cell, float x, float y, float scale, float alpha,
                          int16_t timer) {
     CutInPart& p = CutInParts[slot];
@@ -48,15 +38,9 @@ TEST_F(CutInDrawTest, APartIsItsCellScaledAboutItsCentre) {
   ASSERT_EQ(quads.size(), 1u);
   const RecordedQuad& q = quads[0];
   EXPECT_EQ(q.texture, StagePictures.cutIn);
-  EXPECT_EQ(q.source.left, 0);
-  EXPECT_EQ(q.source.top, 330);
-  EXPECT_EQ(q.source.right, 512);
-  EXPECT_EQ(q.source.bottom, 512);
+  ExpectRect(q.source, 0, 330, 512, 512, "source");
   // Half sizes 128 and 45.5: (192, 304.5)-(448, 395.5), each edge cut.
-  EXPECT_EQ(q.destination.left, 192);
-  EXPECT_EQ(q.destination.top, 304);
-  EXPECT_EQ(q.destination.right, 448);
-  EXPECT_EQ(q.destination.bottom, 395);
+  ExpectRect(q.destination, 192, 304, 448, 395, "destination");
   EXPECT_EQ(q.colour, 0x7FFFFFFFu);
   EXPECT_EQ(q.blend, 1);
   EXPECT_EQ(q.angle, 0u);

@@ -7,8 +7,7 @@
 #include <cmath>
 
 #include "engine/core/math.h"
-#include "engine/graphics/graphics.h"
-#include "game/harness/stage_fixture.h"
+#include "field_draw_fixture.h"
 #include "game/pools/effects.h"
 #include "game/pools/stage_clocks.h"
 #include "game/stage/stage_pictures.h"
@@ -93,22 +92,11 @@ TEST_F(EffectUpdateTest, StreaksFallFasterWhileTheFieldScrollsAtFive) {
 
 namespace {
 
-class EffectDrawTest : public StageFixture {
+class EffectDrawTest : public FieldDrawFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    EnterStage(1);
-    RunFrame();
+    ASSERT_NO_FATAL_FAILURE(FieldDrawFixture::SetUp());
     InitEffects();
-  }
-  template <typename Pass>
-  std::vector<RecordedQuad> Draw(Pass pass) {
-    EXPECT_TRUE(VornGraphics::BeginScene());
-    ClearDraws();
-    pass();
-    auto quads = Quads();
-    VornGraphics::EndScene();
-    return quads;
   }
   static Effect& Place(int slot, uint8_t kind, int16_t cell, float x, float y) {
     Effect& e = Effects[slot];
@@ -130,19 +118,13 @@ TEST_F(EffectDrawTest, AnEffectIsItsCellScaledTurnedAndAddedAtItsAlpha) {
   e.scale = 1.5f;
   e.alpha = 0.5f;
   e.angle = 2.0f;
-  const auto quads = Draw(DrawEffects);
+  const auto quads = DrawnBy(DrawEffects);
   ASSERT_EQ(quads.size(), 1u);
   const RecordedQuad& q = quads[0];
   EXPECT_EQ(q.texture, StagePictures.effect);
-  EXPECT_EQ(q.source.left, 0);
-  EXPECT_EQ(q.source.top, 0);
-  EXPECT_EQ(q.source.right, 63);
-  EXPECT_EQ(q.source.bottom, 63);
+  ExpectRect(q.source, 0, 0, 63, 63, "source");
   // 63 x 1.5 = 94.5: left 200 - 47.25 = 152.75, right 152.75 + 94.5 = 247.25, each cut.
-  EXPECT_EQ(q.destination.left, 152);
-  EXPECT_EQ(q.destination.right, 247);
-  EXPECT_EQ(q.destination.top, 102);
-  EXPECT_EQ(q.destination.bottom, 197);
+  ExpectRect(q.destination, 152, 102, 247, 197, "destination");
   EXPECT_EQ(q.angle, VornMath::RadianToAngle(2.0f));
   EXPECT_EQ(q.colour, 0x7FFFFFFFu);
   EXPECT_EQ(q.blend, 2);
@@ -161,8 +143,8 @@ TEST_F(EffectDrawTest, TheTwoLayersSplitByStoredKind) {
     return out;
   };
   // Cell 1 is 31 wide: left = x - 15.5, so slot i starts at 184 + i.
-  EXPECT_EQ(lefts(Draw(DrawEffectsBelow)), (std::vector<LONG>{1, 3, 4, 5, 6}));
-  EXPECT_EQ(lefts(Draw(DrawEffects)), (std::vector<LONG>{0, 2, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(lefts(DrawnBy(DrawEffectsBelow)), (std::vector<LONG>{1, 3, 4, 5, 6}));
+  EXPECT_EQ(lefts(DrawnBy(DrawEffects)), (std::vector<LONG>{0, 2, 7, 8, 9, 10, 11}));
 }
 
 }  // namespace

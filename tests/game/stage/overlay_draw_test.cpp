@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/graphics/graphics.h"
 #include "engine/graphics/texture.h"
+#include "field_draw_fixture.h"
 #include "game/core/fade.h"
-#include "game/harness/stage_fixture.h"
 #include "game/stage/field_draw.h"
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_state.h"
@@ -22,21 +21,11 @@ struct GivenEdges {
   uint32_t colour;
 };
 
-class OverlayDrawTest : public StageFixture {
+class OverlayDrawTest : public FieldDrawFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    EnterStage(1);
-    RunFrame();
-  }
-  template <typename Pass>
-  std::vector<GivenEdges> Draw(Pass pass, VornTexture* picture) {
-    EXPECT_TRUE(VornGraphics::BeginScene());
-    ClearDraws();
-    pass();
+  std::vector<GivenEdges> Draw(void (*pass)(), VornTexture* picture) {
+    decoded_ = DrawnBy(pass);
     const auto draws = platform::testing::RecordedDraws();
-    decoded_ = Quads();
-    VornGraphics::EndScene();
     std::vector<GivenEdges> out;
     const float s = VornTexture::GetScreenOffset();
     const float t = VornTexture::GetTexelOffset();
