@@ -1,5 +1,8 @@
 #include "game/pools/enemy_bullets.h"
 
+#include "game/core/game_math.h"
+#include "game/pools/items.h"
+#include "game/pools/player.h"
 #include "game/pools/table_rows.h"
 
 EnemyBullet EnemyBullets[kEnemyBulletCount]{};
@@ -12,8 +15,47 @@ void InitEnemyBullets() {
   for (int i = 0; i < kBulletKindCount; ++i) BulletKinds[i] = BulletKindTableRow(i);
 }
 
-void FireEnemyBullet(int16_t, int16_t, int16_t, float, float, float, float, float, float, float,
-                     float, float, float, float, float, int16_t) {}
+namespace {
+
+// The last slot is never handed out: a full pool overwrites slot 0 instead.
+constexpr int kFireableBullets = kEnemyBulletCount - 1;
+
+int FreeBulletSlot() {
+  for (int i = 0; i < kFireableBullets; ++i)
+    if (EnemyBullets[i].active == 0) return i;
+  return 0;
+}
+
+int FreeItemSlot(int whenFull) {
+  for (int i = 0; i < kItemCount; ++i)
+    if (Items[i].active == 0) return i;
+  return whenFull;
+}
+
+}  // namespace
+
+void FireEnemyBullet(int16_t owner, int16_t kind, int16_t life, float originX, float originY,
+                     float r, float s, float dr, float ds, float spin, float spinRate,
+                     float angleC, float angleD, float turnC, float turnD, int16_t timer) {
+  EnemyBullet& b = EnemyBullets[FreeBulletSlot()];
+  b.active = 1;
+  b.kind = kind;
+  b.owner = owner;
+  b.originX = originX;
+  b.originY = originY;
+  b.spin = spin;
+  b.spinRate = spinRate;
+  b.angleC = angleC;
+  b.angleD = angleD;
+  b.turnC = turnC;
+  b.turnD = turnD;
+  b.r = r;
+  b.dr = dr;
+  b.s = s;
+  b.ds = ds;
+  b.timer = timer;
+  b.life = life;
+}
 
 void ClearEnemyBullets() {
   for (EnemyBullet& b : EnemyBullets) {
@@ -23,4 +65,24 @@ void ClearEnemyBullets() {
   }
 }
 
-void CancelEnemyBullets() {}
+void CancelEnemyBullets() {
+  const uint8_t kind = PlayerState.gaugeState == 2 || PlayerState.gaugeState == 3 ? 2 : 3;
+  int slot = 0;
+  for (EnemyBullet& b : EnemyBullets) {
+    if (b.active != 1) continue;
+    b.active = 0;
+    slot = FreeItemSlot(slot);
+    Item& item = Items[slot];
+    item.active = 1;
+    item.kind = kind;
+    item.x = b.x;
+    item.y = b.y;
+    item.vx = 0.0f;
+    item.vy = -2.0f;
+    item.gravity = 0.1f;
+    item.angle = 0;
+    item.state = 3;
+    item.frame = static_cast<int16_t>(GetRandomRange(0, 50));
+  }
+  ClearEnemyBullets();
+}

@@ -14,8 +14,3 @@ void DrawPlayerShots() {
                WhiteWithAlpha(150), kVornBlendNormal);
   }
 }
-
-void DrawEnemyBullets() {}
-void DrawCutIn() {}
-void DrawFieldOverlay() {}
-void DrawStageBanner() {}

@@ -20,6 +20,8 @@ struct RecordedQuad {
 };
 
 // Decodes every four-vertex textured draw of `draws`; the source rectangle is known only for
-// the pictures in `pictures` (whose image size scales the texture coordinates).
+// the pictures in `pictures` (whose image size scales the texture coordinates). A destination
+// given right edge first reads as one turned half a turn: such draws are read from the
+// vertices themselves.
 std::vector<RecordedQuad> DecodeQuads(const std::vector<platform::testing::RecordedDraw>& draws,
                                       const std::vector<VornTexture*>& pictures);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/core/app.h"
@@ -73,6 +74,8 @@ void StageFixture::SetUp() {
   ASSERT_EQ(VornGraphics::Initialize(), 1u);
   GameWindowHandle = window_;
 
+  // The sound files are read from the game's folder, as GameMain sets it.
+  std::snprintf(GameDirectory, sizeof(GameDirectory), "%s", HALVORINTH_BINARY_DIR "/bin");
   InitSound();
   ResetSoundSlots();
   InitGameData();
