@@ -37,11 +37,14 @@ class Loader final : public ComObject<IDirectMusicLoader> {
     if (WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof(narrow), nullptr, nullptr) == 0) return E_INVALIDARG;
     std::FILE* f = PlatformFopen(narrow, "rb");
     if (!f) return DMUS_E_NOT_FOUND;
-    // One byte past the limit tells a file too large from one that just fits.
-    std::vector<std::uint8_t> bytes(kMaxSmfBytes + 1);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::vector<std::uint8_t> bytes;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size > 0 && static_cast<unsigned long>(size) <= kMaxSmfBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+      bytes.resize(static_cast<std::size_t>(size));
+      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     std::fclose(f);
-    if (bytes.size() > kMaxSmfBytes) return DMUS_E_UNSUPPORTED_STREAM;
     return MakeSegment(bytes.data(), bytes.size(), iid, object);
   }
 

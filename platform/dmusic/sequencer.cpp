@@ -9,6 +9,9 @@ namespace {
 // Marks older than this many frames behind the newest rendered one are dropped: the mixer
 // never plays that far behind what it has pulled.
 constexpr std::uint64_t kRememberedFrames = 1u << 16;
+// Music time is reached when within this much of it: frame counts times the tempo's step
+// land a rounding error short of whole music times.
+constexpr double kReached = 1e-6;
 
 }  // namespace
 
@@ -53,22 +56,22 @@ std::size_t Sequencer::Render(MidiSynth* synth, float* out, std::size_t frames) 
   std::size_t done = 0;
   while (done < frames && song_) {
     const std::vector<SmfEvent>& events = song_->events;
-    for (; next_ < events.size() && events[next_].time <= time_; ++next_)
+    for (; next_ < events.size() && events[next_].time <= time_ + kReached; ++next_)
       if (synth) synth->Send(events[next_].status, events[next_].data1, events[next_].data2);
-    if (time_ >= song_->length) {
+    if (time_ + kReached >= song_->length) {
       if (repeats_ == 0) {
         Stop(synth);
         break;
       }
       if (repeats_ != kRepeatForever) --repeats_;
-      time_ = std::fmod(time_ - song_->length, static_cast<double>(song_->length));
+      time_ = std::max(0.0, std::fmod(time_ - song_->length, static_cast<double>(song_->length)));
       next_ = 0;
       tempo_ = 0;
       Remember(PerFrame());
       continue;
     }
     bool tempoChanged = false;
-    while (tempo_ + 1 < song_->tempos.size() && song_->tempos[tempo_ + 1].time <= time_) {
+    while (tempo_ + 1 < song_->tempos.size() && song_->tempos[tempo_ + 1].time <= time_ + kReached) {
       ++tempo_;
       tempoChanged = true;
     }
@@ -77,7 +80,7 @@ std::size_t Sequencer::Render(MidiSynth* synth, float* out, std::size_t frames) 
     double boundary = song_->length;
     if (next_ < events.size()) boundary = std::min<double>(boundary, events[next_].time);
     if (tempo_ + 1 < song_->tempos.size()) boundary = std::min<double>(boundary, song_->tempos[tempo_ + 1].time);
-    const double steps = std::ceil((boundary - time_) / perFrame);
+    const double steps = std::ceil((boundary - time_ - kReached) / perFrame);
     const std::size_t n = std::min<std::size_t>(frames - done, steps < 1 ? 1 : static_cast<std::size_t>(steps));
     if (synth) synth->Render(out + 2 * done, n);
     else std::fill(out + 2 * done, out + 2 * (done + n), 0.0f);
