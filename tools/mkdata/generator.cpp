@@ -18,6 +18,7 @@ const std::vector<Module>& Modules() {
       StartSettingsPictureModule(),
       StageTemplatesModule(),
       DemoSoundModule(),
+      DemoMusicModule(),
       MovieModule(),
   };
   return modules;
