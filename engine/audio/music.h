@@ -81,6 +81,7 @@ class VornMusic : public VornObject {
   std::uint32_t loop() const { return loop_; }
   std::uint32_t paused() const { return paused_; }
   IDirectSoundBuffer8* buffer() const { return buffer_; }
+  IDirectMusicSegment* segment() const { return segment_; }
   IDirectMusicSegmentState* segmentState() const { return segmentState_; }
 
  private:

@@ -20,6 +20,8 @@ void SilenceLibraryLog() {
 
 class FluidSynth final : public MidiSynth {
  public:
+  static constexpr int kBlock = 64;
+
   FluidSynth(fluid_settings_t* settings, fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
   ~FluidSynth() override {
     delete_fluid_synth(synth_);
@@ -43,7 +45,19 @@ class FluidSynth final : public MidiSynth {
     }
   }
   void AllNotesOff() override { fluid_synth_all_sounds_off(synth_, -1); }
-  void Reset() override { fluid_synth_system_reset(synth_); }
+  void Reset() override {
+    // Not a system reset: that one brings a voice back to life after all sounds were turned off.
+    fluid_synth_all_sounds_off(synth_, -1);
+    for (int channel = 0; channel < 16; ++channel) {
+      fluid_synth_cc(synth_, channel, 121, 0);  // reset all controllers
+      fluid_synth_pitch_bend(synth_, channel, 8192);
+    }
+    fluid_synth_program_reset(synth_);
+    // The synthesiser renders in blocks and hands out the rest of a block on the next call:
+    // one block rendered now drops what the old notes left there.
+    float scratch[2 * kBlock];
+    fluid_synth_write_float(synth_, kBlock, scratch, 0, 2, scratch, 1, 2);
+  }
   void Render(float* out, std::size_t frames) override {
     fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
   }
@@ -61,6 +75,9 @@ std::unique_ptr<MidiSynth> CreateFluidSynth(std::uint32_t rate) {
   if (!settings) return nullptr;
   fluid_settings_setnum(settings, "synth.sample-rate", rate);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
+  // Dry, as the paths it plays on have no reverb send; a stop is then silence at once.
+  fluid_settings_setint(settings, "synth.reverb.active", 0);
+  fluid_settings_setint(settings, "synth.chorus.active", 0);
   // Every call comes from under the path's own lock.
   fluid_settings_setint(settings, "synth.threadsafe-api", 0);
   fluid_synth_t* synth = new_fluid_synth(settings);

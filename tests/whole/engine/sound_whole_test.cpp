@@ -17,15 +17,13 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/wave_data.h"
 #include "engine/core/app.h"
-#include "engine/app/app_hooks.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "tests/whole/engine/whole_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::function<void()> g_program;
 
 const std::string kBin = std::string(HALVORINTH_BINARY_DIR) + "/bin";
 const std::string kPack = kBin + "/demo/sound/sounds.pak";
@@ -84,7 +82,12 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
   constexpr std::size_t kStep = 4410;  // 100 ms of mix per pan step
   std::vector<float> mix;
   std::vector<int> pans;
-  g_program = [&] {
+  whole_program::configure = [] {
+    VornApp::SetApplicationName("soundwhole");
+    VornApp::SetUseOption(0x04);
+    VornApp::SetLogFile(("soundwhole_" + std::to_string(getpid()) + ".log").c_str());
+  };
+  whole_program::body = [&] {
     VornSound* drum = CreateSound(kPack.c_str(), "drum_bar");
     VornSound::Play(drum, 1);
     for (int p = -100; p <= 100; p += 10) {
@@ -148,15 +151,3 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
 }
 
 }  // namespace
-
-// The program's hooks: a windowed engine with the sound module only, logging beside itself.
-void ConfigureApplication() {
-  VornApp::SetApplicationName("soundwhole");
-  VornApp::SetUseOption(0x04);
-  VornApp::SetLogFile(("soundwhole_" + std::to_string(getpid()) + ".log").c_str());
-}
-
-int GameMain(int, char**) {
-  if (g_program) g_program();
-  return 0;
-}
