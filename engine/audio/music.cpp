@@ -2,6 +2,7 @@
 // volume, pan and effects.
 #include "engine/audio/music.h"
 
+#include "engine/audio/effect.h"
 #include "engine/audio/music_module.h"
 #include "engine/audio/sound.h"
 #include "engine/audio/sound_module.h"
@@ -9,7 +10,7 @@
 
 VornMusic::VornMusic() {
   {
-    vornmusic::ListLock hold;
+    VornListLock hold(vornmusic::Ring());
     vornmusic::List().InsertTop(this);
   }
   VornApp::Log("○ CreateMusic   / ID [0x%08X] / ", vornsound::IdOf(this));
@@ -35,7 +36,7 @@ VornMusic::~VornMusic() {
   segment_ = nullptr;
   performance_ = nullptr;
   VornApp::Log("● ReleaseMusic / ID [0x%08X]\n", vornsound::IdOf(this));
-  vornmusic::ListLock hold;
+  VornListLock hold(vornmusic::Ring());
   Unlink();
 }
 
@@ -108,21 +109,8 @@ void VornMusic::ReplaceEffect(const GUID* effectClass, const std::uint32_t* reve
   const std::uint32_t wasPlaying = playing_;
   const std::uint32_t loop = loop_;
   DoStop();
-  if (!effectClass) {
-    buffer_->SetFX(0, nullptr, nullptr);
-  } else {
-    DSEFFECTDESC effect{};
-    effect.dwSize = 32;
-    effect.guidDSFXClass = *effectClass;
-    buffer_->SetFX(1, &effect, nullptr);
-    if (reverbPreset) {
-      void* reverb = nullptr;
-      if (SUCCEEDED(buffer_->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &reverb))) {
-        static_cast<IDirectSoundFXI3DL2Reverb8*>(reverb)->SetPreset(*reverbPreset);
-        static_cast<IDirectSoundFXI3DL2Reverb8*>(reverb)->Release();
-      }
-    }
-  }
+  if (effectClass) VornSetOneEffect(buffer_, *effectClass, reverbPreset);
+  else buffer_->SetFX(0, nullptr, nullptr);
   if (wasPlaying) DoPlay(loop);
 }
 

@@ -98,12 +98,7 @@ IDirectMusic** SharedMusic() { return &g_music; }
 IDirectSound** SharedSound() { return &g_sound; }
 VornObjectList& List() { return g_list; }
 
-ListLock::ListLock() : held_(g_ring.created()) {
-  if (held_) g_ring.Lock();
-}
-ListLock::~ListLock() {
-  if (held_) g_ring.Unlock();
-}
+VornCommandRing& Ring() { return g_ring; }
 
 }  // namespace vornmusic
 
@@ -162,7 +157,7 @@ std::uint32_t VornMusic::ThreadProc(void* parameter) {
   if (ready) {
     CreateLoader();
     // Pieces made before the module started are no longer listed: they never load.
-    vornmusic::ListLock hold;
+    VornListLock hold(g_ring);
     g_list.Init();
   }
   SetEvent(*static_cast<HANDLE*>(parameter));
@@ -170,7 +165,7 @@ std::uint32_t VornMusic::ThreadProc(void* parameter) {
     while (g_ring.RunNext(RunCommand, nullptr) != kCodeQuit) {
     }
     {
-      vornmusic::ListLock hold;
+      VornListLock hold(g_ring);
       g_list.ReleaseAll();
     }
     g_ring.Destroy();

@@ -1,6 +1,7 @@
 // Internal to the music module: what the music object shares with the module's worker.
 #pragma once
 
+#include "engine/audio/command.h"
 #include "engine/core/object.h"
 #include "platform/dmusic.h"
 
@@ -12,18 +13,9 @@ IDirectMusicLoader8* Loader();
 IDirectMusic** SharedMusic();
 IDirectSound** SharedSound();
 
-// The music list, and the module lock around changes to it: held while the module runs, a
-// no-op while it does not (then no second thread exists).
+// The music list, and the ring whose lock (the module lock) guards changes to it
+// (VornListLock).
 VornObjectList& List();
-class ListLock {
- public:
-  ListLock();
-  ~ListLock();
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-
- private:
-  bool held_;
-};
+VornCommandRing& Ring();
 
 }  // namespace vornmusic

@@ -46,29 +46,6 @@ float Peak(const std::vector<float>& mix, std::size_t from, std::size_t to) {
   return peak;
 }
 
-void WriteWave(const fs::path& path, const std::vector<float>& stereo) {
-  std::vector<std::uint8_t> b;
-  auto put = [&](std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  const std::uint32_t data = static_cast<std::uint32_t>(stereo.size() * 2);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  put(36 + data, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put(16, 4);
-  put(1, 2);
-  put(2, 2);
-  put(44100, 4);
-  put(44100 * 4, 4);
-  put(4, 2);
-  put(16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  put(data, 4);
-  for (float v : stereo) put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))), 2);
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
 TEST(MusicProgram, DemoTuneLoopsAndResumesWhereItPausedThroughTheEngineFrame) {
   ASSERT_TRUE(fs::exists(kTune)) << "the demo data is missing: " << kTune;
   char pattern[] = "/tmp/musicwhole-XXXXXX";
@@ -115,7 +92,7 @@ TEST(MusicProgram, DemoTuneLoopsAndResumesWhereItPausedThroughTheEngineFrame) {
   std::vector<float> mix = played;
   mix.insert(mix.end(), paused.begin(), paused.end());
   mix.insert(mix.end(), resumed.begin(), resumed.end());
-  WriteWave(fs::path(HALVORINTH_BINARY_DIR) / "tests" / "output" / "music_loop_pause.wav", mix);
+  whole_program::WriteStereoWave(fs::path(HALVORINTH_BINARY_DIR) / "tests" / "output" / "music_loop_pause.wav", mix);
 
   ASSERT_EQ(played.size(), 2 * kPauseAt);
   ASSERT_EQ(resumed.size(), 2 * kAfterResume);

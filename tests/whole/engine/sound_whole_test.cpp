@@ -47,29 +47,6 @@ std::vector<float> BarSamples() {
 
 double GainOf(int hundredths) { return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0); }
 
-void WriteWave(const fs::path& path, const std::vector<float>& stereo) {
-  std::vector<std::uint8_t> b;
-  auto put = [&](std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  const std::uint32_t data = static_cast<std::uint32_t>(stereo.size() * 2);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  put(36 + data, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put(16, 4);
-  put(1, 2);
-  put(2, 2);
-  put(44100, 4);
-  put(44100 * 4, 4);
-  put(4, 2);
-  put(16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  put(data, 4);
-  for (float v : stereo) put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))), 2);
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
 TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
   const std::vector<float> bar = BarSamples();
   ASSERT_EQ(bar.size(), 44100u) << "the demo data is missing: " << kPack;
@@ -108,7 +85,7 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
   std::ifstream in(exeDir / logName, std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   fs::remove(exeDir / logName);
-  WriteWave(fs::path(HALVORINTH_BINARY_DIR) / "tests" / "output" / "sound_pan_sweep.wav", mix);
+  whole_program::WriteStereoWave(fs::path(HALVORINTH_BINARY_DIR) / "tests" / "output" / "sound_pan_sweep.wav", mix);
 
   ASSERT_EQ(pans.size(), 21u);
   ASSERT_EQ(mix.size(), 2 * 21 * kStep);
