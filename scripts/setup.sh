@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config ccache git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libmpg123-dev libmp3lame-dev
+  libmpg123-dev libmp3lame-dev libfluidsynth-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libpng-dev libjpeg-dev zlib1g-dev
   clang clang-format-14 libclang-rt-14-dev xvfb xauth x11-utils

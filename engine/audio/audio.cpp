@@ -29,22 +29,6 @@ HANDLE g_worker = nullptr;  // main thread only
 
 unsigned IdOf(const void* p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
 
-// The audio lock, once the worker has created it. Without a worker no second thread exists.
-class AudioLock {
- public:
-  AudioLock() : held_(g_ring.created()) {
-    if (held_) g_ring.Lock();
-  }
-  ~AudioLock() {
-    if (held_) g_ring.Unlock();
-  }
-  AudioLock(const AudioLock&) = delete;
-  AudioLock& operator=(const AudioLock&) = delete;
-
- private:
-  bool held_;
-};
-
 void RunCommand(const VornCommand& command, void*) {
   auto* audio = static_cast<VornAudio*>(command.target);
   if (!audio && command.code != kCodeQuit) return;
@@ -79,7 +63,7 @@ DWORD WINAPI ThreadProc(LPVOID parameter) {
     while (g_ring.RunNext(RunCommand, nullptr) != kCodeQuit) {
     }
     {
-      AudioLock hold;
+      VornListLock hold(g_ring);
       g_audioList.ReleaseAll();
     }
     g_ring.Destroy();
@@ -100,7 +84,7 @@ VornAudio::VornAudio() = default;
 VornAudio* CreateAudio(const char* path) {
   auto* audio = new VornAudio();
   {
-    AudioLock hold;
+    VornListLock hold(g_ring);
     g_audioList.InsertTop(audio);
   }
   VornApp::Log("○ CreateAudio   / ID [0x%08X] / ", IdOf(audio));
@@ -146,7 +130,7 @@ void VornAudio::SetSpeed(VornAudio* audio, float percent) { PostFloat(kCodeSetSp
 
 std::int32_t VornAudio::IsPlay(VornAudio* audio) {
   if (!audio) return 0;
-  AudioLock hold;
+  VornListLock hold(g_ring);
   return audio->IsPlaying();
 }
 
@@ -155,7 +139,7 @@ void VornAudio::WaitDrained() {
 }
 
 void VornAudio::HandleEvents() {
-  AudioLock hold;
+  VornListLock hold(g_ring);
   for (VornObject* o = g_audioList.GetTop(); o; o = o->GetNext()) {
     auto* audio = static_cast<VornAudio*>(o);
     if (!audio->loaded_) continue;
@@ -290,6 +274,6 @@ VornAudio::~VornAudio() {
   if (control_) control_->Release();
   if (basic_audio_) basic_audio_->Release();
   VornApp::Log("● ReleaseAudio / ID [0x%08X]\n", IdOf(this));
-  AudioLock hold;
+  VornListLock hold(g_ring);
   Unlink();
 }

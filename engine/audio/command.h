@@ -73,6 +73,24 @@ class VornCommandLock {
   VornCommandRing& ring_;
 };
 
+// Holds a ring's lock for a scope while the ring exists: the lock of a module's object list,
+// which needs none while the module is not running (then no second thread exists).
+class VornListLock {
+ public:
+  explicit VornListLock(VornCommandRing& ring) : ring_(ring), held_(ring.created()) {
+    if (held_) ring_.Lock();
+  }
+  ~VornListLock() {
+    if (held_) ring_.Unlock();
+  }
+  VornListLock(const VornListLock&) = delete;
+  VornListLock& operator=(const VornListLock&) = delete;
+
+ private:
+  VornCommandRing& ring_;
+  bool held_;
+};
+
 // A module's worker thread around its ring. The worker gets a pointer to the ready event's
 // handle, creates the ring, signals the event and then runs commands until the quit code.
 // Returns the thread once the worker is ready, or null when it could not make its ring (it has

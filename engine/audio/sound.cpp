@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/audio/effect.h"
 #include "engine/audio/sound_module.h"
 #include "engine/core/app.h"
 
@@ -34,7 +35,7 @@ VornSound::~VornSound() {
   if (buffer_) buffer_->Release();
   buffer_ = nullptr;
   VornApp::Log("● ReleaseSound / ID [0x%08X]\n", vornsound::IdOf(this));
-  vornsound::ListLock hold;
+  VornListLock hold(vornsound::Ring());
   Unlink();
 }
 
@@ -85,17 +86,7 @@ void VornSound::SetOneEffect(const GUID& effectClass, const std::uint32_t* rever
   const std::uint32_t wasPlaying = playing_;
   const std::uint32_t loop = loop_;
   DoStop();
-  DSEFFECTDESC effect{};
-  effect.dwSize = 32;
-  effect.guidDSFXClass = effectClass;
-  buffer_->SetFX(1, &effect, nullptr);
-  if (reverbPreset) {
-    void* reverb = nullptr;
-    if (SUCCEEDED(buffer_->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &reverb))) {
-      static_cast<IDirectSoundFXI3DL2Reverb8*>(reverb)->SetPreset(*reverbPreset);
-      static_cast<IDirectSoundFXI3DL2Reverb8*>(reverb)->Release();
-    }
-  }
+  VornSetOneEffect(buffer_, effectClass, reverbPreset);
   if (wasPlaying) DoPlay(loop);
 }
 

@@ -125,7 +125,7 @@ void SetUpDirectSound() {
 
 void TearDown() {
   {
-    vornsound::ListLock hold;
+    VornListLock hold(g_ring);
     g_sounds.ReleaseAll();
   }
   g_ring.Destroy();
@@ -152,7 +152,7 @@ void PostFloat(std::uint32_t code, VornSound* sound, float percent) { Post(code,
 
 VornSound* Link(VornSound* sound) {
   {
-    vornsound::ListLock hold;
+    VornListLock hold(g_ring);
     g_sounds.InsertTop(sound);
   }
   VornApp::Log("○ CreateSound   / ID [0x%08X] / ", vornsound::IdOf(sound));
@@ -167,12 +167,7 @@ IDirectSound8* Device() { return g_device; }
 VornObjectList& Sounds() { return g_sounds; }
 unsigned IdOf(const void* p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
 
-ListLock::ListLock() : held_(g_ring.created()) {
-  if (held_) g_ring.Lock();
-}
-ListLock::~ListLock() {
-  if (held_) g_ring.Unlock();
-}
+VornCommandRing& Ring() { return g_ring; }
 
 }  // namespace vornsound
 

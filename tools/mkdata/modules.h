@@ -26,6 +26,8 @@ Module StartSettingsPictureModule();
 Module StageTemplatesModule();
 // "demo\\sound\\": WAV sounds and a sound pack for the engine's sound module.
 Module DemoSoundModule();
+// "demo\\music\\": MIDI tunes for the engine's music module.
+Module DemoMusicModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 

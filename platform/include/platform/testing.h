@@ -7,6 +7,7 @@
 #include "platform/testing/window.h"
 #include "platform/testing/d3d8.h"
 #include "platform/testing/audio.h"
+#include "platform/testing/dmusic.h"
 #include "platform/testing/input.h"
 #include "platform/testing/system.h"
 #include "platform/testing/gdi.h"

@@ -40,6 +40,7 @@ int RunTool(std::vector<const char*> args, std::string* errors = nullptr);
 extern const std::vector<std::string> kEffectFiles;
 // The demo sounds for the engine's sound module.
 extern const std::vector<std::string> kDemoSoundFiles;
+extern const std::vector<std::string> kDemoMusicFiles;
 extern const std::vector<std::string> kMusicFiles;
 
 }  // namespace mkdatatest

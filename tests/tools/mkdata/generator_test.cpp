@@ -30,6 +30,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   for (const std::string& f : mkdatatest::kEffectFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kMusicFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kDemoSoundFiles) expected.push_back(f);
+  for (const std::string& f : mkdatatest::kDemoMusicFiles) expected.push_back(f);
   for (std::string& name : expected) {
     for (char& c : name)
       if (c == '\\') c = '/';
@@ -37,7 +38,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   }
   std::sort(expected.begin(), expected.end());
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  ASSERT_EQ(expected.size(), 1u + 1u + 1u + 5u + 25u + 14u + 4u);
+  ASSERT_EQ(expected.size(), 1u + 1u + 1u + 5u + 25u + 14u + 4u + 2u);
   ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
   ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
   for (const std::string& name : expected)
@@ -61,9 +62,9 @@ TEST(MkdataGenerator, UsageErrors) {
 TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
   TempFolder folder;
   const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
-  EXPECT_EQ(problems.size(), 5u + 25u + 14u + 1u + 1u + 3u + 2u + 1u)
+  EXPECT_EQ(problems.size(), 5u + 25u + 14u + 1u + 1u + 3u + 2u + 2u + 1u)
       << "five archives, 25 effects, 14 music files, one picture, the enemy templates, three "
-         "demo sounds, the two entries of the demo pack and the movie";
+         "demo sounds, the two entries of the demo pack, two demo tunes and the movie";
   std::string errors;
   EXPECT_EQ(RunTool({"--check", folder.path().c_str()}, &errors), 1);
   EXPECT_NE(errors.find("se\\get.wav"), std::string::npos) << errors;
@@ -165,6 +166,13 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
       {"track missing", remove("se\\namida.mp3"), "se\\namida.mp3: missing"},
       {"placeholder missing", remove("se\\bgm00.mp3"), "se\\bgm00.mp3: missing"},
       {"picture missing", remove("gf\\_bgp_mode.bmp"), "gf\\_bgp_mode.bmp: missing"},
+      {"tune cut short", cut("demo\\music\\tune1.mid", -3),
+       "demo\\music\\tune1.mid: missing or not a readable MIDI file"},
+      {"tune of the other format",
+       [](const std::string& folder) {
+         WriteBytes(OnDisk(folder, "demo\\music\\tune1.mid"), ReadBytes(OnDisk(folder, "demo\\music\\tune0.mid")));
+       },
+       "demo\\music\\tune1.mid: wrong format", 2},
       {"last entry cut short", cut("stg3.dat", -200), lastCutShort.c_str()},
       {"archive cut inside an entry header", cut("stg3.dat", 8 + 32 + 64 * 64 * 4 + 10),
        "stg3.dat: entry \"white\" missing", entryCount - 1},

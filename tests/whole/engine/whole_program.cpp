@@ -21,12 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 
 std::function<void()> g_body;
+unsigned g_option = 0x04;
 
 std::string LogName() { return "soundwhole_" + std::to_string(getpid()) + ".log"; }
 
 }  // namespace
 
-std::string Run(const std::function<void()>& body, int* exit_code) {
+std::string Run(const std::function<void()>& body, int* exit_code, unsigned option) {
   char pattern[] = "/tmp/soundwhole-XXXXXX";
   if (!mkdtemp(pattern)) return {};
   platform::testing::SetMutexNamespace(pattern);
@@ -36,6 +37,7 @@ std::string Run(const std::function<void()>& body, int* exit_code) {
   platform::testing::ResetWindowSystem();
   platform::testing::RegisterSystemWindowClasses();
   g_body = body;
+  g_option = option;
   VornApp::ResetState();
   *exit_code = VornApp::Main(GetModuleHandleA(nullptr));
   g_body = nullptr;
@@ -99,7 +101,7 @@ fs::path OutputFolder() { return fs::path(HALVORINTH_BINARY_DIR) / "tests" / "ou
 
 void ConfigureApplication() {
   VornApp::SetApplicationName("soundwhole");
-  VornApp::SetUseOption(0x04);
+  VornApp::SetUseOption(wholeprogram::g_option);
   VornApp::SetLogFile(wholeprogram::LogName().c_str());
 }
 

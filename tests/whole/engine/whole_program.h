@@ -1,6 +1,6 @@
-// The program that the engine's whole-program tests run: a windowed engine with the sound
-// module only (option 0x04), on the null sink, logging beside itself. Each test hands it the
-// body of its GameMain.
+// The program that the engine's whole-program tests run: a windowed engine with the modules of
+// `option` (the sound module, 0x04, unless told), on the null sink, logging beside itself. Each
+// test hands it the body of its GameMain.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -11,7 +11,7 @@ namespace wholeprogram {
 
 // Runs VornApp::Main with `body` as the game main; returns the program's log (CR removed).
 // *exit_code gets Main's result.
-std::string Run(const std::function<void()>& body, int* exit_code);
+std::string Run(const std::function<void()>& body, int* exit_code, unsigned option = 0x04);
 
 // Writes interleaved float samples as a 16-bit PCM WAV (by default: stereo at the output rate).
 void WriteWave(const std::filesystem::path& path, const std::vector<float>& samples, int channels = 2,

@@ -1,0 +1,221 @@
+// The music module: its worker thread with the DirectMusic set-up and teardown, the command
+// ring, the posting functions and the creator.
+#include <cstring>
+
+#include "engine/audio/command.h"
+#include "engine/audio/music.h"
+#include "engine/audio/music_module.h"
+#include "engine/audio/sound_module.h"
+#include "engine/core/app.h"
+#include "platform/win32.h"
+
+namespace {
+
+enum MusicCode : std::uint32_t {
+  kCodeLoad = 0,
+  kCodeRelease = 1,
+  kCodePlay = 2,
+  kCodeStop = 3,
+  kCodePause = 4,
+  kCodeSetVolume = 5,
+  kCodeSetPan = 6,
+  kCodeClearEffect = 7,
+  kCodeSetReverb = 8,
+  kCodeSetEcho = 9,
+  kCodeSetChorus = 10,
+  kCodeSetCompressor = 11,
+  kCodeSetDistortion = 12,
+  kCodeSetFlanger = 13,
+  kCodeSetGargle = 14,
+  kCodeSetParamEq = 15,
+  kCodeQuit = 16,
+};
+
+constexpr std::size_t kArgumentBytes = sizeof(VornCommand::argument);
+constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
+
+IDirectMusicLoader8* g_loader = nullptr;
+IDirectMusicPerformance8* g_performance = nullptr;
+IDirectMusic* g_music = nullptr;
+IDirectSound* g_sound = nullptr;
+VornCommandRing g_ring;
+VornObjectList g_list;
+HANDLE g_worker = nullptr;  // the posting functions' test: set while the module runs
+
+void RunCommand(const VornCommand& command, void*) {
+  auto* music = static_cast<VornMusic*>(command.target);
+  if (!music || command.code >= kCodeQuit) return;
+  std::uint32_t word = 0;
+  float value = 0.0f;
+  std::memcpy(&word, command.argument, sizeof(word));
+  std::memcpy(&value, command.argument, sizeof(value));
+  switch (command.code) {
+    case kCodeLoad: {
+      char name[kArgumentBytes + 1] = {};
+      std::memcpy(name, command.argument, kArgumentBytes);
+      music->LoadMidi(name);
+      break;
+    }
+    case kCodeRelease: music->VornObject::Release(); break;
+    case kCodePlay: music->DoPlay(word); break;
+    case kCodeStop: music->DoStop(); break;
+    case kCodePause: music->DoPause(); break;
+    case kCodeSetVolume: music->DoSetVolume(value); break;
+    case kCodeSetPan: music->DoSetPan(value); break;
+    case kCodeClearEffect: music->DoClearEffect(); break;
+    case kCodeSetReverb: music->DoSetReverb(word); break;
+    case kCodeSetEcho: music->DoSetEcho(); break;
+    case kCodeSetChorus: music->DoSetChorus(); break;
+    case kCodeSetCompressor: music->DoSetCompressor(); break;
+    case kCodeSetDistortion: music->DoSetDistortion(); break;
+    case kCodeSetFlanger: music->DoSetFlanger(); break;
+    case kCodeSetGargle: music->DoSetGargle(); break;
+    case kCodeSetParamEq: music->DoSetParamEq(); break;
+    default: break;
+  }
+}
+
+void ShowNotInstalled() {
+  VornApp::Log("    [ DirectX8.1以降をインストールしてください。 ]\n");
+  VornApp::MessageBox(0x10, "Error", "DirectX8.1が正しくインストールされていない可能性があります");
+}
+
+DWORD WINAPI Worker(LPVOID parameter) { return VornMusic::ThreadProc(parameter); }
+
+void Post(std::uint32_t code, VornMusic* music, const void* value, std::size_t size) {
+  if (!music || !g_worker) return;
+  g_ring.Post(code, music, value, size);
+}
+
+void PostFloat(std::uint32_t code, VornMusic* music, float percent) { Post(code, music, &percent, sizeof(percent)); }
+
+}  // namespace
+
+namespace vornmusic {
+
+IDirectMusicLoader8* Loader() { return g_loader; }
+IDirectMusic** SharedMusic() { return &g_music; }
+IDirectSound** SharedSound() { return &g_sound; }
+VornObjectList& List() { return g_list; }
+
+VornCommandRing& Ring() { return g_ring; }
+
+}  // namespace vornmusic
+
+std::uint32_t VornMusic::CreateLoader() {
+  void* object = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, kClassContext, IID_IDirectMusicLoader8, &object))) {
+    VornApp::Log("  エラー : DirectMusicLoaderの生成に失敗\n");
+    ShowNotInstalled();
+    return 0;
+  }
+  g_loader = static_cast<IDirectMusicLoader8*>(object);
+  VornApp::Log("  ■ DirectMusicLoaderを生成\n");
+  object = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, kClassContext, IID_IDirectMusicPerformance8,
+                              &object))) {
+    VornApp::Log("  エラー : パフォーマンスオブジェクトの生成に失敗\n");
+    ShowNotInstalled();
+    return 0;
+  }
+  g_performance = static_cast<IDirectMusicPerformance8*>(object);
+  VornApp::Log("  ■ パフォーマンスオブジェクトを生成\n");
+  if (FAILED(g_performance->InitAudio(&g_music, &g_sound, VornApp::GetWindowHandle(),
+                                      DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, DMUS_AUDIOF_ALL, nullptr))) {
+    VornApp::Log("  エラー : パフォーマンスオブジェクトの初期化に失敗\n");
+    return 0;
+  }
+  VornApp::Log("  ■ パフォーマンスオブジェクトを初期化\n");
+  return 1;
+}
+
+void VornMusic::ReleaseLoader() {
+  if (g_performance) {
+    g_performance->CloseDown();
+    const ULONG left = g_performance->Release();
+    g_performance = nullptr;
+    VornApp::Log("  ■ DirectMusicPerformanceを解体 [参照カウント%u]\n", static_cast<unsigned>(left));
+  }
+  if (g_loader) {
+    const ULONG left = g_loader->Release();
+    g_loader = nullptr;
+    VornApp::Log("  ■ DirectMusicLoaderを解体 [参照カウント%u]\n", static_cast<unsigned>(left));
+  }
+  if (g_music) {
+    const ULONG left = g_music->Release();
+    g_music = nullptr;
+    VornApp::Log("  ■ DirectMusicObjectを解体 [参照カウント%u]\n", static_cast<unsigned>(left));
+  }
+  // Released after the DirectMusic object that plays through it; the log has no line for it.
+  if (g_sound) g_sound->Release();
+  g_sound = nullptr;
+}
+
+std::uint32_t VornMusic::ThreadProc(void* parameter) {
+  CoInitialize(nullptr);
+  const bool ready = g_ring.Create();
+  if (ready) {
+    CreateLoader();
+    // Pieces made before the module started are no longer listed: they never load.
+    VornListLock hold(g_ring);
+    g_list.Init();
+  }
+  SetEvent(*static_cast<HANDLE*>(parameter));
+  if (ready) {
+    while (g_ring.RunNext(RunCommand, nullptr) != kCodeQuit) {
+    }
+    {
+      VornListLock hold(g_ring);
+      g_list.ReleaseAll();
+    }
+    g_ring.Destroy();
+  }
+  ReleaseLoader();
+  CoUninitialize();
+  return 0;
+}
+
+std::uint32_t VornMusic::Initialize() {
+  VornApp::Log("\n============================================== Initialize DirectMusic\n");
+  if (!g_worker) g_worker = StartCommandWorker(Worker, g_ring);
+  return 1;
+}
+
+void VornMusic::Finalize() {
+  VornApp::Log("\n============================================== Destroy DirectMusic\n");
+  StopCommandWorker(&g_worker, g_ring, kCodeQuit);
+}
+
+VornMusic* CreateMusic(const char* name) {
+  auto* music = new VornMusic();
+  // A cut name could name another file: an over-long one is not posted at all.
+  const std::size_t length = name ? std::strlen(name) : kArgumentBytes;
+  if (length < kArgumentBytes) Post(kCodeLoad, music, name, length + 1);
+  return music;
+}
+
+void VornMusic::Release(VornMusic* music) { Post(kCodeRelease, music, nullptr, 0); }
+void VornMusic::Play(VornMusic* music, std::uint32_t loop) { Post(kCodePlay, music, &loop, sizeof(loop)); }
+void VornMusic::Stop(VornMusic* music) { Post(kCodeStop, music, nullptr, 0); }
+void VornMusic::Pause(VornMusic* music) { Post(kCodePause, music, nullptr, 0); }
+void VornMusic::SetVolume(VornMusic* music, float percent) { PostFloat(kCodeSetVolume, music, percent); }
+void VornMusic::SetPan(VornMusic* music, float percent) { PostFloat(kCodeSetPan, music, percent); }
+void VornMusic::ClearEffect(VornMusic* music) { Post(kCodeClearEffect, music, nullptr, 0); }
+void VornMusic::SetReverb(VornMusic* music, std::uint32_t preset) { Post(kCodeSetReverb, music, &preset, sizeof(preset)); }
+void VornMusic::SetEcho(VornMusic* music) { Post(kCodeSetEcho, music, nullptr, 0); }
+void VornMusic::SetChorus(VornMusic* music) { Post(kCodeSetChorus, music, nullptr, 0); }
+void VornMusic::SetCompressor(VornMusic* music) { Post(kCodeSetCompressor, music, nullptr, 0); }
+void VornMusic::SetDistortion(VornMusic* music) { Post(kCodeSetDistortion, music, nullptr, 0); }
+void VornMusic::SetFlanger(VornMusic* music) { Post(kCodeSetFlanger, music, nullptr, 0); }
+void VornMusic::SetGargle(VornMusic* music) { Post(kCodeSetGargle, music, nullptr, 0); }
+void VornMusic::SetParamEq(VornMusic* music) { Post(kCodeSetParamEq, music, nullptr, 0); }
+
+std::uint32_t VornMusic::IsPlay(VornMusic* music) {
+  if (!music || !g_worker) return 0;
+  VornCommandLock hold(g_ring);
+  return music->IsPlaying();
+}
+
+void VornMusic::WaitCommands() {
+  if (g_worker) g_ring.WaitDrained();
+}
