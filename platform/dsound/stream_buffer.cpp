@@ -83,37 +83,15 @@ class StreamBuffer final : public ComObject<IDirectSoundBuffer8> {
   HRESULT STDMETHODCALLTYPE SetFX(DWORD count, LPCDSEFFECTDESC effects, LPDWORD results) override {
     if (count > 0 && !effects) return DSERR_INVALIDPARAM;
     if (voice_->IsPlaying()) return DSERR_INVALIDCALL;
-    std::vector<IUnknown*> chain;
-    std::vector<GUID> classes;
-    for (DWORD i = 0; i < count; ++i) {
-      IUnknown* object = effects[i].dwSize >= 32 ? CreateEffect(effects[i].guidDSFXClass) : nullptr;
-      if (results) results[i] = object ? DSFXR_LOCSOFTWARE : DSFXR_UNKNOWN;
-      if (!object) {
-        for (IUnknown* e : chain) e->Release();
-        return effects[i].dwSize >= 32 ? DSERR_FXUNAVAILABLE : DSERR_INVALIDPARAM;
-      }
-      chain.push_back(object);
-      classes.push_back(effects[i].guidDSFXClass);
-    }
-    ClearEffects();
-    chain_ = std::move(chain);
-    classes_ = std::move(classes);
-    return DS_OK;
+    return chain_.Set(count, effects, results);
   }
   HRESULT STDMETHODCALLTYPE GetObjectInPath(REFGUID object, DWORD index, REFGUID iid, LPVOID* out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    DWORD seen = 0;
-    for (std::size_t i = 0; i < chain_.size(); ++i) {
-      if (object != GUID_All_Objects && object != classes_[i]) continue;
-      if (seen++ == index) return chain_[i]->QueryInterface(iid, out);
-    }
-    return DSERR_OBJECTNOTFOUND;
+    return chain_.Find(object, index, iid, out);
   }
 
  protected:
   ~StreamBuffer() override {
-    ClearEffects();
+    chain_.Clear();
     audio::Voice::Destroy(voice_);
   }
   void* FindInterface(REFIID iid) override {
@@ -123,17 +101,10 @@ class StreamBuffer final : public ComObject<IDirectSoundBuffer8> {
   }
 
  private:
-  void ClearEffects() {
-    for (IUnknown* e : chain_) e->Release();
-    chain_.clear();
-    classes_.clear();
-  }
-
   std::shared_ptr<audio::StreamSource> source_;
   audio::Voice* voice_;
   WAVEFORMATEX format_;
-  std::vector<IUnknown*> chain_;
-  std::vector<GUID> classes_;
+  EffectChain chain_{voice_};
 };
 
 }  // namespace
