@@ -12,8 +12,11 @@
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
 #include "game/data/data_dir_fixture.h"
+#include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
+#include "game/stage/stage_pictures.h"
 #include "game/stage/stage_state.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -301,6 +304,57 @@ TEST_F(DialogueTest, ABlockWithoutAnEndMarkerStopsAtItsLastLine) {
   TurnPage();
   EXPECT_EQ(DialogueState.line, 49);
   EXPECT_EQ(DialogueState.active, 0) << "line 49 counts as the last";
+}
+
+// The demo data's scenes, played the way a stage plays them.
+class DemoDialogueTest : public StageFixture {
+ protected:
+  static int LinesOf(const DialogueData& d) {
+    int line = 0;
+    while (!IsLastDialogueLine(d, line)) ++line;
+    return line + 1;
+  }
+};
+
+TEST_F(DemoDialogueTest, EveryUsedBlockLoadsAndEndsWithinItsLines) {
+  for (int block : {0, 2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 15, 16, 17}) {
+    SCOPED_TRACE(block);
+    LoadDialogue(block);
+    ASSERT_EQ(DialogueState.active, 1);
+    const int lines = LinesOf(DialogueBlock);
+    EXPECT_LT(lines, kDialogueLines) << "the block marks its end";
+    EXPECT_FALSE(DialogueRowText(DialogueBlock, 0, 0).empty());
+    const int least = block == 16 ? 13 : block == 17 ? 4 : 3;
+    EXPECT_GE(lines, least) << "stage 6 waits for its later lines";
+  }
+  for (int block : {1, 8, 11, 18, 29}) {
+    LoadDialogue(block);
+    EXPECT_EQ(DialogueBlock.speaker[1], 0) << "unused block " << block << " is empty";
+  }
+  DialogueState.active = 0;
+}
+
+TEST_F(DemoDialogueTest, ASceneOfEachStagePagesToItsEndWithZ) {
+  const int firstScene[] = {0, 3, 6, 9, 12, 15};
+  for (int stage = 1; stage <= 6; ++stage) {
+    SCOPED_TRACE(stage);
+    EnterStage(stage);
+    RunFrames(2);
+    LoadDialogue(firstScene[stage - 1]);
+    StagePhase = kPhaseDialogueBefore;
+    const int lines = LinesOf(DialogueBlock);
+    int presses = 0;
+    while (DialogueState.active && presses < kDialogueLines) {
+      EXPECT_EQ(DialogueState.line, presses);
+      HoldKey('Z', 1);
+      RunFrames(3);
+      ++presses;
+    }
+    EXPECT_EQ(DialogueState.active, 0);
+    EXPECT_EQ(presses, lines);
+    StagePhase = kPhaseTimeline;
+    ReleaseStagePictures();
+  }
 }
 
 }  // namespace
