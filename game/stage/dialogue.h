@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/data/dialogue_data.h"
+
 struct DialogueStateData {
   uint8_t active;
   uint8_t rendered;      // 1 once the current line's text is in the text texture
@@ -14,6 +16,10 @@ struct DialogueStateData {
   int16_t rightAlpha;
 };
 extern DialogueStateData DialogueState;
+// The block of the scene being played.
+extern DialogueData DialogueBlock;
 
+// Starts block `block` of "stg2.dat", read anew on every call. Without a readable file or for
+// a block outside 0-29 the scene ends at once (active 0).
 void LoadDialogue(int32_t block);
 void UpdateDialogue();

@@ -21,27 +21,6 @@ bool Down(uint32_t button) {
 bool Pressed(uint32_t button) { return ButtonState[button] == kInputPressed; }
 bool Held(uint32_t button) { return ButtonState[button] == kInputHeld; }
 
-void Move(PlayerStateData& p) {
-  float v = FormationShipSpeed(p.formationType, p.options);
-  if (Down(kButtonSlow)) v *= 0.5f;
-  if (Down(kButtonDown)) {
-    p.y += v;
-    if (p.y > 480.0f) p.y = 480.0f;
-  }
-  if (Down(kButtonUp)) {
-    p.y -= v;
-    if (p.y < 0.0f) p.y = 0.0f;
-  }
-  if (Down(kButtonRight)) {
-    p.x += v;
-    if (p.x > 520.0f) p.x = 520.0f;
-  }
-  if (Down(kButtonLeft)) {
-    p.x -= v;
-    if (p.x < 120.0f) p.x = 120.0f;
-  }
-}
-
 // Every flying bullet within reach (gauge - 90 plus its own radius) becomes a popping item, in
 // slot order, each item taking its random number as it is made.
 void FireBomb(PlayerStateData& p) {
@@ -91,12 +70,13 @@ void FireMainShot(const PlayerStateData& p) {
 }
 
 void Play(PlayerStateData& p) {
-  if (++p.frame > 2000) p.frame = 1;
-  Move(p);
+  CountShipFrames(p);
+  float v = FormationShipSpeed(p.formationType, p.options);
+  if (Down(kButtonSlow)) v *= 0.5f;
+  MoveShip(p, v);
   if (Pressed(kButtonBomb) && p.gaugeState == kGaugeReady) FireBomb(p);
   SwitchFormation(p);
   FireMainShot(p);
-  if (p.invincible > 0) --p.invincible;
 }
 
 // The death count; at its end the continue panel, or, with no credit left, the game is over.
@@ -116,6 +96,37 @@ void CountDeath(PlayerStateData& p) {
   }
 }
 
+void StepChain(PlayerStateData& p) {
+  if (p.chainTimer <= 0 || EventCountdown != 0) return;
+  if (--p.chainTimer == 0) p.chain = 0;
+}
+
+}  // namespace
+
+void MoveShip(PlayerStateData& p, float v) {
+  if (Down(kButtonDown)) {
+    p.y += v;
+    if (p.y > 480.0f) p.y = 480.0f;
+  }
+  if (Down(kButtonUp)) {
+    p.y -= v;
+    if (p.y < 0.0f) p.y = 0.0f;
+  }
+  if (Down(kButtonRight)) {
+    p.x += v;
+    if (p.x > 520.0f) p.x = 520.0f;
+  }
+  if (Down(kButtonLeft)) {
+    p.x -= v;
+    if (p.x < 120.0f) p.x = 120.0f;
+  }
+}
+
+void CountShipFrames(PlayerStateData& p) {
+  if (++p.frame > 2000) p.frame = 1;
+  if (p.invincible > 0) --p.invincible;
+}
+
 void StepShownScore(PlayerStateData& p) {
   const uint32_t s = p.shownScore;
   if (s + 1000u < p.score)
@@ -128,15 +139,10 @@ void StepShownScore(PlayerStateData& p) {
     p.shownScore = s + 1u;
 }
 
-void StepChain(PlayerStateData& p) {
-  if (p.chainTimer <= 0 || EventCountdown != 0) return;
-  if (--p.chainTimer == 0) p.chain = 0;
-}
-
-void StepGauge(PlayerStateData& p) {
+void StepGauge(PlayerStateData& p, bool inPlay) {
   switch (p.gaugeState) {
     case kGaugeCharging:
-      if (RunState.difficulty == 0 && p.frame % 6 == 0) ++p.gauge;
+      if (inPlay && RunState.difficulty == 0 && p.frame % 6 == 0) ++p.gauge;
       if (p.gauge < kGaugeReadyAt) break;
       p.gaugeState = kGaugeReady;
       p.shownGauge = 0;
@@ -153,6 +159,7 @@ void StepGauge(PlayerStateData& p) {
       if (p.gauge <= 0) p.gaugeState = kGaugeCharging;
       break;
     case kGaugeHeldFull:
+      if (!inPlay) break;
       p.chainTimer = kChainHold;
       p.gauge = kGaugeFull;
       break;
@@ -172,7 +179,6 @@ void CheckExtend(PlayerStateData& p) {
   PlayRequestedSe(22);
 }
 
-}  // namespace
 
 void UpdatePlayerPass() {
   PlayerStateData& p = PlayerState;
@@ -183,6 +189,6 @@ void UpdatePlayerPass() {
   SpinFormation();
   StepShownScore(p);
   StepChain(p);
-  StepGauge(p);
+  StepGauge(p, true);
   CheckExtend(p);
 }

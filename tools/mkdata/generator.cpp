@@ -19,6 +19,7 @@ const std::vector<Module>& Modules() {
       MusicModule(),
       StartSettingsPictureModule(),
       StageTemplatesModule(),
+      DialogueModule(),
       DemoSoundModule(),
       DemoMusicModule(),
       MovieModule(),

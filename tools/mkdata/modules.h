@@ -24,6 +24,8 @@ Module MusicModule();
 Module StartSettingsPictureModule();
 // "stg.dat": the enemy templates of the six stages.
 Module StageTemplatesModule();
+// "stg2.dat": the dialogue scenes.
+Module DialogueModule();
 // "demo\\sound\\": WAV sounds and a sound pack for the engine's sound module.
 Module DemoSoundModule();
 // "demo\\music\\": MIDI tunes for the engine's music module.

@@ -25,8 +25,8 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   ASSERT_EQ(RunTool({first.path().c_str()}), 0);
   ASSERT_EQ(RunTool({second.path().c_str()}), 0);
 
-  std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "se/op.avi", "stg.dat", "stg3.dat",
-                                      "stg4.dat", "stg5.dat", "stg6.dat", "stg7.dat"};
+  std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "se/op.avi", "stg.dat", "stg2.dat",
+                                      "stg3.dat", "stg4.dat", "stg5.dat", "stg6.dat", "stg7.dat"};
   for (const std::string& f : mkdatatest::kEffectFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kMusicFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kDemoSoundFiles) expected.push_back(f);
@@ -38,7 +38,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   }
   std::sort(expected.begin(), expected.end());
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  ASSERT_EQ(expected.size(), 1u + 1u + 1u + 5u + 25u + 14u + 4u + 2u);
+  ASSERT_EQ(expected.size(), 1u + 1u + 2u + 5u + 25u + 14u + 4u + 2u);
   ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
   ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
   for (const std::string& name : expected)
@@ -62,9 +62,10 @@ TEST(MkdataGenerator, UsageErrors) {
 TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
   TempFolder folder;
   const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
-  EXPECT_EQ(problems.size(), 5u + 25u + 14u + 1u + 1u + 3u + 2u + 2u + 1u)
-      << "five archives, 25 effects, 14 music files, one picture, the enemy templates, three "
-         "demo sounds, the two entries of the demo pack, two demo tunes and the movie";
+  EXPECT_EQ(problems.size(), 5u + 25u + 14u + 1u + 1u + 1u + 3u + 2u + 2u + 1u)
+      << "five archives, 25 effects, 14 music files, one picture, the enemy templates, the "
+         "dialogue, three demo sounds, the two entries of the demo pack, two demo tunes and the "
+         "movie";
   std::string errors;
   EXPECT_EQ(RunTool({"--check", folder.path().c_str()}, &errors), 1);
   EXPECT_NE(errors.find("se\\get.wav"), std::string::npos) << errors;
