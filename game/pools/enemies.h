@@ -12,8 +12,8 @@ struct Enemy {
   int8_t step;        // motion step 0-19
   int32_t hp;         // 10000 or more: a boss body
   int32_t maxHp;
-  float angle;        // facing, radians
-  float moveAngle;    // direction of motion, radians
+  float angle;      // facing, radians
+  float moveAngle;  // direction of motion, radians
   float speed;
   float alpha;
   float scale;

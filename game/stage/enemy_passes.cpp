@@ -48,8 +48,7 @@ void Turn(Enemy& e, const EnemyTemplate& t, int s) {
       HomeOnShip(e.moveAngle, t.moveTurn[s], e);
       e.angle += t.turn[s];
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -41,9 +41,10 @@ TEST_F(EnemyDrawTest, TheTimerPicksTheFirstOrSecondFrameByTheKindsPeriod) {
     int16_t sprite, timer;
     LONG srcLeft;  // -1: nothing drawn
   } cases[] = {
-      {2, 1, 50},  {2, 14, 50}, {2, 15, 100}, {2, 29, 100}, {2, 30, 50},  // period 15; row 202
-      {9, 9999, 450}, {9, 10000, 475},                                    // still; row 209
-      {1, 9999, 0},   {1, 10000, -1},                                     // still; row 201 empty
+      {2, 1, 50},     {2, 14, 50},     {2, 15, 100},
+      {2, 29, 100},   {2, 30, 50},      // period 15; row 202
+      {9, 9999, 450}, {9, 10000, 475},  // still; row 209
+      {1, 9999, 0},   {1, 10000, -1},   // still; row 201 empty
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.sprite << " timer " << c.timer);
@@ -65,9 +66,9 @@ TEST_F(EnemyDrawTest, PassZeroDrawsOnlyNearTheFieldExceptTheWideStrips) {
     float x, y;
     bool drawn;
   } cases[] = {
-      {1, 100.0f, 200.0f, true},  {1, 60.0f, 200.0f, false}, {1, 71.0f, 200.0f, false},
-      {1, 568.0f, 200.0f, true},  {1, 569.0f, 200.0f, false}, {1, 300.0f, -48.0f, true},
-      {1, 300.0f, -49.0f, false}, {1, 300.0f, 528.0f, true},  {1, 300.0f, 529.0f, false},
+      {1, 100.0f, 200.0f, true},    {1, 60.0f, 200.0f, false},    {1, 71.0f, 200.0f, false},
+      {1, 568.0f, 200.0f, true},    {1, 569.0f, 200.0f, false},   {1, 300.0f, -48.0f, true},
+      {1, 300.0f, -49.0f, false},   {1, 300.0f, 528.0f, true},    {1, 300.0f, 529.0f, false},
       {68, -1000.0f, 900.0f, true}, {69, 2000.0f, -300.0f, true},
   };
   for (const Case& c : cases) {

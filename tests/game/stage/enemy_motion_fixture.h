@@ -17,8 +17,8 @@ struct ScriptCall {
   int32_t slot;
   int16_t id;
   int32_t mode;
-  int16_t t;          // the enemy's stepTimer as the script saw it
-  uint8_t active;     // whether the slot was still live
+  int16_t t;       // the enemy's stepTimer as the script saw it
+  uint8_t active;  // whether the slot was still live
   bool operator==(const ScriptCall&) const = default;
 };
 

@@ -53,8 +53,7 @@ TEST_F(EnemyStageTest, TheTimelineStartsAfterTheStartWaitAndEndsInTheBossWarning
       const float cx = 0.5f * static_cast<float>(q.destination.left + q.destination.right);
       const float cy = 0.5f * static_cast<float>(q.destination.top + q.destination.bottom);
       for (const Enemy& e : Enemies)
-        if (e.active && std::fabs(e.x - cx) < 40.0f && std::fabs(e.y - cy) < 40.0f &&
-            cy > 0.0f)
+        if (e.active && std::fabs(e.x - cx) < 40.0f && std::fabs(e.y - cy) < 40.0f && cy > 0.0f)
           seen = true;
     }
   }

@@ -145,11 +145,8 @@ TEST_F(EnemyStepsTest, TheModesTurnHeadingAndFacingTheirOwnWay) {
     int16_t mode;
     float wantMoveAngle, wantAngle;
   } cases[] = {
-      {0, 1.0f + 0.1f, 2.0f + 0.2f},
-      {1, kPi / 2, kPi / 2},
-      {2, 1.0f + 0.1f, kPi / 2},
-      {3, kPi / 2, 2.0f + 0.2f},
-      {6, 1.0f, 2.0f},
+      {0, 1.0f + 0.1f, 2.0f + 0.2f}, {1, kPi / 2, kPi / 2}, {2, 1.0f + 0.1f, kPi / 2},
+      {3, kPi / 2, 2.0f + 0.2f},     {6, 1.0f, 2.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -208,8 +205,8 @@ TEST_F(EnemyStepsTest, NegativeLengthsJumpAndEveryPathOffTheStepsEndsTheEnemy) {
   }
   struct Case {
     const char* what;
-    int steps;      // steps 0..steps-1 of length 1
-    int16_t last;   // then this length in step `steps` (if below 20)
+    int steps;     // steps 0..steps-1 of length 1
+    int16_t last;  // then this length in step `steps` (if below 20)
   } cases[] = {{"past step 19", 20, 0}, {"a jump past 19", 3, -20}, {"a jump to 25", 1, -25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
