@@ -1,5 +1,7 @@
 #include "game/pools/enemies.h"
 
+#include "game/pools/effects.h"
+#include "game/pools/enemy_bullets.h"
 #include "game/pools/table_rows.h"
 
 Enemy Enemies[kEnemyCount]{};
@@ -10,6 +12,21 @@ int16_t TimelineLiveCount = 0;
 
 const EnemyKind& EnemyKindRow(int kind) { return TableRowOrZero(EnemyKinds, kind); }
 
+const EnemyTemplate& EnemyTemplateOf(const Enemy& e) {
+  return TableRowOrZero(EnemyTemplates, e.template_);
+}
+
+EnemyStepRef CurrentStep(const Enemy& e) {
+  static const EnemyTemplate kZero{};
+  if (e.step < 0 || e.step >= static_cast<int>(kTemplateSteps)) return {kZero, 0};
+  return {EnemyTemplateOf(e), e.step};
+}
+
+int EnemySpriteKind(const EnemyStepRef& step) {
+  const int k = step.t.spriteKind[step.s];
+  return k >= 0 && k < kEnemyKindSecondFrame ? k : 0;
+}
+
 void InitEnemyKinds() {
   for (int i = 0; i < kEnemyKindCount; ++i) EnemyKinds[i] = EnemyKindTableRow(i);
   for (Enemy& e : Enemies) {
@@ -19,6 +36,42 @@ void InitEnemyKinds() {
   TimelineLiveCount = 0;
 }
 
-int32_t SpawnEnemy(int32_t, float, float, float, float, int32_t slot) { return slot; }
+int32_t FreeEnemySlot() {
+  for (int32_t i = kEnemyFirstFreeSlot; i < kEnemyCount; ++i)
+    if (Enemies[i].active == 0) return i;
+  return kEnemyFirstFreeSlot;
+}
 
-void KillEnemy(int32_t) {}
+void StartEnemy(int32_t slot, int32_t templateIndex, float x, float y, float angle,
+                float moveAngle) {
+  Enemy& e = Enemies[slot];
+  e.template_ = static_cast<int16_t>(templateIndex);
+  const EnemyTemplate& t = EnemyTemplateOf(e);
+  e.hp = e.maxHp = t.hp;
+  e.x = x;
+  e.y = y;
+  e.alpha = t.alpha;
+  e.scale = t.scale;
+  e.active = 1;
+  e.step = 0;
+  e.stepTimer = 0;
+  e.timer = 0;
+  e.angle = angle == 0.0f ? t.angle[0] : angle;
+  e.moveAngle = moveAngle == 0.0f ? t.moveAngle[0] : moveAngle;
+  e.speed = t.speed[0];
+  SpawnEffect(t.stepEffect[0], x, y, 0.0f, 0);
+}
+
+int32_t SpawnEnemy(int32_t kind, float x, float y, float angle, float moveAngle, int32_t slot) {
+  if (slot < 0 || slot >= kEnemyCount) slot = FreeEnemySlot();
+  StartEnemy(slot, kind + kEnemyKindTemplateBase, x, y, angle, moveAngle);
+  return slot;
+}
+
+void KillEnemy(int32_t slot) {
+  if (slot < 0 || slot >= kEnemyCount) return;
+  Enemies[slot].active = 0;
+  Enemies[slot].x = kEnemyParkedX;
+  for (EnemyBullet& b : EnemyBullets)
+    if (b.active && b.owner == slot) b.owner = -1;
+}

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// How stage play runs an enemy's script: (slot, script id, mode 0 behaviour / 1 death). It is
+// RunEnemyScript unless a test puts its own recorder here.
+using EnemyScriptRunner = void (*)(int32_t slot, int16_t id, int32_t mode);
+extern EnemyScriptRunner EnemyScriptDoor;
+
 void MoveEnemies();
 void RunEnemyScripts();
 void RunStageTimeline();
