@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/object.h"
 #include "engine/core/system.h"
@@ -94,8 +95,9 @@ class VornFontSprite : public VornObject {
 
   // The record of a code when it has a glyph, else null; *index gets the glyph index.
   const VornFontGlyph* Record(uint16_t code, int32_t* index);
-  // Code of the character at ch and whether it has a glyph index; len gets its byte length.
-  const VornFontGlyph* LookUp(const char* ch, uint32_t* length);
+  // The one-character operations: 0 without a glyph index, else the character's byte length;
+  // a glyph with a record is handed to draw with its sheet sprite, sources and stage count.
+  uint32_t OneChar(const char* ch, const std::function<void(VornSprite*, const RECT*, uint32_t)>& draw);
   // Fills the stage rectangles of a record; returns the stage count.
   uint32_t Sources(const VornFontGlyph& g, RECT sources[2]) const;
   void Layout(const char* text, int32_t x, int32_t y, float z, uint32_t colour, bool proportional);

@@ -4,6 +4,8 @@
 //
 // Every walk over a zero-terminated string ends at the NUL, and a lead byte followed by the NUL
 // ends it too: the terminator is never taken as a trail byte.
+#include <functional>
+
 #include "engine/graphics/texture.h"
 #include "engine/sprite/font_sprite.h"
 #include "engine/sprite/sprite.h"
@@ -38,14 +40,19 @@ const VornFontGlyph* VornFontSprite::Record(uint16_t code, int32_t* index) {
   return &g;
 }
 
-const VornFontGlyph* VornFontSprite::LookUp(const char* ch, uint32_t* length) {
+uint32_t VornFontSprite::OneChar(const char* ch, const std::function<void(VornSprite*, const RECT*, uint32_t)>& draw) {
   uint16_t code = 0;
-  *length = ReadChar(ch, &code);
-  if (*length == 0) return nullptr;
+  uint32_t length = ReadChar(ch, &code);
+  if (length == 0) return 0;
   int32_t index;
   const VornFontGlyph* g = Record(code, &index);
-  if (index < 0 || index >= kGlyphCount) *length = 0;
-  return g;
+  if (index < 0 || index >= kGlyphCount) return 0;
+  if (g) {
+    RECT sources[2];
+    const uint32_t stages = Sources(*g, sources);
+    draw(sprites_[g->sheet], sources, stages);
+  }
+  return length;
 }
 
 uint32_t VornFontSprite::Sources(const VornFontGlyph& g, RECT sources[2]) const {
@@ -159,50 +166,29 @@ int32_t VornFontSprite::GetStringWidth(const char* text) { return Measure(text, 
 int32_t VornFontSprite::GetStringWidthProportional(const char* text) { return Measure(text, true); }
 
 uint32_t VornFontSprite::DrawChar(const char* ch, const RECT* dst, float z, uint32_t colour) {
-  uint32_t length;
-  const VornFontGlyph* g = LookUp(ch, &length);
-  if (g) {
-    RECT sources[2];
-    const uint32_t stages = Sources(*g, sources);
-    sprites_[g->sheet]->DrawSquare(dst, z, sources, colour, stages);
-  }
-  return length;
+  return OneChar(ch, [&](VornSprite* sheet, const RECT* sources, uint32_t stages) {
+    sheet->DrawSquare(dst, z, sources, colour, stages);
+  });
 }
 
 uint32_t VornFontSprite::DrawCharRotate(const char* ch, const RECT* dst, float z, uint32_t colour, int32_t angle,
                                         int32_t centreX, int32_t centreY) {
-  uint32_t length;
-  const VornFontGlyph* g = LookUp(ch, &length);
-  if (g) {
-    RECT sources[2];
-    const uint32_t stages = Sources(*g, sources);
-    sprites_[g->sheet]->DrawSquareRotate(dst, z, sources, colour, static_cast<uint32_t>(angle), centreX, centreY,
-                                         stages);
-  }
-  return length;
+  return OneChar(ch, [&](VornSprite* sheet, const RECT* sources, uint32_t stages) {
+    sheet->DrawSquareRotate(dst, z, sources, colour, static_cast<uint32_t>(angle), centreX, centreY, stages);
+  });
 }
 
 uint32_t VornFontSprite::DrawCharRotateXYZ(const char* ch, const RECT* dst, float z, uint32_t colour,
                                            int32_t angleX, int32_t angleY, int32_t angleZ) {
-  uint32_t length;
-  const VornFontGlyph* g = LookUp(ch, &length);
-  if (g) {
-    RECT sources[2];
-    const uint32_t stages = Sources(*g, sources);
-    sprites_[g->sheet]->DrawSquareRotateXYZ(dst, z, sources, colour, angleX, angleY, angleZ, stages);
-  }
-  return length;
+  return OneChar(ch, [&](VornSprite* sheet, const RECT* sources, uint32_t stages) {
+    sheet->DrawSquareRotateXYZ(dst, z, sources, colour, angleX, angleY, angleZ, stages);
+  });
 }
 
 uint32_t VornFontSprite::DrawCharQuad(const char* ch, const int32_t corners[4][2], float z, uint32_t colour) {
-  uint32_t length;
-  const VornFontGlyph* g = LookUp(ch, &length);
-  if (g) {
-    RECT sources[2];
-    const uint32_t stages = Sources(*g, sources);
-    sprites_[g->sheet]->DrawQuad(corners, z, sources, colour, stages);
-  }
-  return length;
+  return OneChar(ch, [&](VornSprite* sheet, const RECT* sources, uint32_t stages) {
+    sheet->DrawQuad(corners, z, sources, colour, stages);
+  });
 }
 
 void VornFontSprite::Rendering() {

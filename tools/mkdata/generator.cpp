@@ -20,6 +20,7 @@ const std::vector<Module>& Modules() {
       StartSettingsPictureModule(),
       StageTemplatesModule(),
       DemoSoundModule(),
+      DemoFontModule(),
       MovieModule(),
   };
   return modules;

@@ -26,6 +26,8 @@ Module StartSettingsPictureModule();
 Module StageTemplatesModule();
 // "demo\\sound\\": WAV sounds and a sound pack for the engine's sound module.
 Module DemoSoundModule();
+// "demo\\fonts\\": a ZFD font with its sheet archive and a character-list file.
+Module DemoFontModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 
