@@ -91,6 +91,9 @@ const std::vector<std::string> kEffectFiles = {
 const std::vector<std::string> kDemoSoundFiles = {"demo\\sound\\tone.wav", "demo\\sound\\drum_bar.wav",
                                                  "demo\\sound\\click.wav", "demo\\sound\\sounds.pak"};
 
+const std::vector<std::string> kDemoFontFiles = {"demo\\fonts\\gothic24.zfd", "demo\\fonts\\gothic24.dat",
+                                                "demo\\fonts\\chars.txt"};
+
 const std::vector<std::string> kMusicFiles = {
     "se\\bgm_00.mp3",   "se\\sanpo.mp3",   "se\\space01.mp3", "se\\battle01.mp3",
     "se\\bike01.mp3",   "se\\battle02.mp3", "se\\space02.mp3", "se\\bike03.mp3",

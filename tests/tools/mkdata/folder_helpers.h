@@ -40,6 +40,8 @@ int RunTool(std::vector<const char*> args, std::string* errors = nullptr);
 extern const std::vector<std::string> kEffectFiles;
 // The demo sounds for the engine's sound module.
 extern const std::vector<std::string> kDemoSoundFiles;
+// The demo glyph-sheet font and its character list.
+extern const std::vector<std::string> kDemoFontFiles;
 extern const std::vector<std::string> kMusicFiles;
 
 }  // namespace mkdatatest
