@@ -22,6 +22,7 @@ const std::vector<Module>& Modules() {
       DialogueModule(),
       DemoSoundModule(),
       DemoMusicModule(),
+      DemoFontModule(),
       MovieModule(),
   };
   return modules;

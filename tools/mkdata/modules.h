@@ -30,6 +30,8 @@ Module DialogueModule();
 Module DemoSoundModule();
 // "demo\\music\\": MIDI tunes for the engine's music module.
 Module DemoMusicModule();
+// "demo\\fonts\\": a ZFD font with its sheet archive and a character-list file.
+Module DemoFontModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 

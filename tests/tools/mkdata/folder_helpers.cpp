@@ -92,6 +92,8 @@ const std::vector<std::string> kDemoSoundFiles = {"demo\\sound\\tone.wav", "demo
                                                  "demo\\sound\\click.wav", "demo\\sound\\sounds.pak"};
 
 const std::vector<std::string> kDemoMusicFiles = {"demo\\music\\tune0.mid", "demo\\music\\tune1.mid"};
+const std::vector<std::string> kDemoFontFiles = {"demo\\fonts\\gothic24.zfd", "demo\\fonts\\gothic24.dat",
+                                                "demo\\fonts\\chars.txt"};
 
 const std::vector<std::string> kMusicFiles = {
     "se\\bgm_00.mp3",   "se\\sanpo.mp3",   "se\\space01.mp3", "se\\battle01.mp3",

@@ -41,6 +41,8 @@ extern const std::vector<std::string> kEffectFiles;
 // The demo sounds for the engine's sound module.
 extern const std::vector<std::string> kDemoSoundFiles;
 extern const std::vector<std::string> kDemoMusicFiles;
+// The demo glyph-sheet font and its character list.
+extern const std::vector<std::string> kDemoFontFiles;
 extern const std::vector<std::string> kMusicFiles;
 
 }  // namespace mkdatatest
