@@ -4,10 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/app_trace.h"
-#include "engine/core/math.h"
 #include "engine/graphics/graphics.h"
 #include "engine/scene/light.h"
+#include "engine/scene/pose.h"
 #include "platform/d3dx8math.h"
 
 namespace {
@@ -55,17 +54,14 @@ VornCamera* CreateCamera() {
 }
 
 void VornCamera::Initialize() {
-  VornTrace::Hit("VornCamera::Initialize");
   M().cameras.Init();
 }
 
 void VornCamera::Finalize() {
-  VornTrace::Hit("VornCamera::Finalize");
   M().cameras.ReleaseAll();
 }
 
 void VornCamera::OnResetDeviceAll() {
-  VornTrace::Hit("VornCamera::OnResetDeviceAll");
   SendToDevice(M().view, M().projection);
 }
 
@@ -203,25 +199,9 @@ void VornCamera::Yaw(int32_t angle) { RotateY(angle); }
 void VornCamera::Pitch(int32_t angle) { RotateX(angle); }
 void VornCamera::Roll(int32_t angle) { RotateZ(angle); }
 
-namespace {
-
-// a' = c a + s b, b' = -s a + c b.
-void Turn(VornVector* a, VornVector* b, int32_t angle) {
-  const VornAngle t = static_cast<VornAngle>(angle);
-  const float s = VornMath::Sin(t), c = VornMath::Cos(t);
-  const VornVector oa = *a, ob = *b;
-  a->Set(c * oa.x + s * ob.x, c * oa.y + s * ob.y, c * oa.z + s * ob.z);
-  b->Set(-s * oa.x + c * ob.x, -s * oa.y + c * ob.y, -s * oa.z + c * ob.z);
-}
-
-}  // namespace
-
-void VornCamera::RotateX(int32_t angle) { Turn(&up_, &front_, angle); }
-void VornCamera::RotateY(int32_t angle) {
-  // right' = c right - s front, front' = s right + c front: the same turn from front to right.
-  Turn(&front_, &right_, angle);
-}
-void VornCamera::RotateZ(int32_t angle) { Turn(&right_, &up_, angle); }
+void VornCamera::RotateX(int32_t angle) { vorn_scene::TurnAboutRight(&up_, &front_, angle); }
+void VornCamera::RotateY(int32_t angle) { vorn_scene::TurnAboutUp(&right_, &front_, angle); }
+void VornCamera::RotateZ(int32_t angle) { vorn_scene::TurnAboutFront(&right_, &up_, angle); }
 
 void VornCamera::Translate(float dx, float dy, float dz) {
   position_.Set(position_.x + dx, position_.y + dy, position_.z + dz);
