@@ -40,5 +40,6 @@ void ExpectPixel(Problems* problems, const char* name, int32_t x, int32_t y, uin
 
 // The module of each demo.
 Demo SpritesDemo();
+Demo ParticlesDemo();
 
 }  // namespace vorndemo

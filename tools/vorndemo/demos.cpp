@@ -4,7 +4,7 @@
 namespace vorndemo {
 
 const std::vector<Demo>& Demos() {
-  static const std::vector<Demo> demos = {SpritesDemo()};
+  static const std::vector<Demo> demos = {SpritesDemo(), ParticlesDemo()};
   return demos;
 }
 
