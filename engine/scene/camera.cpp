@@ -12,16 +12,24 @@
 namespace {
 
 struct CameraModule {
-  VornObjectList cameras;
   VornMatrix view, projection, viewProjection;
   VornVector position;
   float corners[8][3];
   float planes[6][4];
 };
 
-// Zero until first set: static storage is zeroed before the (empty) constructors run.
+VornObjectList cameraList;
+
+// The current matrices start as identity (a zero view x projection would turn every world-to-
+// screen mapping into a division by zero before the first camera); the rest starts at zero.
 CameraModule& M() {
-  static CameraModule module;
+  static CameraModule module = [] {
+    CameraModule m{};
+    m.view.Identity();
+    m.projection.Identity();
+    m.viewProjection.Identity();
+    return m;
+  }();
   return module;
 }
 
@@ -49,16 +57,16 @@ bool AtPole(const VornVector& f) { return f.x == 0.0f && f.z == 0.0f && (f.y == 
 
 VornCamera* CreateCamera() {
   VornCamera* camera = new (std::nothrow) VornCamera();
-  if (camera) M().cameras.InsertEnd(camera);
+  if (camera) cameraList.InsertEnd(camera);
   return camera;
 }
 
 void VornCamera::Initialize() {
-  M().cameras.Init();
+  cameraList.Init();
 }
 
 void VornCamera::Finalize() {
-  M().cameras.ReleaseAll();
+  cameraList.ReleaseAll();
 }
 
 void VornCamera::OnResetDeviceAll() {
