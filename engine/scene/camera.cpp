@@ -43,16 +43,6 @@ void SendToDevice(const VornMatrix& view, const VornMatrix& projection) {
   device->SetTransform(D3DTS_PROJECTION, &m);
 }
 
-// v / |v|; false (v untouched) for a vector without a usable length.
-bool Normalized(VornVector* v) {
-  const float length = v->Length();
-  if (!(length > 0.0f) || !std::isfinite(length)) return false;
-  v->Set(v->x / length, v->y / length, v->z / length);
-  return true;
-}
-
-bool AtPole(const VornVector& f) { return f.x == 0.0f && f.z == 0.0f && (f.y == 1.0f || f.y == -1.0f); }
-
 }  // namespace
 
 VornCamera* CreateCamera() {
@@ -192,7 +182,7 @@ void VornCamera::ResetPose() {
 
 void VornCamera::UpdateView() {
   VornVector r = right_, u = up_, f = front_;
-  if (!Normalized(&r) || !Normalized(&u) || !Normalized(&f)) return;
+  if (!vorn_scene::NormalizeAxis(&r) || !vorn_scene::NormalizeAxis(&u) || !vorn_scene::NormalizeAxis(&f)) return;
   right_ = r;
   up_ = u;
   front_ = f;
@@ -216,19 +206,7 @@ void VornCamera::Translate(float dx, float dy, float dz) {
 }
 
 bool VornCamera::SetAxesFromFront(VornVector f, VornVector up, float sign) {
-  if (!Normalized(&f)) return false;
-  if (AtPole(f)) up.Set(0.0f, 0.0f, -f.y);
-  VornVector r;
-  r.Cross(f, up);
-  if (!Normalized(&r)) return false;
-  r.Set(sign * r.x, sign * r.y, sign * r.z);
-  VornVector u;
-  u.Cross(f, r);
-  if (!Normalized(&u)) return false;
-  front_ = f;
-  up_ = u;
-  right_ = r;
-  return true;
+  return vorn_scene::FacingAxes(f, up, sign, &right_, &up_, &front_);
 }
 
 void VornCamera::LookAt(const VornVector* eye, const VornVector* target, const VornVector* up) {

@@ -10,6 +10,7 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/texture.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/pose.h"
 
 namespace {
 
@@ -81,19 +82,10 @@ bool VornPerticle::Billboard(VornVector corners[4], const VornVector* position) 
   if (!corners || !position) return false;
   VornVector eye;
   VornCamera::GetCurrentPosition(&eye);
-  VornVector d(position->x - eye.x, position->y - eye.y, position->z - eye.z);
-  const float length = d.Length();
-  if (!(length > 0.0f) || !std::isfinite(length)) return false;
-  d.Set(d.x / length, d.y / length, d.z / length);
-  VornVector up(0.0f, 1.0f, 0.0f);
-  if (d.x == 0.0f && d.z == 0.0f && (d.y == 1.0f || d.y == -1.0f)) up.Set(0.0f, 0.0f, -d.y);
-  VornVector r;
-  r.Cross(d, up);
-  r.NormalizeSelf();
-  r.Set(-r.x, -r.y, -r.z);
-  VornVector u;
-  u.Cross(d, r);
-  u.NormalizeSelf();
+  VornVector r, u, d;
+  if (!vorn_scene::FacingAxes(VornVector(position->x - eye.x, position->y - eye.y, position->z - eye.z),
+                              VornVector(0.0f, 1.0f, 0.0f), -1.0f, &r, &u, &d))
+    return false;
   for (int i = 0; i < 4; ++i) {
     const VornVector c = corners[i];
     corners[i].Set(position->x + c.x * r.x + c.y * u.x + c.z * d.x,

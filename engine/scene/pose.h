@@ -16,4 +16,13 @@ inline void TurnAboutRight(VornVector* up, VornVector* front, int32_t angle) { T
 inline void TurnAboutUp(VornVector* right, VornVector* front, int32_t angle) { TurnAxes(front, right, angle); }
 inline void TurnAboutFront(VornVector* right, VornVector* up, int32_t angle) { TurnAxes(right, up, angle); }
 
+// v / |v|; false (v untouched) for a vector without a usable length.
+bool NormalizeAxis(VornVector* v);
+
+// Axes looking along f: front = normalise(f); up is replaced by (0, 0, -front.y) when front is
+// straight up or down; right = sign x normalise(front x up); up = normalise(front x right).
+// False, writing nothing, when f or front x up has no length.
+bool FacingAxes(const VornVector& f, VornVector up, float sign, VornVector* right, VornVector* upOut,
+                VornVector* front);
+
 }  // namespace vorn_scene

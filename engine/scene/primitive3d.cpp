@@ -16,10 +16,6 @@ VornObjectList primitive3dList;
 
 uint32_t Id(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
 
-void NormalizeKeepingZero(VornVector* v) {
-  const float length = v->Length();
-  if (length > 0.0f && std::isfinite(length)) v->Set(v->x / length, v->y / length, v->z / length);
-}
 
 }  // namespace
 
@@ -199,9 +195,9 @@ void VornPrimitive3D::ResetPose() {
 }
 
 void VornPrimitive3D::UpdateMatrix() {
-  NormalizeKeepingZero(&right_);
-  NormalizeKeepingZero(&up_);
-  NormalizeKeepingZero(&front_);
+  vorn_scene::NormalizeAxis(&right_);
+  vorn_scene::NormalizeAxis(&up_);
+  vorn_scene::NormalizeAxis(&front_);
   const float rows[16] = {right_.x, right_.y, right_.z, 0.0f, up_.x,       up_.y,       up_.z,       0.0f,
                           front_.x, front_.y, front_.z, 0.0f, position_.x, position_.y, position_.z, 1.0f};
   world_.SetFloats(rows);

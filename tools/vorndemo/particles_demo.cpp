@@ -44,15 +44,6 @@ bool Setup(std::string* error) {
   return true;
 }
 
-// A fixed value in [0, 1) for particle i and salt.
-float Hash(uint32_t i, uint32_t salt) {
-  uint32_t h = i * 2654435761u ^ salt * 40503u;
-  h ^= h >> 15;
-  h *= 2246822519u;
-  h ^= h >> 13;
-  return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
-}
-
 void Frame(int frame) {
   const float t = static_cast<float>(frame) * 0.05f;
   const VornVector eye(10.0f * std::cos(t), 3.0f, 10.0f * std::sin(t)), origin(0, 0, 0);
