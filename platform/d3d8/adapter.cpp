@@ -52,7 +52,7 @@ D3DCAPS8 DefaultCaps(D3DDEVTYPE type) {
   c.TextureOpCaps = (1u << 26) - 1;  // every D3DTEXTUREOP up to D3DTOP_LERP
   c.MaxTextureBlendStages = kStageCount;
   c.MaxSimultaneousTextures = 4;
-  c.MaxActiveLights = 8;
+  c.MaxActiveLights = 0;  // no light interface: lighting sees no active light
   c.MaxUserClipPlanes = 6;
   c.MaxVertexBlendMatrices = 4;
   c.MaxVertexBlendMatrixIndex = 0;

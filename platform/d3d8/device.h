@@ -60,6 +60,8 @@ class Device final : public IDirect3DDevice8 {
   HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT SetClipPlane(DWORD index, const float* plane) override;
+  HRESULT GetClipPlane(DWORD index, float* plane) override;
   HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
   HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;

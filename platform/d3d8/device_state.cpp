@@ -103,6 +103,20 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
   return D3D_OK;
 }
 
+HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
+  Guard lock(D3D8Lock());
+  if (!plane || index >= static_cast<DWORD>(d3d8raster::kClipPlaneCount)) return D3DERR_INVALIDCALL;
+  for (int i = 0; i < 4; ++i) state_.vertex.clipPlanes[index][i] = plane[i];
+  return D3D_OK;
+}
+
+HRESULT Device::GetClipPlane(DWORD index, float* plane) {
+  Guard lock(D3D8Lock());
+  if (!plane || index >= static_cast<DWORD>(d3d8raster::kClipPlaneCount)) return D3DERR_INVALIDCALL;
+  for (int i = 0; i < 4; ++i) plane[i] = state_.vertex.clipPlanes[index][i];
+  return D3D_OK;
+}
+
 HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
   Guard lock(D3D8Lock());
   if (!viewport || !renderTarget_) return D3DERR_INVALIDCALL;
@@ -239,6 +253,10 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
            was.height != depth.height || was.format != depth.format;
   state_.depth = depth;
   if (moved) StateChanged();
+  // The fixed-function stage reads the transforms as they stand at the draw.
+  state_.vertex.world = transforms_[D3DTS_WORLD];
+  state_.vertex.view = transforms_[D3DTS_VIEW];
+  state_.vertex.projection = transforms_[D3DTS_PROJECTION];
   d3d8raster::Draw(state_, TargetOf(renderTarget_), type, primitiveCount, vertices, stride, vertexShader_);
 }
 

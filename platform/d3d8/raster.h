@@ -16,7 +16,7 @@
 // COMPLEMENT and ALPHAREPLICATE modifiers, up to 8 stages; filters POINT and LINEAR (others filter
 // bilinearly); address modes WRAP, MIRROR, CLAMP, BORDER, MIRRORONCE; alpha test with every
 // D3DCMPFUNC; depth test on D16, D32, D24S8, D24X8; dithering of 16-bit targets; colour write
-// masks. Not done: fog, stencil, the TEMP register, bump mapping, mipmaps.
+// masks. Not done: vertex and table fog modes, stencil, the TEMP register, bump mapping, mipmaps.
 //
 // Entry points for the device:
 //   DefaultDrawState  - a snapshot holding Direct3D 8's initial render and stage states
@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "platform/d3d8types.h"
+#include "platform/d3dmatrix.h"
 #include "platform/win32_types.h"
 
 namespace d3d8raster {
@@ -53,6 +54,17 @@ struct Texture {
 };
 
 constexpr int kRenderStateCount = 256;
+constexpr int kClipPlaneCount = 6;
+
+// What the fixed-function vertex stage reads for untransformed (D3DFVF_XYZ) vertices: the
+// world, view and projection matrices, the user clip planes (world space, enabled by
+// D3DRS_CLIPPLANEENABLE) and the material record (lighting without lights reads only its
+// emissive, ambient and diffuse alpha terms).
+struct VertexProcessing {
+  D3DMATRIX world, view, projection;
+  float clipPlanes[kClipPlaneCount][4];
+  D3DMATERIAL8 material;
+};
 constexpr int kStageCount = 8;
 constexpr int kStageStateCount = 32;
 
@@ -65,6 +77,7 @@ struct DrawState {
   D3DVIEWPORT8 viewport;
   Texture textures[kStageCount];
   Target depth;
+  VertexProcessing vertex;
   // 0: the rasterizer compares the states that select its pipeline on every draw. Otherwise a
   // value from NextGeneration() that the owner replaces whenever one of the states above changes:
   // two draws with the same non-zero generation select the same pipeline without a comparison.
@@ -75,12 +88,24 @@ struct DrawState {
 uint64_t NextGeneration();
 
 // Direct3D 8's initial state: every state at its documented default, the viewport covering
-// width x height, no textures, no depth buffer. zEnable is the device's D3DRS_ZENABLE default
+// width x height, no textures, no depth buffer, identity transforms, zero clip planes and the
+// default material (diffuse 1, 1, 1, 0; everything else 0). zEnable is the device's D3DRS_ZENABLE default
 // (TRUE when it was created with an automatic depth buffer).
 void DefaultDrawState(DrawState* state, int width, int height, bool zEnable);
 
-// Vertex formats the rasterizer draws: pre-transformed positions (D3DFVF_XYZRHW) with any of
-// DIFFUSE, SPECULAR, PSIZE and up to eight texture coordinate sets. Others draw nothing.
+// Vertex formats the rasterizer draws: pre-transformed positions (D3DFVF_XYZRHW) or untransformed
+// ones (D3DFVF_XYZ, with or without NORMAL) with any of DIFFUSE, SPECULAR, PSIZE and up to eight
+// texture coordinate sets. Others (blend weights) draw nothing.
+//
+// Untransformed vertices go through position x WORLD x VIEW x PROJECTION, the colour stage
+// (LIGHTING FALSE: the vertex colours pass, opaque white when absent; TRUE: the result of no
+// active light, emissive + AMBIENT x ambient source with the diffuse source's alpha), clipping
+// in homogeneous space (near, far, enabled user planes, and the sides beyond a guard band),
+// the divide by w and the viewport mapping (MinZ..MaxZ), then the same rasterization.
+//
+// Fog (D3DRS_FOGENABLE): each vertex's factor is its specular alpha / 255 (0 without specular),
+// interpolated across the primitive; the colour goes from FOGCOLOR (factor 0) to the shaded
+// colour (factor 1). Vertex and table fog modes other than NONE are not done.
 bool IsDrawableFvf(DWORD fvf);
 // Bytes of one vertex of this format (0 for an unknown position type).
 UINT FvfStride(DWORD fvf);

@@ -24,8 +24,10 @@ bool Culled(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c
   return p.cullMode == D3DCULL_CCW ? area < 0.0 : area > 0.0;
 }
 
-void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
-              const Vertex& flat) {
+}  // namespace
+
+void DrawAssembledTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
+                           const Vertex& flat) {
   if (Culled(p, a, b, c)) return;
   switch (p.fillMode) {
     case D3DFILL_POINT:
@@ -43,6 +45,13 @@ void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex&
       DrawTriangle(p, a, b, c, flat);
       break;
   }
+}
+
+namespace {
+
+void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
+              const Vertex& flat) {
+  DrawAssembledTriangle(p, a, b, c, flat);
 }
 
 // Two solid triangles that may form an axis-aligned rectangle: the rectangle routine draws them
@@ -73,6 +82,11 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
   const Pipeline* compiled = CachedPipeline(state, target, layout);
   if (compiled == nullptr) return;
   const Pipeline& p = *compiled;
+  if (layout.untransformed) {
+    DrawUntransformed(p, state, layout, type, primitiveCount, static_cast<const BYTE*>(vertices),
+                      stride);
+    return;
+  }
   const Fetcher f{static_cast<const BYTE*>(vertices), stride, layout};
   const uint64_t n = primitiveCount;
   switch (type) {

@@ -29,6 +29,7 @@ struct Vertex {
 
 struct FvfLayout {
   bool valid = false;
+  bool untransformed = false;  // D3DFVF_XYZ: goes through the vertex stage (raster_transform.cpp)
   UINT size = 0;
   UINT diffuseOffset = 0, specularOffset = 0, psizeOffset = 0;
   bool hasDiffuse = false, hasSpecular = false, hasPsize = false;
@@ -112,6 +113,8 @@ struct Pipeline {
   DWORD srcBlend, destBlend, blendOp;
   DWORD colorWriteMask;
   bool dither;
+  bool fog;  // blend towards fogColor by the interpolated specular alpha
+  Color fogColor;
 
   DWORD fillMode, shadeMode, cullMode;
   bool lastPixel;
@@ -137,6 +140,7 @@ struct Interp {
   bool flat;  // colours constant: flatDiffuse / flatSpecular
   double flatDiffuse[4], flatSpecular[4];
   Plane diffuse[4], specular[4];
+  Plane fog;  // specular alpha, 0..255; always interpolated (flat shading included)
   Plane tex[kMaxTexCoords][2];
   DWORD filter[kStageCount];  // per stage: the filter chosen for this primitive's scale
   // For the specialised routines (PlanPrimitive): whether the stage result is the same
@@ -181,6 +185,13 @@ void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Ver
 void DrawLine(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& flatVertex,
               bool withLastPixel);
 void DrawPoint(const Pipeline& p, const Vertex& v, const Vertex& flatVertex);
+// A screen-space triangle after culling, in the fill mode of the pipeline.
+void DrawAssembledTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
+                           const Vertex& flatVertex);
+// A draw of untransformed vertices: vertex stage, clipping, then the primitives above.
+void DrawUntransformed(const Pipeline& p, const DrawState& state, const FvfLayout& layout,
+                       D3DPRIMITIVETYPE type, uint64_t primitiveCount, const BYTE* vertices,
+                       UINT stride);
 
 // How an attribute varies over a primitive: with f0, f1, f2 its values at the three vertices,
 // d/dx = ax[0] (f1 - f0) + ax[1] (f2 - f0) and d/dy likewise with by; the value at (x0, y0) is

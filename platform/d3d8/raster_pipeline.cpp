@@ -128,6 +128,8 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   }
   p->colorWriteMask = rs[D3DRS_COLORWRITEENABLE] & 0xf;
   p->dither = rs[D3DRS_DITHERENABLE] != FALSE && p->bytesPerPixel == 2;
+  p->fog = rs[D3DRS_FOGENABLE] != FALSE;
+  p->fogColor = ColorOf(rs[D3DRS_FOGCOLOR]);
 
   p->fillMode = rs[D3DRS_FILLMODE];
   p->shadeMode = rs[D3DRS_SHADEMODE];
@@ -149,7 +151,8 @@ constexpr D3DRENDERSTATETYPE kSelectingRenderStates[] = {
     D3DRS_ALPHAREF,      D3DRS_ZENABLE,        D3DRS_ZWRITEENABLE,    D3DRS_ZFUNC,
     D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,    D3DRS_DESTBLEND,       D3DRS_BLENDOP,
     D3DRS_COLORWRITEENABLE, D3DRS_DITHERENABLE, D3DRS_FILLMODE,       D3DRS_SHADEMODE,
-    D3DRS_CULLMODE,      D3DRS_LASTPIXEL,      D3DRS_POINTSIZE};
+    D3DRS_CULLMODE,      D3DRS_LASTPIXEL,      D3DRS_POINTSIZE,       D3DRS_FOGENABLE,
+    D3DRS_FOGCOLOR};
 
 bool SameSurface(const Target& a, const Target& b) {
   return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&

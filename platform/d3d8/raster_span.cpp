@@ -93,7 +93,13 @@ void GeneralSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {
       tex[t][0] = Eval(in.tex[t][0], in, fx, fy) * w;
       tex[t][1] = Eval(in.tex[t][1], in, fx, fy) * w;
     }
-    const Color src = RunStages(p, diffuse, specular, tex, in.filter);
+    Color src = RunStages(p, diffuse, specular, tex, in.filter);
+    if (p.fog) {
+      double f = Eval(in.fog, in, fx, fy) * w / 255.0;
+      f = f > 0.0 ? std::min(f, 1.0) : 0.0;  // NaN reads 0
+      for (int c = 0; c < 3; ++c)
+        src.c[c] = ToChannel(f * src.c[c] + (1.0 - f) * p.fogColor.c[c]);
+    }
     if (p.alphaTest && !AlphaTestPasses(p.alphaFunc, src.c[kA], p.alphaRef)) continue;
     if (p.depthTest && !DepthStage(p, x, y, Eval(in.z, in, fx, fy))) continue;
 

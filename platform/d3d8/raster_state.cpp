@@ -1,5 +1,6 @@
 // Direct3D 8's initial render and texture-stage states.
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/d3d8/raster.h"
 
@@ -84,6 +85,14 @@ void DefaultDrawState(DrawState* state, int width, int height, bool zEnable) {
 
   state->viewport = D3DVIEWPORT8{0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0.0f,
                                  1.0f};
+
+  VertexProcessing& v = state->vertex;
+  for (D3DMATRIX* m : {&v.world, &v.view, &v.projection}) {
+    *m = D3DMATRIX{};
+    m->_11 = m->_22 = m->_33 = m->_44 = 1.0f;
+  }
+  v.material = D3DMATERIAL8{};
+  v.material.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
 }
 
 }  // namespace d3d8raster

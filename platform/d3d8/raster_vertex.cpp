@@ -34,6 +34,8 @@ FvfLayout DecodeFvf(DWORD fvf) {
       break;
     case D3DFVF_XYZ:
       offset = 12;
+      l.valid = true;
+      l.untransformed = true;
       break;
     case D3DFVF_XYZB1:
     case D3DFVF_XYZB2:
@@ -45,10 +47,10 @@ FvfLayout DecodeFvf(DWORD fvf) {
     default:
       return l;
   }
-  // Pre-transformed vertices carry no normal; transformed ones are not drawn yet.
+  // Only untransformed vertices carry a normal (read by no light: none is declared).
   if (fvf & D3DFVF_NORMAL) {
     offset += 12;
-    l.valid = false;
+    if (!l.untransformed) l.valid = false;
   }
   if (fvf & D3DFVF_PSIZE) {
     l.hasPsize = true;
@@ -86,7 +88,7 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
   v->x = LoadFloat(data);
   v->y = LoadFloat(data + 4);
   v->z = LoadFloat(data + 8);
-  v->rhw = LoadFloat(data + 12);
+  v->rhw = l.untransformed ? 1.0 : LoadFloat(data + 12);
   if (l.hasDiffuse) {
     LoadColor(data + l.diffuseOffset, v->diffuse);
   } else {

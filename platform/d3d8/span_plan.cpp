@@ -106,7 +106,7 @@ bool FastPathsEnabled() { return gFastPaths.load(std::memory_order_relaxed); }
 
 void PlanFastPaths(Pipeline* p) {
   FastPlan f;
-  if (!FastPathsEnabled() || p->depthTest || p->colorWriteMask != 0xf || p->readsSpecular ||
+  if (!FastPathsEnabled() || p->depthTest || p->colorWriteMask != 0xf || p->readsSpecular || p->fog ||
       p->stageCount > 1) {
     p->fast = f;
     return;

@@ -38,8 +38,12 @@ int ChannelTolerance();
 // Adds a problem when the pixel differs from the expected colour by more than the tolerance.
 void ExpectPixel(Problems* problems, const char* name, int32_t x, int32_t y, uint32_t expected);
 
+// A pseudo-random but fixed value in [0, 1) for item i and salt (scattering demo objects).
+float Hash(uint32_t i, uint32_t salt);
+
 // The module of each demo.
 Demo SpritesDemo();
 Demo TextDemo();
+Demo ParticlesDemo();
 
 }  // namespace vorndemo

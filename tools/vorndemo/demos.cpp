@@ -4,7 +4,7 @@
 namespace vorndemo {
 
 const std::vector<Demo>& Demos() {
-  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo()};
+  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(), ParticlesDemo()};
   return demos;
 }
 

@@ -70,4 +70,12 @@ void ExpectPixel(Problems* problems, const char* name, int32_t x, int32_t y, uin
   }
 }
 
+float Hash(uint32_t i, uint32_t salt) {
+  uint32_t h = i * 2654435761u ^ salt * 40503u;
+  h ^= h >> 15;
+  h *= 2246822519u;
+  h ^= h >> 13;
+  return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
+}
+
 }  // namespace vorndemo

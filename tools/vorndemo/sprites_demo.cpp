@@ -89,15 +89,6 @@ uint32_t Palette(uint32_t i) {
   return colours[i % 6];
 }
 
-// A pseudo-random but fixed value in [0, 1) for sprite i and salt.
-float Hash(uint32_t i, uint32_t salt) {
-  uint32_t h = i * 2654435761u ^ salt * 40503u;
-  h ^= h >> 15;
-  h *= 2246822519u;
-  h ^= h >> 13;
-  return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
-}
-
 void Frame(int frame) {
   const RECT source{0, 0, 64, 64};
   swarm->ResetBuffer();

@@ -299,6 +299,10 @@ struct IDirect3DDevice8 {
                         DWORD stencil) = 0;
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
   virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
+  // User clip plane index (0..5) as (a, b, c, d): points with a x + b y + c z + d >= 0 are kept,
+  // in world space for fixed-function vertices, while bit index of D3DRS_CLIPPLANEENABLE is set.
+  virtual HRESULT SetClipPlane(DWORD index, const float* plane) = 0;
+  virtual HRESULT GetClipPlane(DWORD index, float* plane) = 0;
   virtual HRESULT SetViewport(const D3DVIEWPORT8* viewport) = 0;
   virtual HRESULT GetViewport(D3DVIEWPORT8* viewport) = 0;
   virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;

@@ -40,6 +40,18 @@ struct D3DXPLANE {
   operator const float*() const { return &a; }
 };
 
+struct D3DXQUATERNION {
+  float x;
+  float y;
+  float z;
+  float w;
+
+  D3DXQUATERNION() = default;
+  D3DXQUATERNION(float qx, float qy, float qz, float qw) : x(qx), y(qy), z(qz), w(qw) {}
+  operator float*() { return &x; }
+  operator const float*() const { return &x; }
+};
+
 D3DXMATRIX* WINAPI D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* m);
 // Null (out untouched) when m is singular; determinant stores m's determinant when not null.
 D3DXMATRIX* WINAPI D3DXMatrixInverse(D3DXMATRIX* out, FLOAT* determinant, const D3DXMATRIX* m);
@@ -48,6 +60,25 @@ D3DXMATRIX* WINAPI D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, con
 // Roll about z, then pitch about x, then yaw about y (radians).
 D3DXMATRIX* WINAPI D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* out, FLOAT yaw, FLOAT pitch,
                                                   FLOAT roll);
+// Left-handed rotations by an angle in radians (row vectors).
+D3DXMATRIX* WINAPI D3DXMatrixRotationX(D3DXMATRIX* out, FLOAT angle);
+D3DXMATRIX* WINAPI D3DXMatrixRotationY(D3DXMATRIX* out, FLOAT angle);
+// The rotation of a unit quaternion.
+D3DXMATRIX* WINAPI D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q);
+// Left-handed perspective from a vertical field of view (radians) and width / height:
+// rows (w, 0, 0, 0), (0, h, 0, 0), (0, 0, Q, 1), (0, 0, -Q zn, 0), h = cot(fov / 2), w = h / aspect,
+// Q = zf / (zf - zn).
+D3DXMATRIX* WINAPI D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, FLOAT fovY, FLOAT aspect, FLOAT zn,
+                                              FLOAT zf);
+// Left-handed orthographic: x and y by 2 / w and 2 / h, z from zn..zf to 0..1.
+D3DXMATRIX* WINAPI D3DXMatrixOrthoLH(D3DXMATRIX* out, FLOAT w, FLOAT h, FLOAT zn, FLOAT zf);
+// Reflection in the plane (normalised first).
+D3DXMATRIX* WINAPI D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane);
+// Spherical interpolation from q1 (t = 0) to q2 (t = 1) along the shorter arc.
+D3DXQUATERNION* WINAPI D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1,
+                                           const D3DXQUATERNION* q2, FLOAT t);
+// The plane scaled so that its normal (a, b, c) has length 1; a zero normal gives zeros.
+D3DXPLANE* WINAPI D3DXPlaneNormalize(D3DXPLANE* out, const D3DXPLANE* plane);
 
 // (v, 1) x m divided by the resulting w.
 D3DXVECTOR3* WINAPI D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v,

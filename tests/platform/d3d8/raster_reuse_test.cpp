@@ -124,8 +124,9 @@ TEST(RasterReuse, AStateChangeBetweenTwoDrawsTakesEffect) {
       {"cull mode", [](auto* s) { s->render[D3DRS_CULLMODE] = D3DCULL_CW; }, true},
       {"fill mode", [](auto* s) { s->render[D3DRS_FILLMODE] = D3DFILL_WIREFRAME; }, true},
       {"vertices without texture coordinates", [](auto*) {}, true, kShapeFvf},
+      {"fog", [](auto* s) { s->render[D3DRS_FOGENABLE] = TRUE; }, true},
       // Nothing here is read by the pipeline: it stays.
-      {"fog", [](auto* s) { s->render[D3DRS_FOGENABLE] = TRUE; }, false, kTexFvf, false},
+      {"fog colour without fog", [](auto* s) { s->render[D3DRS_FOGSTART] = 0x3F000000; }, false, kTexFvf, false},
       {"disabled second stage's arguments", [](auto* s) { s->stage[1][D3DTSS_COLORARG1] = D3DTA_TFACTOR; }, false, kTexFvf, false},
       {"texture of a disabled stage", [&fx](auto* s) { s->textures[1] = fx.b.texture; }, false, kTexFvf, false},
   };
