@@ -49,6 +49,7 @@ struct RunStateData {
   uint8_t rankingHighlight;
   uint8_t endingChoice;    // 1 bad ending, 2 ending B, 3 ending A
   uint8_t continuesUsed;
+  uint32_t lastStageMaxChain;  // best chain of the stage played last
 };
 extern RunStateData RunState;
 

@@ -84,6 +84,7 @@ void SetDefaults(AdapterState& s) {
   s.resetFailures = 0;
   s.resetFailureResult = D3D_OK;
   s.resetCalls = 0;
+  s.beginSceneFailures = 0;
   s.poisonBuffers = false;
   s.vertexBufferFailures = 0;
   s.indexBufferFailures = 0;

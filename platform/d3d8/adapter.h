@@ -41,6 +41,7 @@ struct AdapterState {
   unsigned resetFailures = 0;
   HRESULT resetFailureResult = D3D_OK;
   unsigned resetCalls = 0;
+  unsigned beginSceneFailures = 0;
   bool poisonBuffers = false;
   unsigned vertexBufferFailures = 0;
   unsigned indexBufferFailures = 0;

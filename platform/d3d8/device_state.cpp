@@ -50,6 +50,11 @@ constexpr DWORD kTransformCount = 512;
 HRESULT Device::BeginScene() {
   Guard lock(D3D8Lock());
   if (inScene_) return D3DERR_INVALIDCALL;
+  AdapterState& adapter = Adapter();
+  if (adapter.beginSceneFailures > 0) {
+    --adapter.beginSceneFailures;
+    return D3DERR_INVALIDCALL;
+  }
   inScene_ = true;
   return D3D_OK;
 }

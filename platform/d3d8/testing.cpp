@@ -94,6 +94,11 @@ void FailResets(unsigned count, HRESULT result) {
   Adapter().resetFailureResult = result;
 }
 
+void FailBeginScenes(unsigned count) {
+  Guard lock(D3D8Lock());
+  Adapter().beginSceneFailures = count;
+}
+
 unsigned ResetCalls() {
   Guard lock(D3D8Lock());
   return Adapter().resetCalls;

@@ -79,7 +79,8 @@ void LoadScriptFromEnvironment() {
         platform::testing::ScheduleKeyHold(static_cast<unsigned>(frame), static_cast<int>(vk),
                                            static_cast<unsigned>(frames));
       } else {
-        platform::testing::ScheduleKeyPress(static_cast<unsigned>(frame), static_cast<int>(vk));
+        // A press is down for one frame, so that programs reading the key state see it.
+        platform::testing::ScheduleKeyHold(static_cast<unsigned>(frame), static_cast<int>(vk), 1);
       }
       if (*p == ',') ++p;
     }

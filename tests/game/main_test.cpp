@@ -22,7 +22,7 @@ struct Screen {
 };
 
 const Screen kScreens[] = {
-    {3, "UpdateLogo"},          {4, "UpdateFormSelect"}, {5, "UpdateStartSettings"},
+    {4, "UpdateFormSelect"},    {5, "UpdateStartSettings"},
     {6, "UpdateTitle"},         {7, "UpdateRankingView"}, {8, "UpdateReplaySelect"},
     {9, "UpdateUnlockShop"},    {11, "UpdateResult"},
     {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
@@ -66,7 +66,8 @@ TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
   EXPECT_EQ(VornApp::IsWindowFrame(), 1u);
 }
 
-// Stage play (10) has its own tests; the others are the front end's placeholders.
+// Stage play (10) and the logo (3) have their own tests; the others are the front end's
+// placeholders.
 TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
   for (const Screen& s : kScreens) {
     VornTrace::Start();
@@ -93,7 +94,7 @@ TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
     uint8_t gameMode;
     uint32_t to;
   } table[] = {
-      {3, 0, 6},  {4, 0, 15}, {4, 1, 10}, {5, 0, 10}, {6, 0, 4},  {7, 0, 6},  {8, 0, 6},
+      {4, 0, 15}, {4, 1, 10}, {5, 0, 10}, {6, 0, 4},  {7, 0, 6},  {8, 0, 6},
       {9, 0, 6},  {11, 0, 7}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
   };
   for (const Transition& t : table) {
@@ -118,12 +119,12 @@ TEST_F(GameMainTest, HotKeys) {
 }
 
 TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
-  // Escape after the fifth frame: the key is handled by the pump of the sixth. Each screen
-  // before the stage takes its first item on its first frame.
-  platform::testing::ScheduleKeyPress(5, VK_ESCAPE);
+  // The logo stands its 402 frames; each screen after it takes its first item on its first
+  // frame, so the stage starts in frame 406. Escape after it is handled by the pump of 407.
+  platform::testing::ScheduleKeyPress(406, VK_ESCAPE);
   EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
   EXPECT_EQ(VornTrace::Count("InitGameData"), 1);
-  for (const char* driver : {"UpdateLogo", "UpdateTitle", "UpdateFormSelect", "UpdateOpeningMovie"}) {
+  for (const char* driver : {"UpdateTitle", "UpdateFormSelect", "UpdateOpeningMovie"}) {
     EXPECT_EQ(Count(driver), 1) << driver;
     EXPECT_EQ(Count(std::string(driver) + ".release"), 1) << driver;
   }
@@ -141,9 +142,9 @@ TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
   EXPECT_EQ(RunState.rankingHighlight, 20);
   EXPECT_NE(GameWindowHandle, nullptr);
   EXPECT_STREQ(GameDirectory, VornApp::GetExeDirectory());
-  // The start-up report's one-second clock measurement, then paced: five frames of 16 ms and
+  // The start-up report's one-second clock measurement, then paced: 406 frames of 16 ms and
   // the pump that ended the loop.
-  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 6u * 16u);
+  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 407u * 16u);
 }
 
 }  // namespace

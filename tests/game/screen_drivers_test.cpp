@@ -21,7 +21,6 @@ struct Driver {
 };
 
 const Driver kDrivers[] = {
-    {kScreenLogo, "UpdateLogo", 0, kScreenTitle},
     {kScreenFormSelect, "UpdateFormSelect", 0, kScreenOpeningMovie},
     {kScreenFormSelect, "UpdateFormSelect", 1, kScreenGame},
     {kScreenStartSettings, "UpdateStartSettings", 0, kScreenGame},

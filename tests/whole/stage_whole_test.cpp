@@ -137,11 +137,12 @@ class StageWholeTest : public ::testing::Test {
 };
 
 TEST_F(StageWholeTest, StageOneScrollsBetweenItsPanelsAndAQuitStartsANewRun) {
-  // Frames 1-4 pass the front end; stage 1 starts on frame 5 and its wipe is over 50 frames
-  // later. Shot at 120; F2 at 150; Z once the panel is up (51 frames), the panel closes over
-  // 51 more and the quit leads through the title into a new run's stage 1 (about frame 280),
-  // shot again at 345, well before the paused scroll could come round again.
-  ASSERT_EQ(Run("120:0x20,150:0x71:3,220:0x5A:3,345:0x20,360:0x1B"), 0);
+  // Frames 1-405 pass the front end (the logo stands 402 of them); stage 1 starts on frame
+  // 406 and its wipe is over 50 frames later. Shot at 521; F2 at 551; Z once the panel is up
+  // (51 frames), the panel closes over 51 more and the quit leads through the title into a new
+  // run's stage 1 (about frame 681), shot again at 746, well before the paused scroll could come
+  // round again.
+  ASSERT_EQ(Run("521:0x20,551:0x71:3,621:0x5A:3,746:0x20,761:0x1B"), 0);
 
   const Picture background = ReadEntry(home_ / "stg3.dat", "bgp_01");
   const Picture side = ReadEntry(home_ / "stg3.dat", "side01");

@@ -187,13 +187,15 @@ TEST_F(MessageTest, ScriptedHoldKeepsTheKeyDownForItsFrames) {
   HWND hwnd = Create(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
   unsetenv("PLATFORM_TEST_INPUT");
   ASSERT_NE(hwnd, nullptr);
-  std::string seen;
+  std::string seen, pressed;
   for (int i = 0; i < 7; ++i) {
     Pump();
     seen += (GetKeyState(0x71) & 0x8000) ? 'D' : '-';
+    pressed += (GetKeyState(0x41) & 0x8000) ? 'D' : '-';
   }
-  // Down over three frames, where a press (the second entry) is down within one pump only.
+  // Down over three frames; a press (the second entry) is down for one frame.
   EXPECT_EQ(seen, "-DDD---");
+  EXPECT_EQ(pressed, "--D----");
   EXPECT_EQ(Of(WM_KEYDOWN).size(), 2u);
   EXPECT_EQ(Of(WM_KEYUP).size(), 2u);
   EXPECT_EQ(GetKeyState(0x41) & 0x8000, 0);

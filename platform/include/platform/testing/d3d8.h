@@ -58,6 +58,8 @@ void ReleaseDeviceLoss();
 // The next `count` Reset calls fail with `result` (after their own checks pass).
 void FailResets(unsigned count, HRESULT result);
 unsigned ResetCalls();
+// The next `count` BeginScene calls of any device fail with D3DERR_INVALIDCALL.
+void FailBeginScenes(unsigned count);
 
 // The last picture Present showed, as 0xAARRGGBB pixels with alpha 0xFF, rows `width` apart
 // (the presented source rectangle of the back buffer, converted from its format). Empty before

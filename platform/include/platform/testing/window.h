@@ -2,8 +2,8 @@
 //
 // A "frame" here is one pump of a paced loop: every time PeekMessageA finds the queue empty.
 // The same script can be given to a real executable through the environment:
-//   PLATFORM_TEST_INPUT="30:0x20,60:0x1B"  press (down, then up) virtual key 0x20 after frame 30
-//                                           and 0x1B after frame 60
+//   PLATFORM_TEST_INPUT="30:0x20,60:0x1B"  press virtual key 0x20 after frame 30 and 0x1B after
+//                                           frame 60 (down for one frame, up the next)
 //   PLATFORM_TEST_INPUT="30:0x71:5"        hold virtual key 0x71 down from frame 30 for 5 frames
 //                                           (the forms mix: "30:0x71:5,90:0x1B")
 //   PLATFORM_TEST_CLOSE_AFTER=120          press the main window's close button after 120 frames

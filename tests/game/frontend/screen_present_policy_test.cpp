@@ -1,0 +1,70 @@
+// Which screens show their last picture again while the scene cannot begin: screen by screen
+// and page by page, a refused frame either presents (PresentCount rises) or returns without.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "game/core/run_state.h"
+#include "game/frontend/logo.h"
+#include "game/harness/screen_fixture.h"
+#include "platform/testing.h"
+
+namespace {
+
+class ScreenPresentPolicy : public ScreenFixture {
+ public:
+  using ScreenFixture::Step;
+  using ScreenFixture::Tap;
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Step();
+  }
+};
+
+struct PolicyRow {
+  const char* name;
+  uint32_t screen;
+  std::function<void(ScreenPresentPolicy&)> reachPage;  // after the screen's first frame
+  void (*release)();
+  bool presents;
+};
+
+// Each later screen adds its rows here.
+TEST_F(ScreenPresentPolicy, RefusedScenesPresentOrNotByScreenAndPage) {
+  const PolicyRow rows[] = {
+      {"logo, first logo", kScreenLogo, [](ScreenPresentPolicy&) {}, ReleaseLogo, true},
+      {"logo, second logo", kScreenLogo,
+       [](ScreenPresentPolicy& f) {
+         f.Tap('Z');
+         f.Frames(1);
+         EXPECT_EQ(LogoPage, kLogoSecond);
+       },
+       ReleaseLogo, true},
+      {"logo, leaving", kScreenLogo,
+       [](ScreenPresentPolicy& f) {
+         f.Tap('Z');
+         f.Frames(2);
+         f.Tap('Z');
+         f.Frames(2);
+         EXPECT_EQ(LogoPage, kLogoLeaving);
+       },
+       ReleaseLogo, true},
+  };
+  for (const PolicyRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunState.soundOn = 1;
+    EnterScreen(row.screen);
+    Step();
+    row.reachPage(*this);
+    const uint32_t state = ScreenState;
+    const unsigned before = platform::testing::PresentCount();
+    platform::testing::FailBeginScenes(3);
+    Frames(3);
+    EXPECT_EQ(ScreenState, state) << "still on the screen";
+    EXPECT_EQ(platform::testing::PresentCount() - before, row.presents ? 3u : 0u);
+    row.release();
+    TearDown();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "game/harness/screen_fixture.h"
+
+#include <algorithm>
+
+#include "game/core/fade.h"
+#include "game/core/input.h"
+#include "game/core/music.h"
+#include "game/core/run_state.h"
+#include "game/core/sound_effects.h"
+#include "platform/testing.h"
+
+void ScreenFixture::SetUp() {
+  ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
+  notes_.clear();
+  effects_.clear();
+  ResetInputMapping();
+  ResetSePlayFlags();
+  FadeMode = 0;
+  Bgm.requested = Bgm.playing;
+}
+
+void ScreenFixture::TearDown() {
+  ScreenState = 0;
+  ScreenInitPending = 0;
+  ResetInputMapping();
+  StageFixture::TearDown();
+}
+
+void ScreenFixture::EnterScreen(uint32_t state) {
+  ScreenState = state;
+  ScreenInitPending = 1;
+}
+
+void ScreenFixture::PressKeyFor(int vk, unsigned frames) {
+  platform::testing::PostKey(vk, true);
+  platform::testing::ScheduleAt(frames, [vk] { platform::testing::PostKey(vk, false); });
+}
+
+ScreenFrameNote ScreenFixture::Step() {
+  const unsigned presentsBefore = platform::testing::PresentCount();
+  RunFrame();
+  ScreenFrameNote note;
+  note.screenState = ScreenState;
+  note.screenInitPending = ScreenInitPending;
+  note.fadeMode = FadeMode;
+  note.fadeAlpha = FadeAlpha;
+  note.bgmRequested = Bgm.requested;
+  note.presents = platform::testing::PresentCount() - presentsBefore;
+  for (int id : PlayingSoundEffects())
+    if (std::find(effects_.begin(), effects_.end(), id) == effects_.end()) effects_.push_back(id);
+  notes_.push_back(note);
+  return note;
+}
+
+bool ScreenFixture::RunUntilScreen(uint32_t state, int limit) {
+  for (int i = 0; i < limit; ++i)
+    if (Step().screenState == state) return true;
+  return false;
+}
+
+bool ScreenFixture::RunUntilFadeEnds(int limit) {
+  for (int i = 0; i < limit; ++i)
+    if (Step().fadeMode == 0) return true;
+  return false;
+}
+
+std::vector<int> ScreenFixture::TakeEffectsPlayed() {
+  std::vector<int> taken;
+  taken.swap(effects_);
+  return taken;
+}
