@@ -263,7 +263,9 @@ TEST_F(MusicTest, EffectsRestartAPlayingPieceWithItsLoopAndStartNothingWhenStopp
   VornMusic::SetReverb(music, 5);
   std::vector<float> mix = Render(kQuarterFrames * 4 + 100);
   EXPECT_EQ(KeyAt(mix, 10), ScaleKey(0));
-  EXPECT_EQ(KeyAt(mix, 4 * kQuarterFrames + 10), ScaleKey(0));  // looped
+  // Looped: the first note again, under the reverb's tail of the last one.
+  EXPECT_NEAR(KeyAt(mix, 4 * kQuarterFrames + 10), ScaleKey(0), 2);
+  EXPECT_NE(KeyAt(mix, 4 * kQuarterFrames - 10), ScaleKey(0));
   EXPECT_EQ(music->loop(), 1u);
   void* reverb = nullptr;
   ASSERT_EQ(music->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &reverb), S_OK);
