@@ -77,18 +77,21 @@ int SamePixels(const Picture& shot, const Picture& background, int y, int row) {
 }
 
 // The scroll offset the field shows: screen row 0 shows the background row it matches best,
-// and every screen row y matches the row that runs on from it (wrapping at 480) in at least
-// three quarters of its pixels. -1 when they do not.
+// and screen rows show the rows that run on from it (wrapping at 480) in at least three quarters
+// of their pixels. The ship, its units, shots and enemies cover parts of the field, so up to an
+// eighth of the rows may be covered more than that. -1 when more are.
 int FieldOffset(const Picture& shot, const Picture& background) {
   int first = 0;
   for (int row = 1; row < kHeight; ++row)
     if (SamePixels(shot, background, 0, row) > SamePixels(shot, background, 0, first)) first = row;
+  int covered = 0;
   for (int y = 0; y < kHeight; ++y) {
     const int row = (first + y) % kHeight;
-    if (SamePixels(shot, background, y, row) * 4 < 400 * 3) {
-      ADD_FAILURE() << "screen row " << y << " does not show background row " << row;
-      return -1;
-    }
+    if (SamePixels(shot, background, y, row) * 4 < 400 * 3) ++covered;
+  }
+  if (covered * 8 > kHeight) {
+    ADD_FAILURE() << covered << " screen rows do not show the background rows from " << first;
+    return -1;
   }
   return (kHeight - first) % kHeight;
 }
