@@ -6,7 +6,8 @@
 
 #include "platform/dsound.h"
 
-inline IDirectSoundBuffer* FilledSoundBuffer(IDirectSound* ds, const std::vector<std::int16_t>& samples, DWORD rate,
+inline IDirectSoundBuffer* FilledSoundBuffer(IDirectSound* ds,
+                                             const std::vector<std::int16_t>& samples, DWORD rate,
                                              DWORD flags) {
   WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, rate, rate * 2, 2, 16, 0};
   DSBUFFERDESC desc{36, flags, static_cast<DWORD>(samples.size() * 2), 0, &f, {}};

@@ -31,8 +31,9 @@ void EightVoices(benchmark::State& state) {
     std::vector<std::int16_t> samples(44100);
     for (std::size_t i = 0; i < samples.size(); ++i)
       samples[i] = static_cast<std::int16_t>(6000 * std::sin(i * (0.01 + 0.003 * e)));
-    IDirectSoundBuffer* b =
-        FilledSoundBuffer(ds, samples, 44100, DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE);
+    IDirectSoundBuffer* b = FilledSoundBuffer(
+        ds, samples, 44100,
+        DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE);
     void* b8 = nullptr;
     b->QueryInterface(IID_IDirectSoundBuffer8, &b8);
     b->Release();

@@ -30,9 +30,9 @@ const std::vector<uint8_t>& Pixels() {
           out.insert(out.end(), {static_cast<uint8_t>(x / 4), 40, 200, a});
         } else {
           uint8_t noise = static_cast<uint8_t>(rng() % 8);
-          out.insert(out.end(), {static_cast<uint8_t>(x * 255 / width + noise),
-                                 static_cast<uint8_t>(y * 255 / height), static_cast<uint8_t>(128 + cy),
-                                 255});
+          out.insert(out.end(),
+                     {static_cast<uint8_t>(x * 255 / width + noise),
+                      static_cast<uint8_t>(y * 255 / height), static_cast<uint8_t>(128 + cy), 255});
         }
       }
     return out;
@@ -70,12 +70,13 @@ void BM_LzssDecode(benchmark::State& state) {
   std::vector<uint8_t> out(Pixels().size());
   for (auto _ : state) {
     uint8_t* p = out.data();
-    benchmark::DoNotOptimize(VornLzss::Decode(packed.data(), static_cast<uint32_t>(packed.size()), &p,
-                                              static_cast<uint32_t>(out.size()), nullptr));
+    benchmark::DoNotOptimize(VornLzss::Decode(packed.data(), static_cast<uint32_t>(packed.size()),
+                                              &p, static_cast<uint32_t>(out.size()), nullptr));
     benchmark::ClobberMemory();
   }
   if (out != Pixels()) state.SkipWithError("LZSS round trip differs");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(out.size()));
   state.counters["ratio"] = static_cast<double>(packed.size()) / static_cast<double>(out.size());
 }
 
@@ -84,12 +85,13 @@ void BM_ZlibInflate(benchmark::State& state) {
   std::vector<uint8_t> out(Pixels().size());
   for (auto _ : state) {
     uLongf size = static_cast<uLongf>(out.size());
-    benchmark::DoNotOptimize(uncompress(out.data(), &size, deflated.data(),
-                                        static_cast<uLong>(deflated.size())));
+    benchmark::DoNotOptimize(
+        uncompress(out.data(), &size, deflated.data(), static_cast<uLong>(deflated.size())));
     benchmark::ClobberMemory();
   }
   if (out != Pixels()) state.SkipWithError("zlib round trip differs");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(out.size()));
   state.counters["ratio"] = static_cast<double>(deflated.size()) / static_cast<double>(out.size());
 }
 
@@ -100,7 +102,8 @@ void BM_Memcpy(benchmark::State& state) {
     std::memcpy(out.data(), in.data(), in.size());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(in.size()));
 }
 
 BENCHMARK(BM_LzssDecode)->Unit(benchmark::kMillisecond);

@@ -80,8 +80,8 @@ void StartEngine() {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "mediabench";
   RegisterClassA(&wc);
-  vorn_app::S().window = CreateWindowExA(0, "mediabench", "mediabench", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                                         nullptr, nullptr, nullptr, nullptr);
+  vorn_app::S().window = CreateWindowExA(0, "mediabench", "mediabench", WS_POPUP | WS_VISIBLE, 0, 0,
+                                         640, 480, nullptr, nullptr, nullptr, nullptr);
   VornGraphics::Initialize();
   VornTexture::Initialize();
 }
@@ -101,7 +101,8 @@ void PlayMovie(benchmark::State& state, const std::string& path) {
   }
   const double took = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                       static_cast<double>(SDL_GetPerformanceFrequency());
-  if (state.iterations()) state.counters["ms_per_game_frame"] = took * 1000.0 / static_cast<double>(state.iterations());
+  if (state.iterations())
+    state.counters["ms_per_game_frame"] = took * 1000.0 / static_cast<double>(state.iterations());
   media->Release();
 }
 

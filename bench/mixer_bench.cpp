@@ -21,7 +21,8 @@
 namespace {
 
 constexpr std::size_t kFrame = 44100 / 60;
-constexpr int kEffectVoices[] = {5, 3, 1, 1, 1, 3, 3, 1, 1, 3, 3, 1, 3, 2, 2, 2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1};
+constexpr int kEffectVoices[] = {5, 3, 1, 1, 1, 3, 3, 1, 1, 3, 3, 1, 3,
+                                 2, 2, 2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1};
 constexpr std::size_t kEffectFrames = 22050;
 
 // The committed test track.
@@ -34,7 +35,8 @@ class FrameShare {
   void Report(benchmark::State& state) const {
     const double took = static_cast<double>(SDL_GetPerformanceCounter() - start_) /
                         static_cast<double>(SDL_GetPerformanceFrequency());
-    const double per_iteration = state.iterations() ? took / static_cast<double>(state.iterations()) : 0.0;
+    const double per_iteration =
+        state.iterations() ? took / static_cast<double>(state.iterations()) : 0.0;
     state.counters["frame_percent"] = per_iteration * 60.0 * 100.0;
   }
 
@@ -50,7 +52,8 @@ int TotalVoices() {
 
 std::vector<std::int16_t> EffectSamples(int index) {
   std::vector<std::int16_t> s(kEffectFrames);
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(2000 * std::sin(i * (0.01 + 0.003 * index)));
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<std::int16_t>(2000 * std::sin(i * (0.01 + 0.003 * index)));
   return s;
 }
 
@@ -67,7 +70,8 @@ void PlatformMixer(benchmark::State& state) {
     const std::vector<std::int16_t> samples = EffectSamples(e);
     for (int v = 0; v < kEffectVoices[e]; ++v) {
       IDirectSoundBuffer* b = FilledSoundBuffer(
-          ds, samples, rate, DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME);
+          ds, samples, rate,
+          DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME);
       b->SetVolume(-600);
       b->Play(0, 0, DSBPLAY_LOOPING);
       buffers.push_back(b);
@@ -95,7 +99,8 @@ void PlatformMixer(benchmark::State& state) {
     LONG_PTR a, b;
     if (events->GetEvent(&code, &a, &b, 0) == S_OK) {
       LONGLONG zero = 0;
-      seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+      seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr,
+                            AM_SEEKING_NoPositioning);
     }
   }
   share.Report(state);
@@ -118,7 +123,8 @@ void SdlMixAudioFormatBaseline(benchmark::State& state) {
   for (int e = 0; e < 26; ++e) {
     const std::vector<std::int16_t> samples = EffectSamples(e);
     std::vector<float> stereo(samples.size() * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = samples[i] / 32768.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      stereo[2 * i] = stereo[2 * i + 1] = samples[i] / 32768.0f;
     for (int v = 0; v < kEffectVoices[e]; ++v) {
       voices.push_back(stereo);
       positions.push_back(0);
@@ -140,19 +146,22 @@ void SdlMixAudioFormatBaseline(benchmark::State& state) {
       while (left > 0) {
         const std::size_t n = std::min(left, voices[v].size() / 2 - positions[v]);
         SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data() + 2 * at),
-                           reinterpret_cast<const Uint8*>(voices[v].data() + 2 * positions[v]), AUDIO_F32SYS,
-                           static_cast<Uint32>(n * 2 * sizeof(float)), volume);
+                           reinterpret_cast<const Uint8*>(voices[v].data() + 2 * positions[v]),
+                           AUDIO_F32SYS, static_cast<Uint32>(n * 2 * sizeof(float)), volume);
         positions[v] = (positions[v] + n) % (voices[v].size() / 2);
         at += n;
         left -= n;
       }
     }
     size_t done = 0;
-    if (mpg123_read(h, reinterpret_cast<unsigned char*>(track.data()), kFrame * sizeof(float), &done) != MPG123_OK)
+    if (mpg123_read(h, reinterpret_cast<unsigned char*>(track.data()), kFrame * sizeof(float),
+                    &done) != MPG123_OK)
       mpg123_seek(h, 0, SEEK_SET);
-    for (std::size_t i = 0; i < done / sizeof(float); ++i) track_stereo[2 * i] = track_stereo[2 * i + 1] = track[i];
-    SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data()), reinterpret_cast<const Uint8*>(track_stereo.data()),
-                       AUDIO_F32SYS, static_cast<Uint32>(done * 2), SDL_MIX_MAXVOLUME);
+    for (std::size_t i = 0; i < done / sizeof(float); ++i)
+      track_stereo[2 * i] = track_stereo[2 * i + 1] = track[i];
+    SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data()),
+                       reinterpret_cast<const Uint8*>(track_stereo.data()), AUDIO_F32SYS,
+                       static_cast<Uint32>(done * 2), SDL_MIX_MAXVOLUME);
     benchmark::DoNotOptimize(out.data());
   }
   share.Report(state);

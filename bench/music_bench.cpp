@@ -24,7 +24,8 @@ std::shared_ptr<platform::dmusic::SmfSong> DemoTune() {
   mkdata::DemoMusicModule().generate(&files, &error);
   auto song = std::make_shared<platform::dmusic::SmfSong>();
   for (const mkdata::DataFile& f : files)
-    if (f.name == "demo\\music\\tune1.mid") platform::dmusic::ReadSmf(f.bytes.data(), f.bytes.size(), song.get());
+    if (f.name == "demo\\music\\tune1.mid")
+      platform::dmusic::ReadSmf(f.bytes.data(), f.bytes.size(), song.get());
   return song;
 }
 
@@ -40,7 +41,8 @@ void RenderFrames(benchmark::State& state, std::unique_ptr<platform::dmusic::Mid
     sequencer.Render(synth.get(), out.data(), kFrame);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_DemoTuneFrameFluidSynth(benchmark::State& state) {

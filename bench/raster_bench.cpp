@@ -53,7 +53,8 @@ Image MakeImage(int w, int h, uint32_t seed, bool soft) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const uint32_t noise = rng();
-      const uint32_t a = soft ? (x * 3 + y * 5 + (noise & 31)) & 0xff : ((x % 16 + y % 16) * 8) & 0xff;
+      const uint32_t a =
+          soft ? (x * 3 + y * 5 + (noise & 31)) & 0xff : ((x % 16 + y % 16) * 8) & 0xff;
       im.argb[static_cast<size_t>(y) * w + x] = (a << 24) | (noise & 0xffffff);
     }
   return im;
@@ -68,8 +69,8 @@ struct Sprite {
 
 struct Workload {
   std::string name;
-  Image layer;              // full-screen layers (bullets only)
-  Image sheet;              // sprite sheet of 16 frames in a row of cells of `cell` pixels
+  Image layer;  // full-screen layers (bullets only)
+  Image sheet;  // sprite sheet of 16 frames in a row of cells of `cell` pixels
   int cell = 16, size = 16;
   int layers = 0;
   bool additive = false, rotated = false;
@@ -163,8 +164,10 @@ struct OurScene {
   // The engine's textured quad: source (sl, st, sr, sb) into destination (l, t, r, b).
   void Draw(const d3d8raster::Texture& tex, float l, float t, float r, float b, int sl, int st,
             int sr, int sb, uint32_t color, double angle, DWORD src, DWORD dst) {
-    const float iw = 1.0f / static_cast<float>(tex.width), ih = 1.0f / static_cast<float>(tex.height);
-    const float u0 = (sl + 0.5f) * iw, u1 = (sr - 0.5f) * iw, v0 = (st + 0.5f) * ih, v1 = (sb - 0.5f) * ih;
+    const float iw = 1.0f / static_cast<float>(tex.width),
+                ih = 1.0f / static_cast<float>(tex.height);
+    const float u0 = (sl + 0.5f) * iw, u1 = (sr - 0.5f) * iw, v0 = (st + 0.5f) * ih,
+                v1 = (sb - 0.5f) * ih;
     TexVertex q[4] = {{l - 0.5f, t - 0.5f, 0, 1, color, u0, v0},
                       {r - 0.5f, t - 0.5f, 0, 1, color, u1, v0},
                       {r - 0.5f, b - 0.5f, 0, 1, color, u1, v1},
@@ -181,7 +184,8 @@ struct OurScene {
     // As the device does: a new generation only when a state really changes.
     const d3d8raster::Texture& was = state.textures[0];
     if (was.bits != tex.bits || was.width != tex.width || was.height != tex.height ||
-        state.render[D3DRS_SRCBLEND] != src || state.render[D3DRS_DESTBLEND] != dst || state.generation == 0) {
+        state.render[D3DRS_SRCBLEND] != src || state.render[D3DRS_DESTBLEND] != dst ||
+        state.generation == 0) {
       state.textures[0] = tex;
       state.render[D3DRS_SRCBLEND] = src;
       state.render[D3DRS_DESTBLEND] = dst;
@@ -193,7 +197,8 @@ struct OurScene {
   void Frame() {
     d3d8raster::Fill(rt, RECT{0, 0, kW, kH}, 0xff102030);
     for (int i = 0; i < w.layers; ++i)
-      Draw(layer, 0, 0, kW, kH, 0, 0, kW, kH, 0xffffffff, 0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+      Draw(layer, 0, 0, kW, kH, 0, 0, kW, kH, 0xffffffff, 0, D3DBLEND_SRCALPHA,
+           D3DBLEND_INVSRCALPHA);
     const DWORD dst = w.additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA;
     for (const Sprite& s : w.sprites)
       Draw(sheet, s.x, s.y, s.x + w.size, s.y + w.size, s.frame * w.cell, 0, (s.frame + 1) * w.cell,
@@ -225,7 +230,8 @@ struct SdlScene {
   }
   SDL_Texture* Upload(const Image& im) {
     if (im.argb.empty()) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, im.w, im.h);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, im.w, im.h);
     SDL_UpdateTexture(t, nullptr, im.argb.data(), im.w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
@@ -240,7 +246,8 @@ struct SdlScene {
       SDL_SetTextureColorMod(sheet, (s.color >> 16) & 0xff, (s.color >> 8) & 0xff, s.color & 0xff);
       SDL_SetTextureAlphaMod(sheet, s.color >> 24);
       if (w.rotated)
-        SDL_RenderCopyEx(renderer, sheet, &src, &dst, s.angle * 180.0 / 3.14159265358979, nullptr, SDL_FLIP_NONE);
+        SDL_RenderCopyEx(renderer, sheet, &src, &dst, s.angle * 180.0 / 3.14159265358979, nullptr,
+                         SDL_FLIP_NONE);
       else
         SDL_RenderCopy(renderer, sheet, &src, &dst);
     }
@@ -255,7 +262,10 @@ struct KernelScene {
   std::vector<uint32_t> target, layer, sheet;  // textures with a spare texel at the end
 
   explicit KernelScene(const Workload& work)
-      : w(work), target(static_cast<size_t>(kW) * kH), layer(Padded(work.layer)), sheet(Padded(work.sheet)) {}
+      : w(work),
+        target(static_cast<size_t>(kW) * kH),
+        layer(Padded(work.layer)),
+        sheet(Padded(work.sheet)) {}
   // The vertical pass reads whole steps of eight texels: a row of slack after the last.
   static std::vector<uint32_t> Padded(const Image& im) {
     std::vector<uint32_t> v(im.argb);
@@ -270,8 +280,9 @@ struct KernelScene {
     for (int i = 0; i < w.layers; ++i)
       bench_kernel::DrawQuad(dst, lt, 0, 0, kW, kH, 0, 0, kW, kH, 0xffffffffu, false);
     for (const Sprite& s : w.sprites)
-      bench_kernel::DrawQuad(dst, st, static_cast<int>(s.x), static_cast<int>(s.y), w.size, w.size, s.frame * w.cell, 0,
-                             (s.frame + 1) * w.cell, w.cell, s.color, w.additive);
+      bench_kernel::DrawQuad(dst, st, static_cast<int>(s.x), static_cast<int>(s.y), w.size, w.size,
+                             s.frame * w.cell, 0, (s.frame + 1) * w.cell, w.cell, s.color,
+                             w.additive);
   }
 };
 
@@ -286,7 +297,8 @@ int KernelDistance(const Workload& w) {
     uint32_t a, b = kernel.target[i];
     std::memcpy(&a, ours.target.data() + 4 * i, 4);
     for (int shift = 0; shift < 32; shift += 8)
-      worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)));
+      worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 255) -
+                                       static_cast<int>((b >> shift) & 255)));
   }
   return worst;
 }
@@ -349,21 +361,25 @@ int main(int argc, char** argv) {
   const char* names[] = {"bullets", "rotated", "additive", "layers", "sprites", "zoomed", "tiny"};
   const bool avx2 = __builtin_cpu_supports("avx2");
   for (const char* n : names) {
-    benchmark::RegisterBenchmark((std::string("ours/") + n + "/argb").c_str(), BM_Ours, n, D3DFMT_A8R8G8B8)
+    benchmark::RegisterBenchmark((std::string("ours/") + n + "/argb").c_str(), BM_Ours, n,
+                                 D3DFMT_A8R8G8B8)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("ours/") + n + "/r5g6b5").c_str(), BM_Ours, n, D3DFMT_R5G6B5)
+    benchmark::RegisterBenchmark((std::string("ours/") + n + "/r5g6b5").c_str(), BM_Ours, n,
+                                 D3DFMT_R5G6B5)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("sdl/") + n).c_str(), BM_Sdl, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("sdl/") + n).c_str(), BM_Sdl, n)
+        ->Unit(benchmark::kMillisecond);
     if (avx2 && !GetWorkload(n).rotated)
-      benchmark::RegisterBenchmark((std::string("kernel/") + n).c_str(), BM_Kernel, n)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((std::string("kernel/") + n).c_str(), BM_Kernel, n)
+          ->Unit(benchmark::kMillisecond);
   }
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--sse2") == 0) d3d8raster::detail::SetAvx2Allowed(false);
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-18s %9s %9s %9s %9s %9s %7s\n", "workload", "ours ms", "SDL2 ms", "kernel ms", "ours/SDL",
-              "ours/kern", "diff");
+  std::printf("\n%-18s %9s %9s %9s %9s %9s %7s\n", "workload", "ours ms", "SDL2 ms", "kernel ms",
+              "ours/SDL", "ours/kern", "diff");
   for (const char* n : names) {
     for (const char* fmt : {"argb", "r5g6b5"}) {
       const std::string ours = std::string("ours/") + n + "/" + fmt, sdl = std::string("sdl/") + n;
@@ -374,15 +390,18 @@ int main(int argc, char** argv) {
       // The kernel draws A8R8G8B8 only: its columns stay empty on the 16-bit rows.
       if (reporter.ms.count(kernel) && std::strcmp(fmt, "argb") == 0) {
         const int diff = KernelDistance(GetWorkload(n));
-        std::printf(" %9.3f %9.3f %9.3f %4d%s\n", reporter.ms[kernel], a / b, a / reporter.ms[kernel], diff,
-                    diff > bench_kernel::kKernelTolerance ? " (beyond the kernel's tolerance)" : "");
+        std::printf(
+            " %9.3f %9.3f %9.3f %4d%s\n", reporter.ms[kernel], a / b, a / reporter.ms[kernel], diff,
+            diff > bench_kernel::kKernelTolerance ? " (beyond the kernel's tolerance)" : "");
       } else {
         std::printf(" %9s %9.3f %9s %7s\n", "-", a / b, "-", "-");
       }
     }
     if (std::strcmp(n, "tiny") == 0 && reporter.ms.count("ours/tiny/argb"))
-      std::printf("%-18s %9.3f us per draw (ARGB, %zu draws a frame)\n", "tiny", reporter.ms["ours/tiny/argb"] * 1000.0 /
-                  static_cast<double>(GetWorkload("tiny").sprites.size()), GetWorkload("tiny").sprites.size());
+      std::printf("%-18s %9.3f us per draw (ARGB, %zu draws a frame)\n", "tiny",
+                  reporter.ms["ours/tiny/argb"] * 1000.0 /
+                      static_cast<double>(GetWorkload("tiny").sprites.size()),
+                  GetWorkload("tiny").sprites.size());
   }
   std::printf("kernel tolerance: %d per channel\n", bench_kernel::kKernelTolerance);
   benchmark::Shutdown();

@@ -41,8 +41,8 @@ Scene& TheScene() {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "spritebench";
     RegisterClassA(&wc);
-    vorn_app::S().window = CreateWindowExA(0, "spritebench", "spritebench", WS_POPUP, 0, 0, 640, 480, nullptr,
-                                           nullptr, nullptr, nullptr);
+    vorn_app::S().window = CreateWindowExA(0, "spritebench", "spritebench", WS_POPUP, 0, 0, 640,
+                                           480, nullptr, nullptr, nullptr, nullptr);
     if (!VornGraphics::Initialize()) std::abort();
     VornTexture::Initialize();
     VornEffect::Initialize();
@@ -76,7 +76,8 @@ const RECT kSource{16, 16, 32, 32};
 
 void Queue(Scene& s) {
   s.batch->ResetBuffer();
-  for (int i = 0; i < kSprites; ++i) s.batch->DrawSquare(&s.dest[i], 0.0f, &kSource, s.colour[i], 1);
+  for (int i = 0; i < kSprites; ++i)
+    s.batch->DrawSquare(&s.dest[i], 0.0f, &kSource, s.colour[i], 1);
 }
 
 void BM_BatchFrame(benchmark::State& state) {
@@ -96,7 +97,8 @@ void BM_OneByOneFrame(benchmark::State& state) {
   Scene& s = TheScene();
   for (auto _ : state) {
     VornGraphics::BeginScene();
-    for (int i = 0; i < kSprites; ++i) s.texture->Draw(&s.dest[i], 0.0f, &kSource, s.colour[i], kVornBlendNormal);
+    for (int i = 0; i < kSprites; ++i)
+      s.texture->Draw(&s.dest[i], 0.0f, &kSource, s.colour[i], kVornBlendNormal);
     VornGraphics::EndScene();
   }
   state.counters["per_sprite"] =

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   if (!f) return 1;
   std::fprintf(f, "#include <cstdint>\nextern const uint8_t kVornFontJisSet[%zu];\n", bytes.size());
   std::fprintf(f, "const uint8_t kVornFontJisSet[%zu] = {", bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) std::fprintf(f, "%s0x%02X,", i % 16 ? "" : "\n", bytes[i]);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    std::fprintf(f, "%s0x%02X,", i % 16 ? "" : "\n", bytes[i]);
   std::fprintf(f, "\n};\n");
   return std::fclose(f) == 0 ? 0 : 1;
 }

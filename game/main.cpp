@@ -27,20 +27,22 @@ void FormatScreenshotPath(char* path, size_t size, uint32_t number) {
 // The driver of each screen state; states without one run nothing.
 using ScreenDriver = void (*)();
 constexpr ScreenDriver kScreenDrivers[] = {
-    nullptr,             nullptr,          nullptr,
-    UpdateLogo,          // kScreenLogo
-    UpdateFormSelect,    // kScreenFormSelect
-    UpdateStartSettings, // kScreenStartSettings
-    UpdateTitle,         // kScreenTitle
-    UpdateRankingView,   // kScreenRankingView
-    UpdateReplaySelect,  // kScreenReplaySelect
-    UpdateUnlockShop,    // kScreenUnlockShop
-    UpdateGame,          // kScreenGame
-    UpdateResult,        // kScreenResult
-    UpdateEndingA,       // kScreenEndingA
-    UpdateEndingB,       // kScreenEndingB
-    UpdateBadEnding,     // kScreenBadEnding
-    UpdateOpeningMovie,  // kScreenOpeningMovie
+    nullptr,
+    nullptr,
+    nullptr,
+    UpdateLogo,           // kScreenLogo
+    UpdateFormSelect,     // kScreenFormSelect
+    UpdateStartSettings,  // kScreenStartSettings
+    UpdateTitle,          // kScreenTitle
+    UpdateRankingView,    // kScreenRankingView
+    UpdateReplaySelect,   // kScreenReplaySelect
+    UpdateUnlockShop,     // kScreenUnlockShop
+    UpdateGame,           // kScreenGame
+    UpdateResult,         // kScreenResult
+    UpdateEndingA,        // kScreenEndingA
+    UpdateEndingB,        // kScreenEndingB
+    UpdateBadEnding,      // kScreenBadEnding
+    UpdateOpeningMovie,   // kScreenOpeningMovie
 };
 static_assert(std::size(kScreenDrivers) == kScreenOpeningMovie + 1);
 }  // namespace

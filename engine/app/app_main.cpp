@@ -63,7 +63,7 @@ bool CreateMainWindow(HINSTANCE instance) {
   wc.hIcon = LoadIconA(instance, "ICON");
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.lpszClassName = st.settings.name;
-  VornTrace::Step("RegisterClass");
+  vorn_trace::Step("RegisterClass");
   if (!RegisterClassA(&wc)) {
     VornApp::Log("  エラー : ウィンドウクラスの登録に失敗しました\n");
     VornApp::MessageBox(MB_ICONERROR, "Error", "ウィンドウクラスのレジストに失敗");
@@ -73,10 +73,10 @@ bool CreateMainWindow(HINSTANCE instance) {
   DWORD style = 0;
   RECT r{};
   WindowGeometry(menu != nullptr, &style, &r);
-  VornTrace::Step("CreateWindowEx");
-  HWND hwnd = CreateWindowExA(WS_EX_ACCEPTFILES, st.settings.name, st.settings.name, style, r.left,
-                              r.top, r.right - r.left, r.bottom - r.top, nullptr, menu, instance,
-                              nullptr);
+  vorn_trace::Step("CreateWindowEx");
+  HWND hwnd =
+      CreateWindowExA(WS_EX_ACCEPTFILES, st.settings.name, st.settings.name, style, r.left, r.top,
+                      r.right - r.left, r.bottom - r.top, nullptr, menu, instance, nullptr);
   if (!hwnd) {
     VornApp::Log("  エラー : ウィンドウの生成に失敗しました\n");
     VornApp::MessageBox(MB_ICONERROR, "Error", "ウィンドウの生成に失敗");
@@ -110,27 +110,27 @@ int32_t VornApp::Main(HINSTANCE instance) {
   g_startupRefused = false;
   if (!EnterExeDirectory()) return 1;
 
-  VornTrace::Step("ConfigureApplication");
+  vorn_trace::Step("ConfigureApplication");
   ConfigureApplication();
   if (st.quitRequested) return 0;
 
   bool up = false;
-  VornTrace::Step("CreateMutex");
+  vorn_trace::Step("CreateMutex");
   st.mutex = CreateMutexA(nullptr, FALSE, st.settings.name);
   if (!st.mutex || WaitForSingleObject(st.mutex, 0) != WAIT_OBJECT_0) {
     MessageBox(MB_ICONERROR, "Error", "2重起動は出来ません");
   } else {
     ShowWindow(GetDesktopWindow(), SW_SHOW);
-    VornTrace::Step("CoInitialize");
+    vorn_trace::Step("CoInitialize");
     CoInitialize(nullptr);
     if (CreateMainWindow(instance)) {
       DrawStartupText("■ Vorn3rd Phase 10.20... 2003.07.29");
       DrawStartupText(" -> Create Window...");
       if (IsThreadMode()) {
-        VornTrace::Step("VornThread::Initialize");
+        vorn_trace::Step("VornThread::Initialize");
         up = VornThread::Initialize() != 0;
       } else {
-        VornTrace::Step("VornApp::Initialize");
+        vorn_trace::Step("VornApp::Initialize");
         up = Initialize() != 0;
       }
     }
@@ -141,27 +141,27 @@ int32_t VornApp::Main(HINSTANCE instance) {
     Log("\n-------------------------->> Start Application <<--------------------------\n\n");
     st.lastFrameTime = timeGetTime();
     if (st.settings.eventMode) {
-      VornTrace::Step("EventLoop");
+      vorn_trace::Step("EventLoop");
       while (GetMessageA(&st.msg, nullptr, 0, 0)) {
         TranslateMessage(&st.msg);
         DispatchMessageA(&st.msg);
       }
     } else {
-      VornTrace::Step("GameMain");
+      vorn_trace::Step("GameMain");
       GameMain(g_argc, g_argv);
     }
     Log("\n-------------------------->> Exit Application <<--------------------------\n\n");
   }
 
   if (IsThreadMode()) {
-    VornTrace::Step("VornThread::Finalize");
+    vorn_trace::Step("VornThread::Finalize");
     VornThread::Finalize();
   } else {
-    VornTrace::Step("VornApp::Finalize");
+    vorn_trace::Step("VornApp::Finalize");
     Finalize();
   }
   if (st.mutex) {
-    VornTrace::Step("CloseMutex");
+    vorn_trace::Step("CloseMutex");
     CloseHandle(st.mutex);
     st.mutex = nullptr;
   }

@@ -60,8 +60,8 @@ void VornApp::SyncFrame() {
     if (st.settings.drawTitleInfo && st.window) {
       const int32_t ppf = st.fps > 0 ? st.pps / st.fps : st.pps;
       char title[kNameSize];
-      vorn_app::FormatBounded(title, sizeof(title), "%s  FPS[%d] PPS[%d] PPF[%d]", st.settings.name, st.fps,
-                    st.pps, ppf);
+      vorn_app::FormatBounded(title, sizeof(title), "%s  FPS[%d] PPS[%d] PPF[%d]", st.settings.name,
+                              st.fps, st.pps, ppf);
       SetWindowTextA(st.window, title);
     }
   }

@@ -62,6 +62,7 @@ constexpr uint32_t kGraphics = kVornOptionGraphics;
 
 }  // namespace
 
+// clang-format off
 constexpr Module kModules[] = {
     // name, option, initialize, finalize, on lost device, on reset device,
     // {start, stop, lost, reset}, [start-up text, text after the start]
@@ -114,6 +115,7 @@ constexpr Module kModules[] = {
     {"VornMCI", kVornOptionMCI, Start<&VornMCI::Initialize>, &VornMCI::Finalize,
      nullptr, nullptr, {24, 1, 0, 0}, " -> Initialize MCI..."},
 };
+// clang-format on
 
 const size_t kModuleCount = std::size(kModules);
 

@@ -36,13 +36,13 @@ bool Selected(uint32_t bit) { return (vorn_app::S().settings.options & bit) != 0
 
 // Notes the step of a row under "<name>::<operation>".
 void StepOf(const Module& m, const char* operation) {
-  VornTrace::Step((std::string(m.name) + "::" + operation).c_str());
+  vorn_trace::Step((std::string(m.name) + "::" + operation).c_str());
 }
 
 // Notes the step under its function's name (the text of the call up to its arguments).
 void StepOf(const char* call) {
   std::string name(call);
-  VornTrace::Step(name.substr(0, name.find('(')).c_str());
+  vorn_trace::Step(name.substr(0, name.find('(')).c_str());
 }
 
 #define VORN_STEP(call) \
@@ -91,9 +91,9 @@ uint32_t VornApp::Initialize() {
   VORN_STEP(CoInitialize(nullptr));
   Log("\n============================================== SystemInfomarion\n");
   DrawStartupText(" -> Check System...");
-  VornSystemReport::LogDirectoryAndMemory();
+  vorn_system_report::LogDirectoryAndMemory();
   VORN_STEP(VornApp::LogOSInfo());
-  VornSystemReport::LogUserAndBootMode();
+  vorn_system_report::LogUserAndBootMode();
   VORN_STEP(VornApp::LogCPUInfo());
 
   Log("\n============================================== Initialize MultiMediaTimer\n");

@@ -70,18 +70,10 @@ LRESULT CALLBACK VornApp::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     case WM_STYLECHANGED:
       if (eventMode) ClientSizeToScreenSize(hwnd);
       break;
-    case WM_CHAR:
-      VornIME::OnChar(static_cast<int32_t>(wParam));
-      break;
-    case WM_LBUTTONDBLCLK:
-      VornInput::SetLeftDoubleClick();
-      break;
-    case WM_RBUTTONDBLCLK:
-      VornInput::SetRightDoubleClick();
-      break;
-    case WM_MBUTTONDBLCLK:
-      VornInput::SetCenterDoubleClick();
-      break;
+    case WM_CHAR: VornIME::OnChar(static_cast<int32_t>(wParam)); break;
+    case WM_LBUTTONDBLCLK: VornInput::SetLeftDoubleClick(); break;
+    case WM_RBUTTONDBLCLK: VornInput::SetRightDoubleClick(); break;
+    case WM_MBUTTONDBLCLK: VornInput::SetCenterDoubleClick(); break;
     case WM_MOUSEWHEEL:
       // The wheel delta is signed: a notch towards the user is -120.
       VornInput::AddMouseWheel(static_cast<int16_t>(HIWORD(wParam)));
@@ -96,11 +88,8 @@ LRESULT CALLBACK VornApp::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     case MM_MCINOTIFY:
       if (wParam == kMciNotifySuccessful) VornMCI::OnNotify();
       break;
-    case kAudioEventMessage:
-      VornAudio::HandleEvents();
-      break;
-    default:
-      break;
+    case kAudioEventMessage: VornAudio::HandleEvents(); break;
+    default: break;
   }
   for (int32_t i = 0; i < st.procCount; ++i)
     if (st.procs[i].message == message)

@@ -89,7 +89,8 @@ VornAudio* CreateAudio(const char* path) {
   }
   VornApp::Log("○ CreateAudio   / ID [0x%08X] / ", IdOf(audio));
   const std::size_t length = path ? std::strlen(path) : 0;
-  if (g_worker && path && length < sizeof(VornCommand::argument)) g_ring.Post(kCodeLoad, audio, path, length + 1);
+  if (g_worker && path && length < sizeof(VornCommand::argument))
+    g_ring.Post(kCodeLoad, audio, path, length + 1);
   return audio;
 }
 
@@ -108,8 +109,10 @@ int VornAudio::Finalize() {
 void VornAudio::Release(VornAudio* audio) {
   if (!audio) return;
   // Without a worker no other thread holds the object, and a skipped post would leak it.
-  if (!g_worker) audio->VornObject::Release();
-  else g_ring.Post(kCodeRelease, audio, nullptr, 0);
+  if (!g_worker)
+    audio->VornObject::Release();
+  else
+    g_ring.Post(kCodeRelease, audio, nullptr, 0);
 }
 
 void VornAudio::Play(VornAudio* audio, std::uint32_t loop) {
@@ -124,9 +127,13 @@ void VornAudio::Pause(VornAudio* audio) {
   if (audio && g_worker) g_ring.Post(kCodePause, audio, nullptr, 0);
 }
 
-void VornAudio::SetVolume(VornAudio* audio, float percent) { PostFloat(kCodeSetVolume, audio, percent); }
+void VornAudio::SetVolume(VornAudio* audio, float percent) {
+  PostFloat(kCodeSetVolume, audio, percent);
+}
 void VornAudio::SetPan(VornAudio* audio, float percent) { PostFloat(kCodeSetPan, audio, percent); }
-void VornAudio::SetSpeed(VornAudio* audio, float percent) { PostFloat(kCodeSetSpeed, audio, percent); }
+void VornAudio::SetSpeed(VornAudio* audio, float percent) {
+  PostFloat(kCodeSetSpeed, audio, percent);
+}
 
 std::int32_t VornAudio::IsPlay(VornAudio* audio) {
   if (!audio) return 0;
@@ -149,9 +156,12 @@ void VornAudio::HandleEvents() {
       audio->event_->FreeEventParams(code, param1, param2);
       if (code != EC_COMPLETE) continue;
       LONGLONG earliest = audio->earliest_;
-      audio->seeking_->SetPositions(&earliest, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-      if (audio->loop_) audio->control_->Run();
-      else audio->DoStop();
+      audio->seeking_->SetPositions(&earliest, AM_SEEKING_AbsolutePositioning, nullptr,
+                                    AM_SEEKING_NoPositioning);
+      if (audio->loop_)
+        audio->control_->Run();
+      else
+        audio->DoStop();
     }
   }
 }
@@ -223,8 +233,10 @@ std::int32_t VornAudio::IsPlaying() { return static_cast<std::int32_t>(playing_)
 
 void VornAudio::DoPause() {
   if (!loaded_ || !playing_) return;
-  if (paused_) control_->Run();
-  else control_->Pause();
+  if (paused_)
+    control_->Run();
+  else
+    control_->Pause();
   paused_ ^= 1;
 }
 
@@ -261,7 +273,9 @@ VornAudio::~VornAudio() {
   if (playing_ && control_) {
     control_->Stop();
     LONGLONG start = 0;
-    if (seeking_) seeking_->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    if (seeking_)
+      seeking_->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr,
+                             AM_SEEKING_NoPositioning);
   }
   if (video_window_) {
     video_window_->put_Visible(OAFALSE);

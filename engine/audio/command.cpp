@@ -53,13 +53,16 @@ void VornCommandRing::Post(const VornCommand& command) {
   LeaveCriticalSection(&lock_);
 }
 
-void VornCommandRing::Post(std::uint32_t code, void* target, const void* argument, std::size_t size) {
+void VornCommandRing::Post(std::uint32_t code, void* target, const void* argument,
+                           std::size_t size) {
   VornCommand command;
   std::memset(&command, 0, sizeof(command));
   command.valid = 1;
   command.code = code;
   command.target = target;
-  if (argument && size > 0) std::memcpy(command.argument, argument, size < sizeof(command.argument) ? size : sizeof(command.argument));
+  if (argument && size > 0)
+    std::memcpy(command.argument, argument,
+                size < sizeof(command.argument) ? size : sizeof(command.argument));
   Post(command);
 }
 

@@ -12,10 +12,10 @@
 #include "platform/win32.h"
 
 struct VornCommand {
-  std::uint32_t valid;   // 1 = a command is present
-  std::uint32_t code;    // the worker's command code
-  void* target;          // the object the command acts on; null for quit
-  char argument[256];    // NUL-terminated path, or a u32 flag / f32 in the first 4 bytes
+  std::uint32_t valid;  // 1 = a command is present
+  std::uint32_t code;   // the worker's command code
+  void* target;         // the object the command acts on; null for quit
+  char argument[256];   // NUL-terminated path, or a u32 flag / f32 in the first 4 bytes
 };
 
 class VornCommandRing {

@@ -3,6 +3,6 @@
 #include "engine/core/app_trace.h"
 
 // Stand-ins until the module is built: each notes its call and does nothing else.
-void VornMCI::Initialize() { VornTrace::Hit("VornMCI::Initialize"); }
-void VornMCI::Finalize() { VornTrace::Hit("VornMCI::Finalize"); }
-void VornMCI::OnNotify() { VornTrace::Hit("VornMCI::OnNotify"); }
+void VornMCI::Initialize() { vorn_trace::Hit("VornMCI::Initialize"); }
+void VornMCI::Finalize() { vorn_trace::Hit("VornMCI::Finalize"); }
+void VornMCI::OnNotify() { vorn_trace::Hit("VornMCI::OnNotify"); }

@@ -13,7 +13,7 @@ VornMusic::VornMusic() {
     VornListLock hold(vornmusic::Ring());
     vornmusic::List().InsertTop(this);
   }
-  VornApp::Log("○ CreateMusic   / ID [0x%08X] / ", vornsound::IdOf(this));
+  VornApp::Log("○ CreateMusic   / ID [0x%08X] / ", vorn_sound::IdOf(this));
 }
 
 VornMusic::~VornMusic() {
@@ -35,7 +35,7 @@ VornMusic::~VornMusic() {
   audioPath_ = nullptr;
   segment_ = nullptr;
   performance_ = nullptr;
-  VornApp::Log("● ReleaseMusic / ID [0x%08X]\n", vornsound::IdOf(this));
+  VornApp::Log("● ReleaseMusic / ID [0x%08X]\n", vorn_sound::IdOf(this));
   VornListLock hold(vornmusic::Ring());
   Unlink();
 }
@@ -56,7 +56,8 @@ void VornMusic::DoPlay(std::uint32_t loop) {
   segment_->SetStartPoint(0);
   loop_ = loop;
   SetRepeatsFromLoop();
-  performance_->PlaySegmentEx(segment_, nullptr, nullptr, 0, 0, &segmentState_, nullptr, audioPath_);
+  performance_->PlaySegmentEx(segment_, nullptr, nullptr, 0, 0, &segmentState_, nullptr,
+                              audioPath_);
   playing_ = 1;
   // A play is never paused, so that the next Pause pauses.
   paused_ = 0;
@@ -84,7 +85,8 @@ void VornMusic::DoPause() {
     ReleaseState();
     SetRepeatsFromLoop();
     // The segment starts at the point the pause remembered.
-    performance_->PlaySegmentEx(segment_, nullptr, nullptr, 0, 0, &segmentState_, nullptr, audioPath_);
+    performance_->PlaySegmentEx(segment_, nullptr, nullptr, 0, 0, &segmentState_, nullptr,
+                                audioPath_);
     paused_ = 0;
     return;
   }
@@ -109,13 +111,17 @@ void VornMusic::ReplaceEffect(const GUID* effectClass, const std::uint32_t* reve
   const std::uint32_t wasPlaying = playing_;
   const std::uint32_t loop = loop_;
   DoStop();
-  if (effectClass) VornSetOneEffect(buffer_, *effectClass, reverbPreset);
-  else buffer_->SetFX(0, nullptr, nullptr);
+  if (effectClass)
+    VornSetOneEffect(buffer_, *effectClass, reverbPreset);
+  else
+    buffer_->SetFX(0, nullptr, nullptr);
   if (wasPlaying) DoPlay(loop);
 }
 
 void VornMusic::DoClearEffect() { ReplaceEffect(nullptr, nullptr); }
-void VornMusic::DoSetReverb(std::uint32_t preset) { ReplaceEffect(&GUID_DSFX_STANDARD_I3DL2REVERB, &preset); }
+void VornMusic::DoSetReverb(std::uint32_t preset) {
+  ReplaceEffect(&GUID_DSFX_STANDARD_I3DL2REVERB, &preset);
+}
 void VornMusic::DoSetEcho() { ReplaceEffect(&GUID_DSFX_STANDARD_ECHO, nullptr); }
 void VornMusic::DoSetChorus() { ReplaceEffect(&GUID_DSFX_STANDARD_CHORUS, nullptr); }
 void VornMusic::DoSetCompressor() { ReplaceEffect(&GUID_DSFX_STANDARD_COMPRESSOR, nullptr); }

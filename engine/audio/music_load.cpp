@@ -36,7 +36,8 @@ IDirectMusicSegment8* SegmentFromFile(IDirectMusicLoader8* loader, const char* n
   WCHAR path[MAX_PATH];
   if (MultiByteToWideChar(CP_ACP, 0, name, -1, path, MAX_PATH) == 0) return nullptr;
   void* segment = nullptr;
-  if (FAILED(loader->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, path, &segment)))
+  if (FAILED(loader->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, path,
+                                        &segment)))
     return nullptr;
   return static_cast<IDirectMusicSegment8*>(segment);
 }
@@ -49,22 +50,25 @@ std::uint32_t VornMusic::LoadMidi(const char* name) {
   IDirectMusicLoader8* loader = vornmusic::Loader();
   if (loader) {
     segment_ = SegmentFromResource(loader, name);
-    if (segment_) VornApp::Log("from Resource / ");
-    else segment_ = SegmentFromFile(loader, name);
+    if (segment_)
+      VornApp::Log("from Resource / ");
+    else
+      segment_ = SegmentFromFile(loader, name);
   }
   if (!segment_) {
     VornApp::Log("エラー : MIDIファイルの読み込みに失敗\n");
     return 0;
   }
   void* object = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, kClassContext, IID_IDirectMusicPerformance8,
-                              &object))) {
+  if (FAILED(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, kClassContext,
+                              IID_IDirectMusicPerformance8, &object))) {
     VornApp::Log("エラー : パフォーマンスオブジェクトの生成に失敗\n");
     return 0;
   }
   performance_ = static_cast<IDirectMusicPerformance8*>(object);
-  if (FAILED(performance_->InitAudio(vornmusic::SharedMusic(), vornmusic::SharedSound(), VornApp::GetWindowHandle(),
-                                     DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, DMUS_AUDIOF_ALL, nullptr))) {
+  if (FAILED(performance_->InitAudio(vornmusic::SharedMusic(), vornmusic::SharedSound(),
+                                     VornApp::GetWindowHandle(), DMUS_APATH_SHARED_STEREOPLUSREVERB,
+                                     64, DMUS_AUDIOF_ALL, nullptr))) {
     VornApp::Log("エラー : パフォーマンスオブジェクトの初期化に失敗\n");
     return 0;
   }

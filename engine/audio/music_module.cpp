@@ -87,7 +87,9 @@ void Post(std::uint32_t code, VornMusic* music, const void* value, std::size_t s
   g_ring.Post(code, music, value, size);
 }
 
-void PostFloat(std::uint32_t code, VornMusic* music, float percent) { Post(code, music, &percent, sizeof(percent)); }
+void PostFloat(std::uint32_t code, VornMusic* music, float percent) {
+  Post(code, music, &percent, sizeof(percent));
+}
 
 }  // namespace
 
@@ -104,7 +106,8 @@ VornCommandRing& Ring() { return g_ring; }
 
 std::uint32_t VornMusic::CreateLoader() {
   void* object = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, kClassContext, IID_IDirectMusicLoader8, &object))) {
+  if (FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, kClassContext,
+                              IID_IDirectMusicLoader8, &object))) {
     VornApp::Log("  エラー : DirectMusicLoaderの生成に失敗\n");
     ShowNotInstalled();
     return 0;
@@ -112,8 +115,8 @@ std::uint32_t VornMusic::CreateLoader() {
   g_loader = static_cast<IDirectMusicLoader8*>(object);
   VornApp::Log("  ■ DirectMusicLoaderを生成\n");
   object = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, kClassContext, IID_IDirectMusicPerformance8,
-                              &object))) {
+  if (FAILED(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, kClassContext,
+                              IID_IDirectMusicPerformance8, &object))) {
     VornApp::Log("  エラー : パフォーマンスオブジェクトの生成に失敗\n");
     ShowNotInstalled();
     return 0;
@@ -121,7 +124,8 @@ std::uint32_t VornMusic::CreateLoader() {
   g_performance = static_cast<IDirectMusicPerformance8*>(object);
   VornApp::Log("  ■ パフォーマンスオブジェクトを生成\n");
   if (FAILED(g_performance->InitAudio(&g_music, &g_sound, VornApp::GetWindowHandle(),
-                                      DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, DMUS_AUDIOF_ALL, nullptr))) {
+                                      DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, DMUS_AUDIOF_ALL,
+                                      nullptr))) {
     VornApp::Log("  エラー : パフォーマンスオブジェクトの初期化に失敗\n");
     return 0;
   }
@@ -134,7 +138,8 @@ void VornMusic::ReleaseLoader() {
     g_performance->CloseDown();
     const ULONG left = g_performance->Release();
     g_performance = nullptr;
-    VornApp::Log("  ■ DirectMusicPerformanceを解体 [参照カウント%u]\n", static_cast<unsigned>(left));
+    VornApp::Log("  ■ DirectMusicPerformanceを解体 [参照カウント%u]\n",
+                 static_cast<unsigned>(left));
   }
   if (g_loader) {
     const ULONG left = g_loader->Release();
@@ -195,13 +200,19 @@ VornMusic* CreateMusic(const char* name) {
 }
 
 void VornMusic::Release(VornMusic* music) { Post(kCodeRelease, music, nullptr, 0); }
-void VornMusic::Play(VornMusic* music, std::uint32_t loop) { Post(kCodePlay, music, &loop, sizeof(loop)); }
+void VornMusic::Play(VornMusic* music, std::uint32_t loop) {
+  Post(kCodePlay, music, &loop, sizeof(loop));
+}
 void VornMusic::Stop(VornMusic* music) { Post(kCodeStop, music, nullptr, 0); }
 void VornMusic::Pause(VornMusic* music) { Post(kCodePause, music, nullptr, 0); }
-void VornMusic::SetVolume(VornMusic* music, float percent) { PostFloat(kCodeSetVolume, music, percent); }
+void VornMusic::SetVolume(VornMusic* music, float percent) {
+  PostFloat(kCodeSetVolume, music, percent);
+}
 void VornMusic::SetPan(VornMusic* music, float percent) { PostFloat(kCodeSetPan, music, percent); }
 void VornMusic::ClearEffect(VornMusic* music) { Post(kCodeClearEffect, music, nullptr, 0); }
-void VornMusic::SetReverb(VornMusic* music, std::uint32_t preset) { Post(kCodeSetReverb, music, &preset, sizeof(preset)); }
+void VornMusic::SetReverb(VornMusic* music, std::uint32_t preset) {
+  Post(kCodeSetReverb, music, &preset, sizeof(preset));
+}
 void VornMusic::SetEcho(VornMusic* music) { Post(kCodeSetEcho, music, nullptr, 0); }
 void VornMusic::SetChorus(VornMusic* music) { Post(kCodeSetChorus, music, nullptr, 0); }
 void VornMusic::SetCompressor(VornMusic* music) { Post(kCodeSetCompressor, music, nullptr, 0); }

@@ -8,8 +8,8 @@
 namespace {
 
 // Every session this program hosts or joins.
-DEFINE_GUID(kApplicationGuid, 0x02AE835D, 0x9179, 0x485F, 0x83, 0x43, 0x90, 0x1D, 0x32, 0x7C,
-            0xE7, 0x94);
+DEFINE_GUID(kApplicationGuid, 0x02AE835D, 0x9179, 0x485F, 0x83, 0x43, 0x90, 0x1D, 0x32, 0x7C, 0xE7,
+            0x94);
 
 // The address of the TCP/IP provider and nothing else.
 char kProviderUrl[] = DPNA_HEADER_A "provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D";
@@ -70,7 +70,8 @@ bool MakeDeviceAddress(const char* operation) {
   // Addresses of an earlier session that was never left are let go first.
   Release(g_hostAddress);
   Release(g_deviceAddress);
-  if (FAILED(CoCreateInstance(CLSID_DirectPlay8Address, nullptr, CLSCTX_ALL, IID_IDirectPlay8Address,
+  if (FAILED(CoCreateInstance(CLSID_DirectPlay8Address, nullptr, CLSCTX_ALL,
+                              IID_IDirectPlay8Address,
                               reinterpret_cast<void**>(&g_deviceAddress)))) {
     g_deviceAddress = nullptr;
     Fail(operation, "DirectPlay8Addressオブジェクトの生成に失敗しました");
@@ -84,7 +85,8 @@ bool MakeDeviceAddress(const char* operation) {
 void AddPort(const char* operation, uint32_t port) {
   if (port == 0) return;
   DWORD value = port;
-  if (FAILED(g_deviceAddress->AddComponent(DPNA_KEY_PORT, &value, sizeof(value), DPNA_DATATYPE_DWORD)))
+  if (FAILED(
+          g_deviceAddress->AddComponent(DPNA_KEY_PORT, &value, sizeof(value), DPNA_DATATYPE_DWORD)))
     Fail(operation, "ポートの設定に失敗しました");
 }
 
@@ -160,7 +162,8 @@ int32_t VornNetwork::CreatePeer() {
     g_peer = nullptr;
     VornApp::Log("  Error Can't Create DirectPlayPeer Object\n");
     VornApp::Log("    [ DirectX8.1以降をインストールしてください。 ]\n");
-    VornApp::MessageBox(MB_OK, "Error", "DirectX8.1が正しくインストールされていない可能性があります");
+    VornApp::MessageBox(MB_OK, "Error",
+                        "DirectX8.1が正しくインストールされていない可能性があります");
     return 0;
   }
   VornApp::Log("  ■ Create DirectPlayPeer Object\n");
@@ -218,7 +221,8 @@ void VornNetwork::ConnectSession(const char* player_name, uint32_t port, const c
   }
   DWORD hostBytes = 0;
   while (host[hostBytes / 2] != 0) hostBytes += 2;
-  if (FAILED(g_hostAddress->AddComponent(DPNA_KEY_HOSTNAME, host, hostBytes + 2, DPNA_DATATYPE_STRING)))
+  if (FAILED(g_hostAddress->AddComponent(DPNA_KEY_HOSTNAME, host, hostBytes + 2,
+                                         DPNA_DATATYPE_STRING)))
     Fail(kOperation, "IPアドレスの設定に失敗しました");
   AddPort(kOperation, port);
   const DPN_APPLICATION_DESC desc = Description(0, password, secret);

@@ -34,8 +34,8 @@ VornSound::~VornSound() {
   }
   if (buffer_) buffer_->Release();
   buffer_ = nullptr;
-  VornApp::Log("● ReleaseSound / ID [0x%08X]\n", vornsound::IdOf(this));
-  VornListLock hold(vornsound::Ring());
+  VornApp::Log("● ReleaseSound / ID [0x%08X]\n", vorn_sound::IdOf(this));
+  VornListLock hold(vorn_sound::Ring());
   Unlink();
 }
 
@@ -68,8 +68,10 @@ std::uint32_t VornSound::IsPlaying() {
 
 void VornSound::DoPause() {
   if (!playing_) return;
-  if (paused_) buffer_->Play(0, 0, loop_ ? DSBPLAY_LOOPING : 0);
-  else buffer_->Stop();
+  if (paused_)
+    buffer_->Play(0, 0, loop_ ? DSBPLAY_LOOPING : 0);
+  else
+    buffer_->Stop();
   paused_ ^= 1;
 }
 
@@ -98,7 +100,9 @@ void VornSound::DoClearEffect() {
   if (wasPlaying) DoPlay(loop_);
 }
 
-void VornSound::DoSetReverb(std::uint32_t preset) { SetOneEffect(GUID_DSFX_STANDARD_I3DL2REVERB, &preset); }
+void VornSound::DoSetReverb(std::uint32_t preset) {
+  SetOneEffect(GUID_DSFX_STANDARD_I3DL2REVERB, &preset);
+}
 void VornSound::DoSetEcho() { SetOneEffect(GUID_DSFX_STANDARD_ECHO, nullptr); }
 void VornSound::DoSetChorus() { SetOneEffect(GUID_DSFX_STANDARD_CHORUS, nullptr); }
 void VornSound::DoSetCompressor() { SetOneEffect(GUID_DSFX_STANDARD_COMPRESSOR, nullptr); }

@@ -89,7 +89,8 @@ class VornSound : public VornObject {
   // Creates the sound's buffer for the format and fills it through fill; on failure logs the
   // failing step's line (its error text indented by `indent`) and leaves the sound bufferless.
   bool CreateBuffer(const void* format, std::uint32_t dataSize, const char* indent,
-                    void (*fill)(void* destination, std::uint32_t size, void* context), void* context);
+                    void (*fill)(void* destination, std::uint32_t size, void* context),
+                    void* context);
   void MarkLoaded();
 
   IDirectSoundBuffer8* buffer_ = nullptr;

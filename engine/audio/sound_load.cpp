@@ -58,8 +58,9 @@ void ReadInto(void* destination, std::uint32_t size, void* context) {
 }  // namespace
 
 bool VornSound::CreateBuffer(const void* format, std::uint32_t dataSize, const char* indent,
-                             void (*fill)(void* destination, std::uint32_t size, void* context), void* context) {
-  IDirectSound8* device = vornsound::Device();
+                             void (*fill)(void* destination, std::uint32_t size, void* context),
+                             void* context) {
+  IDirectSound8* device = vorn_sound::Device();
   DSBUFFERDESC desc{};
   desc.dwSize = 36;
   desc.dwFlags = DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE;
@@ -106,17 +107,19 @@ std::uint32_t VornSound::LoadWave(const char* name) {
   const bool fromResource = ReadResource(name, &bytes);
   VornApp::Log("%s / ", name);
   if (!fromResource && !ReadWholeFile(name, &bytes)) return 0;
-  vornwave::WaveChunks chunks;
+  vorn_wave::WaveChunks chunks;
   WAVEFORMATEXTENSIBLE format;
-  if (!vornwave::FindWaveChunks(bytes.data(), bytes.size(), &chunks) ||
-      !vornwave::BuildWaveFormat(chunks.format, chunks.formatSize, &format)) {
+  if (!vorn_wave::FindWaveChunks(bytes.data(), bytes.size(), &chunks) ||
+      !vorn_wave::BuildWaveFormat(chunks.format, chunks.formatSize, &format)) {
     VornApp::Log(" エラー : ウェーブデータの取得に失敗\n");
     return 0;
   }
   VornApp::Log("DataSize %.3lfMB / ", chunks.dataSize / 1048576.0);
   VornApp::Log("%dBit %.1lfKHz / ", static_cast<int>(format.Format.wBitsPerSample),
                format.Format.nSamplesPerSec * 0.001);
-  if (!CreateBuffer(&format, chunks.dataSize, " ", CopyInto, const_cast<std::uint8_t*>(chunks.data))) return 0;
+  if (!CreateBuffer(&format, chunks.dataSize, " ", CopyInto,
+                    const_cast<std::uint8_t*>(chunks.data)))
+    return 0;
   MarkLoaded();
   return 1;
 }
@@ -130,14 +133,14 @@ std::uint32_t VornSound::LoadWaveFromPack(const char* packFile, const char* entr
     return 0;
   }
   std::uint32_t dataSize = 0;
-  const vornwave::PackSearch found = vornwave::FindPackEntry(pack, entry, &dataSize);
+  const vorn_wave::PackSearch found = vorn_wave::FindPackEntry(pack, entry, &dataSize);
   // Room for the extensible form, so that a stored tag can never make DirectSound read past
   // the 18 bytes the pack holds.
   WAVEFORMATEXTENSIBLE format{};
   bool ok = false;
-  if (found == vornwave::PackSearch::kBadMagic) {
+  if (found == vorn_wave::PackSearch::kBadMagic) {
     VornApp::Log("  エラー : パックファイルが不正です\n");
-  } else if (found == vornwave::PackSearch::kNoEntry ||
+  } else if (found == vorn_wave::PackSearch::kNoEntry ||
              std::fread(&format.Format, 1, sizeof(WAVEFORMATEX), pack) != sizeof(WAVEFORMATEX)) {
     VornApp::Log("  エラー : データの取得に失敗\n");
   } else {

@@ -84,11 +84,13 @@ void RunCommand(const VornCommand& command, void*) {
 // Steps 2 to 7 of the worker's start: the DirectSound object, its level, the primary buffer.
 void SetUpDirectSound() {
   void* object = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_DirectSound8, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+  if (FAILED(CoCreateInstance(CLSID_DirectSound8, nullptr,
+                              CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
                               IID_IDirectSound8, &object))) {
     VornApp::Log("  エラー : DirectSoundオブジェクトの生成に失敗\n");
     VornApp::Log("    [ DirectX8.1以降をインストールしてください。 ]\n");
-    VornApp::MessageBox(0x10, "Error", "DirectX8.1が正しくインストールされていない可能性があります");
+    VornApp::MessageBox(0x10, "Error",
+                        "DirectX8.1が正しくインストールされていない可能性があります");
     return;
   }
   g_device = static_cast<IDirectSound8*>(object);
@@ -107,8 +109,10 @@ void SetUpDirectSound() {
     VornApp::Log("  エラー : 協調レベルの設定に失敗\n");
     return;
   }
-  if (SUCCEEDED(g_device->Compact())) VornApp::Log("  ■ メモリのコンパクションを実行\n");
-  else VornApp::Log("  エラー : メモリのコンパクションに失敗\n");
+  if (SUCCEEDED(g_device->Compact()))
+    VornApp::Log("  ■ メモリのコンパクションを実行\n");
+  else
+    VornApp::Log("  エラー : メモリのコンパクションに失敗\n");
   DSBUFFERDESC desc{};
   desc.dwSize = 36;
   desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
@@ -120,7 +124,8 @@ void SetUpDirectSound() {
   VornApp::Log("  ■ プライマリサウンドバッファを生成\n");
   WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
   // Refused under the normal level: the primary buffer then keeps the device's own format.
-  if (SUCCEEDED(g_primary->SetFormat(&format))) VornApp::Log("     プライマリサウンドバッファのフォーマットを設定\n");
+  if (SUCCEEDED(g_primary->SetFormat(&format)))
+    VornApp::Log("     プライマリサウンドバッファのフォーマットを設定\n");
 }
 
 void TearDown() {
@@ -148,20 +153,22 @@ void Post(std::uint32_t code, VornSound* sound, const void* value, std::size_t s
   g_ring.Post(code, sound, value, size);
 }
 
-void PostFloat(std::uint32_t code, VornSound* sound, float percent) { Post(code, sound, &percent, sizeof(percent)); }
+void PostFloat(std::uint32_t code, VornSound* sound, float percent) {
+  Post(code, sound, &percent, sizeof(percent));
+}
 
 VornSound* Link(VornSound* sound) {
   {
     VornListLock hold(g_ring);
     g_sounds.InsertTop(sound);
   }
-  VornApp::Log("○ CreateSound   / ID [0x%08X] / ", vornsound::IdOf(sound));
+  VornApp::Log("○ CreateSound   / ID [0x%08X] / ", vorn_sound::IdOf(sound));
   return sound;
 }
 
 }  // namespace
 
-namespace vornsound {
+namespace vorn_sound {
 
 IDirectSound8* Device() { return g_device; }
 VornObjectList& Sounds() { return g_sounds; }
@@ -169,7 +176,7 @@ unsigned IdOf(const void* p) { return static_cast<unsigned>(reinterpret_cast<std
 
 VornCommandRing& Ring() { return g_ring; }
 
-}  // namespace vornsound
+}  // namespace vorn_sound
 
 std::uint32_t VornSound::ThreadProc(void* parameter) {
   CoInitialize(nullptr);
@@ -218,13 +225,19 @@ VornSound* CreateSound(const char* packFile, const char* entry) {
 }
 
 void VornSound::Release(VornSound* sound) { Post(kCodeRelease, sound, nullptr, 0); }
-void VornSound::Play(VornSound* sound, std::uint32_t loop) { Post(kCodePlay, sound, &loop, sizeof(loop)); }
+void VornSound::Play(VornSound* sound, std::uint32_t loop) {
+  Post(kCodePlay, sound, &loop, sizeof(loop));
+}
 void VornSound::Stop(VornSound* sound) { Post(kCodeStop, sound, nullptr, 0); }
 void VornSound::Pause(VornSound* sound) { Post(kCodePause, sound, nullptr, 0); }
-void VornSound::SetVolume(VornSound* sound, float percent) { PostFloat(kCodeSetVolume, sound, percent); }
+void VornSound::SetVolume(VornSound* sound, float percent) {
+  PostFloat(kCodeSetVolume, sound, percent);
+}
 void VornSound::SetPan(VornSound* sound, float percent) { PostFloat(kCodeSetPan, sound, percent); }
 void VornSound::ClearEffect(VornSound* sound) { Post(kCodeClearEffect, sound, nullptr, 0); }
-void VornSound::SetReverb(VornSound* sound, std::uint32_t preset) { Post(kCodeSetReverb, sound, &preset, sizeof(preset)); }
+void VornSound::SetReverb(VornSound* sound, std::uint32_t preset) {
+  Post(kCodeSetReverb, sound, &preset, sizeof(preset));
+}
 void VornSound::SetEcho(VornSound* sound) { Post(kCodeSetEcho, sound, nullptr, 0); }
 void VornSound::SetChorus(VornSound* sound) { Post(kCodeSetChorus, sound, nullptr, 0); }
 void VornSound::SetCompressor(VornSound* sound) { Post(kCodeSetCompressor, sound, nullptr, 0); }

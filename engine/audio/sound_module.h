@@ -5,7 +5,7 @@
 #include "engine/core/object.h"
 #include "platform/dsound.h"
 
-namespace vornsound {
+namespace vorn_sound {
 
 // The DirectSound object while the worker has one (worker thread only).
 IDirectSound8* Device();
@@ -17,4 +17,4 @@ VornCommandRing& Ring();
 // The address of a sound as the log shows it.
 unsigned IdOf(const void* p);
 
-}  // namespace vornsound
+}  // namespace vorn_sound

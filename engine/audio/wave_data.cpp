@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vornwave {
+namespace vorn_wave {
 namespace {
 
 std::uint32_t U32(const std::uint8_t* p) {
@@ -23,7 +23,8 @@ long BytesLeft(std::FILE* f) {
 
 bool FindWaveChunks(const std::uint8_t* bytes, std::size_t size, WaveChunks* out) {
   *out = WaveChunks{};
-  if (!bytes || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+  if (!bytes || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
+      std::memcmp(bytes + 8, "WAVE", 4) != 0)
     return false;
   std::size_t at = 12;
   while (size - at >= 8) {
@@ -70,7 +71,8 @@ bool BuildWaveFormat(const std::uint8_t* chunk, std::uint32_t size, WAVEFORMATEX
 PackSearch FindPackEntry(std::FILE* pack, const char* name, std::uint32_t* dataSize) {
   *dataSize = 0;
   char magic[4];
-  if (std::fread(magic, 1, 4, pack) != 4 || std::memcmp(magic, "ZSD", 4) != 0) return PackSearch::kBadMagic;
+  if (std::fread(magic, 1, 4, pack) != 4 || std::memcmp(magic, "ZSD", 4) != 0)
+    return PackSearch::kBadMagic;
   const std::size_t nameLength = std::strlen(name);
   for (;;) {
     char stored[kPackNameBytes];
@@ -83,7 +85,8 @@ PackSearch FindPackEntry(std::FILE* pack, const char* name, std::uint32_t* dataS
     const std::size_t storedLength = end ? static_cast<const char*>(end) - stored : sizeof(stored);
     if (storedLength == nameLength && std::memcmp(stored, name, nameLength) == 0) {
       const long left = BytesLeft(pack);
-      if (size == 0 || left < 0 || static_cast<std::uint64_t>(left) < sizeof(WAVEFORMATEX) + std::uint64_t{size})
+      if (size == 0 || left < 0 ||
+          static_cast<std::uint64_t>(left) < sizeof(WAVEFORMATEX) + std::uint64_t{size})
         return PackSearch::kNoEntry;
       *dataSize = size;
       return PackSearch::kFound;
@@ -91,8 +94,9 @@ PackSearch FindPackEntry(std::FILE* pack, const char* name, std::uint32_t* dataS
     const long left = BytesLeft(pack);
     if (left < 0 || static_cast<std::uint64_t>(left) < sizeof(WAVEFORMATEX) + std::uint64_t{size})
       return PackSearch::kNoEntry;
-    if (std::fseek(pack, static_cast<long>(sizeof(WAVEFORMATEX) + size), SEEK_CUR) != 0) return PackSearch::kNoEntry;
+    if (std::fseek(pack, static_cast<long>(sizeof(WAVEFORMATEX) + size), SEEK_CUR) != 0)
+      return PackSearch::kNoEntry;
   }
 }
 
-}  // namespace vornwave
+}  // namespace vorn_wave

@@ -11,7 +11,7 @@
 
 #include "platform/winmm_mmio.h"
 
-namespace vornwave {
+namespace vorn_wave {
 
 // The chunks of a RIFF WAVE image that a sound needs: the last "fmt " before the first "data".
 struct WaveChunks {
@@ -46,4 +46,4 @@ enum class PackSearch {
 // most 32 bytes, case-sensitively). On kFound *dataSize is the entry's data size.
 PackSearch FindPackEntry(std::FILE* pack, const char* name, std::uint32_t* dataSize);
 
-}  // namespace vornwave
+}  // namespace vorn_wave

@@ -82,7 +82,9 @@ void VornApp::SetEventMode(uint32_t on) { S().settings.eventMode = on; }
 void VornApp::SetShowCursor(uint32_t on) { S().settings.showCursor = on; }
 void VornApp::SetDrawTitleInfo(uint32_t on) { S().settings.drawTitleInfo = on; }
 void VornApp::SetFrameRate(int32_t fps) { S().settings.frameRate = fps; }
-void VornApp::SetUseOption(uint32_t options) { S().settings.options = options | kVornOptionGraphics; }
+void VornApp::SetUseOption(uint32_t options) {
+  S().settings.options = options | kVornOptionGraphics;
+}
 
 const char* VornApp::GetApplicationName() { return S().settings.name; }
 void VornApp::GetScreenSize(int32_t* width, int32_t* height) {
@@ -116,7 +118,7 @@ uint32_t VornApp::SetCurrentDirectoryToExe() {
 uint32_t VornApp::FindFiles(const char* directory, const char* extension, char* output) {
   char pattern[kNameSize * 2];
   vorn_app::FormatBounded(pattern, sizeof(pattern), "%s\\*.%s", directory ? directory : "",
-                extension ? extension : "");
+                          extension ? extension : "");
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA(pattern, &found);
   if (find == INVALID_HANDLE_VALUE) return 0;
@@ -124,7 +126,7 @@ uint32_t VornApp::FindFiles(const char* directory, const char* extension, char* 
   do {
     if (output)
       vorn_app::FormatBounded(output + static_cast<size_t>(count) * kNameSize, kNameSize, "%s\\%s",
-                    directory ? directory : "", found.cFileName);
+                              directory ? directory : "", found.cFileName);
     ++count;
   } while (FindNextFileA(find, &found));
   FindClose(find);

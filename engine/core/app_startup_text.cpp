@@ -20,9 +20,9 @@ void DrawStartupLines() {
   HWND window = S().window;
   HDC dc = GetDC(window);
   if (!dc) return;
-  HFONT font = CreateFontA(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           kStartupFace);
+  HFONT font =
+      CreateFontA(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kStartupFace);
   if (!font) {
     // Without a font the lines cannot be shown; say why instead of leaving the window empty.
     VornApp::Log("× CreateFont    / [%s] / no installed font\n", kStartupFace);

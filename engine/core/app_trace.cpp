@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace VornTrace {
+namespace vorn_trace {
 
 namespace {
 bool g_recording = false;
@@ -53,4 +53,4 @@ int Count(const char* name) {
   return it == Counts().end() ? 0 : it->second;
 }
 
-}  // namespace VornTrace
+}  // namespace vorn_trace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace VornTrace {
+namespace vorn_trace {
 
 // A step of the frame, in order (kept only while recording) and counted.
 void Step(const char* name);
@@ -23,4 +23,4 @@ void Stop();
 std::vector<std::string> Steps();
 int Count(const char* name);
 
-}  // namespace VornTrace
+}  // namespace vorn_trace

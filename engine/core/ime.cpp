@@ -86,7 +86,9 @@ uint32_t VornIME::GetModeText(char* buffer, uint32_t size) {
   int n = 0;
   if (conversion & IME_CMODE_ROMAN) marks[n++] = "Ｒ";
   marks[n++] = (conversion & IME_CMODE_FULLSHAPE) ? "全" : "半";
-  marks[n++] = (conversion & IME_CMODE_KATAKANA) ? "カ" : (conversion & IME_CMODE_NATIVE) ? "ひ" : "英";
+  marks[n++] = (conversion & IME_CMODE_KATAKANA) ? "カ"
+               : (conversion & IME_CMODE_NATIVE) ? "ひ"
+                                                 : "英";
   if (sentence & IME_SMODE_PHRASEPREDICT) marks[n++] = "連";
   if (sentence & IME_SMODE_PLAURALCLAUSE) marks[n++] = "複";
   if (sentence & IME_SMODE_SINGLECONVERT) marks[n++] = "単";

@@ -51,15 +51,10 @@ void DeleteLast() {
 void VornIME::OnChar(int32_t character) {
   if (!S().context) return;
   switch (character) {
-    case 8:
-      DeleteLast();
-      break;
+    case 8: DeleteLast(); break;
     case 13:
-    case 27:
-      break;
-    default:
-      Append(static_cast<char>(character));
-      break;
+    case 27: break;
+    default: Append(static_cast<char>(character)); break;
   }
 }
 

@@ -19,21 +19,27 @@ Storage& S() {
 
 namespace {
 
-#define VORN_AXIS(guid, field, aspect)                                                  \
-  {&guid, static_cast<DWORD>(offsetof(VornJoystickState, field)),                      \
-   DIDFT_OPTIONAL | DIDFT_AXIS | DIDFT_ANYINSTANCE, aspect}
-#define VORN_AXES(field, aspect)                                                       \
-  VORN_AXIS(GUID_XAxis, field[0], aspect), VORN_AXIS(GUID_YAxis, field[1], aspect),    \
+#define VORN_AXIS(guid, field, aspect)                             \
+  {                                                                \
+    &guid, static_cast<DWORD>(offsetof(VornJoystickState, field)), \
+        DIDFT_OPTIONAL | DIDFT_AXIS | DIDFT_ANYINSTANCE, aspect    \
+  }
+#define VORN_AXES(field, aspect)                                                         \
+  VORN_AXIS(GUID_XAxis, field[0], aspect), VORN_AXIS(GUID_YAxis, field[1], aspect),      \
       VORN_AXIS(GUID_ZAxis, field[2], aspect), VORN_AXIS(GUID_RxAxis, field[3], aspect), \
       VORN_AXIS(GUID_RyAxis, field[4], aspect), VORN_AXIS(GUID_RzAxis, field[5], aspect)
 #define VORN_SLIDERS(aspect) \
   VORN_AXIS(GUID_Slider, slider[0], aspect), VORN_AXIS(GUID_Slider, slider[1], aspect)
-#define VORN_POV(n)                                                                          \
-  {&GUID_POV, static_cast<DWORD>(offsetof(VornJoystickState, pov) + 4 * (n)),               \
-   DIDFT_OPTIONAL | DIDFT_POV | DIDFT_ANYINSTANCE, 0}
-#define VORN_BUTTON(n)                                                                    \
-  {nullptr, static_cast<DWORD>(offsetof(VornJoystickState, buttons) + (n)),              \
-   DIDFT_OPTIONAL | DIDFT_BUTTON | DIDFT_ANYINSTANCE, 0}
+#define VORN_POV(n)                                                            \
+  {                                                                            \
+    &GUID_POV, static_cast<DWORD>(offsetof(VornJoystickState, pov) + 4 * (n)), \
+        DIDFT_OPTIONAL | DIDFT_POV | DIDFT_ANYINSTANCE, 0                      \
+  }
+#define VORN_BUTTON(n)                                                       \
+  {                                                                          \
+    nullptr, static_cast<DWORD>(offsetof(VornJoystickState, buttons) + (n)), \
+        DIDFT_OPTIONAL | DIDFT_BUTTON | DIDFT_ANYINSTANCE, 0                 \
+  }
 
 DIOBJECTDATAFORMAT g_joystickObjects[] = {
     VORN_AXIS(GUID_XAxis, x, DIDOI_ASPECTPOSITION),
@@ -49,11 +55,26 @@ DIOBJECTDATAFORMAT g_joystickObjects[] = {
     VORN_SLIDERS(DIDOI_ASPECTVELOCITY),
     VORN_SLIDERS(DIDOI_ASPECTACCEL),
     VORN_SLIDERS(DIDOI_ASPECTFORCE),
-    VORN_POV(0), VORN_POV(1), VORN_POV(2), VORN_POV(3),
-    VORN_BUTTON(0), VORN_BUTTON(1), VORN_BUTTON(2), VORN_BUTTON(3),
-    VORN_BUTTON(4), VORN_BUTTON(5), VORN_BUTTON(6), VORN_BUTTON(7),
-    VORN_BUTTON(8), VORN_BUTTON(9), VORN_BUTTON(10), VORN_BUTTON(11),
-    VORN_BUTTON(12), VORN_BUTTON(13), VORN_BUTTON(14), VORN_BUTTON(15),
+    VORN_POV(0),
+    VORN_POV(1),
+    VORN_POV(2),
+    VORN_POV(3),
+    VORN_BUTTON(0),
+    VORN_BUTTON(1),
+    VORN_BUTTON(2),
+    VORN_BUTTON(3),
+    VORN_BUTTON(4),
+    VORN_BUTTON(5),
+    VORN_BUTTON(6),
+    VORN_BUTTON(7),
+    VORN_BUTTON(8),
+    VORN_BUTTON(9),
+    VORN_BUTTON(10),
+    VORN_BUTTON(11),
+    VORN_BUTTON(12),
+    VORN_BUTTON(13),
+    VORN_BUTTON(14),
+    VORN_BUTTON(15),
 };
 
 #undef VORN_AXIS
@@ -85,7 +106,10 @@ BOOL CALLBACK EnumJoystick(LPCDIDEVICEINSTANCEA instance, LPVOID) {
 }  // namespace
 
 const DIDATAFORMAT kJoystickFormat = {
-    sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_ABSAXIS, sizeof(VornJoystickState),
+    sizeof(DIDATAFORMAT),
+    sizeof(DIOBJECTDATAFORMAT),
+    DIDF_ABSAXIS,
+    sizeof(VornJoystickState),
     static_cast<DWORD>(sizeof(g_joystickObjects) / sizeof(g_joystickObjects[0])),
     g_joystickObjects};
 
@@ -94,7 +118,7 @@ const DIDATAFORMAT kJoystickFormat = {
 using vorn_input::S;
 
 int32_t VornInput::Initialize(HINSTANCE instance) {
-  VornTrace::Hit("VornInput::Initialize");
+  vorn_trace::Hit("VornInput::Initialize");
   vorn_input::Storage& s = S();
   std::memset(&s, 0, sizeof(s));
   if (FAILED(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_ALL, IID_IDirectInput8A,
@@ -217,7 +241,7 @@ BOOL CALLBACK VornInput::EnumAxisCallback(LPCDIDEVICEOBJECTINSTANCEA object, LPV
 }
 
 void VornInput::Finalize() {
-  VornTrace::Hit("VornInput::Finalize");
+  vorn_trace::Hit("VornInput::Finalize");
   vorn_input::Storage& s = S();
   for (vorn_input::JoystickRecord& r : s.joysticks) vorn_input::Release(&r.device);
   vorn_input::Release(&s.keyboard);

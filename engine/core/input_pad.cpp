@@ -40,7 +40,8 @@ uint32_t ReadDevices(const vorn_input::JoystickRecord& r, bool keyboard) {
     if (r.state.y < -kStickThreshold) bits |= kUp;
     if (r.state.y > kStickThreshold) bits |= kDown;
     for (uint32_t bit = kFirstButtonBit; bit < VornInput::kPadBits; ++bit)
-      if (r.padButton[bit] < kStickButtons && r.state.buttons[r.padButton[bit]] != 0) bits |= 1u << bit;
+      if (r.padButton[bit] < kStickButtons && r.state.buttons[r.padButton[bit]] != 0)
+        bits |= 1u << bit;
   }
   if (keyboard) {
     for (uint32_t bit = 0; bit < VornInput::kPadBits; ++bit)
@@ -84,8 +85,8 @@ uint32_t RepeatWord(uint32_t pad) {
 
 // Moves *index one step back (first bit) or on (second bit); `wrap` goes round the ends,
 // otherwise the index stops at them.
-int32_t MoveCursor(uint32_t pad, int32_t* index, int32_t count, uint32_t back, uint32_t on, int32_t backResult,
-                   bool wrap) {
+int32_t MoveCursor(uint32_t pad, int32_t* index, int32_t count, uint32_t back, uint32_t on,
+                   int32_t backResult, bool wrap) {
   if (!index || count <= 0) return VornInput::kCursorNone;
   const uint32_t repeat = RepeatWord(pad);
   if (repeat & back) {

@@ -20,7 +20,9 @@ const char kMagic[] = "PAD";
 
 VornPadRecording g_recordings[VornInput::kMaxJoysticks];
 
-VornPadRecording* Find(uint32_t pad) { return pad < VornInput::kMaxJoysticks ? &g_recordings[pad] : nullptr; }
+VornPadRecording* Find(uint32_t pad) {
+  return pad < VornInput::kMaxJoysticks ? &g_recordings[pad] : nullptr;
+}
 
 // The recording and the page when both exist.
 VornPadRecording* FindPage(uint32_t pad, uint32_t page) {
@@ -43,12 +45,15 @@ uint32_t GetU32(const uint8_t* p) {
 
 }  // namespace
 
-VornPadRecording& Recording(uint32_t pad) { return g_recordings[pad < VornInput::kMaxJoysticks ? pad : 0]; }
+VornPadRecording& Recording(uint32_t pad) {
+  return g_recordings[pad < VornInput::kMaxJoysticks ? pad : 0];
+}
 
 void ServeRecording(uint32_t pad, JoystickRecord& record) {
   VornPadRecording* r = Find(pad);
   if (!r || r->pageCount == 0 || r->position >= r->framesPerPage) return;
-  uint32_t* words[kPadFrameWords] = {&record.padTrigger, &record.padRelease, &record.padHold, &record.padRepeat};
+  uint32_t* words[kPadFrameWords] = {&record.padTrigger, &record.padRelease, &record.padHold,
+                                     &record.padRepeat};
   bool served = false;
   // Recording pages take the words the devices gave; a playing page then replaces them.
   for (uint32_t p = 0; p < r->pageCount; ++p) {
@@ -106,13 +111,17 @@ void StartPage(uint32_t pad, uint32_t page, bool record, int32_t rewind) {
 
 }  // namespace
 
-void VornInput::StartRecord(uint32_t pad, uint32_t page, int32_t rewind) { StartPage(pad, page, true, rewind); }
+void VornInput::StartRecord(uint32_t pad, uint32_t page, int32_t rewind) {
+  StartPage(pad, page, true, rewind);
+}
 
 void VornInput::StopRecord(uint32_t pad, uint32_t page) {
   if (VornPadRecording* r = FindPage(pad, page)) r->record[page] = 0;
 }
 
-void VornInput::StartPlay(uint32_t pad, uint32_t page, int32_t rewind) { StartPage(pad, page, false, rewind); }
+void VornInput::StartPlay(uint32_t pad, uint32_t page, int32_t rewind) {
+  StartPage(pad, page, false, rewind);
+}
 
 void VornInput::StopPlay(uint32_t pad, uint32_t page) {
   if (VornPadRecording* r = FindPage(pad, page)) r->play[page] = 0;
@@ -143,14 +152,16 @@ uint32_t VornInput::LoadRecord(uint32_t pad, const char* path) {
   if (!f) return 0;
   const int64_t length = PlatformFileLength(f);
   uint8_t header[vorn_input::kHeaderBytes];
-  bool ok = length >= vorn_input::kHeaderBytes && std::fread(header, 1, sizeof(header), f) == sizeof(header) &&
+  bool ok = length >= vorn_input::kHeaderBytes &&
+            std::fread(header, 1, sizeof(header), f) == sizeof(header) &&
             std::memcmp(header, vorn_input::kMagic, 4) == 0;
   const uint32_t pages = ok ? vorn_input::GetU32(&header[4]) : 0;
   const uint32_t frames = ok ? vorn_input::GetU32(&header[8]) : 0;
   // The sizes must describe exactly the bytes that follow; 64-bit arithmetic cannot overflow
   // with at most 256 pages of 2^32 frames.
   ok = ok && pages >= 1 && pages <= kMaxRecordPages &&
-       uint64_t{pages} * frames * vorn_input::kFrameBytes == static_cast<uint64_t>(length) - vorn_input::kHeaderBytes;
+       uint64_t{pages} * frames * vorn_input::kFrameBytes ==
+           static_cast<uint64_t>(length) - vorn_input::kHeaderBytes;
   std::vector<uint8_t> body;
   if (ok) {
     body.resize(static_cast<size_t>(length) - vorn_input::kHeaderBytes);

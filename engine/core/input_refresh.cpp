@@ -86,9 +86,7 @@ uint32_t VornInput::GetKeyboardEvent(uint32_t* key) {
   return *key != 0 ? 1 : 0;
 }
 
-uint32_t VornInput::IsKeyDown(uint32_t key) {
-  return key < 256 && S().keys[key] == 1 ? 1 : 0;
-}
+uint32_t VornInput::IsKeyDown(uint32_t key) { return key < 256 && S().keys[key] == 1 ? 1 : 0; }
 
 uint32_t VornInput::GetJoystickData(uint32_t index, VornJoystickState* out) {
   if (index >= kMaxJoysticks) {
@@ -120,21 +118,21 @@ void VornInput::RefreshMouse() {
 void VornInput::GetMouseData(VornMouseState* out) { *out = S().mouse; }
 
 void VornInput::AddMouseWheel(int16_t delta) {
-  VornTrace::Value("VornInput::AddMouseWheel", delta);
+  vorn_trace::Value("VornInput::AddMouseWheel", delta);
   S().mouse.wheel += delta;
 }
 
 void VornInput::SetLeftDoubleClick() {
-  VornTrace::Hit("VornInput::SetLeftDoubleClick");
+  vorn_trace::Hit("VornInput::SetLeftDoubleClick");
   S().pendingLeftDouble = 1;
 }
 
 void VornInput::SetRightDoubleClick() {
-  VornTrace::Hit("VornInput::SetRightDoubleClick");
+  vorn_trace::Hit("VornInput::SetRightDoubleClick");
   S().pendingRightDouble = 1;
 }
 
 void VornInput::SetCenterDoubleClick() {
-  VornTrace::Hit("VornInput::SetCenterDoubleClick");
+  vorn_trace::Hit("VornInput::SetCenterDoubleClick");
   S().pendingMiddleDouble = 1;
 }

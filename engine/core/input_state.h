@@ -41,7 +41,7 @@ struct PadConfig {
 struct Storage {
   IDirectInput8A* input;
   IDirectInputDevice8A* keyboard;
-  uint32_t maxJoysticks;  // joyGetNumDevs, at most 16
+  uint32_t maxJoysticks;   // joyGetNumDevs, at most 16
   uint32_t joystickCount;  // devices created
   uint8_t keys[256];       // 1 down, 0 up, by DIK code
   DIDEVICEOBJECTDATA events[VornInput::kKeyboardBufferSize];

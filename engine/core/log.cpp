@@ -8,7 +8,8 @@
 
 void VornApp::SetLogFile(const char* name) {
   char path[kNameSize];
-  vorn_app::FormatBounded(path, sizeof(path), "%s\\%s", vorn_app::S().exeDirectory, name ? name : "");
+  vorn_app::FormatBounded(path, sizeof(path), "%s\\%s", vorn_app::S().exeDirectory,
+                          name ? name : "");
   vorn_app::CopyBounded(vorn_app::S().logPath, path, kNameSize);
   DeleteFileA(path);
 }

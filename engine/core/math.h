@@ -46,13 +46,17 @@ class VornMath {
   static float RandFloatRange(float a, float b);
 
   static int32_t Sin16(VornAngle angle) { return sin16Table[angle]; }
-  static int32_t Cos16(VornAngle angle) { return sin16Table[static_cast<VornAngle>(angle + kQuarterTurn)]; }
+  static int32_t Cos16(VornAngle angle) {
+    return sin16Table[static_cast<VornAngle>(angle + kQuarterTurn)];
+  }
   // (sine16 * v) >> 16 with a 64-bit product and an arithmetic shift.
   static int32_t MulSin16(VornAngle angle, int32_t v);
   static int32_t MulCos16(VornAngle angle, int32_t v);
 
   static float Sin(VornAngle angle) { return sinTable[angle]; }
-  static float Cos(VornAngle angle) { return sinTable[static_cast<VornAngle>(angle + kQuarterTurn)]; }
+  static float Cos(VornAngle angle) {
+    return sinTable[static_cast<VornAngle>(angle + kQuarterTurn)];
+  }
   static void SinCos(VornAngle angle, float* sine, float* cosine);
 
   // Rotates the point in place: x' = cos x - sin y, y' = sin x + cos y.

@@ -212,8 +212,7 @@ void VornMatrix::FromQuaternion(float x, float y, float z, float w) {
                  2.0f * (x * z + y * w),  //
                  2.0f * (x * y + z * w), 1.0f - 2.0f * (x * x + z * z),
                  2.0f * (y * z - x * w),  //
-                 2.0f * (x * z - y * w), 2.0f * (y * z + x * w),
-                 1.0f - 2.0f * (x * x + y * y));
+                 2.0f * (x * z - y * w), 2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y));
 }
 
 void VornMatrix::PerspectiveFov(float fovY, float zNear, float zFar, float factor) {

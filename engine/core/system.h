@@ -46,7 +46,7 @@ class VornSystem {
   static void GetWindowsFolder(char* output);
 
   // Files and folders (paths in the engine's form).
-  static int32_t DeleteFile(const char* path);  // 0, or -1 on failure
+  static int32_t DeleteFile(const char* path);    // 0, or -1 on failure
   static uint32_t GetFileSize(const char* path);  // 0 when the file cannot be opened
   static uint32_t CopyFile(const char* source, const char* destination);
   // Creates every folder along the path; existing ones are fine. Returns 1.

@@ -36,8 +36,8 @@ int32_t VornSystem::GetDaysInMonth(int32_t year, int32_t month) {
 
 int32_t VornSystem::GetFirstWeekday(int32_t year, int32_t month) {
   if (month < 1 || month > 12) return -1;
-  int64_t days = static_cast<int64_t>(year) * 365 + (year - 1) / 4 - (year - 1) / 100 +
-                 (year - 1) / 400;
+  int64_t days =
+      static_cast<int64_t>(year) * 365 + (year - 1) / 4 - (year - 1) / 100 + (year - 1) / 400;
   for (int32_t m = 1; m < month; ++m) days += GetDaysInMonth(year, m);
   return static_cast<int32_t>(((days % 7) + 7) % 7);
 }

@@ -37,7 +37,7 @@ std::string NtEdition(const OSVERSIONINFOEXA& v) {
 
 }  // namespace
 
-namespace VornSystemReport {
+namespace vorn_system_report {
 
 std::string DirectoryAndMemoryLines() {
   uint64_t total = 0, available = 0;
@@ -62,8 +62,8 @@ std::string OSLine() {
   std::string build;
   switch (v.dwPlatformId) {
     case VER_PLATFORM_WIN32s:
-      version = Format("Windows 3.1 ( Build %d %s )", static_cast<int>(v.dwBuildNumber),
-                       v.szCSDVersion);
+      version =
+          Format("Windows 3.1 ( Build %d %s )", static_cast<int>(v.dwBuildNumber), v.szCSDVersion);
       break;
     case VER_PLATFORM_WIN32_WINDOWS: {
       const char letter = v.szCSDVersion[1];
@@ -92,9 +92,7 @@ std::string OSLine() {
       if (extended) name += NtEdition(v);
       build = Format("( Build %d / %s )", static_cast<int>(v.dwBuildNumber), v.szCSDVersion);
       break;
-    default:
-      name = Format("Windows ( %d )", static_cast<int>(v.dwPlatformId));
-      break;
+    default: name = Format("Windows ( %d )", static_cast<int>(v.dwPlatformId)); break;
   }
   return Format("  ■ OS         : %s / %s / %s\n", name.c_str(), version.c_str(), build.c_str());
 }
@@ -152,8 +150,8 @@ std::string CPULines() {
   }
   std::string name = (brand[0] && vendor[0]) ? std::string(brand) + " - " + vendor : "UnKnown";
 
-  std::string lines = Format("  ■ CPU        : %s %dMHz\n", name.c_str(),
-                             static_cast<int>(hz / 1000000));
+  std::string lines =
+      Format("  ■ CPU        : %s %dMHz\n", name.c_str(), static_cast<int>(hz / 1000000));
   lines += Format("                : Type %d, Family %d, Model %d, Stepping %d\n",
                   static_cast<int>((signature >> 12) & 3), static_cast<int>((signature >> 8) & 15),
                   static_cast<int>((signature >> 4) & 15), static_cast<int>(signature & 15));
@@ -171,8 +169,8 @@ void LogDirectoryAndMemory() { VornApp::Log("%s", DirectoryAndMemoryLines().c_st
 
 void LogUserAndBootMode() { VornApp::Log("%s", UserAndBootLines().c_str()); }
 
-}  // namespace VornSystemReport
+}  // namespace vorn_system_report
 
-void VornApp::LogOSInfo() { Log("%s", VornSystemReport::OSLine().c_str()); }
+void VornApp::LogOSInfo() { Log("%s", vorn_system_report::OSLine().c_str()); }
 
-void VornApp::LogCPUInfo() { Log("%s", VornSystemReport::CPULines().c_str()); }
+void VornApp::LogCPUInfo() { Log("%s", vorn_system_report::CPULines().c_str()); }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace VornSystemReport {
+namespace vorn_system_report {
 
 // "  ■ Directory  : ..." and "  ■ RAM        : Total ...MB / Free ...MB".
 std::string DirectoryAndMemoryLines();
@@ -23,4 +23,4 @@ void LogDirectoryAndMemory();
 // Writes UserAndBootLines() to the log.
 void LogUserAndBootMode();
 
-}  // namespace VornSystemReport
+}  // namespace vorn_system_report

@@ -35,7 +35,7 @@ struct VornThreadEntry {
   HANDLE nextSemaphore;
   int64_t sliceStart;  // performance-counter ticks
   int64_t handOff;
-  std::atomic<float> load;  // share of a frame the last slice took
+  std::atomic<float> load;       // share of a frame the last slice took
   std::atomic<uint32_t> exists;  // from creation until the thread exits
   char name[256];
 };

@@ -76,7 +76,9 @@ void VornThread::Exit(int32_t index) {
   ReleaseSemaphore(next, 1, nullptr);
 }
 
-uint32_t VornThread::IsAlive(int32_t index) { return ValidIndex(index) ? S().entries[index].exists.load() : 0; }
+uint32_t VornThread::IsAlive(int32_t index) {
+  return ValidIndex(index) ? S().entries[index].exists.load() : 0;
+}
 
 float VornThread::GetLoad(int32_t index) {
   if (index < 0) return S().mainLoad * 100.0f;

@@ -37,9 +37,7 @@ bool vorn_bmp::ToBgr(D3DFORMAT format, const uint8_t* pixel, uint8_t* out) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
-    case D3DFMT_R8G8B8:
-      std::memcpy(out, pixel, 3);
-      return true;
+    case D3DFMT_R8G8B8: std::memcpy(out, pixel, 3); return true;
     case D3DFMT_R5G6B5:
       p = p16();
       out[0] = static_cast<uint8_t>((p & 31) * 255 / 31);
@@ -60,7 +58,6 @@ bool vorn_bmp::ToBgr(D3DFORMAT format, const uint8_t* pixel, uint8_t* out) {
       out[1] = static_cast<uint8_t>(((p >> 4) & 15) * 255 / 15);
       out[2] = static_cast<uint8_t>(((p >> 8) & 15) * 255 / 15);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

@@ -8,8 +8,7 @@ void vorn_copy::CopySurfaceRect(IDirect3DSurface8* source, IDirect3DSurface8* de
                                 int32_t bottom) {
   IDirect3DDevice8* device = VornGraphics::GetDevice();
   D3DSURFACE_DESC from{}, to{};
-  if (!device || !source || !dest || FAILED(source->GetDesc(&from)) ||
-      FAILED(dest->GetDesc(&to)))
+  if (!device || !source || !dest || FAILED(source->GetDesc(&from)) || FAILED(dest->GetDesc(&to)))
     return;
   Clipped c;
   if (!ClipCopy(x, y, left, top, right, bottom, static_cast<int32_t>(from.Width),

@@ -17,21 +17,33 @@ struct Clipped {
 };
 
 // False when nothing is left to copy.
-inline bool ClipCopy(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
-                     int32_t bottom, int32_t sourceWidth, int32_t sourceHeight,
-                     int32_t destWidth, int32_t destHeight, Clipped* out) {
+inline bool ClipCopy(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth,
+                     int32_t destHeight, Clipped* out) {
   int64_t dx = x, dy = y, l = left, t = top, r = right, b = bottom;
-  if (l < 0) { dx -= l; l = 0; }
-  if (t < 0) { dy -= t; t = 0; }
+  if (l < 0) {
+    dx -= l;
+    l = 0;
+  }
+  if (t < 0) {
+    dy -= t;
+    t = 0;
+  }
   r = std::min<int64_t>(r, sourceWidth);
   b = std::min<int64_t>(b, sourceHeight);
-  if (dx < 0) { l -= dx; dx = 0; }
-  if (dy < 0) { t -= dy; dy = 0; }
+  if (dx < 0) {
+    l -= dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    t -= dy;
+    dy = 0;
+  }
   if (dx + (r - l) > destWidth) r -= dx + (r - l) - destWidth;
   if (dy + (b - t) > destHeight) b -= dy + (b - t) - destHeight;
   if (r <= l || b <= t) return false;
-  out->source = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r),
-                     static_cast<LONG>(b)};
+  out->source =
+      RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
   out->at = POINT{static_cast<LONG>(dx), static_cast<LONG>(dy)};
   return true;
 }

@@ -60,10 +60,8 @@ class VornEffect {
                        uint32_t colour);
   static void FillStar5(float x, float y, float radius, uint32_t unused, uint32_t colour);
   // The ellipse a x^2 + b y^2 = r^2 around (cx, cy): its outline as points, or filled by rows.
-  static void DrawEllipse(int32_t cx, int32_t cy, int32_t r, int32_t a, int32_t b,
-                          uint32_t colour);
-  static void FillEllipse(int32_t cx, int32_t cy, int32_t r, int32_t a, int32_t b,
-                          uint32_t colour);
+  static void DrawEllipse(int32_t cx, int32_t cy, int32_t r, int32_t a, int32_t b, uint32_t colour);
+  static void FillEllipse(int32_t cx, int32_t cy, int32_t r, int32_t a, int32_t b, uint32_t colour);
   // A ring between the radius (the colour) and trunc(radius x factor) (transparent).
   static void DrawRing(float x, float y, float radius, float factor, uint32_t colour);
   static void DrawRing3D(float x, float y, float radius, float factor, float yaw, float pitch,

@@ -131,8 +131,7 @@ void VornEffect::FillRect(const RECT* rect, uint32_t colour) {
   const float l = static_cast<float>(rect->left) - 0.5f, t = static_cast<float>(rect->top) - 0.5f;
   const float r = static_cast<float>(rect->right) - 0.5f;
   const float b = static_cast<float>(rect->bottom) - 0.5f;
-  const VornShapeVertex v[4] = {V(l, t, colour), V(r, t, colour), V(r, b, colour),
-                                V(l, b, colour)};
+  const VornShapeVertex v[4] = {V(l, t, colour), V(r, t, colour), V(r, b, colour), V(l, b, colour)};
   Draw(D3DPT_TRIANGLEFAN, 2, v);
 }
 
@@ -145,8 +144,8 @@ void VornEffect::DrawRect(const RECT* rect, uint32_t colour) {
   if (!rect) return;
   const float l = static_cast<float>(rect->left), t = static_cast<float>(rect->top);
   const float r = static_cast<float>(rect->right), b = static_cast<float>(rect->bottom);
-  const VornShapeVertex v[5] = {V(l, t, colour), V(r, t, colour), V(r, b, colour),
-                                V(l, b, colour), V(l, t, colour)};
+  const VornShapeVertex v[5] = {V(l, t, colour), V(r, t, colour), V(r, b, colour), V(l, b, colour),
+                                V(l, t, colour)};
   Draw(D3DPT_LINESTRIP, 4, v);
 }
 
@@ -155,31 +154,27 @@ void VornEffect::DrawPoint(float x, float y, uint32_t colour) {
   Draw(D3DPT_POINTLIST, 1, &v);
 }
 
-void VornEffect::DrawTriangle(float x, float y, float radius, uint32_t rotation,
-                              uint32_t colour) {
+void VornEffect::DrawTriangle(float x, float y, float radius, uint32_t rotation, uint32_t colour) {
   VornShapeVertex v[4];
   Triangle(x, y, radius, rotation, colour, v);
   v[3] = v[0];
   Draw(D3DPT_LINESTRIP, 3, v);
 }
 
-void VornEffect::FillTriangle(float x, float y, float radius, uint32_t rotation,
-                              uint32_t colour) {
+void VornEffect::FillTriangle(float x, float y, float radius, uint32_t rotation, uint32_t colour) {
   VornShapeVertex v[3];
   Triangle(x, y, radius, rotation, colour, v);
   Draw(D3DPT_TRIANGLEFAN, 1, v);
 }
 
-void VornEffect::DrawCircle(float x, float y, float radius, uint32_t, int32_t n,
-                            uint32_t colour) {
+void VornEffect::DrawCircle(float x, float y, float radius, uint32_t, int32_t n, uint32_t colour) {
   if (n < 1) return;
   n = std::min(n, kMaxCircle);
   for (int32_t i = 0; i <= n; ++i) circleVertices[i] = OnCircle(x, y, radius, Step(i, n), colour);
   Draw(D3DPT_LINESTRIP, static_cast<uint32_t>(n), circleVertices);
 }
 
-void VornEffect::FillCircle(float x, float y, float radius, uint32_t, int32_t n,
-                            uint32_t colour) {
+void VornEffect::FillCircle(float x, float y, float radius, uint32_t, int32_t n, uint32_t colour) {
   if (n < 1) return;
   n = std::min(n, kMaxFill);
   fillVertices[0] = V(x, y, colour);
@@ -275,8 +270,8 @@ void VornEffect::DrawRing3D(float x, float y, float radius, float factor, float 
   Draw(D3DPT_TRIANGLESTRIP, 48, ringVertices);
 }
 
-void VornEffect::DrawTriangle3D(float x, float y, float radius, float yaw, float pitch,
-                                float roll, uint32_t colour, uint32_t lit) {
+void VornEffect::DrawTriangle3D(float x, float y, float radius, float yaw, float pitch, float roll,
+                                uint32_t colour, uint32_t lit) {
   const float d = 3.0f * radius;
   if (!(d > 0.0f)) return;
   D3DXMATRIX m;
@@ -292,8 +287,7 @@ void VornEffect::DrawTriangle3D(float x, float y, float radius, float yaw, float
   if (lit) {
     const D3DXVECTOR3 e1(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
     const D3DXVECTOR3 e2(p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z);
-    D3DXVECTOR3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
-                  e1.x * e2.y - e1.y * e2.x);
+    D3DXVECTOR3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
     D3DXVec3Normalize(&n, &n);
     const float f = (std::fabs(n.z) + 1.0f) * 0.5f;
     auto shade = [f](uint32_t c, int shift) {

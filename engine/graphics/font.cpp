@@ -43,9 +43,9 @@ void VornFont::Initialize() {
 
   // Every menu and message of a program is text: without a font that covers Japanese it would
   // run with blank screens and no word of why.
-  HFONT probe = CreateFontA(16, 0, 0, 0, 0, 0, 0, 0, SHIFTJIS_CHARSET, OUT_TT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN,
-                            kSystemFace);
+  HFONT probe =
+      CreateFontA(16, 0, 0, 0, 0, 0, 0, 0, SHIFTJIS_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  PROOF_QUALITY, FIXED_PITCH | FF_MODERN, kSystemFace);
   if (probe) {
     DeleteObject(probe);
     return;
@@ -88,9 +88,9 @@ VornFont* CreateFont(const char* face, int32_t size, int32_t italic, int32_t bol
   if (font->buffer_) font->bufferSize_ = bytes;
   if (callback) callback(0);
 
-  font->font_ = CreateFontA(size, 0, 0, 0, bold ? 1000 : 0, italic ? 1 : 0, 0, 0,
-                            SHIFTJIS_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                            FIXED_PITCH | FF_MODERN, face);
+  font->font_ =
+      CreateFontA(size, 0, 0, 0, bold ? 1000 : 0, italic ? 1 : 0, 0, 0, SHIFTJIS_CHARSET,
+                  OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN, face);
   if (!font->font_ || !font->buffer_) {
     VornApp::Log("エラー : フォントの生成に失敗\n");
     return font;
@@ -126,8 +126,7 @@ void VornFont::End() {
   previousFont_ = nullptr;
 }
 
-uint32_t VornFont::GetGlyph(uint32_t code, GLYPHMETRICS* metrics, uint8_t** buffer,
-                            int32_t grey) {
+uint32_t VornFont::GetGlyph(uint32_t code, GLYPHMETRICS* metrics, uint8_t** buffer, int32_t grey) {
   if (!dc_ || !buffer_ || !metrics) return 0;
   const UINT format = grey ? GGO_GRAY4_BITMAP : GGO_BITMAP;
   const DWORD size = GetGlyphOutlineA(dc_, code, format, metrics, 0, nullptr, &kIdentity);

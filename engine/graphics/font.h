@@ -104,12 +104,10 @@ class VornFont : public VornObject {
                                 const char* format, ...) __attribute__((format(printf, 5, 6)));
   // Grey glyphs; with the alpha flag clear the same text as DrawTextFormat.
   static int32_t DrawTextFormatAlpha(VornFont* font, int32_t x, int32_t y, uint32_t colour,
-                                     const char* format, ...)
-      __attribute__((format(printf, 5, 6)));
+                                     const char* format, ...) __attribute__((format(printf, 5, 6)));
   // As the two above with characters advancing by B alone (A is not added).
   static int32_t DrawTextFormatPlain(VornFont* font, int32_t x, int32_t y, uint32_t colour,
-                                     const char* format, ...)
-      __attribute__((format(printf, 5, 6)));
+                                     const char* format, ...) __attribute__((format(printf, 5, 6)));
   // With the alpha flag clear this draws as DrawTextFormat (A + B + C advances).
   static int32_t DrawTextFormatPlainAlpha(VornFont* font, int32_t x, int32_t y, uint32_t colour,
                                           const char* format, ...)
@@ -142,8 +140,7 @@ class VornFont : public VornObject {
   static int32_t DrawFormatted(VornFont* font, FormatStyle style, int32_t x, int32_t y,
                                uint32_t colour, const char* format, va_list args);
   // The walk shared by the formatted operations over already formatted text.
-  int32_t DrawText(int32_t x, int32_t y, uint32_t colour, const char* text, bool grey,
-                   bool plain);
+  int32_t DrawText(int32_t x, int32_t y, uint32_t colour, const char* text, bool grey, bool plain);
   // The body shared by DrawChar and DrawCharAlpha: locks, measures and draws one character.
   void DrawOneChar(int32_t x, int32_t y, uint32_t colour, uint32_t code, bool grey);
   // Rasterises and places one glyph at the pen, clips it and blits it by format.

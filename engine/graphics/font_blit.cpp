@@ -104,5 +104,6 @@ void VornFont::BlitAlpha4444(uint32_t colour, const VornBlitRect& dst, const Vor
 
 void VornFont::BlitAlpha8888(uint32_t colour, const VornBlitRect& dst, const VornBlitRect& src) {
   const uint32_t rgb = colour & 0xFFFFFF;
-  BlitGrey<uint32_t>(dst, src, [rgb](uint8_t alpha) { return static_cast<uint32_t>(alpha) << 24 | rgb; });
+  BlitGrey<uint32_t>(dst, src,
+                     [rgb](uint8_t alpha) { return static_cast<uint32_t>(alpha) << 24 | rgb; });
 }

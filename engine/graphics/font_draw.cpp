@@ -71,11 +71,18 @@ void VornFont::DrawGlyph(int32_t x, int32_t y, uint32_t colour, uint32_t code, b
   const int64_t top = static_cast<int64_t>(y) + metrics_.tmAscent - metrics.gmptGlyphOrigin.y;
   if (left >= width_ || top >= height_ || left + boxWidth <= 0 || top + boxHeight <= 0) return;
 
-  g_dst = {static_cast<int32_t>(left), static_cast<int32_t>(top),
-           static_cast<int32_t>(left + boxWidth), static_cast<int32_t>(top + boxHeight), pitch,
+  g_dst = {static_cast<int32_t>(left),
+           static_cast<int32_t>(top),
+           static_cast<int32_t>(left + boxWidth),
+           static_cast<int32_t>(top + boxHeight),
+           pitch,
            bits};
-  g_src = {0, 0, static_cast<int32_t>(boxWidth), static_cast<int32_t>(boxHeight),
-           static_cast<int32_t>(rowBytes), glyph};
+  g_src = {0,
+           0,
+           static_cast<int32_t>(boxWidth),
+           static_cast<int32_t>(boxHeight),
+           static_cast<int32_t>(rowBytes),
+           glyph};
   if (!ClipRect(&g_dst, &g_src, width_, height_)) return;
 
   switch (format_) {
@@ -94,8 +101,7 @@ void VornFont::DrawGlyph(int32_t x, int32_t y, uint32_t colour, uint32_t code, b
     case D3DFMT_A1R5G5B5:
       if (!grey) BlitMono1555(colour, g_dst, g_src);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -148,18 +154,10 @@ int32_t VornFont::DrawText(int32_t x, int32_t y, uint32_t colour, const char* te
         penY += lineHeight;
         penX = x;
         break;
-      case kTab:
-        penX += 4 * lineHeight;
-        break;
-      case kBackspace:
-        penX -= lineHeight;
-        break;
-      case kSpace:
-        penX += lineHeight / 2;
-        break;
-      case kFullWidthSpace:
-        penX += lineHeight;
-        break;
+      case kTab: penX += 4 * lineHeight; break;
+      case kBackspace: penX -= lineHeight; break;
+      case kSpace: penX += lineHeight / 2; break;
+      case kFullWidthSpace: penX += lineHeight; break;
       default:
         if (penX >= INT32_MIN && penX <= INT32_MAX && penY >= INT32_MIN && penY <= INT32_MAX)
           DrawGlyph(static_cast<int32_t>(penX), static_cast<int32_t>(penY), colour, code, grey,
@@ -178,15 +176,12 @@ int32_t VornFont::DrawFormatted(VornFont* font, FormatStyle style, int32_t x, in
   const char* text = Format(format, args);
   const bool alpha = font->alpha_ != 0;
   switch (style) {
-    case FormatStyle::kAlpha:
-      return font->DrawText(x, y, colour, text, alpha, false);
-    case FormatStyle::kPlain:
-      return font->DrawText(x, y, colour, text, false, true);
+    case FormatStyle::kAlpha: return font->DrawText(x, y, colour, text, alpha, false);
+    case FormatStyle::kPlain: return font->DrawText(x, y, colour, text, false, true);
     case FormatStyle::kPlainAlpha:
       // Without alpha the text is drawn as DrawTextFormat draws it, advances included.
       return font->DrawText(x, y, colour, text, alpha, alpha);
-    case FormatStyle::kNormal:
-      break;
+    case FormatStyle::kNormal: break;
   }
   return font->DrawText(x, y, colour, text, false, false);
 }
@@ -222,8 +217,7 @@ int32_t VornFont::DrawTextFormatPlainAlpha(VornFont* font, int32_t x, int32_t y,
                                            const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const int32_t width =
-      DrawFormatted(font, FormatStyle::kPlainAlpha, x, y, colour, format, args);
+  const int32_t width = DrawFormatted(font, FormatStyle::kPlainAlpha, x, y, colour, format, args);
   va_end(args);
   return width;
 }

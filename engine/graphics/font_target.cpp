@@ -14,7 +14,8 @@ namespace {
 void BackBufferSize(int32_t* width, int32_t* height) {
   int32_t w = 0, h = 0;
   VornApp::GetScreenSize(&w, &h);
-  *width = std::max(0, std::min<int32_t>(w, static_cast<int32_t>(VornGraphics::GetBackBufferWidth())));
+  *width =
+      std::max(0, std::min<int32_t>(w, static_cast<int32_t>(VornGraphics::GetBackBufferWidth())));
   *height =
       std::max(0, std::min<int32_t>(h, static_cast<int32_t>(VornGraphics::GetBackBufferHeight())));
 }

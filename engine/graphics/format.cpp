@@ -14,6 +14,7 @@ struct FormatEntry {
   const char* name;
 };
 
+// clang-format off
 const FormatEntry kFormats[] = {
     {D3DFMT_R8G8B8, 3, "R8G8B8"},
     {D3DFMT_A8R8G8B8, 4, "A8R8G8B8"},
@@ -55,6 +56,7 @@ const FormatEntry kFormats[] = {
     {D3DFMT_INDEX16, 0, "INDEX16"},
     {D3DFMT_INDEX32, 0, "INDEX32"},
 };
+// clang-format on
 
 const FormatEntry* FindFormat(D3DFORMAT format) {
   for (const FormatEntry& e : kFormats)
@@ -67,6 +69,7 @@ struct ErrorEntry {
   const char* text;
 };
 
+// clang-format off
 const ErrorEntry kErrors[] = {
     {0x00000000u, "エラーは発生していない。"},
     {0x80004005u, "Direct3D サブシステム内で原因不明のエラーが発生した。"},
@@ -99,6 +102,7 @@ const ErrorEntry kErrors[] = {
     {0x88760B58u, "指定された影響が多すぎる。 "},
     {0x88760B59u, "データが無効である。"},
 };
+// clang-format on
 
 const char* Support(uint32_t on) { return on ? "Support" : "Not Support"; }
 

@@ -143,8 +143,7 @@ void VornGraphics::TransformBox(const float min[3], const float max[3], float co
     D3DXPlaneFromPoints(&planes[i], &p[kTriples[i][0]], &p[kTriples[i][1]], &p[kTriples[i][2]]);
 }
 
-int32_t VornGraphics::CheckHexahedronOverlap(const float cornersA[8][3],
-                                             const float planesA[6][4],
+int32_t VornGraphics::CheckHexahedronOverlap(const float cornersA[8][3], const float planesA[6][4],
                                              const float cornersB[8][3],
                                              const float planesB[6][4]) {
   uint32_t shared = 0x3Fu;
@@ -177,8 +176,14 @@ uint32_t VornGraphics::SegmentCrossesFace(const float segment[2][3], const float
   const float ax = std::fabs(plane[0]), ay = std::fabs(plane[1]), az = std::fabs(plane[2]);
   int u = 1, v = 2;  // drop x
   if (!(ax > ay && ax > az)) {
-    if (ay > ax && ay > az) { u = 0; v = 2; }  // drop y
-    else { u = 0; v = 1; }                      // drop z
+    if (ay > ax && ay > az) {
+      u = 0;
+      v = 2;
+    }  // drop y
+    else {
+      u = 0;
+      v = 1;
+    }  // drop z
   }
   const float h[3] = {hit.x, hit.y, hit.z};
   bool positive = false, negative = false;

@@ -37,8 +37,10 @@ void CopyCaps(const D3DCAPS8& c) {
   k.cubeMap = (c.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) ? 1 : 0;
   k.volumeMap = (c.TextureCaps & D3DPTEXTURECAPS_VOLUMEMAP) ? 1 : 0;
   // 27 constants are reserved; each further 4x3 matrix takes three.
-  if (c.MaxVertexShaderConst > 27) S().shaderMatrices = (c.MaxVertexShaderConst - 27) / 3;
-  else if (c.MaxVertexShaderConst > 0) S().shaderMatrices = 0;
+  if (c.MaxVertexShaderConst > 27)
+    S().shaderMatrices = (c.MaxVertexShaderConst - 27) / 3;
+  else if (c.MaxVertexShaderConst > 0)
+    S().shaderMatrices = 0;
 }
 
 }  // namespace vorn_graphics
@@ -75,10 +77,10 @@ void LogRequests() {
   VornApp::Log("       VSyncによる画面書き換えを%s\n", YesNo(r.vsync));
   VornApp::Log("       32Bitカラーの画面を使用%s\n", YesNo(r.screen32));
   VornApp::Log("       32Bitカラーのテクスチャを使用%s\n", YesNo(r.texture32));
-  VornApp::Log("       %sモードで起動\n", VornApp::IsWindowMode() ? "ウィンドウ" : "フルスクリーン");
+  VornApp::Log("       %sモードで起動\n",
+               VornApp::IsWindowMode() ? "ウィンドウ" : "フルスクリーン");
   VornApp::Log("       %sウィンドウで起動\n", VornApp::IsEventMode() ? "サイズ変更" : "サイズ固定");
-  VornApp::Log("       テクスチャブレンド数        [%u]\n",
-               static_cast<unsigned>(r.textureStages));
+  VornApp::Log("       テクスチャブレンド数        [%u]\n", static_cast<unsigned>(r.textureStages));
   VornApp::Log("       ピクセルシェーダー          [%u.%u]\n",
                (st.requiredPixelShader >> 8) & 0xFFu, st.requiredPixelShader & 0xFFu);
   VornApp::Log("       頂点シェーダー              [%u.%u]\n",

@@ -10,11 +10,11 @@ namespace {
 
 // Texture formats tried on the adapter, in the order they are reported.
 const D3DFORMAT kTextureCandidates[] = {
-    D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_R8G8B8,   D3DFMT_X4R4G4B4,
-    D3DFMT_X1R5G5B5, D3DFMT_R5G6B5,   D3DFMT_X8R8G8B8, D3DFMT_A8P8,     D3DFMT_P8,
-    D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_V8U8,     D3DFMT_L6V5U5,
+    D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_R8G8B8,    D3DFMT_X4R4G4B4,
+    D3DFMT_X1R5G5B5, D3DFMT_R5G6B5,   D3DFMT_X8R8G8B8, D3DFMT_A8P8,      D3DFMT_P8,
+    D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_V8U8,      D3DFMT_L6V5U5,
     D3DFMT_X8L8V8U8, D3DFMT_Q8W8V8U8, D3DFMT_V16U16,   D3DFMT_W11V11U10, D3DFMT_UYVY,
-    D3DFMT_YUY2,     D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,
+    D3DFMT_YUY2,     D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,      D3DFMT_DXT4,
     D3DFMT_DXT5,
 };
 
@@ -24,6 +24,7 @@ struct DeviceTry {
   const char* log;
 };
 
+// clang-format off
 const DeviceTry kDeviceTries[] = {
     {D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
      "  ■ Direct3Dデバイスを ピュアデバイス で生成\n"},
@@ -34,11 +35,13 @@ const DeviceTry kDeviceTries[] = {
     {D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
      "  ■ Direct3Dデバイスを リファレンスラスタライザー で生成\n"},
 };
+// clang-format on
 
 void LogAdapterIdentifier(IDirect3D8* d3d) {
   D3DADAPTER_IDENTIFIER8 id{};
   if (FAILED(d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, D3DENUM_NO_WHQL_LEVEL, &id))) return;
-  const uint32_t high = static_cast<uint32_t>(static_cast<uint64_t>(id.DriverVersion.QuadPart) >> 32);
+  const uint32_t high =
+      static_cast<uint32_t>(static_cast<uint64_t>(id.DriverVersion.QuadPart) >> 32);
   const uint32_t low = static_cast<uint32_t>(id.DriverVersion.QuadPart);
   VornApp::Log("      * Adapter [%s]\n", id.Description);
   VornApp::Log("           Driver     [%s]\n", id.Driver);
@@ -68,7 +71,8 @@ void FindFullScreenFormats(IDirect3D8* d3d) {
     D3DDISPLAYMODE mode{};
     if (FAILED(d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode))) continue;
     if (mode.Width != static_cast<UINT>(w) || mode.Height != static_cast<UINT>(h)) continue;
-    if (mode.Format == D3DFMT_R5G6B5 || mode.Format == D3DFMT_X1R5G5B5) st.fullScreen16 = mode.Format;
+    if (mode.Format == D3DFMT_R5G6B5 || mode.Format == D3DFMT_X1R5G5B5)
+      st.fullScreen16 = mode.Format;
     if (mode.Format == D3DFMT_A8R8G8B8 || mode.Format == D3DFMT_X8R8G8B8)
       st.fullScreen32 = mode.Format;
   }
@@ -128,9 +132,12 @@ uint32_t VornGraphics::CheckAdapter() {
     }
   }
   // A size offered only in 32-bit modes is shown in 32 bits even without the request.
-  if (st.requests.screen32 && st.fullScreen32 != D3DFMT_UNKNOWN) st.screenFormat = st.fullScreen32;
-  else if (st.fullScreen16 != D3DFMT_UNKNOWN) st.screenFormat = st.fullScreen16;
-  else st.screenFormat = st.fullScreen32;
+  if (st.requests.screen32 && st.fullScreen32 != D3DFMT_UNKNOWN)
+    st.screenFormat = st.fullScreen32;
+  else if (st.fullScreen16 != D3DFMT_UNKNOWN)
+    st.screenFormat = st.fullScreen16;
+  else
+    st.screenFormat = st.fullScreen32;
 
   D3DDISPLAYMODE desktop{};
   d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
@@ -167,8 +174,9 @@ uint32_t VornGraphics::CreateDevice() {
   }
   if (!st.device) {
     VornApp::Log("  エラー : デバイスの作成に失敗 [%s]\n", GetErrorString(hr));
-    VornApp::Log("           DirectX側のエラーで無い場合は他のソフトがビデオカードを占有してる"
-                 "可能性があります。");
+    VornApp::Log(
+        "           DirectX側のエラーで無い場合は他のソフトがビデオカードを占有してる"
+        "可能性があります。");
     return 0;
   }
   // The mode the device was actually made in, which a fallback may have lowered.
@@ -178,8 +186,8 @@ uint32_t VornGraphics::CreateDevice() {
   VornApp::Log("  ■ 空きビデオメモリ量 [%uMB]\n", st.device->GetAvailableTextureMem() >> 20);
   const D3DPRESENT_PARAMETERS& p = st.present;
   const int32_t bpp = static_cast<int32_t>(GetFormatBytes(p.BackBufferFormat));
-  const int32_t backBuffer = bpp * static_cast<int32_t>(p.BackBufferCount * p.BackBufferWidth *
-                                                        p.BackBufferHeight);
+  const int32_t backBuffer =
+      bpp * static_cast<int32_t>(p.BackBufferCount * p.BackBufferWidth * p.BackBufferHeight);
   AddVideoMemoryUse(backBuffer);
   if (p.Windowed)
     AddVideoMemoryUse(bpp * GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN));

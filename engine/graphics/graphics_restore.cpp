@@ -38,7 +38,7 @@ void ResendCache() {
 }  // namespace
 
 void VornGraphics::RestoreDevice(uint32_t modeChange) {
-  VornTrace::Hit("VornGraphics::RestoreDevice");
+  vorn_trace::Hit("VornGraphics::RestoreDevice");
   vorn_graphics::State& st = S();
   // After a failed recovery the program is on its way out: no further ten tries.
   if (!st.device || VornApp::IsQuitRequested()) return;

@@ -17,7 +17,8 @@ void ClearCache() {
   RenderStateBlock& c = S().cache;
   std::fill(std::begin(c.textures), std::end(c.textures), nullptr);
   std::fill(std::begin(c.renderStates), std::end(c.renderStates), VornGraphics::kUnset);
-  for (auto& stage : c.stageStates) std::fill(std::begin(stage), std::end(stage), VornGraphics::kUnset);
+  for (auto& stage : c.stageStates)
+    std::fill(std::begin(stage), std::end(stage), VornGraphics::kUnset);
 }
 
 }  // namespace vorn_graphics
@@ -30,24 +31,28 @@ struct BlendFactors {
 };
 
 // Indexed by VornBlendType; Sub (3) is left to the drawing routines' invert passes.
+// clang-format off
 const BlendFactors kBlends[] = {
     {D3DBLEND_ONE, D3DBLEND_ZERO},          {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
     {D3DBLEND_SRCALPHA, D3DBLEND_ONE},      {0, 0},
     {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},     {D3DBLEND_ONE, D3DBLEND_ONE},
     {D3DBLEND_DESTCOLOR, D3DBLEND_ONE},     {D3DBLEND_INVDESTCOLOR, D3DBLEND_ZERO},
 };
+// clang-format on
 
 struct DrawMode {
   uint32_t fill;
   uint32_t shade;
 };
 
+// clang-format off
 const DrawMode kDrawModes[] = {
     {D3DFILL_POINT, D3DSHADE_GOURAUD},
     {D3DFILL_WIREFRAME, D3DSHADE_GOURAUD},
     {D3DFILL_SOLID, D3DSHADE_FLAT},
     {D3DFILL_SOLID, D3DSHADE_GOURAUD},
 };
+// clang-format on
 
 }  // namespace
 

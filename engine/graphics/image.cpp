@@ -83,8 +83,8 @@ inline void ReadPixel(const uint8_t* p, uint32_t format, Channel c[4]) {
 inline void WritePixel(uint8_t* p, uint32_t format, const Channel c[4]) {
   switch (format & 3) {
     case 0: {
-      uint32_t v = (c[3].i & 15) | ((c[2].i & 15) << 4) | ((c[1].i & 15) << 8) |
-                   ((c[0].i & 15) << 12);
+      uint32_t v =
+          (c[3].i & 15) | ((c[2].i & 15) << 4) | ((c[1].i & 15) << 8) | ((c[0].i & 15) << 12);
       p[0] = static_cast<uint8_t>(v);
       p[1] = static_cast<uint8_t>(v >> 8);
       break;
@@ -106,7 +106,7 @@ inline void WritePixel(uint8_t* p, uint32_t format, const Channel c[4]) {
 
 }  // namespace
 
-namespace vornimage {
+namespace vorn_image {
 
 uint8_t* AllocatePages(uint64_t bytes) {
   if (bytes == 0 || bytes > (uint64_t{1} << 40)) return nullptr;
@@ -118,11 +118,11 @@ uint8_t* AllocatePages(uint64_t bytes) {
 
 void FreePages(uint8_t* pages) { std::free(pages); }
 
-}  // namespace vornimage
+}  // namespace vorn_image
 
 VornImage::VornImage() = default;
 
-VornImage::~VornImage() { vornimage::FreePages(pixels_); }
+VornImage::~VornImage() { vorn_image::FreePages(pixels_); }
 
 VornObjectList& VornImage::List() { return g_images; }
 
@@ -135,9 +135,9 @@ VornImage* VornImage::Create() {
 }
 
 bool VornImage::AllocatePixels(int32_t width, int32_t height, int32_t pitch) {
-  uint8_t* pixels = vornimage::AllocatePages(static_cast<uint64_t>(pitch) * height);
+  uint8_t* pixels = vorn_image::AllocatePages(static_cast<uint64_t>(pitch) * height);
   if (!pixels) return false;
-  vornimage::FreePages(pixels_);
+  vorn_image::FreePages(pixels_);
   pixels_ = pixels;
   width_ = width;
   height_ = height;
@@ -153,14 +153,14 @@ uint32_t VornImage::DitherTo4(uint32_t value, int32_t x, int32_t y) {
   return kDither4[(y & 3) * 4 + (x & 3)] + ((value * 242) >> 8);
 }
 
-void VornImage::Convert(int32_t width, int32_t height, uint32_t sourceFormat,
-                        const uint8_t* source, uint32_t destinationFormat,
-                        uint8_t** destination, VornProgressCallback callback) {
+void VornImage::Convert(int32_t width, int32_t height, uint32_t sourceFormat, const uint8_t* source,
+                        uint32_t destinationFormat, uint8_t** destination,
+                        VornProgressCallback callback) {
   if (width <= 0 || height <= 0 || source == nullptr || destination == nullptr ||
       *destination == nullptr || sourceFormat > 7 || destinationFormat > 7)
     return;
-  const uint32_t inBytes = vornzag::BytesPerPixel(sourceFormat);
-  const uint32_t outBytes = vornzag::BytesPerPixel(destinationFormat);
+  const uint32_t inBytes = vorn_zag::BytesPerPixel(sourceFormat);
+  const uint32_t outBytes = vorn_zag::BytesPerPixel(destinationFormat);
   const Depth from = DepthOf(sourceFormat);
   const Depth to = DepthOf(destinationFormat);
   const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
@@ -184,11 +184,11 @@ void VornImage::Convert(int32_t width, int32_t height, uint32_t sourceFormat,
 }
 
 uint32_t VornImage::GetBufferSize(uint32_t width, uint32_t height, uint32_t format) {
-  return vornzag::GetBufferSize(width, height, format);
+  return vorn_zag::GetBufferSize(width, height, format);
 }
 
 uint32_t VornImage::IsCompressedFormat(uint32_t format) {
-  return vornzag::IsCompressedFormat(format) ? 1 : 0;
+  return vorn_zag::IsCompressedFormat(format) ? 1 : 0;
 }
 
 void VornImage::GetPixels(uint8_t** pixels, int32_t* pitch) {
@@ -210,10 +210,8 @@ uint32_t VornImage::WriteToSurface(void* bits, int32_t pitch, D3DFORMAT format,
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4:
-      break;
-    default:
-      return 0;
+    case D3DFMT_X4R4G4B4: break;
+    default: return 0;
   }
   if (bits == nullptr || pixels_ == nullptr) return 0;
   uint8_t* dstRow = static_cast<uint8_t*>(bits);

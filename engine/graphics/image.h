@@ -31,8 +31,8 @@ class VornImage : public VornObject {
   // Converts width x height pixels between ZagPixelFormat layouts (a packed format means its
   // raw twin here) into the buffer *destination points to. Float channels are clamped to
   // 0.0-1.0 before they are narrowed.
-  virtual void Convert(int32_t width, int32_t height, uint32_t sourceFormat,
-                       const uint8_t* source, uint32_t destinationFormat, uint8_t** destination,
+  virtual void Convert(int32_t width, int32_t height, uint32_t sourceFormat, const uint8_t* source,
+                       uint32_t destinationFormat, uint8_t** destination,
                        VornProgressCallback callback);
 
   // Loads a picture file through the first plug-in of the folder that accepts and decodes
@@ -67,7 +67,7 @@ class VornImage : public VornObject {
   // success, else an error text valid until the next call.
   virtual const char* LoadZag(const char* archivePath, const char* name,
                               VornProgressCallback callback);
-  // The archive's entry reader: see vornzag::ReadEntry.
+  // The archive's entry reader: see vorn_zag::ReadEntry.
   virtual uint32_t ReadZagEntry(const char* archivePath, const char* name, uint32_t* width,
                                 uint32_t* height, uint8_t** data, uint32_t* format,
                                 VornProgressCallback callback);
@@ -89,8 +89,8 @@ class VornImage : public VornObject {
   // Replaces the pixel buffer with a zeroed one of pitch x height bytes in whole pages.
   bool AllocatePixels(int32_t width, int32_t height, int32_t pitch);
   // Shared body of the DIB readers; bits is the bits a pixel of the source.
-  uint32_t ReadDib(const BITMAPINFO* info, const uint8_t* rows, uint32_t bits,
-                   int32_t pitchAlign, VornProgressCallback callback);
+  uint32_t ReadDib(const BITMAPINFO* info, const uint8_t* rows, uint32_t bits, int32_t pitchAlign,
+                   VornProgressCallback callback);
 
   uint8_t* pixels_ = nullptr;
   int32_t width_ = 0;
@@ -98,7 +98,7 @@ class VornImage : public VornObject {
   int32_t pitch_ = 0;
 };
 
-namespace vornimage {
+namespace vorn_image {
 // A page-granular zeroed allocation (bytes rounded up to 4096) freed with FreePages; null
 // when memory runs out or bytes is 0.
 uint8_t* AllocatePages(uint64_t bytes);
@@ -108,5 +108,6 @@ void FreePages(uint8_t* pages);
 // makes an image and fills it by `load`, which returns an error text or null. On failure logs
 // the error through `errorLine` (a format with one %s) and returns null; else the caller
 // releases the image.
-VornImage* LoadForCreator(const char* errorLine, const std::function<const char*(VornImage*)>& load);
-}  // namespace vornimage
+VornImage* LoadForCreator(const char* errorLine,
+                          const std::function<const char*(VornImage*)>& load);
+}  // namespace vorn_image

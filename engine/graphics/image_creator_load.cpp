@@ -2,9 +2,10 @@
 #include "engine/core/app.h"
 #include "engine/graphics/image.h"
 
-namespace vornimage {
+namespace vorn_image {
 
-VornImage* LoadForCreator(const char* errorLine, const std::function<const char*(VornImage*)>& load) {
+VornImage* LoadForCreator(const char* errorLine,
+                          const std::function<const char*(VornImage*)>& load) {
   VornApp::SetCurrentDirectoryToExe();
   VornImage* image = VornImage::Create();
   if (!image) {
@@ -19,4 +20,4 @@ VornImage* LoadForCreator(const char* errorLine, const std::function<const char*
   return image;
 }
 
-}  // namespace vornimage
+}  // namespace vorn_image

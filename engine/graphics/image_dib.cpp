@@ -18,7 +18,7 @@ uint32_t VornImage::ReadDib(const BITMAPINFO* info, const uint8_t* rows, uint32_
   const bool topDown = h.biHeight < 0;
   const int64_t height = topDown ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
   if (width <= 0 || height <= 0 ||
-      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > vornzag::kMaxPixels)
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > vorn_zag::kMaxPixels)
     return 0;
   const int64_t alignedWidth = (width + pitchAlign - 1) / pitchAlign * pitchAlign;
   if (!AllocatePixels(static_cast<int32_t>(width), static_cast<int32_t>(height),
@@ -59,7 +59,8 @@ uint32_t VornImage::ReadDib(const BITMAPINFO* info, const uint8_t* rows, uint32_
           break;
         }
         case 16: {
-          uint32_t v = static_cast<uint32_t>(src[2 * x]) | (static_cast<uint32_t>(src[2 * x + 1]) << 8);
+          uint32_t v =
+              static_cast<uint32_t>(src[2 * x]) | (static_cast<uint32_t>(src[2 * x + 1]) << 8);
           out[0] = static_cast<uint8_t>(Widen5(v & 31));
           out[1] = static_cast<uint8_t>(Widen5((v >> 5) & 31));
           out[2] = static_cast<uint8_t>(Widen5((v >> 10) & 31));
@@ -70,9 +71,7 @@ uint32_t VornImage::ReadDib(const BITMAPINFO* info, const uint8_t* rows, uint32_
           std::memcpy(out, src + 3 * x, 3);
           out[3] = 255;
           break;
-        default:
-          std::memcpy(out, src + 4 * x, 4);
-          break;
+        default: std::memcpy(out, src + 4 * x, 4); break;
       }
       if (++sinceCallback == kCallbackPixels) {
         sinceCallback = 0;

@@ -58,8 +58,8 @@ const char* VornImage::GetPicture(HMODULE module, const uint8_t* bytes, uint32_t
   } else {
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const int64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
-    const uint64_t stride = (static_cast<uint64_t>(h.biWidth > 0 ? h.biWidth : 0) *
-                                 h.biBitCount + 31) / 32 * 4;
+    const uint64_t stride =
+        (static_cast<uint64_t>(h.biWidth > 0 ? h.biWidth : 0) * h.biBitCount + 31) / 32 * 4;
     uint64_t paletteEntries = 0;
     if (h.biBitCount >= 2 && h.biBitCount <= 8) {
       paletteEntries = uint64_t{1} << h.biBitCount;

@@ -25,7 +25,7 @@ const char kNoMemory[] = "メモリ確保に失敗 空きメモリが不足し�
 uint32_t VornImage::ReadZagEntry(const char* archivePath, const char* name, uint32_t* width,
                                  uint32_t* height, uint8_t** data, uint32_t* format,
                                  VornProgressCallback callback) {
-  return vornzag::ReadEntry(archivePath, name, width, height, data, format, callback);
+  return vorn_zag::ReadEntry(archivePath, name, width, height, data, format, callback);
 }
 
 const char* VornImage::LoadZag(const char* archivePath, const char* name,
@@ -43,7 +43,7 @@ const char* VornImage::LoadZag(const char* archivePath, const char* name,
   uint32_t size = ReadZagEntry(archivePath, wanted, &width, &height, nullptr, &format, callback);
   if (size == 0) return ZagError(kCantLoad);
 
-  uint8_t* stored = vornimage::AllocatePages(size);
+  uint8_t* stored = vorn_image::AllocatePages(size);
   if (stored == nullptr) return ZagError(kNoMemory);
   Progress(callback);
 
@@ -51,7 +51,7 @@ const char* VornImage::LoadZag(const char* archivePath, const char* name,
   uint32_t width2 = 0, height2 = 0, format2 = 0;
   uint32_t read = ReadZagEntry(archivePath, wanted, &width2, &height2, &stored, &format2, nullptr);
   if (read != size || width2 != width || height2 != height || format2 != format) {
-    vornimage::FreePages(stored);
+    vorn_image::FreePages(stored);
     return ZagError(kCantLoad);
   }
   Progress(callback);
@@ -59,12 +59,12 @@ const char* VornImage::LoadZag(const char* archivePath, const char* name,
   const int32_t w = static_cast<int32_t>(width);
   const int32_t h = static_cast<int32_t>(height);
   if (!AllocatePixels(w, h, w * 4)) {
-    vornimage::FreePages(stored);
+    vorn_image::FreePages(stored);
     return ZagError(kNoMemory);
   }
   Progress(callback);
   Convert(w, h, format, stored, ZAG_B8G8R8A8, &pixels_, nullptr);
   Progress(callback);
-  vornimage::FreePages(stored);
+  vorn_image::FreePages(stored);
   return nullptr;
 }

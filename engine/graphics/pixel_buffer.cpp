@@ -12,8 +12,8 @@ bool HasSize(const VornPixelBuffer* b) { return b->width > 0 && b->height > 0; }
 // Nearest-pixel stretch in 16.16 steps, one pixel type at a time (a movie frame a game frame:
 // the loop must not call memcpy per pixel).
 template <class Pixel>
-void StretchRows(const VornPixelBuffer* dest, const VornPixelBuffer* source, int32_t stepX, int32_t stepY,
-                 VornProgressCallback callback) {
+void StretchRows(const VornPixelBuffer* dest, const VornPixelBuffer* source, int32_t stepX,
+                 int32_t stepY, VornProgressCallback callback) {
   uint32_t pixels = 0;
   int64_t sy = 0;
   for (int32_t y = 0; y < dest->height; ++y, sy += stepY) {
@@ -38,10 +38,8 @@ uint32_t vorn_pixels::RgbBytes(D3DFORMAT format) {
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-      return VornGraphics::GetFormatBytes(format);
-    default:
-      return 0;
+    case D3DFMT_A4R4G4B4: return VornGraphics::GetFormatBytes(format);
+    default: return 0;
   }
 }
 
@@ -58,14 +56,26 @@ uint32_t VornGraphics::CopyPixelRectAt(const VornPixelBuffer* dest, int32_t x, i
   int64_t right = sourceRect->right, bottom = sourceRect->bottom;
   int64_t dx = x, dy = y;
   if (HasSize(source)) {
-    if (left < 0) { dx -= left; left = 0; }
-    if (top < 0) { dy -= top; top = 0; }
+    if (left < 0) {
+      dx -= left;
+      left = 0;
+    }
+    if (top < 0) {
+      dy -= top;
+      top = 0;
+    }
     right = std::min<int64_t>(right, source->width);
     bottom = std::min<int64_t>(bottom, source->height);
   }
   if (HasSize(dest)) {
-    if (dx < 0) { left -= dx; dx = 0; }
-    if (dy < 0) { top -= dy; dy = 0; }
+    if (dx < 0) {
+      left -= dx;
+      dx = 0;
+    }
+    if (dy < 0) {
+      top -= dy;
+      dy = 0;
+    }
     right = std::min<int64_t>(right, left + (dest->width - dx));
     bottom = std::min<int64_t>(bottom, top + (dest->height - dy));
   }
@@ -73,7 +83,8 @@ uint32_t VornGraphics::CopyPixelRectAt(const VornPixelBuffer* dest, int32_t x, i
 
   const size_t rowBytes = static_cast<size_t>(right - left) * bpp;
   uint8_t* to = static_cast<uint8_t*>(dest->bits) + dy * dest->pitch + dx * bpp;
-  const uint8_t* from = static_cast<const uint8_t*>(source->bits) + top * source->pitch + left * bpp;
+  const uint8_t* from =
+      static_cast<const uint8_t*>(source->bits) + top * source->pitch + left * bpp;
   for (int64_t row = 0; row < bottom - top; ++row) {
     std::memcpy(to, from, rowBytes);
     to += dest->pitch;
@@ -95,9 +106,13 @@ uint32_t VornGraphics::CopyPixelRect(const VornPixelBuffer* dest, const VornPixe
     std::memcpy(dest->bits, source->bits, static_cast<size_t>(dest->height) * dest->pitch);
     return 1;
   }
-  const int32_t stepX = static_cast<int32_t>((static_cast<int64_t>(source->width) << 16) / dest->width);
-  const int32_t stepY = static_cast<int32_t>((static_cast<int64_t>(source->height) << 16) / dest->height);
-  if (bpp == 4) StretchRows<uint32_t>(dest, source, stepX, stepY, callback);
-  else StretchRows<uint16_t>(dest, source, stepX, stepY, callback);
+  const int32_t stepX =
+      static_cast<int32_t>((static_cast<int64_t>(source->width) << 16) / dest->width);
+  const int32_t stepY =
+      static_cast<int32_t>((static_cast<int64_t>(source->height) << 16) / dest->height);
+  if (bpp == 4)
+    StretchRows<uint32_t>(dest, source, stepX, stepY, callback);
+  else
+    StretchRows<uint16_t>(dest, source, stepX, stepY, callback);
   return 1;
 }

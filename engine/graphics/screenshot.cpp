@@ -16,7 +16,7 @@
 // partial file. A back buffer the caller has already locked is read under that lock, which
 // stays the caller's to release.
 void VornGraphics::SaveScreenShot(const char* fileName) {
-  VornTrace::Hit("VornGraphics::SaveScreenShot");
+  vorn_trace::Hit("VornGraphics::SaveScreenShot");
   if (!fileName) return;
   int32_t w = 0, h = 0;
   VornApp::GetScreenSize(&w, &h);
@@ -30,8 +30,7 @@ void VornGraphics::SaveScreenShot(const char* fileName) {
   if (!LockBackBuffer(&bits, &pitch)) return;
 
   const uint32_t rowBytes = vorn_bmp::RowBytes(static_cast<uint32_t>(w));
-  std::vector<uint8_t> file =
-      vorn_bmp::NewFile(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  std::vector<uint8_t> file = vorn_bmp::NewFile(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
 
   bool ok = true;
   const D3DFORMAT format = GetBackBufferFormat();

@@ -83,13 +83,13 @@ struct VornSurfaceBuilder {
   // Render targets and depth buffers: counted in video memory.
   void CompleteVideo() {
     s->valid_ = 1;
-    const int32_t bytes = static_cast<int32_t>(VornGraphics::GetFormatBytes(s->format_)) *
-                          s->width_ * s->height_;
+    const int32_t bytes =
+        static_cast<int32_t>(VornGraphics::GetFormatBytes(s->format_)) * s->width_ * s->height_;
     VornGraphics::AddVideoMemoryUse(bytes);
     s->countedBytes_ = bytes;
-    VornApp::Log("[%dx%d] / [%s] / %u ByteUse / Complete! [VRAM %.3lfMB]\n", s->width_,
-                 s->height_, VornGraphics::GetFormatName(s->format_),
-                 static_cast<uint32_t>(bytes), VornGraphics::GetVideoMemoryUse() / kMB);
+    VornApp::Log("[%dx%d] / [%s] / %u ByteUse / Complete! [VRAM %.3lfMB]\n", s->width_, s->height_,
+                 VornGraphics::GetFormatName(s->format_), static_cast<uint32_t>(bytes),
+                 VornGraphics::GetVideoMemoryUse() / kMB);
   }
 
   HRESULT CreateVideo(uint32_t depth, int32_t width, int32_t height) {
@@ -145,16 +145,11 @@ void VornSurface::OnResetDeviceAll() {
 
 D3DFORMAT VornSurface::FormatOfKind(uint32_t kind) {
   switch (kind) {
-    case kVornSurfaceBackBuffer:
-      return VornGraphics::GetBackBufferFormat();
-    case kVornSurfaceNormal:
-      return VornGraphics::GetNormalTextureFormat();
-    case kVornSurfaceAlpha:
-      return VornGraphics::GetAlphaTextureFormat();
-    case kVornSurfaceA8R8G8B8:
-      return D3DFMT_A8R8G8B8;
-    default:
-      return D3DFMT_UNKNOWN;
+    case kVornSurfaceBackBuffer: return VornGraphics::GetBackBufferFormat();
+    case kVornSurfaceNormal: return VornGraphics::GetNormalTextureFormat();
+    case kVornSurfaceAlpha: return VornGraphics::GetAlphaTextureFormat();
+    case kVornSurfaceA8R8G8B8: return D3DFMT_A8R8G8B8;
+    default: return D3DFMT_UNKNOWN;
   }
 }
 
@@ -253,8 +248,8 @@ void VornSurface::CopyFromTarget(int32_t x, int32_t y, int32_t left, int32_t top
   Drop(target);
 }
 
-void VornSurface::CopyFromBackBuffer(int32_t x, int32_t y, int32_t left, int32_t top,
-                                     int32_t right, int32_t bottom) {
+void VornSurface::CopyFromBackBuffer(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
+                                     int32_t bottom) {
   if (!valid_) return;
   IDirect3DSurface8* back = nullptr;
   if (!VornGraphics::GetBackBuffer(&back)) return;
@@ -269,9 +264,8 @@ VornSurface* CreateSurface(const char* archive, const char* entry, uint32_t kind
   VornSurface* surface = NewSurface();
   if (!surface) return nullptr;
   VornApp::Log("\"%s\" ( \"%s\" ) / ", entry ? entry : "", archive ? archive : "");
-  if (VornImage* image = vornimage::LoadForCreator("Error %s\n", [&](VornImage* i) {
-        return i->LoadZag(archive, entry, callback);
-      })) {
+  if (VornImage* image = vorn_image::LoadForCreator(
+          "Error %s\n", [&](VornImage* i) { return i->LoadZag(archive, entry, callback); })) {
     VornSurfaceBuilder{surface}.FromImage(image, kind, callback);
     image->Release();
   }
@@ -283,7 +277,7 @@ VornSurface* CreateSurfaceFromPlugin(const char* folder, const char* fileName, u
   VornSurface* surface = NewSurface();
   if (!surface) return nullptr;
   VornApp::Log("%s / ", fileName ? fileName : "");
-  if (VornImage* image = vornimage::LoadForCreator("Error %s\n", [&](VornImage* i) {
+  if (VornImage* image = vorn_image::LoadForCreator("Error %s\n", [&](VornImage* i) {
         const char* where = folder ? folder : VornApp::GetExeDirectory();
         return i->LoadSusie(fileName, where, callback);
       })) {
@@ -311,11 +305,11 @@ VornSurface* CreateSurface(const char* fileName, uint32_t kind, uint32_t colourK
     return surface;
   Progress(callback);
   const HRESULT loaded =
-      resource ? D3DXLoadSurfaceFromResourceA(surface->GetSurface(), nullptr, nullptr, nullptr,
-                                              fileName, nullptr, D3DX_FILTER_NONE, colourKey,
-                                              nullptr)
-               : D3DXLoadSurfaceFromFileA(surface->GetSurface(), nullptr, nullptr, fileName,
-                                          nullptr, D3DX_FILTER_NONE, colourKey, nullptr);
+      resource
+          ? D3DXLoadSurfaceFromResourceA(surface->GetSurface(), nullptr, nullptr, nullptr, fileName,
+                                         nullptr, D3DX_FILTER_NONE, colourKey, nullptr)
+          : D3DXLoadSurfaceFromFileA(surface->GetSurface(), nullptr, nullptr, fileName, nullptr,
+                                     D3DX_FILTER_NONE, colourKey, nullptr);
   if (FAILED(loaded)) {
     VornApp::Log("Error Not LoadFile\n");
     return surface;

@@ -57,8 +57,7 @@ class VornSurface : public VornObject {
   virtual void Unlock();
   // Copies the rectangle (left, top, right, bottom) of this surface to (x, y) of the current
   // render target, unscaled; clipped against both surfaces, an empty result copies nothing.
-  virtual void Blit(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
-                    int32_t bottom);
+  virtual void Blit(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom);
   // The rectangle of the render target / back buffer to (x, y) of this surface, clipped.
   virtual void CopyFromTarget(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                               int32_t bottom);

@@ -49,9 +49,9 @@ struct VornTextureBuilder {
     uint32_t h = height > 0 ? static_cast<uint32_t>(height) : 0;
     while (w != 0 && h != 0) {
       IDirect3DTexture8* created = nullptr;
-      const HRESULT hr = device ? D3DXCreateTexture(device, w, h, 1, 0, format, D3DPOOL_DEFAULT,
-                                                    &created)
-                                : D3DERR_INVALIDCALL;
+      const HRESULT hr =
+          device ? D3DXCreateTexture(device, w, h, 1, 0, format, D3DPOOL_DEFAULT, &created)
+                 : D3DERR_INVALIDCALL;
       if (FAILED(hr)) {
         VornApp::Log("エラー : テクスチャ生成に失敗 [%s]\n", VornGraphics::GetErrorString(hr));
         return false;
@@ -119,8 +119,8 @@ struct VornTextureBuilder {
 
   void Complete(VornProgressCallback callback) {
     t->valid_ = 1;
-    const int32_t bytes = static_cast<int32_t>(VornGraphics::GetFormatBytes(t->format_)) *
-                          t->width_ * t->height_;
+    const int32_t bytes =
+        static_cast<int32_t>(VornGraphics::GetFormatBytes(t->format_)) * t->width_ * t->height_;
     VornGraphics::AddVideoMemoryUse(bytes);
     t->countedBytes_ = bytes;
     VornApp::Log("[%s] / [%dx%d] / %u KByteUse / Complete! [VRAM %.3lfMB]\n",
@@ -162,8 +162,8 @@ struct VornTextureBuilder {
         return;
       }
       Progress(callback);
-      const uint32_t written = image->WriteToSurface(locked.pBits, locked.Pitch, t->format_,
-                                                     callback);
+      const uint32_t written =
+          image->WriteToSurface(locked.pBits, locked.Pitch, t->format_, callback);
       surface->UnlockRect();
       if (!written) {
         VornApp::Log("エラー : サーフェイスへのデータ展開に失敗\n");
@@ -243,10 +243,10 @@ void VornTexture::OnResetDevice() {
   if (!valid_ || texture_) return;
   IDirect3DDevice8* device = VornGraphics::GetDevice();
   const DWORD usage = renderTarget_ ? D3DUSAGE_RENDERTARGET : 0;
-  const HRESULT hr = device ? D3DXCreateTexture(device, static_cast<UINT>(width_),
-                                                static_cast<UINT>(height_), 1, usage, format_,
-                                                D3DPOOL_DEFAULT, &texture_)
-                            : D3DERR_INVALIDCALL;
+  const HRESULT hr =
+      device ? D3DXCreateTexture(device, static_cast<UINT>(width_), static_cast<UINT>(height_), 1,
+                                 usage, format_, D3DPOOL_DEFAULT, &texture_)
+             : D3DERR_INVALIDCALL;
   if (FAILED(hr)) {
     Drop(texture_);
     valid_ = 0;
@@ -262,8 +262,8 @@ uint32_t VornTexture::CreateBackup() {
   Drop(backup_);
   IDirect3DDevice8* device = VornGraphics::GetDevice();
   if (!device || width_ <= 0 || height_ <= 0) return 0;
-  if (FAILED(D3DXCreateTexture(device, static_cast<UINT>(width_), static_cast<UINT>(height_), 1,
-                               0, format_, D3DPOOL_SYSTEMMEM, &backup_))) {
+  if (FAILED(D3DXCreateTexture(device, static_cast<UINT>(width_), static_cast<UINT>(height_), 1, 0,
+                               format_, D3DPOOL_SYSTEMMEM, &backup_))) {
     backup_ = nullptr;
     return 0;
   }
@@ -290,8 +290,7 @@ const char* VornTexture::LoadFromSurface(IDirect3DSurface8* surface) {
       VornPixelBuffer source{from.pBits, from.Pitch,
                              std::min(imageWidth_, static_cast<int32_t>(desc.Width)),
                              std::min(imageHeight_, static_cast<int32_t>(desc.Height))};
-      if (desc.Format != format_ ||
-          !VornGraphics::CopyPixelRect(&dest, &source, format_, nullptr))
+      if (desc.Format != format_ || !VornGraphics::CopyPixelRect(&dest, &source, format_, nullptr))
         error = "サーフェイスの転送に失敗";
       surface->UnlockRect();
     }
@@ -356,17 +355,12 @@ uint32_t VornTexture::GetByteSize() {
   uint32_t bytes = 1;
   switch (format_) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      bytes = 4;
-      break;
+    case D3DFMT_X8R8G8B8: bytes = 4; break;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-      bytes = 2;
-      break;
-    default:
-      break;
+    case D3DFMT_A4R4G4B4: bytes = 2; break;
+    default: break;
   }
   return static_cast<uint32_t>(width_) * static_cast<uint32_t>(height_) * 2 * bytes;
 }
@@ -378,9 +372,8 @@ VornTexture* CreateTexture(const char* archive, const char* entry, uint32_t alph
   VornTexture* texture = NewTexture();
   if (!texture) return nullptr;
   VornApp::Log("\"%s\" ( \"%s\" ) / ", entry ? entry : "", archive ? archive : "");
-  if (VornImage* image = vornimage::LoadForCreator("エラー : %s\n", [&](VornImage* i) {
-        return i->LoadZag(archive, entry, callback);
-      })) {
+  if (VornImage* image = vorn_image::LoadForCreator(
+          "エラー : %s\n", [&](VornImage* i) { return i->LoadZag(archive, entry, callback); })) {
     VornTextureBuilder{texture}.FromImage(image, alpha, callback);
     image->Release();
   }
@@ -392,7 +385,7 @@ VornTexture* CreateTextureFromPlugin(const char* folder, const char* fileName, u
   VornTexture* texture = NewTexture();
   if (!texture) return nullptr;
   VornApp::Log("%s / ", fileName ? fileName : "");
-  if (VornImage* image = vornimage::LoadForCreator("エラー : %s\n", [&](VornImage* i) {
+  if (VornImage* image = vorn_image::LoadForCreator("エラー : %s\n", [&](VornImage* i) {
         const char* where = folder ? folder : VornApp::GetExeDirectory();
         return i->LoadSusie(fileName, where, callback);
       })) {
@@ -409,8 +402,7 @@ VornTexture* CreateTexture(const char* fileName, uint32_t colourKey, uint32_t al
   VornApp::Log("%s / ", fileName ? fileName : "");
   IDirect3DDevice8* device = VornGraphics::GetDevice();
   D3DXIMAGE_INFO info{};
-  const bool resource =
-      SUCCEEDED(D3DXGetImageInfoFromResourceA(nullptr, fileName, &info));
+  const bool resource = SUCCEEDED(D3DXGetImageInfoFromResourceA(nullptr, fileName, &info));
   if (!device || (!resource && FAILED(D3DXGetImageInfoFromFileA(fileName, &info)))) {
     VornApp::Log("エラー : ファイルが見つかりません\n");
     return texture;
@@ -427,8 +419,8 @@ VornTexture* CreateTexture(const char* fileName, uint32_t colourKey, uint32_t al
   }
   const DWORD filter = D3DX_FILTER_NONE | D3DX_FILTER_DITHER;
   const HRESULT loaded =
-      resource ? D3DXLoadSurfaceFromResourceA(surface, nullptr, nullptr, nullptr, fileName,
-                                              nullptr, filter, colourKey, nullptr)
+      resource ? D3DXLoadSurfaceFromResourceA(surface, nullptr, nullptr, nullptr, fileName, nullptr,
+                                              filter, colourKey, nullptr)
                : D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, fileName, nullptr, filter,
                                           colourKey, nullptr);
   if (FAILED(loaded)) {

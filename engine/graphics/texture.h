@@ -104,15 +104,15 @@ class VornTexture : public VornObject {
   virtual void Draw(const RECT* dest, float z, const RECT* source, uint32_t colour,
                     VornBlendType blend);
   // The same quad turned about the destination's centre by an engine angle.
-  virtual void DrawRotateF(const VornRectF& dest, float z, const VornRectF& source,
-                           uint32_t angle, uint32_t colour, VornBlendType blend);
+  virtual void DrawRotateF(const VornRectF& dest, float z, const VornRectF& source, uint32_t angle,
+                           uint32_t colour, VornBlendType blend);
   virtual void DrawRotate(const RECT* dest, float z, const RECT* source, uint32_t angle,
                           uint32_t colour, VornBlendType blend);
   // Onto four free corners, clockwise from the source's top-left.
   virtual void DrawQuadF(const VornPointF corners[4], float z, const VornRectF& source,
                          uint32_t colour, VornBlendType blend);
-  virtual void DrawQuad(const int32_t corners[4][2], float z, const RECT* source,
-                        uint32_t colour, VornBlendType blend);
+  virtual void DrawQuad(const int32_t corners[4][2], float z, const RECT* source, uint32_t colour,
+                        VornBlendType blend);
 
   // Texture width x height x 2 (video texture and backup) x bytes a pixel.
   virtual uint32_t GetByteSize();

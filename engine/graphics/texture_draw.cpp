@@ -84,8 +84,8 @@ void VornTexture::DrawRectangle(float l, float t, float r, float b, float z, flo
   DrawVertices(v, blend);
 }
 
-void VornTexture::DrawCorners(const float xy[4][2], float z, float sl, float st, float sr,
-                              float sb, uint32_t colour, VornBlendType blend) {
+void VornTexture::DrawCorners(const float xy[4][2], float z, float sl, float st, float sr, float sb,
+                              uint32_t colour, VornBlendType blend) {
   if (!valid_) return;
   VornTextureVertex v[4];
   SourceCoordinates(sl, st, sr, sb, z, v);
@@ -112,12 +112,12 @@ void VornTexture::Draw(const RECT* d, float z, const RECT* s, uint32_t colour,
 
 void VornTexture::DrawF(const VornRectF& d, float z, const VornRectF& s, uint32_t colour,
                         VornBlendType blend) {
-  DrawRectangle(d.GetLeft(), d.GetTop(), d.GetRight(), d.GetBottom(), z, s.GetLeft(),
-                s.GetTop(), s.GetRight(), s.GetBottom(), colour, blend, false, 0);
+  DrawRectangle(d.GetLeft(), d.GetTop(), d.GetRight(), d.GetBottom(), z, s.GetLeft(), s.GetTop(),
+                s.GetRight(), s.GetBottom(), colour, blend, false, 0);
 }
 
-void VornTexture::DrawRotate(const RECT* d, float z, const RECT* s, uint32_t angle,
-                             uint32_t colour, VornBlendType blend) {
+void VornTexture::DrawRotate(const RECT* d, float z, const RECT* s, uint32_t angle, uint32_t colour,
+                             VornBlendType blend) {
   if (!d || !s) return;
   DrawRectangle(F(d->left), F(d->top), F(d->right), F(d->bottom), z, F(s->left), F(s->top),
                 F(s->right), F(s->bottom), colour, blend, true, angle);
@@ -125,8 +125,8 @@ void VornTexture::DrawRotate(const RECT* d, float z, const RECT* s, uint32_t ang
 
 void VornTexture::DrawRotateF(const VornRectF& d, float z, const VornRectF& s, uint32_t angle,
                               uint32_t colour, VornBlendType blend) {
-  DrawRectangle(d.GetLeft(), d.GetTop(), d.GetRight(), d.GetBottom(), z, s.GetLeft(),
-                s.GetTop(), s.GetRight(), s.GetBottom(), colour, blend, true, angle);
+  DrawRectangle(d.GetLeft(), d.GetTop(), d.GetRight(), d.GetBottom(), z, s.GetLeft(), s.GetTop(),
+                s.GetRight(), s.GetBottom(), colour, blend, true, angle);
 }
 
 void VornTexture::DrawQuad(const int32_t corners[4][2], float z, const RECT* s, uint32_t colour,

@@ -16,18 +16,13 @@ uint32_t PackFill(D3DFORMAT format, uint32_t argb) {
   const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   switch (format) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      return argb | 0xFF000000u;
-    case D3DFMT_R5G6B5:
-      return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    case D3DFMT_X8R8G8B8: return argb | 0xFF000000u;
+    case D3DFMT_R5G6B5: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
     case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-      return 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    case D3DFMT_A1R5G5B5: return 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
     case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4:
-      return 0xF000u | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
-    default:
-      return 0;
+    case D3DFMT_X4R4G4B4: return 0xF000u | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
+    default: return 0;
   }
 }
 
@@ -101,8 +96,8 @@ void VornTexture::CopyFromTarget(int32_t x, int32_t y, int32_t left, int32_t top
   Drop(target);
 }
 
-void VornTexture::CopyFromBackBuffer(int32_t x, int32_t y, int32_t left, int32_t top,
-                                     int32_t right, int32_t bottom) {
+void VornTexture::CopyFromBackBuffer(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
+                                     int32_t bottom) {
   if (!valid_) return;
   IDirect3DSurface8* level = LevelOf(texture_);
   IDirect3DSurface8* back = nullptr;
@@ -145,8 +140,8 @@ uint32_t VornTexture::SaveFile(const char* fileName) {
   std::vector<uint8_t> file = vorn_bmp::NewFile(w, h);
   const size_t bpp = VornGraphics::GetFormatBytes(format_);
   for (uint32_t out = 0; out < h; ++out) {
-    const uint8_t* src = static_cast<const uint8_t*>(bits) +
-                         static_cast<int64_t>(h - 1 - out) * pitch;
+    const uint8_t* src =
+        static_cast<const uint8_t*>(bits) + static_cast<int64_t>(h - 1 - out) * pitch;
     uint8_t* dst = file.data() + vorn_bmp::kHeaderBytes + static_cast<size_t>(out) * rowBytes;
     if (bpp == 0) continue;
     for (uint32_t x = 0; x < w; ++x) vorn_bmp::ToBgr(format_, src + x * bpp, dst + x * 3);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vornzag {
+namespace vorn_zag {
 namespace {
 
 inline void Progress(VornProgressCallback callback) {
@@ -70,8 +70,7 @@ uint32_t ReadEntry(std::FILE* f, const char* name, uint32_t* width, uint32_t* he
     long remaining = RemainingBytes(f);
     if (remaining < 0 || static_cast<uint64_t>(remaining) < stored) return 0;
     bool packed = IsCompressedFormat(fmt);
-    if (packed ? static_cast<uint64_t>(stored) * kMaxExpansion < size : stored < size)
-      return 0;
+    if (packed ? static_cast<uint64_t>(stored) * kMaxExpansion < size : stored < size) return 0;
     if (data == nullptr) return size;
     if (*data == nullptr) return 0;
 
@@ -93,4 +92,4 @@ uint32_t ReadEntry(std::FILE* f, const char* name, uint32_t* width, uint32_t* he
   }
 }
 
-}  // namespace vornzag
+}  // namespace vorn_zag

@@ -20,7 +20,7 @@ enum ZagPixelFormat : uint32_t {
   ZAG_B32G32R32A32F_LZSS = 7,
 };
 
-namespace vornzag {
+namespace vorn_zag {
 
 constexpr uint32_t kHeaderSize = 8;
 constexpr uint32_t kEntryHeaderSize = 32;
@@ -45,8 +45,7 @@ uint32_t GetBufferSize(uint32_t width, uint32_t height, uint32_t format);
 // only the size is answered; else *data must hold the expanded size.
 uint32_t ReadEntry(std::FILE* archive, const char* name, uint32_t* width, uint32_t* height,
                    uint8_t** data, uint32_t* format, VornProgressCallback callback);
-uint32_t ReadEntry(const char* archivePath, const char* name, uint32_t* width,
-                   uint32_t* height, uint8_t** data, uint32_t* format,
-                   VornProgressCallback callback);
+uint32_t ReadEntry(const char* archivePath, const char* name, uint32_t* width, uint32_t* height,
+                   uint8_t** data, uint32_t* format, VornProgressCallback callback);
 
-}  // namespace vornzag
+}  // namespace vorn_zag

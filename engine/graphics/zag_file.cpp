@@ -3,11 +3,10 @@
 #include "engine/graphics/zag.h"
 #include "platform/win32_file.h"
 
-namespace vornzag {
+namespace vorn_zag {
 
-uint32_t ReadEntry(const char* archivePath, const char* name, uint32_t* width,
-                   uint32_t* height, uint8_t** data, uint32_t* format,
-                   VornProgressCallback callback) {
+uint32_t ReadEntry(const char* archivePath, const char* name, uint32_t* width, uint32_t* height,
+                   uint8_t** data, uint32_t* format, VornProgressCallback callback) {
   if (archivePath == nullptr) return 0;
   std::FILE* f = PlatformFopen(archivePath, "rb");
   if (f == nullptr) return 0;
@@ -16,4 +15,4 @@ uint32_t ReadEntry(const char* archivePath, const char* name, uint32_t* width,
   return size;
 }
 
-}  // namespace vornzag
+}  // namespace vorn_zag

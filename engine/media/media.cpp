@@ -80,7 +80,8 @@ bool VornMedia::Load(const char* path, VornProgressCallback callback) {
   VornApp::Log("%s / ", path ? path : "");
 
   void* created = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL, IID_IAMMultiMediaStream, &created))) {
+  if (FAILED(CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL,
+                              IID_IAMMultiMediaStream, &created))) {
     VornApp::Log("エラー : メディアの生成に失敗しました\n");
     return false;
   }
@@ -89,10 +90,12 @@ bool VornMedia::Load(const char* path, VornProgressCallback callback) {
   bool ok = SUCCEEDED(stream->Initialize(STREAMTYPE_READ, 0, nullptr));
   if (!ok) VornApp::Log("エラー : メディアの初期化に失敗しました\n");
   if (ok) Progress(callback);
-  if (ok && !(ok = SUCCEEDED(stream->AddMediaStream(g_directDraw, &MSPID_PrimaryVideo, 0, nullptr))))
+  if (ok &&
+      !(ok = SUCCEEDED(stream->AddMediaStream(g_directDraw, &MSPID_PrimaryVideo, 0, nullptr))))
     VornApp::Log("エラー : DirectDrawに接続できません\n");
   if (ok) Progress(callback);
-  if (ok && !(ok = SUCCEEDED(stream->AddMediaStream(nullptr, &MSPID_PrimaryAudio, AMMSF_ADDDEFAULTRENDERER, nullptr))))
+  if (ok && !(ok = SUCCEEDED(stream->AddMediaStream(nullptr, &MSPID_PrimaryAudio,
+                                                    AMMSF_ADDDEFAULTRENDERER, nullptr))))
     VornApp::Log("エラー : DirectSoundに接続できません\n");
   if (ok) Progress(callback);
   if (ok && !(ok = widened && SUCCEEDED(stream->OpenFile(wide, 0))))
@@ -108,11 +111,13 @@ bool VornMedia::Load(const char* path, VornProgressCallback callback) {
   RECT rect{};
   ok = SUCCEEDED(stream_->GetMediaStream(MSPID_PrimaryVideo, &videoStream_));
   if (ok) Progress(callback);
-  if (ok && (ok = SUCCEEDED(videoStream_->QueryInterface(IID_IDirectDrawMediaStream, &drawStream)))) {
+  if (ok &&
+      (ok = SUCCEEDED(videoStream_->QueryInterface(IID_IDirectDrawMediaStream, &drawStream)))) {
     drawStream_ = static_cast<IDirectDrawMediaStream*>(drawStream);
     Progress(callback);
   }
-  if (ok && (ok = SUCCEEDED(drawStream_->CreateSample(nullptr, nullptr, 0, &sample_)))) Progress(callback);
+  if (ok && (ok = SUCCEEDED(drawStream_->CreateSample(nullptr, nullptr, 0, &sample_))))
+    Progress(callback);
   if (ok && (ok = SUCCEEDED(sample_->GetSurface(&surface_, &rect)))) Progress(callback);
   if (!ok) {
     VornApp::Log("エラー : 初期化に失敗しました\n");

@@ -11,13 +11,15 @@
 namespace vorn_scene {
 namespace {
 
-constexpr const char* kBlendNames[8] = {"None Blend / ",   "Normal Blend / ",  "Add Blend / ",
-                                        "Sub Blend / ",    "Mul Blend / ",     "OneOne Blend / ",
+constexpr const char* kBlendNames[8] = {"None Blend / ",   "Normal Blend / ", "Add Blend / ",
+                                        "Sub Blend / ",    "Mul Blend / ",    "OneOne Blend / ",
                                         "Bright Blend / ", "Revease Blend / "};
 constexpr DWORD kUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
 
 double VideoMegabytes() { return VornGraphics::GetVideoMemoryUse() * (1.0 / 1048576.0); }
-uint32_t Id(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
+uint32_t Id(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
 
 }  // namespace
 
@@ -26,15 +28,17 @@ void Batch3DStore::Create(uint32_t bytes, uint32_t blend, int32_t maxPolygon, ui
   bytes_ = bytes;
   OnResetDevice();
   const size_t pages = (static_cast<size_t>(bytes) + 4095) / 4096 * 4096;
-  mirror_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, pages == 0 ? 4096 : pages, MEM_COMMIT, PAGE_READWRITE));
+  mirror_ = static_cast<uint8_t*>(
+      VirtualAlloc(nullptr, pages == 0 ? 4096 : pages, MEM_COMMIT, PAGE_READWRITE));
   if (blend < 8) VornApp::Log("%s", kBlendNames[blend]);
   if (VornGraphics::GetCapsValue()) {
-    VornApp::Log("MaxPolygon %d / MaxVertex %u / %u KByteUse / Complete!\n", maxPolygon, maxVertex, kbytes);
+    VornApp::Log("MaxPolygon %d / MaxVertex %u / %u KByteUse / Complete!\n", maxPolygon, maxVertex,
+                 kbytes);
   } else {
     countedBytes_ = static_cast<int32_t>(bytes);
     VornGraphics::AddVideoMemoryUse(countedBytes_);
-    VornApp::Log("MaxPolygon %d / MaxVertex %u / %u KByteUse / Complete! [VRAM %.3lfMB]\n", maxPolygon,
-                 maxVertex, kbytes, VideoMegabytes());
+    VornApp::Log("MaxPolygon %d / MaxVertex %u / %u KByteUse / Complete! [VRAM %.3lfMB]\n",
+                 maxPolygon, maxVertex, kbytes, VideoMegabytes());
   }
 }
 
@@ -59,7 +63,8 @@ void Batch3DStore::OnLostDevice() {
 void Batch3DStore::OnResetDevice() {
   if (buffer_) return;
   IDirect3DDevice8* device = VornGraphics::GetDevice();
-  if (device) device->CreateVertexBuffer(bytes_, kUsage, kVornVertex3DFvf, D3DPOOL_DEFAULT, &buffer_);
+  if (device)
+    device->CreateVertexBuffer(bytes_, kUsage, kVornVertex3DFvf, D3DPOOL_DEFAULT, &buffer_);
 }
 
 void Batch3DStore::Upload(uint32_t used) {
@@ -85,7 +90,11 @@ void Batch3DStore::Draw(D3DPRIMITIVETYPE type, uint32_t count, uint32_t blend) {
   if (sub) VornEffect::EndBlend();
 }
 
-float TexU(VornTexture* texture, float texel) { return texture ? texel * texture->GetInvWidth() : 0.0f; }
-float TexV(VornTexture* texture, float texel) { return texture ? texel * texture->GetInvHeight() : 0.0f; }
+float TexU(VornTexture* texture, float texel) {
+  return texture ? texel * texture->GetInvWidth() : 0.0f;
+}
+float TexV(VornTexture* texture, float texel) {
+  return texture ? texel * texture->GetInvHeight() : 0.0f;
+}
 
 }  // namespace vorn_scene

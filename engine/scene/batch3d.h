@@ -25,7 +25,8 @@ class Batch3DStore {
   // The vertex buffer and the mirror for `bytes` of vertices; the caller logs its own opening.
   // Then the blend name and the closing part of the line with the batch's figures; the bytes
   // count as video memory unless vertices are processed in software.
-  void Create(uint32_t bytes, uint32_t blend, int32_t maxPolygon, uint32_t maxVertex, uint32_t kbytes);
+  void Create(uint32_t bytes, uint32_t blend, int32_t maxPolygon, uint32_t maxVertex,
+              uint32_t kbytes);
   // The release line ("● Release<name>  / ID ..."), then the mirror and buffer go.
   void Destroy(const char* name, const void* id);
   void OnLostDevice();

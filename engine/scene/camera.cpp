@@ -51,17 +51,11 @@ VornCamera* CreateCamera() {
   return camera;
 }
 
-void VornCamera::Initialize() {
-  cameraList.Init();
-}
+void VornCamera::Initialize() { cameraList.Init(); }
 
-void VornCamera::Finalize() {
-  cameraList.ReleaseAll();
-}
+void VornCamera::Finalize() { cameraList.ReleaseAll(); }
 
-void VornCamera::OnResetDeviceAll() {
-  SendToDevice(M().view, M().projection);
-}
+void VornCamera::OnResetDeviceAll() { SendToDevice(M().view, M().projection); }
 
 void VornCamera::GetViewProjection(VornMatrix* out) {
   if (out) *out = M().viewProjection;
@@ -97,7 +91,8 @@ void VornCamera::UpdateFrustum(const float* viewProjection) {
     const D3DXVECTOR3 p(kCube[i][0], kCube[i][1], kCube[i][2]);
     D3DXVec3TransformCoord(&c[i], &p, &inverse);
   }
-  static constexpr int kPlanes[6][3] = {{0, 1, 2}, {6, 7, 5}, {2, 6, 4}, {7, 3, 5}, {2, 3, 6}, {1, 0, 4}};
+  static constexpr int kPlanes[6][3] = {{0, 1, 2}, {6, 7, 5}, {2, 6, 4},
+                                        {7, 3, 5}, {2, 3, 6}, {1, 0, 4}};
   CameraModule& m = M();
   for (int i = 0; i < 8; ++i) {
     m.corners[i][0] = c[i].x;
@@ -182,13 +177,15 @@ void VornCamera::ResetPose() {
 
 void VornCamera::UpdateView() {
   VornVector r = right_, u = up_, f = front_;
-  if (!vorn_scene::NormalizeAxis(&r) || !vorn_scene::NormalizeAxis(&u) || !vorn_scene::NormalizeAxis(&f)) return;
+  if (!vorn_scene::NormalizeAxis(&r) || !vorn_scene::NormalizeAxis(&u) ||
+      !vorn_scene::NormalizeAxis(&f))
+    return;
   right_ = r;
   up_ = u;
   front_ = f;
   const VornVector& p = position_;
-  const float rows[16] = {r.x, u.x, f.x, 0.0f, r.y, u.y, f.y, 0.0f, r.z, u.z, f.z, 0.0f,
-                          -p.Dot(r), -p.Dot(u), -p.Dot(f), 1.0f};
+  const float rows[16] = {r.x, u.x, f.x, 0.0f, r.y,       u.y,       f.y,       0.0f,
+                          r.z, u.z, f.z, 0.0f, -p.Dot(r), -p.Dot(u), -p.Dot(f), 1.0f};
   view_.SetFloats(rows);
   viewProjection_.Multiply(view_, projection_);
 }

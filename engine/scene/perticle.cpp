@@ -16,7 +16,9 @@ namespace {
 
 VornObjectList perticleList;
 
-uint32_t Id(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
+uint32_t Id(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
 
 }  // namespace
 
@@ -34,15 +36,18 @@ void VornPerticle::Finalize() {
 }
 
 void VornPerticle::OnLostDeviceAll() {
-  for (VornObject* o = perticleList.GetTop(); o; o = o->GetNext()) static_cast<VornPerticle*>(o)->OnLostDevice();
+  for (VornObject* o = perticleList.GetTop(); o; o = o->GetNext())
+    static_cast<VornPerticle*>(o)->OnLostDevice();
 }
 
 void VornPerticle::OnResetDeviceAll() {
-  for (VornObject* o = perticleList.GetTop(); o; o = o->GetNext()) static_cast<VornPerticle*>(o)->OnResetDevice();
+  for (VornObject* o = perticleList.GetTop(); o; o = o->GetNext())
+    static_cast<VornPerticle*>(o)->OnResetDevice();
 }
 
 void VornPerticle::RenderingAll() {
-  for (VornObject* o = perticleList.GetTop(); o; o = o->GetNext()) static_cast<VornPerticle*>(o)->Rendering();
+  for (VornObject* o = perticleList.GetTop(); o; o = o->GetNext())
+    static_cast<VornPerticle*>(o)->Rendering();
 }
 
 VornPerticle::VornPerticle() {
@@ -59,8 +64,10 @@ VornPerticle* CreatePerticle(uint32_t maxParticles, uint32_t blend) {
   batch->maxTriangles_ = 2 * maxParticles;
   const uint32_t bytes = 3 * sizeof(VornVertex3D) * batch->maxTriangles_;
   const uint32_t kbytes = static_cast<uint32_t>(
-      ((6u * 24u + 160u) * static_cast<uint64_t>(batch->maxTriangles_) + sizeof(VornPerticle)) / 1024);
-  batch->store_.Create(bytes, blend, static_cast<int32_t>(batch->maxTriangles_), 3 * batch->maxTriangles_, kbytes);
+      ((6u * 24u + 160u) * static_cast<uint64_t>(batch->maxTriangles_) + sizeof(VornPerticle)) /
+      1024);
+  batch->store_.Create(bytes, blend, static_cast<int32_t>(batch->maxTriangles_),
+                       3 * batch->maxTriangles_, kbytes);
   return batch;
 }
 
@@ -83,8 +90,9 @@ bool VornPerticle::Billboard(VornVector corners[4], const VornVector* position) 
   VornVector eye;
   VornCamera::GetCurrentPosition(&eye);
   VornVector r, u, d;
-  if (!vorn_scene::FacingAxes(VornVector(position->x - eye.x, position->y - eye.y, position->z - eye.z),
-                              VornVector(0.0f, 1.0f, 0.0f), -1.0f, &r, &u, &d))
+  if (!vorn_scene::FacingAxes(
+          VornVector(position->x - eye.x, position->y - eye.y, position->z - eye.z),
+          VornVector(0.0f, 1.0f, 0.0f), -1.0f, &r, &u, &d))
     return false;
   for (int i = 0; i < 4; ++i) {
     const VornVector c = corners[i];
@@ -107,8 +115,8 @@ void VornPerticle::SetTexture(VornTexture* texture) {
   }
 }
 
-bool VornPerticle::Queue(float x, float y, float z, float width, float height, const int32_t source[4],
-                         uint32_t argb, bool rotate, uint32_t angle) {
+bool VornPerticle::Queue(float x, float y, float z, float width, float height,
+                         const int32_t source[4], uint32_t argb, bool rotate, uint32_t angle) {
   float uL = 0.0f, vT = 0.0f, uR = 0.0f, vB = 0.0f;
   if (texture_ && source) {
     uL = vorn_scene::TexU(texture_, static_cast<float>(source[0]));
@@ -119,10 +127,13 @@ bool VornPerticle::Queue(float x, float y, float z, float width, float height, c
   const float a = width * 0.5f, b = height * 0.5f;
   VornVector c[4] = {{-a, b, 0.0f}, {a, b, 0.0f}, {-a, -b, 0.0f}, {a, -b, 0.0f}};
   if (rotate)
-    for (VornVector& corner : c) VornMath::Rotate(&corner.x, &corner.y, static_cast<VornAngle>(angle));
+    for (VornVector& corner : c)
+      VornMath::Rotate(&corner.x, &corner.y, static_cast<VornAngle>(angle));
   const VornVector position(x, y, z);
   if (!Billboard(c, &position)) return true;
-  auto vertex = [argb](const VornVector& p, float u, float v) { return VornVertex3D{p.x, p.y, p.z, argb, u, v}; };
+  auto vertex = [argb](const VornVector& p, float u, float v) {
+    return VornVertex3D{p.x, p.y, p.z, argb, u, v};
+  };
   const VornVertex3D first[3] = {vertex(c[0], uL, vT), vertex(c[1], uR, vT), vertex(c[2], uL, vB)};
   const VornVertex3D second[3] = {vertex(c[2], uL, vB), vertex(c[3], uR, vB), vertex(c[1], uR, vT)};
   AddTriangle(first);
@@ -130,13 +141,13 @@ bool VornPerticle::Queue(float x, float y, float z, float width, float height, c
   return true;
 }
 
-bool VornPerticle::Set(float x, float y, float z, float width, float height, const int32_t source[4],
-                       uint32_t argb) {
+bool VornPerticle::Set(float x, float y, float z, float width, float height,
+                       const int32_t source[4], uint32_t argb) {
   return Queue(x, y, z, width, height, source, argb, false, 0);
 }
 
-bool VornPerticle::SetRotate(float x, float y, float z, float width, float height, const int32_t source[4],
-                             uint32_t argb, uint32_t angle) {
+bool VornPerticle::SetRotate(float x, float y, float z, float width, float height,
+                             const int32_t source[4], uint32_t argb, uint32_t angle) {
   return Queue(x, y, z, width, height, source, argb, true, angle);
 }
 

@@ -41,23 +41,26 @@ class VornPerticle : public VornObject {
   virtual void SetTexture(VornTexture* texture);
   // Queues a particle centred at (x, y, z); source is the texture rectangle in texels (read only
   // with a texture). Always true, also when the batch is full.
-  virtual bool Set(float x, float y, float z, float width, float height, const int32_t source[4], uint32_t argb);
+  virtual bool Set(float x, float y, float z, float width, float height, const int32_t source[4],
+                   uint32_t argb);
   // The same turned in its own plane by an engine angle.
-  virtual bool SetRotate(float x, float y, float z, float width, float height, const int32_t source[4],
-                         uint32_t argb, uint32_t angle);
+  virtual bool SetRotate(float x, float y, float z, float width, float height,
+                         const int32_t source[4], uint32_t argb, uint32_t angle);
   virtual void ResetBuffer();
   // Draws the queue with the world transform reset; the queue stays.
   virtual void Rendering();
 
   uint32_t GetCount() const { return count_; }
   uint32_t GetMaxTriangles() const { return maxTriangles_; }
-  const VornVertex3D* GetVertices() const { return reinterpret_cast<const VornVertex3D*>(store_.Mirror()); }
+  const VornVertex3D* GetVertices() const {
+    return reinterpret_cast<const VornVertex3D*>(store_.Mirror());
+  }
 
  private:
   friend VornPerticle* CreatePerticle(uint32_t, uint32_t);
   VornPerticle();
-  bool Queue(float x, float y, float z, float width, float height, const int32_t source[4], uint32_t argb,
-             bool rotate, uint32_t angle);
+  bool Queue(float x, float y, float z, float width, float height, const int32_t source[4],
+             uint32_t argb, bool rotate, uint32_t angle);
 
   VornTexture* texture_ = nullptr;
   uint32_t blend_ = 0;

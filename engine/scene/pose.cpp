@@ -21,8 +21,8 @@ bool NormalizeAxis(VornVector* v) {
   return true;
 }
 
-bool FacingAxes(const VornVector& f, VornVector up, float sign, VornVector* right, VornVector* upOut,
-                VornVector* front) {
+bool FacingAxes(const VornVector& f, VornVector up, float sign, VornVector* right,
+                VornVector* upOut, VornVector* front) {
   VornVector d = f;
   if (!NormalizeAxis(&d)) return false;
   if (d.x == 0.0f && d.z == 0.0f && (d.y == 1.0f || d.y == -1.0f)) up.Set(0.0f, 0.0f, -d.y);

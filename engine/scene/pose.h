@@ -12,9 +12,15 @@ namespace vorn_scene {
 void TurnAxes(VornVector* a, VornVector* b, int32_t angle);
 
 // About right: (up, front); about up: (front, right); about front: (right, up).
-inline void TurnAboutRight(VornVector* up, VornVector* front, int32_t angle) { TurnAxes(up, front, angle); }
-inline void TurnAboutUp(VornVector* right, VornVector* front, int32_t angle) { TurnAxes(front, right, angle); }
-inline void TurnAboutFront(VornVector* right, VornVector* up, int32_t angle) { TurnAxes(right, up, angle); }
+inline void TurnAboutRight(VornVector* up, VornVector* front, int32_t angle) {
+  TurnAxes(up, front, angle);
+}
+inline void TurnAboutUp(VornVector* right, VornVector* front, int32_t angle) {
+  TurnAxes(front, right, angle);
+}
+inline void TurnAboutFront(VornVector* right, VornVector* up, int32_t angle) {
+  TurnAxes(right, up, angle);
+}
 
 // v / |v|; false (v untouched) for a vector without a usable length.
 bool NormalizeAxis(VornVector* v);
@@ -22,7 +28,7 @@ bool NormalizeAxis(VornVector* v);
 // Axes looking along f: front = normalise(f); up is replaced by (0, 0, -front.y) when front is
 // straight up or down; right = sign x normalise(front x up); up = normalise(front x right).
 // False, writing nothing, when f or front x up has no length.
-bool FacingAxes(const VornVector& f, VornVector up, float sign, VornVector* right, VornVector* upOut,
-                VornVector* front);
+bool FacingAxes(const VornVector& f, VornVector up, float sign, VornVector* right,
+                VornVector* upOut, VornVector* front);
 
 }  // namespace vorn_scene

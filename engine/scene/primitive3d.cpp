@@ -14,8 +14,9 @@ namespace {
 
 VornObjectList primitive3dList;
 
-uint32_t Id(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
-
+uint32_t Id(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
 
 }  // namespace
 
@@ -43,7 +44,8 @@ void VornPrimitive3D::OnResetDeviceAll() {
 }
 
 void VornPrimitive3D::RenderingAll() {
-  for (VornObject* o = primitive3dList.GetTop(); o; o = o->GetNext()) static_cast<VornPrimitive3D*>(o)->Rendering();
+  for (VornObject* o = primitive3dList.GetTop(); o; o = o->GetNext())
+    static_cast<VornPrimitive3D*>(o)->Rendering();
 }
 
 VornPrimitive3D::VornPrimitive3D() {
@@ -52,7 +54,8 @@ VornPrimitive3D::VornPrimitive3D() {
   primitive3dList.InsertTop(this);
 }
 
-VornPrimitive3D* CreatePrimitive3D(uint32_t maxPrimitives, uint32_t blend, VornPrimitive3DKind kind) {
+VornPrimitive3D* CreatePrimitive3D(uint32_t maxPrimitives, uint32_t blend,
+                                   VornPrimitive3DKind kind) {
   if (kind < kVornPrimitive3DPoints || kind > kVornPrimitive3DTriangles) return nullptr;
   if (maxPrimitives > 0x00FFFFFFu / 72u) return nullptr;  // the byte counts must fit
   VornPrimitive3D* batch = new (std::nothrow) VornPrimitive3D();
@@ -62,7 +65,8 @@ VornPrimitive3D* CreatePrimitive3D(uint32_t maxPrimitives, uint32_t blend, VornP
   batch->perPrimitive_ = kind;
   const uint32_t vertices = kind * maxPrimitives;
   const uint32_t bytes = sizeof(VornVertex3D) * vertices;
-  const uint32_t kbytes = static_cast<uint32_t>((static_cast<uint64_t>(bytes) + sizeof(VornPrimitive3D)) / 1024);
+  const uint32_t kbytes =
+      static_cast<uint32_t>((static_cast<uint64_t>(bytes) + sizeof(VornPrimitive3D)) / 1024);
   batch->store_.Create(bytes, blend, static_cast<int32_t>(maxPrimitives), vertices, kbytes);
   return batch;
 }
@@ -117,8 +121,8 @@ void VornPrimitive3D::SetTexture(VornTexture* texture) {
 }
 
 bool VornPrimitive3D::PushStrip(uint32_t mode, const VornVertex3D* points, const float* halfWidths,
-                                const uint32_t* angles, const uint32_t* colors, const int32_t source[4],
-                                uint32_t n) {
+                                const uint32_t* angles, const uint32_t* colors,
+                                const int32_t source[4], uint32_t n) {
   if (perPrimitive_ != kVornPrimitive3DTriangles) return false;
   if (n < 2 || !points || !halfWidths || !angles || !colors) return true;
   float uL = 0.0f, vT = 0.0f, uR = 0.0f, vB = 0.0f;
@@ -144,15 +148,22 @@ bool VornPrimitive3D::PushStrip(uint32_t mode, const VornVertex3D* points, const
         default: return VornVector(b, 0.0f, a);
       }
     };
-    auto row = [&](uint32_t i) { return vT + static_cast<float>(i) * (vB - vT) / static_cast<float>(n - 1); };
+    auto row = [&](uint32_t i) {
+      return vT + static_cast<float>(i) * (vB - vT) / static_cast<float>(n - 1);
+    };
     auto vertex = [&](uint32_t i, float sign, float u) {
       const VornVector d = offset(i);
-      return VornVertex3D{points[i].x + sign * d.x, points[i].y + sign * d.y, points[i].z + sign * d.z,
-                          colors[i], u, row(i)};
+      return VornVertex3D{points[i].x + sign * d.x,
+                          points[i].y + sign * d.y,
+                          points[i].z + sign * d.z,
+                          colors[i],
+                          u,
+                          row(i)};
     };
     for (uint32_t i = 0; i + 1 < n; ++i) {
       VornVertex3D first[3] = {vertex(i, -1.0f, uL), vertex(i, 1.0f, uR), vertex(i + 1, -1.0f, uL)};
-      VornVertex3D second[3] = {vertex(i + 1, -1.0f, uL), vertex(i + 1, 1.0f, uR), vertex(i, 1.0f, uR)};
+      VornVertex3D second[3] = {vertex(i + 1, -1.0f, uL), vertex(i + 1, 1.0f, uR),
+                                vertex(i, 1.0f, uR)};
       PushPrimitive(first, 3);
       PushPrimitive(second, 3);
     }
@@ -183,9 +194,15 @@ bool VornPrimitive3D::PushQuad(const VornVertex3D p[4]) {
   return true;
 }
 
-bool VornPrimitive3D::PushTriangle(const VornVertex3D p[3]) { return PushShape(p, 3, kVornPrimitive3DTriangles); }
-bool VornPrimitive3D::PushLine(const VornVertex3D p[2]) { return PushShape(p, 2, kVornPrimitive3DLines); }
-bool VornPrimitive3D::PushPoint(const VornVertex3D p[1]) { return PushShape(p, 1, kVornPrimitive3DPoints); }
+bool VornPrimitive3D::PushTriangle(const VornVertex3D p[3]) {
+  return PushShape(p, 3, kVornPrimitive3DTriangles);
+}
+bool VornPrimitive3D::PushLine(const VornVertex3D p[2]) {
+  return PushShape(p, 2, kVornPrimitive3DLines);
+}
+bool VornPrimitive3D::PushPoint(const VornVertex3D p[1]) {
+  return PushShape(p, 1, kVornPrimitive3DPoints);
+}
 
 void VornPrimitive3D::ResetPose() {
   front_.Set(0.0f, 0.0f, 1.0f);
@@ -198,8 +215,9 @@ void VornPrimitive3D::UpdateMatrix() {
   vorn_scene::NormalizeAxis(&right_);
   vorn_scene::NormalizeAxis(&up_);
   vorn_scene::NormalizeAxis(&front_);
-  const float rows[16] = {right_.x, right_.y, right_.z, 0.0f, up_.x,       up_.y,       up_.z,       0.0f,
-                          front_.x, front_.y, front_.z, 0.0f, position_.x, position_.y, position_.z, 1.0f};
+  const float rows[16] = {right_.x,    right_.y,    right_.z,    0.0f,     up_.x,    up_.y,
+                          up_.z,       0.0f,        front_.x,    front_.y, front_.z, 0.0f,
+                          position_.x, position_.y, position_.z, 1.0f};
   world_.SetFloats(rows);
 }
 

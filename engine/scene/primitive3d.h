@@ -54,7 +54,8 @@ class VornPrimitive3D : public VornObject {
   // none), each point with its half width, engine angle and colour; source is the texture
   // rectangle in texels (read only with a texture). False on a batch that is not of triangles.
   virtual bool PushStrip(uint32_t mode, const VornVertex3D* points, const float* halfWidths,
-                         const uint32_t* angles, const uint32_t* colors, const int32_t source[4], uint32_t n);
+                         const uint32_t* angles, const uint32_t* colors, const int32_t source[4],
+                         uint32_t n);
   // The vertices carry u and v in texels. False on a batch of another kind.
   virtual bool PushQuad(const VornVertex3D p[4]);
   virtual bool PushTriangle(const VornVertex3D p[3]);
@@ -73,7 +74,9 @@ class VornPrimitive3D : public VornObject {
 
   uint32_t GetCount() const { return count_; }
   uint32_t GetMaxPrimitives() const { return maxPrimitives_; }
-  const VornVertex3D* GetVertices() const { return reinterpret_cast<const VornVertex3D*>(store_.Mirror()); }
+  const VornVertex3D* GetVertices() const {
+    return reinterpret_cast<const VornVertex3D*>(store_.Mirror());
+  }
   const VornMatrix& GetWorld() const { return world_; }
 
  private:

@@ -3,5 +3,5 @@
 #include "engine/core/app_trace.h"
 
 // Stand-ins until the module is built: each notes its call and does nothing else.
-void VornShader::Initialize() { VornTrace::Hit("VornShader::Initialize"); }
-void VornShader::Finalize() { VornTrace::Hit("VornShader::Finalize"); }
+void VornShader::Initialize() { vorn_trace::Hit("VornShader::Initialize"); }
+void VornShader::Finalize() { vorn_trace::Hit("VornShader::Finalize"); }

@@ -15,10 +15,14 @@ namespace {
 uint16_t useChars[65536];
 uint32_t useCharCount = 0;
 
-uint32_t Id(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
+uint32_t Id(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
 
 // The largest multiple of 4,096 not above bytes + 4,096.
-size_t BlockSizeFor(uint64_t bytes) { return static_cast<size_t>((bytes + 4096) & ~uint64_t{4095}); }
+size_t BlockSizeFor(uint64_t bytes) {
+  return static_cast<size_t>((bytes + 4096) & ~uint64_t{4095});
+}
 
 uint8_t* AllocateBlock(size_t bytes) {
   return static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT, PAGE_READWRITE));
@@ -108,7 +112,9 @@ VornFontBuffer::~VornFontBuffer() {
   Unlink();
 }
 
-const uint8_t* VornFontBuffer::GetData(uint32_t index) { return index < length_ ? block_ + index : nullptr; }
+const uint8_t* VornFontBuffer::GetData(uint32_t index) {
+  return index < length_ ? block_ + index : nullptr;
+}
 
 uint32_t VornFontBuffer::GetSize() { return length_; }
 
@@ -160,8 +166,9 @@ VornFontBuffer* CreateFontBuffer(const char* fileName, VornProgressCallback call
   std::fseek(f, 0, SEEK_END);
   const long size = std::ftell(f);
   std::fseek(f, 0, SEEK_SET);
-  uint8_t* block = size >= 0 && size < 0x7FFFE000L ? AllocateBlock(BlockSizeFor(static_cast<uint64_t>(size)))
-                                                    : nullptr;
+  uint8_t* block = size >= 0 && size < 0x7FFFE000L
+                       ? AllocateBlock(BlockSizeFor(static_cast<uint64_t>(size)))
+                       : nullptr;
   if (!block) {
     std::fclose(f);
     return buffer;

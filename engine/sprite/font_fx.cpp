@@ -3,5 +3,5 @@
 #include "engine/core/app_trace.h"
 
 // Stand-ins until the module is built: each notes its call and does nothing else.
-void VornFontFx::Initialize() { VornTrace::Hit("VornFontFx::Initialize"); }
-void VornFontFx::Finalize() { VornTrace::Hit("VornFontFx::Finalize"); }
+void VornFontFx::Initialize() { vorn_trace::Hit("VornFontFx::Initialize"); }
+void VornFontFx::Finalize() { vorn_trace::Hit("VornFontFx::Finalize"); }

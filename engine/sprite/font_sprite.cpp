@@ -10,7 +10,9 @@ namespace {
 
 VornObjectList fontSpriteList;
 
-uint32_t Id(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
+uint32_t Id(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ VornFontSprite::VornFontSprite() {
   std::memset(sprites_, 0, sizeof sprites_);
   std::memset(rowFill_, 0, sizeof rowFill_);
   pattern_ = nullptr;
-  sheetWidth_ = sheetHeight_ = sheetCount_ = rowsPerSheet_ = fontSize_ = patternWidth_ = patternHeight_ = 0;
+  sheetWidth_ = sheetHeight_ = sheetCount_ = rowsPerSheet_ = fontSize_ = patternWidth_ =
+      patternHeight_ = 0;
   for (VornFontGlyph& g : glyphs_) g = VornFontGlyph{-1, 0, 0, 0, 0, 0, 0, 0};
 }
 
@@ -89,6 +92,7 @@ uint32_t VornFontSprite::ReleaseSheets(VornProgressCallback callback) {
 }
 
 void VornFontSprite::LogComplete(uint32_t textureBytes) {
-  VornApp::Log("} シート数 %u / %u KB UseTexture / %u ByteUse / Complete!\n", static_cast<uint32_t>(sheetCount_),
-               textureBytes / 1024, static_cast<uint32_t>(sizeof(VornFontSprite)));
+  VornApp::Log("} シート数 %u / %u KB UseTexture / %u ByteUse / Complete!\n",
+               static_cast<uint32_t>(sheetCount_), textureBytes / 1024,
+               static_cast<uint32_t>(sizeof(VornFontSprite)));
 }

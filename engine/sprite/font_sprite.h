@@ -30,9 +30,9 @@ struct VornFontGlyph {
   int32_t top;
   int32_t right;
   int32_t bottom;
-  int32_t a;  // space before the black box (may be negative)
+  int32_t a;   // space before the black box (may be negative)
   uint32_t b;  // black-box width
-  int32_t c;  // space after the black box (may be negative)
+  int32_t c;   // space after the black box (may be negative)
 };
 static_assert(sizeof(VornFontGlyph) == 32);
 
@@ -63,14 +63,16 @@ class VornFontSprite : public VornObject {
   // Fixed pitch: every character advances by the font size, a glyph shifted by its A width.
   virtual void DrawString(const char* text, int32_t x, int32_t y, float z, uint32_t colour);
   // Proportional: a glyph advances by B + 1.
-  virtual void DrawStringProportional(const char* text, int32_t x, int32_t y, float z, uint32_t colour);
+  virtual void DrawStringProportional(const char* text, int32_t x, int32_t y, float z,
+                                      uint32_t colour);
   // One character into dst; 0 without a glyph index, else its byte length (queued or not).
   virtual uint32_t DrawChar(const char* ch, const RECT* dst, float z, uint32_t colour);
-  virtual uint32_t DrawCharRotate(const char* ch, const RECT* dst, float z, uint32_t colour, int32_t angle,
-                                  int32_t centreX, int32_t centreY);
-  virtual uint32_t DrawCharRotateXYZ(const char* ch, const RECT* dst, float z, uint32_t colour, int32_t angleX,
-                                     int32_t angleY, int32_t angleZ);
-  virtual uint32_t DrawCharQuad(const char* ch, const int32_t corners[4][2], float z, uint32_t colour);
+  virtual uint32_t DrawCharRotate(const char* ch, const RECT* dst, float z, uint32_t colour,
+                                  int32_t angle, int32_t centreX, int32_t centreY);
+  virtual uint32_t DrawCharRotateXYZ(const char* ch, const RECT* dst, float z, uint32_t colour,
+                                     int32_t angleX, int32_t angleY, int32_t angleZ);
+  virtual uint32_t DrawCharQuad(const char* ch, const int32_t corners[4][2], float z,
+                                uint32_t colour);
   virtual void Rendering();
   virtual void ResetBuffer();
   // Four i32 values (left, top, right, bottom), or null to clear.
@@ -88,16 +90,18 @@ class VornFontSprite : public VornObject {
   VornTexture* GetPatternTexture() const { return pattern_; }
 
  private:
-  friend VornFontSprite* CreateFontSprite(const char*, const char*, BOOL, uint32_t, VornProgressCallback);
-  friend VornFontSprite* CreateFontSprite(VornFontBuffer*, uint32_t, BOOL, const char*, int32_t, BOOL,
+  friend VornFontSprite* CreateFontSprite(const char*, const char*, BOOL, uint32_t,
                                           VornProgressCallback);
+  friend VornFontSprite* CreateFontSprite(VornFontBuffer*, uint32_t, BOOL, const char*, int32_t,
+                                          BOOL, VornProgressCallback);
   VornFontSprite();
 
   // The record of a code when it has a glyph, else null; *index gets the glyph index.
   const VornFontGlyph* Record(uint16_t code, int32_t* index);
   // The one-character operations: 0 without a glyph index, else the character's byte length;
   // a glyph with a record is handed to draw with its sheet sprite, sources and stage count.
-  uint32_t OneChar(const char* ch, const std::function<void(VornSprite*, const RECT*, uint32_t)>& draw);
+  uint32_t OneChar(const char* ch,
+                   const std::function<void(VornSprite*, const RECT*, uint32_t)>& draw);
   // Fills the stage rectangles of a record; returns the stage count.
   uint32_t Sources(const VornFontGlyph& g, RECT sources[2]) const;
   void Layout(const char* text, int32_t x, int32_t y, float z, uint32_t colour, bool proportional);
@@ -129,8 +133,9 @@ class VornFontSprite : public VornObject {
 };
 
 // A font from a ZFD file whose sheet images are entries of a ZAG archive.
-VornFontSprite* CreateFontSprite(const char* zfdFile, const char* archive, BOOL alphaFormat, uint32_t maxSprites,
-                                 VornProgressCallback callback);
+VornFontSprite* CreateFontSprite(const char* zfdFile, const char* archive, BOOL alphaFormat,
+                                 uint32_t maxSprites, VornProgressCallback callback);
 // A font rendered with a GDI font for every character of the buffer.
 VornFontSprite* CreateFontSprite(VornFontBuffer* buffer, uint32_t maxSprites, BOOL alphaFormat,
-                                 const char* faceName, int32_t size, BOOL bold, VornProgressCallback callback);
+                                 const char* faceName, int32_t size, BOOL bold,
+                                 VornProgressCallback callback);

@@ -40,7 +40,8 @@ const VornFontGlyph* VornFontSprite::Record(uint16_t code, int32_t* index) {
   return &g;
 }
 
-uint32_t VornFontSprite::OneChar(const char* ch, const std::function<void(VornSprite*, const RECT*, uint32_t)>& draw) {
+uint32_t VornFontSprite::OneChar(
+    const char* ch, const std::function<void(VornSprite*, const RECT*, uint32_t)>& draw) {
   uint16_t code = 0;
   uint32_t length = ReadChar(ch, &code);
   if (length == 0) return 0;
@@ -93,7 +94,8 @@ void VornFontSprite::GetFontSize(int32_t* out) {
   if (out) *out = fontSize_;
 }
 
-void VornFontSprite::Layout(const char* text, int32_t x, int32_t y, float z, uint32_t colour, bool proportional) {
+void VornFontSprite::Layout(const char* text, int32_t x, int32_t y, float z, uint32_t colour,
+                            bool proportional) {
   int32_t penX = x;
   int32_t penY = y;
   uint16_t code = 0;
@@ -134,7 +136,8 @@ void VornFontSprite::DrawString(const char* text, int32_t x, int32_t y, float z,
   Layout(text, x, y, z, colour, false);
 }
 
-void VornFontSprite::DrawStringProportional(const char* text, int32_t x, int32_t y, float z, uint32_t colour) {
+void VornFontSprite::DrawStringProportional(const char* text, int32_t x, int32_t y, float z,
+                                            uint32_t colour) {
   Layout(text, x, y, z, colour, true);
 }
 
@@ -171,21 +174,24 @@ uint32_t VornFontSprite::DrawChar(const char* ch, const RECT* dst, float z, uint
   });
 }
 
-uint32_t VornFontSprite::DrawCharRotate(const char* ch, const RECT* dst, float z, uint32_t colour, int32_t angle,
-                                        int32_t centreX, int32_t centreY) {
+uint32_t VornFontSprite::DrawCharRotate(const char* ch, const RECT* dst, float z, uint32_t colour,
+                                        int32_t angle, int32_t centreX, int32_t centreY) {
   return OneChar(ch, [&](VornSprite* sheet, const RECT* sources, uint32_t stages) {
-    sheet->DrawSquareRotate(dst, z, sources, colour, static_cast<uint32_t>(angle), centreX, centreY, stages);
+    sheet->DrawSquareRotate(dst, z, sources, colour, static_cast<uint32_t>(angle), centreX, centreY,
+                            stages);
   });
 }
 
-uint32_t VornFontSprite::DrawCharRotateXYZ(const char* ch, const RECT* dst, float z, uint32_t colour,
-                                           int32_t angleX, int32_t angleY, int32_t angleZ) {
+uint32_t VornFontSprite::DrawCharRotateXYZ(const char* ch, const RECT* dst, float z,
+                                           uint32_t colour, int32_t angleX, int32_t angleY,
+                                           int32_t angleZ) {
   return OneChar(ch, [&](VornSprite* sheet, const RECT* sources, uint32_t stages) {
     sheet->DrawSquareRotateXYZ(dst, z, sources, colour, angleX, angleY, angleZ, stages);
   });
 }
 
-uint32_t VornFontSprite::DrawCharQuad(const char* ch, const int32_t corners[4][2], float z, uint32_t colour) {
+uint32_t VornFontSprite::DrawCharQuad(const char* ch, const int32_t corners[4][2], float z,
+                                      uint32_t colour) {
   return OneChar(ch, [&](VornSprite* sheet, const RECT* sources, uint32_t stages) {
     sheet->DrawQuad(corners, z, sources, colour, stages);
   });

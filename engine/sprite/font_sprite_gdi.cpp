@@ -57,8 +57,9 @@ void VornFontSprite::PlaceGlyph(VornFont* font, uint16_t code, int32_t index, BO
       const int32_t y = r * cellHeight;
       font->SetDestination(kVornFontTexture, sheets_[s]);
       font->DrawCharAlpha(x + 1, y + 1, 0xFFFFFFFF, code);
-      glyphs_[index] = VornFontGlyph{s, x, y, static_cast<int32_t>(x + cellWidth), y + cellHeight,
-                                     abc.abcA, abc.abcB, abc.abcC};
+      glyphs_[index] = VornFontGlyph{
+          s,        x,        y,       static_cast<int32_t>(x + cellWidth), y + cellHeight,
+          abc.abcA, abc.abcB, abc.abcC};
       fill[r] = static_cast<int32_t>(x + cellWidth);
       placed = true;
     }
@@ -77,7 +78,8 @@ void VornFontSprite::PlaceGlyph(VornFont* font, uint16_t code, int32_t index, BO
 }
 
 VornFontSprite* CreateFontSprite(VornFontBuffer* buffer, uint32_t maxSprites, BOOL alphaFormat,
-                                 const char* faceName, int32_t size, BOOL bold, VornProgressCallback callback) {
+                                 const char* faceName, int32_t size, BOOL bold,
+                                 VornProgressCallback callback) {
   auto* font = new VornFontSprite();
   if (!buffer || buffer->GetSize() == 0) {
     VornApp::Log("エラー : バッファが存在しません\n");
@@ -91,8 +93,10 @@ VornFontSprite* CreateFontSprite(VornFontBuffer* buffer, uint32_t maxSprites, BO
   const uint32_t n = buffer->GetSize();
   const int64_t e = static_cast<int64_t>(std::sqrt(static_cast<double>(n / 2))) + 1;
   const int64_t p = PowerOfTwoAtLeast(e * cellHeight);
-  font->sheetWidth_ = static_cast<int32_t>(std::min<int64_t>({p, VornGraphics::GetMaxTextureWidth(), 1024}));
-  font->sheetHeight_ = static_cast<int32_t>(std::min<int64_t>({p, VornGraphics::GetMaxTextureHeight(), 1024}));
+  font->sheetWidth_ =
+      static_cast<int32_t>(std::min<int64_t>({p, VornGraphics::GetMaxTextureWidth(), 1024}));
+  font->sheetHeight_ =
+      static_cast<int32_t>(std::min<int64_t>({p, VornGraphics::GetMaxTextureHeight(), 1024}));
   VornApp::Log("シートサイズ [%dx%d] / ", font->sheetWidth_, font->sheetHeight_);
   if (cellHeight > font->sheetWidth_ || cellHeight > font->sheetHeight_) {
     VornApp::Log("%s", kTooLarge);

@@ -12,8 +12,8 @@
 #include "engine/sprite/zfd.h"
 #include "platform/win32_file.h"
 
-VornFontSprite* CreateFontSprite(const char* zfdFile, const char* archive, BOOL alphaFormat, uint32_t maxSprites,
-                                 VornProgressCallback callback) {
+VornFontSprite* CreateFontSprite(const char* zfdFile, const char* archive, BOOL alphaFormat,
+                                 uint32_t maxSprites, VornProgressCallback callback) {
   auto* font = new VornFontSprite();
   VornApp::SetCurrentDirectoryToExe();
   std::FILE* f = zfdFile ? PlatformFopen(zfdFile, "rb") : nullptr;
@@ -36,7 +36,9 @@ VornFontSprite* CreateFontSprite(const char* zfdFile, const char* archive, BOOL 
       font->sheets_[i] = CreateTexture(archive, name, alphaFormat ? 1 : 0, callback);
       if (callback) callback(0);
     }
-    if (whole) vornzfd::ReadGlyphs(f, &font->glyphs_[VornFontSprite::kZfdFirstRecord], VornFontSprite::kZfdRecordCount);
+    if (whole)
+      vornzfd::ReadGlyphs(f, &font->glyphs_[VornFontSprite::kZfdFirstRecord],
+                          VornFontSprite::kZfdRecordCount);
     std::fclose(f);
   }
   font->FinishSheets(maxSprites, callback);

@@ -3,7 +3,7 @@
 #include "engine/core/app_trace.h"
 
 // Stand-ins until the module is built: each notes its call and does nothing else.
-void VornPrimitive::Initialize() { VornTrace::Hit("VornPrimitive::Initialize"); }
-void VornPrimitive::Finalize() { VornTrace::Hit("VornPrimitive::Finalize"); }
-void VornPrimitive::OnLostDeviceAll() { VornTrace::Hit("VornPrimitive::OnLostDeviceAll"); }
-void VornPrimitive::OnResetDeviceAll() { VornTrace::Hit("VornPrimitive::OnResetDeviceAll"); }
+void VornPrimitive::Initialize() { vorn_trace::Hit("VornPrimitive::Initialize"); }
+void VornPrimitive::Finalize() { vorn_trace::Hit("VornPrimitive::Finalize"); }
+void VornPrimitive::OnLostDeviceAll() { vorn_trace::Hit("VornPrimitive::OnLostDeviceAll"); }
+void VornPrimitive::OnResetDeviceAll() { vorn_trace::Hit("VornPrimitive::OnResetDeviceAll"); }

@@ -11,11 +11,13 @@ namespace {
 
 VornObjectList spriteList;
 
-constexpr const char* kBlendNames[8] = {"None Blend / ",   "Normal Blend / ",  "Add Blend / ",
-                                        "Sub Blend / ",    "Mul Blend / ",     "OneOne Blend / ",
+constexpr const char* kBlendNames[8] = {"None Blend / ",   "Normal Blend / ", "Add Blend / ",
+                                        "Sub Blend / ",    "Mul Blend / ",    "OneOne Blend / ",
                                         "Bright Blend / ", "Revease Blend / "};
 
-uint32_t Id(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
+uint32_t Id(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
 
 double VideoMegabytes() { return VornGraphics::GetVideoMemoryUse() * (1.0 / 1048576.0); }
 
@@ -44,18 +46,23 @@ void VornSprite::Finalize() {
 }
 
 void VornSprite::OnLostDeviceAll() {
-  for (VornObject* o = spriteList.GetTop(); o; o = o->GetNext()) static_cast<VornSprite*>(o)->OnLostDevice();
+  for (VornObject* o = spriteList.GetTop(); o; o = o->GetNext())
+    static_cast<VornSprite*>(o)->OnLostDevice();
 }
 
 void VornSprite::OnResetDeviceAll() {
-  for (VornObject* o = spriteList.GetTop(); o; o = o->GetNext()) static_cast<VornSprite*>(o)->OnResetDevice();
+  for (VornObject* o = spriteList.GetTop(); o; o = o->GetNext())
+    static_cast<VornSprite*>(o)->OnResetDevice();
 }
 
 void VornSprite::RenderingAll() {
-  for (VornObject* o = spriteList.GetTop(); o; o = o->GetNext()) static_cast<VornSprite*>(o)->Rendering();
+  for (VornObject* o = spriteList.GetTop(); o; o = o->GetNext())
+    static_cast<VornSprite*>(o)->Rendering();
 }
 
-DWORD VornSprite::FvfOf(uint32_t stages) { return D3DFVF_XYZRHW | D3DFVF_DIFFUSE | (stages << D3DFVF_TEXCOUNT_SHIFT); }
+DWORD VornSprite::FvfOf(uint32_t stages) {
+  return D3DFVF_XYZRHW | D3DFVF_DIFFUSE | (stages << D3DFVF_TEXCOUNT_SHIFT);
+}
 uint32_t VornSprite::VertexSizeOf(uint32_t stages) { return 20 + 8 * stages; }
 
 VornSprite::VornSprite() {
@@ -77,7 +84,8 @@ VornSprite::VornSprite() {
   countedBytes_ = 0;
 }
 
-VornSprite* CreateSprite(uint32_t spriteCount, uint32_t stageCount, uint32_t blend, VornProgressCallback) {
+VornSprite* CreateSprite(uint32_t spriteCount, uint32_t stageCount, uint32_t blend,
+                         VornProgressCallback) {
   if (stageCount > VornSprite::kMaxStages) return nullptr;
   // Two triangles of three vertices a sprite; beyond this the byte counts no longer fit.
   if (spriteCount > 0x00FFFFFFu / 52u) return nullptr;
@@ -103,8 +111,8 @@ VornSprite* CreateSprite(uint32_t spriteCount, uint32_t stageCount, uint32_t ble
   }
   if (blend < 8) VornApp::Log("%s", kBlendNames[blend]);
   const uint32_t kbytes = static_cast<uint32_t>(
-      (sizeof(VornSprite) +
-       static_cast<uint64_t>(sprite->maxTriangles_) * (3u * sprite->vertexSize_ + sizeof(VornSpriteSortRecord))) /
+      (sizeof(VornSprite) + static_cast<uint64_t>(sprite->maxTriangles_) *
+                                (3u * sprite->vertexSize_ + sizeof(VornSpriteSortRecord))) /
       1024);
   if (VornGraphics::GetCapsValue()) {
     VornApp::Log("MaxPolygon %d / MaxVertex %u / %u KByteUse / Complete!\n", sprite->maxTriangles_,
@@ -112,8 +120,8 @@ VornSprite* CreateSprite(uint32_t spriteCount, uint32_t stageCount, uint32_t ble
   } else {
     sprite->countedBytes_ = static_cast<int32_t>(bufferBytes);
     VornGraphics::AddVideoMemoryUse(sprite->countedBytes_);
-    VornApp::Log("MaxPolygon %d / MaxVertex %u / %u KByteUse / Complete! [VRAM %.3lfMB]\n", sprite->maxTriangles_,
-                 3 * sprite->maxTriangles_, kbytes, VideoMegabytes());
+    VornApp::Log("MaxPolygon %d / MaxVertex %u / %u KByteUse / Complete! [VRAM %.3lfMB]\n",
+                 sprite->maxTriangles_, 3 * sprite->maxTriangles_, kbytes, VideoMegabytes());
   }
   return sprite;
 }
@@ -141,7 +149,8 @@ VornSprite::~VornSprite() {
 HRESULT VornSprite::CreateBuffer() {
   IDirect3DDevice8* device = VornGraphics::GetDevice();
   if (!device) return D3DERR_INVALIDCALL;
-  return device->CreateVertexBuffer(maxTriangles_ * vertexSize_ * 3, kUsage, fvf_, D3DPOOL_DEFAULT, &vertexBuffer_);
+  return device->CreateVertexBuffer(maxTriangles_ * vertexSize_ * 3, kUsage, fvf_, D3DPOOL_DEFAULT,
+                                    &vertexBuffer_);
 }
 
 void VornSprite::OnLostDevice() {
@@ -212,7 +221,8 @@ void VornSprite::ResetBuffer() {
 
 void VornSprite::ClearUsedBuckets() {
   if (lowBucket_ <= highBucket_)
-    std::memset(&bucketHead_[lowBucket_], 0, (highBucket_ - lowBucket_ + 1) * sizeof bucketHead_[0]);
+    std::memset(&bucketHead_[lowBucket_], 0,
+                (highBucket_ - lowBucket_ + 1) * sizeof bucketHead_[0]);
   lowBucket_ = kBuckets;
   highBucket_ = 0;
 }

@@ -84,9 +84,9 @@ class VornSprite : public VornObject {
   virtual uint32_t DrawSquareRotate(const RECT* dest, float z, const RECT* source,
                                     const uint32_t* colours, uint32_t angle, int32_t pivotX,
                                     int32_t pivotY, uint32_t stages);
-  virtual uint32_t DrawSquareRotate(const RECT* dest, float z, const RECT* source,
-                                    uint32_t colour, uint32_t angle, int32_t pivotX,
-                                    int32_t pivotY, uint32_t stages);
+  virtual uint32_t DrawSquareRotate(const RECT* dest, float z, const RECT* source, uint32_t colour,
+                                    uint32_t angle, int32_t pivotX, int32_t pivotY,
+                                    uint32_t stages);
   // Turned in 3D about its centre and drawn in perspective (perspective-correct texturing).
   virtual uint32_t DrawSquareRotateXYZ(const VornRect* dest, float z, const VornRect* source,
                                        const uint32_t* colours, int32_t angleX, int32_t angleY,
@@ -111,8 +111,8 @@ class VornSprite : public VornObject {
                             uint32_t colour, uint32_t stages);
   // One band through n sections (centre, half width, angle, colour each), stage 0 textured.
   virtual uint32_t DrawBand(const VornPoint* centres, float z, const float* halfWidths,
-                            const uint32_t* angles, const uint32_t* colours,
-                            const VornRect* source, uint32_t n);
+                            const uint32_t* angles, const uint32_t* colours, const VornRect* source,
+                            uint32_t n);
   virtual uint32_t DrawBand(const float* x, const float* y, float z, const float* halfWidths,
                             const uint32_t* angles, const uint32_t* colours, const RECT* source,
                             uint32_t n);

@@ -15,11 +15,24 @@
 namespace {
 
 enum Operation {
-  kSquareF4, kSquareF1, kSquareI4, kSquareI1,
-  kRotateF4, kRotateF1, kRotateI4, kRotateI1,
-  kXyzF4, kXyzF1, kXyzI4, kXyzI1,
-  kQuadF4, kQuadF1, kQuadI4, kQuadI1,
-  kBandF, kBandI,
+  kSquareF4,
+  kSquareF1,
+  kSquareI4,
+  kSquareI1,
+  kRotateF4,
+  kRotateF1,
+  kRotateI4,
+  kRotateI1,
+  kXyzF4,
+  kXyzF1,
+  kXyzI4,
+  kXyzI1,
+  kQuadF4,
+  kQuadF1,
+  kQuadI4,
+  kQuadI1,
+  kBandF,
+  kBandI,
   kOperationCount
 };
 
@@ -35,8 +48,8 @@ struct Edges {
 };
 
 Edges Read(const RECT* r, uint32_t i) {
-  return {static_cast<float>(r[i].left), static_cast<float>(r[i].top), static_cast<float>(r[i].right),
-          static_cast<float>(r[i].bottom)};
+  return {static_cast<float>(r[i].left), static_cast<float>(r[i].top),
+          static_cast<float>(r[i].right), static_cast<float>(r[i].bottom)};
 }
 
 Edges Read(const VornRect* r, uint32_t i) {
@@ -48,8 +61,8 @@ bool DepthAccepted(float z) { return z >= 0.0f && z <= 65535.0f; }
 
 // The edges of the stages this call computes, from the source rectangles in texels.
 template <class Source>
-void ComputeEdges(OperationMemory& m, VornTexture* const textures[], const Source* source, uint32_t stages,
-                  float texel) {
+void ComputeEdges(OperationMemory& m, VornTexture* const textures[], const Source* source,
+                  uint32_t stages, float texel) {
   m.texelOffset = texel;
   for (uint32_t i = 0; i < stages; ++i) {
     VornTexture* texture = textures[i];
@@ -65,7 +78,8 @@ void ComputeEdges(OperationMemory& m, VornTexture* const textures[], const Sourc
 
 // Corners c0 to c3 (the source's top-left, top-right, bottom-right, bottom-left) without
 // their positions: depth, colours, and the coordinates of every stage.
-void FillCorners(VornSpriteVertex c[4], const OperationMemory& m, float z, const uint32_t colours[4]) {
+void FillCorners(VornSpriteVertex c[4], const OperationMemory& m, float z,
+                 const uint32_t colours[4]) {
   static constexpr int kU[4] = {0, 2, 2, 0};
   static constexpr int kV[4] = {1, 1, 3, 3};
   for (int k = 0; k < 4; ++k) {
@@ -92,7 +106,8 @@ class VornSpriteShape {
   VornSpriteShape(VornSprite* sprite, Operation op) : sprite_(sprite), m_(memory[op]) {}
 
   template <class Source>
-  void Prepare(const Source* source, uint32_t stages, float texel, float z, const Colours& colours) {
+  void Prepare(const Source* source, uint32_t stages, float texel, float z,
+               const Colours& colours) {
     VornTexture* textures[VornSprite::kMaxStages];
     for (uint32_t i = 0; i < VornSprite::kMaxStages; ++i) textures[i] = sprite_->GetTexture(i);
     ComputeEdges(m_, textures, source, stages, texel);
@@ -119,8 +134,8 @@ class VornSpriteShape {
 };
 
 template <class Source>
-uint32_t Square(VornSprite* sprite, Operation op, Edges d, float z, const Source* source, const Colours& colours,
-                uint32_t stages, float texel) {
+uint32_t Square(VornSprite* sprite, Operation op, Edges d, float z, const Source* source,
+                const Colours& colours, uint32_t stages, float texel) {
   if (!DepthAccepted(z) || stages > VornSprite::kMaxStages) return 0;
   VornSpriteShape shape(sprite, op);
   shape.Prepare(source, stages, texel, z, colours);
@@ -133,12 +148,13 @@ uint32_t Square(VornSprite* sprite, Operation op, Edges d, float z, const Source
 }
 
 template <class Source>
-uint32_t Rotated(VornSprite* sprite, Operation op, Edges d, float px, float py, uint32_t angle, float z,
-                 const Source* source, const Colours& colours, uint32_t stages) {
+uint32_t Rotated(VornSprite* sprite, Operation op, Edges d, float px, float py, uint32_t angle,
+                 float z, const Source* source, const Colours& colours, uint32_t stages) {
   if (!DepthAccepted(z) || stages > VornSprite::kMaxStages) return 0;
   VornSpriteShape shape(sprite, op);
   shape.Prepare(source, stages, VornTexture::GetTexelOffset(), z, colours);
-  const float corners[4][2] = {{d.left, d.top}, {d.right, d.top}, {d.right, d.bottom}, {d.left, d.bottom}};
+  const float corners[4][2] = {
+      {d.left, d.top}, {d.right, d.top}, {d.right, d.bottom}, {d.left, d.bottom}};
   for (int k = 0; k < 4; ++k) {
     float x = corners[k][0] - px, y = corners[k][1] - py;
     VornMath::Rotate(&x, &y, static_cast<VornAngle>(angle));
@@ -196,84 +212,97 @@ Edges Destination(const RECT* r) { return Read(r, 0); }
 
 }  // namespace
 
-VornTexture* VornSprite::GetTexture(uint32_t stage) const { return stage < kMaxStages ? texture_[stage] : nullptr; }
+VornTexture* VornSprite::GetTexture(uint32_t stage) const {
+  return stage < kMaxStages ? texture_[stage] : nullptr;
+}
 
-uint32_t VornSprite::DrawSquare(const VornRect* dest, float z, const VornRect* source, const uint32_t* colours,
-                                uint32_t stages) {
+uint32_t VornSprite::DrawSquare(const VornRect* dest, float z, const VornRect* source,
+                                const uint32_t* colours, uint32_t stages) {
   return Square(this, kSquareF4, Destination(dest), z, source, Colours(colours), stages,
                 VornTexture::GetTexelOffset());
 }
 
-uint32_t VornSprite::DrawSquare(const VornRect* dest, float z, const VornRect* source, uint32_t colour,
-                                uint32_t stages) {
+uint32_t VornSprite::DrawSquare(const VornRect* dest, float z, const VornRect* source,
+                                uint32_t colour, uint32_t stages) {
   return Square(this, kSquareF1, Destination(dest), z, source, Colours(colour), stages, 0.0f);
 }
 
-uint32_t VornSprite::DrawSquare(const RECT* dest, float z, const RECT* source, const uint32_t* colours,
-                                uint32_t stages) {
+uint32_t VornSprite::DrawSquare(const RECT* dest, float z, const RECT* source,
+                                const uint32_t* colours, uint32_t stages) {
   return Square(this, kSquareI4, Destination(dest), z, source, Colours(colours), stages,
                 VornTexture::GetTexelOffset());
 }
 
-uint32_t VornSprite::DrawSquare(const RECT* dest, float z, const RECT* source, uint32_t colour, uint32_t stages) {
+uint32_t VornSprite::DrawSquare(const RECT* dest, float z, const RECT* source, uint32_t colour,
+                                uint32_t stages) {
   return Square(this, kSquareI1, Destination(dest), z, source, Colours(colour), stages, 0.0f);
 }
 
-uint32_t VornSprite::DrawSquareRotate(const VornRect* dest, float z, const VornRect* source, const uint32_t* colours,
-                                      uint32_t angle, float pivotX, float pivotY, uint32_t stages) {
+uint32_t VornSprite::DrawSquareRotate(const VornRect* dest, float z, const VornRect* source,
+                                      const uint32_t* colours, uint32_t angle, float pivotX,
+                                      float pivotY, uint32_t stages) {
   const Edges d = Destination(dest);
-  return Rotated(this, kRotateF4, d, d.left + pivotX, d.top + pivotY, angle, z, source, Colours(colours), stages);
+  return Rotated(this, kRotateF4, d, d.left + pivotX, d.top + pivotY, angle, z, source,
+                 Colours(colours), stages);
 }
 
-uint32_t VornSprite::DrawSquareRotate(const VornRect* dest, float z, const VornRect* source, uint32_t colour,
-                                      uint32_t angle, float pivotX, float pivotY, uint32_t stages) {
+uint32_t VornSprite::DrawSquareRotate(const VornRect* dest, float z, const VornRect* source,
+                                      uint32_t colour, uint32_t angle, float pivotX, float pivotY,
+                                      uint32_t stages) {
   const Edges d = Destination(dest);
-  return Rotated(this, kRotateF1, d, d.left + pivotX, d.top + pivotY, angle, z, source, Colours(colour), stages);
+  return Rotated(this, kRotateF1, d, d.left + pivotX, d.top + pivotY, angle, z, source,
+                 Colours(colour), stages);
 }
 
-uint32_t VornSprite::DrawSquareRotate(const RECT* dest, float z, const RECT* source, const uint32_t* colours,
-                                      uint32_t angle, int32_t pivotX, int32_t pivotY, uint32_t stages) {
+uint32_t VornSprite::DrawSquareRotate(const RECT* dest, float z, const RECT* source,
+                                      const uint32_t* colours, uint32_t angle, int32_t pivotX,
+                                      int32_t pivotY, uint32_t stages) {
   return Rotated(this, kRotateI4, Destination(dest), static_cast<float>(dest->left + pivotX),
-                 static_cast<float>(dest->top + pivotY), angle, z, source, Colours(colours), stages);
+                 static_cast<float>(dest->top + pivotY), angle, z, source, Colours(colours),
+                 stages);
 }
 
-uint32_t VornSprite::DrawSquareRotate(const RECT* dest, float z, const RECT* source, uint32_t colour,
-                                      uint32_t angle, int32_t pivotX, int32_t pivotY, uint32_t stages) {
+uint32_t VornSprite::DrawSquareRotate(const RECT* dest, float z, const RECT* source,
+                                      uint32_t colour, uint32_t angle, int32_t pivotX,
+                                      int32_t pivotY, uint32_t stages) {
   return Rotated(this, kRotateI1, Destination(dest), static_cast<float>(dest->left + pivotX),
                  static_cast<float>(dest->top + pivotY), angle, z, source, Colours(colour), stages);
 }
 
 uint32_t VornSprite::DrawSquareRotateXYZ(const VornRect* dest, float z, const VornRect* source,
-                                         const uint32_t* colours, int32_t angleX, int32_t angleY, int32_t angleZ,
-                                         uint32_t stages) {
+                                         const uint32_t* colours, int32_t angleX, int32_t angleY,
+                                         int32_t angleZ, uint32_t stages) {
   const int32_t angles[3] = {angleX, angleY, angleZ};
   return Perspective(this, kXyzF4, dest->GetLeft(), dest->GetTop(), dest->GetWidth() * 0.5f,
                      dest->GetHeight() * 0.5f, angles, z, source, Colours(colours), stages);
 }
 
-uint32_t VornSprite::DrawSquareRotateXYZ(const VornRect* dest, float z, const VornRect* source, uint32_t colour,
-                                         int32_t angleX, int32_t angleY, int32_t angleZ, uint32_t stages) {
+uint32_t VornSprite::DrawSquareRotateXYZ(const VornRect* dest, float z, const VornRect* source,
+                                         uint32_t colour, int32_t angleX, int32_t angleY,
+                                         int32_t angleZ, uint32_t stages) {
   const int32_t angles[3] = {angleX, angleY, angleZ};
   return Perspective(this, kXyzF1, dest->GetLeft(), dest->GetTop(), dest->GetWidth() * 0.5f,
                      dest->GetHeight() * 0.5f, angles, z, source, Colours(colour), stages);
 }
 
-uint32_t VornSprite::DrawSquareRotateXYZ(const RECT* dest, float z, const RECT* source, const uint32_t* colours,
-                                         int32_t angleX, int32_t angleY, int32_t angleZ, uint32_t stages) {
+uint32_t VornSprite::DrawSquareRotateXYZ(const RECT* dest, float z, const RECT* source,
+                                         const uint32_t* colours, int32_t angleX, int32_t angleY,
+                                         int32_t angleZ, uint32_t stages) {
   const int32_t angles[3] = {angleX, angleY, angleZ};
   return Perspective(this, kXyzI4, static_cast<float>(dest->left), static_cast<float>(dest->top),
                      static_cast<float>((dest->right - dest->left) / 2),
-                     static_cast<float>((dest->bottom - dest->top) / 2), angles, z, source, Colours(colours),
-                     stages);
+                     static_cast<float>((dest->bottom - dest->top) / 2), angles, z, source,
+                     Colours(colours), stages);
 }
 
-uint32_t VornSprite::DrawSquareRotateXYZ(const RECT* dest, float z, const RECT* source, uint32_t colour,
-                                         int32_t angleX, int32_t angleY, int32_t angleZ, uint32_t stages) {
+uint32_t VornSprite::DrawSquareRotateXYZ(const RECT* dest, float z, const RECT* source,
+                                         uint32_t colour, int32_t angleX, int32_t angleY,
+                                         int32_t angleZ, uint32_t stages) {
   const int32_t angles[3] = {angleX, angleY, angleZ};
   return Perspective(this, kXyzI1, static_cast<float>(dest->left), static_cast<float>(dest->top),
                      static_cast<float>((dest->right - dest->left) / 2),
-                     static_cast<float>((dest->bottom - dest->top) / 2), angles, z, source, Colours(colour),
-                     stages);
+                     static_cast<float>((dest->bottom - dest->top) / 2), angles, z, source,
+                     Colours(colour), stages);
 }
 
 namespace {
@@ -294,29 +323,29 @@ void IntegerCorners(const int32_t corners[4][2], float xy[4][2]) {
 
 }  // namespace
 
-uint32_t VornSprite::DrawQuad(const VornPoint* corners, float z, const VornRect* source, const uint32_t* colours,
-                              uint32_t stages) {
+uint32_t VornSprite::DrawQuad(const VornPoint* corners, float z, const VornRect* source,
+                              const uint32_t* colours, uint32_t stages) {
   float xy[4][2];
   PointCorners(corners, xy);
   return Quad(this, kQuadF4, xy, z, source, Colours(colours), stages);
 }
 
-uint32_t VornSprite::DrawQuad(const VornPoint* corners, float z, const VornRect* source, uint32_t colour,
-                              uint32_t stages) {
+uint32_t VornSprite::DrawQuad(const VornPoint* corners, float z, const VornRect* source,
+                              uint32_t colour, uint32_t stages) {
   float xy[4][2];
   PointCorners(corners, xy);
   return Quad(this, kQuadF1, xy, z, source, Colours(colour), stages);
 }
 
-uint32_t VornSprite::DrawQuad(const int32_t corners[4][2], float z, const RECT* source, const uint32_t* colours,
-                              uint32_t stages) {
+uint32_t VornSprite::DrawQuad(const int32_t corners[4][2], float z, const RECT* source,
+                              const uint32_t* colours, uint32_t stages) {
   float xy[4][2];
   IntegerCorners(corners, xy);
   return Quad(this, kQuadI4, xy, z, source, Colours(colours), stages);
 }
 
-uint32_t VornSprite::DrawQuad(const int32_t corners[4][2], float z, const RECT* source, uint32_t colour,
-                              uint32_t stages) {
+uint32_t VornSprite::DrawQuad(const int32_t corners[4][2], float z, const RECT* source,
+                              uint32_t colour, uint32_t stages) {
   float xy[4][2];
   IntegerCorners(corners, xy);
   return Quad(this, kQuadI1, xy, z, source, Colours(colour), stages);
@@ -334,11 +363,13 @@ struct BandCentres {
 };
 
 template <class Source>
-uint32_t Band(VornSprite* sprite, Operation op, const BandCentres& centres, float z, const float* halfWidths,
-              const uint32_t* angles, const uint32_t* colours, const Source* source, uint32_t n) {
+uint32_t Band(VornSprite* sprite, Operation op, const BandCentres& centres, float z,
+              const float* halfWidths, const uint32_t* angles, const uint32_t* colours,
+              const Source* source, uint32_t n) {
   if (!DepthAccepted(z)) return 0;
   OperationMemory& m = memory[op];
-  VornTexture* textures[VornSprite::kMaxStages] = {sprite->GetTexture(0), nullptr, nullptr, nullptr};
+  VornTexture* textures[VornSprite::kMaxStages] = {sprite->GetTexture(0), nullptr, nullptr,
+                                                   nullptr};
   ComputeEdges(m, textures, source, 1, VornTexture::GetTexelOffset());
   const float uL = m.edges[0][0], vT = m.edges[0][1], uR = m.edges[0][2], vB = m.edges[0][3];
   const float vz = z * (1.0f / 65536.0f);
@@ -370,12 +401,15 @@ uint32_t Band(VornSprite* sprite, Operation op, const BandCentres& centres, floa
 
 }  // namespace
 
-uint32_t VornSprite::DrawBand(const VornPoint* centres, float z, const float* halfWidths, const uint32_t* angles,
-                              const uint32_t* colours, const VornRect* source, uint32_t n) {
-  return Band(this, kBandF, BandCentres{centres, nullptr, nullptr}, z, halfWidths, angles, colours, source, n);
+uint32_t VornSprite::DrawBand(const VornPoint* centres, float z, const float* halfWidths,
+                              const uint32_t* angles, const uint32_t* colours,
+                              const VornRect* source, uint32_t n) {
+  return Band(this, kBandF, BandCentres{centres, nullptr, nullptr}, z, halfWidths, angles, colours,
+              source, n);
 }
 
 uint32_t VornSprite::DrawBand(const float* x, const float* y, float z, const float* halfWidths,
-                              const uint32_t* angles, const uint32_t* colours, const RECT* source, uint32_t n) {
+                              const uint32_t* angles, const uint32_t* colours, const RECT* source,
+                              uint32_t n) {
   return Band(this, kBandI, BandCentres{nullptr, x, y}, z, halfWidths, angles, colours, source, n);
 }

@@ -34,7 +34,8 @@ void VornSprite::QueueSorted(const VornSpriteVertex v[3], uint32_t bucket) {
 
 void VornSprite::QueueMirror(const VornSpriteVertex* v, uint32_t triangles) {
   uint8_t* out = mirror_ + mirrorBytes_;
-  for (uint32_t i = 0; i < triangles * 3; ++i, out += vertexSize_) std::memcpy(out, &v[i], vertexSize_);
+  for (uint32_t i = 0; i < triangles * 3; ++i, out += vertexSize_)
+    std::memcpy(out, &v[i], vertexSize_);
   mirrorBytes_ += triangles * 3 * vertexSize_;
   triangleCount_ += triangles;
 }
@@ -45,7 +46,8 @@ uint32_t VornSprite::AddTriangle(VornSpriteVertex v[3], float z) {
   if (sortOn_ && !(z >= 0.0f && z < 65536.0f)) return 0;
   const float s = VornTexture::GetScreenOffset();
   if (scalingOn_) {
-    const float k = 1.0f / (((z - scaleReferenceZ_) * scaleStrength_ + 65536.0f) * (1.0f / 65536.0f));
+    const float k =
+        1.0f / (((z - scaleReferenceZ_) * scaleStrength_ + 65536.0f) * (1.0f / 65536.0f));
     for (int i = 0; i < 3; ++i) {
       v[i].x = (v[i].x - scaleCentreX_) * k + scaleCentreX_;
       v[i].y = (v[i].y - scaleCentreY_) * k + scaleCentreY_;

@@ -9,13 +9,16 @@ namespace vornzfd {
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 }  // namespace
 
 bool ReadHeader(std::FILE* f, Header* header) {
   uint8_t bytes[20] = {};
-  if (std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes || std::memcmp(bytes, "ZFD", 4) != 0) return false;
+  if (std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes || std::memcmp(bytes, "ZFD", 4) != 0)
+    return false;
   header->fontSize = U32(bytes + 4);
   header->sheetCount = U32(bytes + 8);
   header->sheetWidth = U32(bytes + 12);
@@ -35,10 +38,14 @@ uint32_t ReadGlyphs(std::FILE* f, VornFontGlyph* out, uint32_t count) {
   const size_t whole = std::fread(bytes.data(), 1, bytes.size(), f) / sizeof(VornFontGlyph);
   for (size_t i = 0; i < whole; ++i) {
     const uint8_t* p = &bytes[i * sizeof(VornFontGlyph)];
-    out[i] = VornFontGlyph{static_cast<int32_t>(U32(p)),      static_cast<int32_t>(U32(p + 4)),
-                           static_cast<int32_t>(U32(p + 8)),  static_cast<int32_t>(U32(p + 12)),
-                           static_cast<int32_t>(U32(p + 16)), static_cast<int32_t>(U32(p + 20)),
-                           U32(p + 24),                       static_cast<int32_t>(U32(p + 28))};
+    out[i] = VornFontGlyph{static_cast<int32_t>(U32(p)),
+                           static_cast<int32_t>(U32(p + 4)),
+                           static_cast<int32_t>(U32(p + 8)),
+                           static_cast<int32_t>(U32(p + 12)),
+                           static_cast<int32_t>(U32(p + 16)),
+                           static_cast<int32_t>(U32(p + 20)),
+                           U32(p + 24),
+                           static_cast<int32_t>(U32(p + 28))};
   }
   return static_cast<uint32_t>(whole);
 }

@@ -34,9 +34,12 @@ uint32_t CoverColour(float alpha) {
 
 bool PlainCover(uint8_t mode, FadeTexture* texture) {
   switch (mode) {
-    case 1: case 2: *texture = kFadeBlack; return true;
-    case 5: case 6: *texture = kFadeWhite; return true;
-    case 7: case 8: *texture = kFadeRed; return true;
+    case 1:
+    case 2: *texture = kFadeBlack; return true;
+    case 5:
+    case 6: *texture = kFadeWhite; return true;
+    case 7:
+    case 8: *texture = kFadeRed; return true;
     default: return false;
   }
 }
@@ -69,11 +72,12 @@ int GetFadeQuads(FadeQuad quads[kFadeMaxQuads]) {
   const uint32_t colour = CoverColour(FadeAlpha);
   FadeTexture texture;
   if (PlainCover(FadeMode, &texture)) {
-    quads[0] = {texture,
-                {Truncate(FadeX), Truncate(FadeY), Truncate(FadeX + FadeW), Truncate(FadeY + FadeH)},
-                {0, 0, kPlainSource, kPlainSource},
-                0,
-                colour};
+    quads[0] = {
+        texture,
+        {Truncate(FadeX), Truncate(FadeY), Truncate(FadeX + FadeW), Truncate(FadeY + FadeH)},
+        {0, 0, kPlainSource, kPlainSource},
+        0,
+        colour};
     return 1;
   }
   if ((FadeMode != 3 && FadeMode != 4) || FadeStep == 0.0f) return 0;

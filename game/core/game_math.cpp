@@ -48,7 +48,8 @@ int32_t GetDigit(int32_t value, int32_t position) {
 float WrapAnglePositive(float angle) {
   if (!std::isfinite(angle)) return 0.0f;
   if (angle < kWrapLimit) {
-    angle = static_cast<float>(std::fmod(static_cast<double>(angle), static_cast<double>(kFullTurn)));
+    angle =
+        static_cast<float>(std::fmod(static_cast<double>(angle), static_cast<double>(kFullTurn)));
   }
   while (angle < 0.0f) angle += kFullTurn;
   return angle;

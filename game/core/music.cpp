@@ -11,9 +11,9 @@ BgmState Bgm;
 namespace {
 
 constexpr const char* kTrackFiles[kBgmTrackCount] = {
-    "se\\bgm_00.mp3",  "se\\sanpo.mp3",    "se\\space01.mp3", "se\\battle01.mp3", "se\\bike01.mp3",
+    "se\\bgm_00.mp3",   "se\\sanpo.mp3",   "se\\space01.mp3", "se\\battle01.mp3", "se\\bike01.mp3",
     "se\\battle02.mp3", "se\\space02.mp3", "se\\bike03.mp3",  "se\\bike02.mp3",   "se\\latin01.mp3",
-    "se\\bike02.mp3",  "se\\pop02.mp3",    "se\\namida.mp3",  "se\\space03.mp3",
+    "se\\bike02.mp3",   "se\\pop02.mp3",   "se\\namida.mp3",  "se\\space03.mp3",
 };
 
 void StartTrack(uint32_t track) {
@@ -30,7 +30,8 @@ void StartTrack(uint32_t track) {
 
 void InitBgm() {
   std::memset(BgmFiles, 0, sizeof(BgmFiles));
-  for (int i = 0; i < kBgmTrackCount; ++i) std::strncpy(BgmFiles[i], kTrackFiles[i], kBgmNameSize - 1);
+  for (int i = 0; i < kBgmTrackCount; ++i)
+    std::strncpy(BgmFiles[i], kTrackFiles[i], kBgmNameSize - 1);
   Bgm.playing = 0;
   Bgm.requested = 0;
   Bgm.volume = 0;
@@ -56,7 +57,9 @@ void UpdateBgm() {
   Bgm.volume -= 100;
   VornAudio::SetVolume(Bgm.audio, static_cast<float>(Bgm.volume / 100));
   if (Bgm.volume > 0) return;
-  if (Bgm.requested == 0) VornAudio::Stop(Bgm.audio);
-  else StartTrack(Bgm.requested);
+  if (Bgm.requested == 0)
+    VornAudio::Stop(Bgm.audio);
+  else
+    StartTrack(Bgm.requested);
   Bgm.playing = Bgm.requested;
 }

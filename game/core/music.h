@@ -15,10 +15,10 @@ constexpr int32_t kBgmFullVolume = 10000;
 extern char BgmFiles[kBgmTrackCount][kBgmNameSize];
 
 struct BgmState {
-  VornAudio* audio;   // the one music object; never null after InitBgm
-  int32_t volume;     // 0 to 10,000 (full)
-  uint32_t playing;   // track last started, or stopped to 0
-  uint32_t requested; // track to switch to
+  VornAudio* audio;    // the one music object; never null after InitBgm
+  int32_t volume;      // 0 to 10,000 (full)
+  uint32_t playing;    // track last started, or stopped to 0
+  uint32_t requested;  // track to switch to
 };
 extern BgmState Bgm;
 

@@ -45,9 +45,9 @@ struct RunStateData {
   uint32_t score;
   uint32_t maxChain;
   uint32_t points;
-  int8_t extendCount;      // the next extra life comes at extendCount * 500000 points
+  int8_t extendCount;  // the next extra life comes at extendCount * 500000 points
   uint8_t rankingHighlight;
-  uint8_t endingChoice;    // 1 bad ending, 2 ending B, 3 ending A
+  uint8_t endingChoice;  // 1 bad ending, 2 ending B, 3 ending A
   uint8_t continuesUsed;
   uint32_t lastStageMaxChain;  // best chain of the stage played last
 };

@@ -19,17 +19,17 @@ void RequestScreenLeave() { g_leave = true; }
 
 void RunPlaceholderScreen(const char* driver, uint32_t nextState, void (*release)()) {
   const std::string name(driver);
-  VornTrace::Hit(driver);
+  vorn_trace::Hit(driver);
   bool leave = g_leave;
   if (ScreenInitPending == 1) {
-    VornTrace::Hit((name + ".load").c_str());
+    vorn_trace::Hit((name + ".load").c_str());
     ScreenInitPending = 0;
     // Until the screen is built, its first item is taken at once.
     leave = true;
   }
   if (leave) {
     g_leave = false;
-    VornTrace::Hit((name + ".release").c_str());
+    vorn_trace::Hit((name + ".release").c_str());
     if (release) release();
     LeaveScreen(nextState);
   }

@@ -15,8 +15,9 @@
 SoundLayer Sound;
 SoundSlot SoundSlots[kSoundSlotCount];
 // No effect has a slot until LoadSoundEffects has loaded it.
-int32_t SoundEffectHandles[kSoundEffectTableSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+int32_t SoundEffectHandles[kSoundEffectTableSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 uint8_t SePlayFlags[kSoundEffectTableSize];
 
 namespace {
@@ -39,7 +40,8 @@ void ForVoices(int32_t slot, int32_t voice, Op op) {
 }
 
 void ApplyFrequency(SoundSlot& s, int32_t v, int64_t hz) {
-  s.frequency[v] = static_cast<uint32_t>(std::clamp<int64_t>(hz, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX));
+  s.frequency[v] =
+      static_cast<uint32_t>(std::clamp<int64_t>(hz, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX));
   s.voices[v]->SetFrequency(s.frequency[v]);
 }
 
@@ -69,7 +71,8 @@ void ClearSlot(SoundSlot& s) {
 }  // namespace
 
 SoundSlot* LoadedSoundSlot(int32_t slot) {
-  if (!Sound.ready || slot < 0 || slot >= kSoundSlotCount || !SoundSlots[slot].inUse) return nullptr;
+  if (!Sound.ready || slot < 0 || slot >= kSoundSlotCount || !SoundSlots[slot].inUse)
+    return nullptr;
   return &SoundSlots[slot];
 }
 
@@ -82,7 +85,8 @@ void ReleaseSoundVoices(SoundSlot& s) {
   }
 }
 
-bool WriteSoundBuffer(IDirectSoundBuffer* b, uint32_t offset, const uint8_t* data, uint32_t size, uint8_t fill) {
+bool WriteSoundBuffer(IDirectSoundBuffer* b, uint32_t offset, const uint8_t* data, uint32_t size,
+                      uint8_t fill) {
   void* p1 = nullptr;
   void* p2 = nullptr;
   DWORD n1 = 0, n2 = 0;
@@ -110,7 +114,8 @@ int32_t InitSound() {
   DSBUFFERDESC desc{};
   desc.dwSize = 36;
   desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
-  if (FAILED(Sound.device->CreateSoundBuffer(&desc, &Sound.primary, nullptr))) Sound.primary = nullptr;
+  if (FAILED(Sound.device->CreateSoundBuffer(&desc, &Sound.primary, nullptr)))
+    Sound.primary = nullptr;
   for (SoundSlot& s : SoundSlots) std::fill(std::begin(s.voices), std::end(s.voices), nullptr);
   Sound.ready = true;
   return 1;
@@ -161,7 +166,8 @@ int32_t PickSoundSlot(const char* name, int32_t voiceCount) {
   return Sound.currentSlot >= 0 && Sound.currentSlot < kSoundSlotCount ? Sound.currentSlot : -1;
 }
 
-bool StoreSoundSlot(int32_t slot, const char* name, int32_t voices, const SoundVoiceSource& source, int32_t origin) {
+bool StoreSoundSlot(int32_t slot, const char* name, int32_t voices, const SoundVoiceSource& source,
+                    int32_t origin) {
   const int32_t count = voices < 0 ? -voices : voices;
   const bool reloading = Sound.reloading;
   SoundSlot& s = SoundSlots[slot];
@@ -226,7 +232,8 @@ int32_t LoadSoundFile(const char* name, int32_t voices) {
   uint32_t dataSize = 0;
   // The executable carries no resources, so a sound that cannot be read from its file is missing.
   if (ReadWaveFile(Sound.path, &format, &formatSize, &data, &dataSize) != 0) return -1;
-  const bool ok = StoreSoundSlot(slot, name, voices, {format, dataSize, kEffectBufferFlags, data, dataSize}, 0);
+  const bool ok =
+      StoreSoundSlot(slot, name, voices, {format, dataSize, kEffectBufferFlags, data, dataSize}, 0);
   std::free(format);
   std::free(data);
   return ok ? slot : -1;
@@ -287,7 +294,9 @@ uint32_t GetSoundStatus(int32_t slot) {
 }
 
 void StepSoundFrequency(int32_t slot, int32_t steps, int32_t voice) {
-  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyFrequency(s, v, int64_t{s.frequency[v]} + steps * int64_t{100}); });
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) {
+    ApplyFrequency(s, v, int64_t{s.frequency[v]} + steps * int64_t{100});
+  });
 }
 
 void ResetSoundFrequency(int32_t slot, int32_t voice) {
@@ -295,11 +304,15 @@ void ResetSoundFrequency(int32_t slot, int32_t voice) {
 }
 
 void SetSoundFrequency(int32_t slot, int32_t steps, int32_t voice) {
-  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyFrequency(s, v, int64_t{s.loadedFrequency} + steps * int64_t{100}); });
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) {
+    ApplyFrequency(s, v, int64_t{s.loadedFrequency} + steps * int64_t{100});
+  });
 }
 
 void StepSoundPan(int32_t slot, int32_t steps, int32_t voice) {
-  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyPan(s, v, int64_t{s.pan[v]} + steps * int64_t{100}); });
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) {
+    ApplyPan(s, v, int64_t{s.pan[v]} + steps * int64_t{100});
+  });
 }
 
 void ResetSoundPan(int32_t slot, int32_t voice) {
@@ -307,7 +320,8 @@ void ResetSoundPan(int32_t slot, int32_t voice) {
 }
 
 void SetSoundPan(int32_t slot, int32_t steps, int32_t voice) {
-  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyPan(s, v, steps * int64_t{100}); });
+  ForVoices(slot, voice,
+            [steps](SoundSlot& s, int32_t v) { ApplyPan(s, v, steps * int64_t{100}); });
 }
 
 void PanSoundLeft(int32_t slot, int32_t voice) {
@@ -319,7 +333,9 @@ void PanSoundRight(int32_t slot, int32_t voice) {
 }
 
 void StepSoundVolume(int32_t slot, int32_t steps, int32_t voice) {
-  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) { ApplyVolume(s, v, int64_t{s.volume[v]} + steps * int64_t{100}); });
+  ForVoices(slot, voice, [steps](SoundSlot& s, int32_t v) {
+    ApplyVolume(s, v, int64_t{s.volume[v]} + steps * int64_t{100});
+  });
 }
 
 void ResetSoundVolume(int32_t slot, int32_t voice) {
@@ -328,7 +344,8 @@ void ResetSoundVolume(int32_t slot, int32_t voice) {
 
 void LoadSoundEffects() {
   std::fill(std::begin(SoundEffectHandles), std::end(SoundEffectHandles), -1);
-  for (const SoundEffectFile& e : kSoundEffectFiles) SoundEffectHandles[e.id] = LoadSoundFile(e.file, e.voices);
+  for (const SoundEffectFile& e : kSoundEffectFiles)
+    SoundEffectHandles[e.id] = LoadSoundFile(e.file, e.voices);
 }
 
 void ResetSePlayFlags() { std::fill(std::begin(SePlayFlags), std::end(SePlayFlags), 1); }

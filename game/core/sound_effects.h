@@ -38,8 +38,8 @@ struct SoundStream {
   uint32_t bufferSize;    // 4 s of samples
   int32_t wrapMarker;     // -1, or the play cursor seen when the write cursor wrapped
   uint32_t lastPlayPosition;
-  uint8_t endCountdown;   // 2 when the data ran out; a refill at 1 writes silence; 0 stops
-  uint8_t silence;        // the byte of a silent sample (0x80 for 8-bit samples)
+  uint8_t endCountdown;  // 2 when the data ran out; a refill at 1 writes silence; 0 stops
+  uint8_t silence;       // the byte of a silent sample (0x80 for 8-bit samples)
   uint16_t blockAlign;
   char packPath[kSoundPackPathMax + 1];
 };
@@ -65,8 +65,8 @@ struct SoundLayer {
   bool ready;
   IDirectSound* device;
   IDirectSoundBuffer* primary;
-  char path[512];        // MakeSoundPath's result
-  bool reloading;        // a loader refills slot `currentSlot` and keeps its settings
+  char path[512];  // MakeSoundPath's result
+  bool reloading;  // a loader refills slot `currentSlot` and keeps its settings
   int32_t currentSlot;
 };
 

@@ -48,8 +48,9 @@ int32_t LoadPackedSound(const char* name, int32_t voices) {
     ok = data && std::fread(data, 1, entry.dataSize, pack) == entry.dataSize;
   }
   std::fclose(pack);
-  ok = ok && StoreSoundSlot(slot, name, voices,
-                            {entry.format, entry.dataSize, kEffectBufferFlags, data, entry.dataSize}, 1);
+  ok = ok &&
+       StoreSoundSlot(slot, name, voices,
+                      {entry.format, entry.dataSize, kEffectBufferFlags, data, entry.dataSize}, 1);
   std::free(entry.format);
   std::free(data);
   return ok ? slot : -1;
@@ -95,7 +96,8 @@ int32_t SetSoundFormat(int32_t channels, int32_t rate, int32_t bits) {
 
 int32_t AppendToSoundPack(const char* packName, const char* wavName) {
   char wavPath[MAX_PATH], packPath[MAX_PATH];
-  if (!packName || !wavName || !ProgramPath(wavName, wavPath) || !ProgramPath(packName, packPath)) return 0;
+  if (!packName || !wavName || !ProgramPath(wavName, wavPath) || !ProgramPath(packName, packPath))
+    return 0;
   WAVEFORMATEX* format = nullptr;
   uint32_t formatSize = 0, dataSize = 0;
   uint8_t* data = nullptr;

@@ -9,8 +9,9 @@
 
 #include "game/core/sound_effects.h"
 
-constexpr DWORD kStreamBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
-                                     DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
+constexpr DWORD kStreamBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
+                                     DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS |
+                                     DSBCAPS_GETCURRENTPOSITION2;
 
 // Loads the entry (name in any case) into a free slot with |voices| voices (at most 10): the
 // slot, or -1.

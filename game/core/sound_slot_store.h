@@ -6,7 +6,8 @@
 
 #include "game/core/sound_effects.h"
 
-constexpr DWORD kEffectBufferFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+constexpr DWORD kEffectBufferFlags =
+    DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
 
 // The samples a slot's voices start with: each voice is a buffer of bufferBytes whose first
 // dataBytes are the data.
@@ -25,12 +26,13 @@ int32_t PickSoundSlot(const char* name, int32_t voiceCount);
 // Makes |voices| voices (more than one is the multi-voice form) from the source into the slot:
 // new settings, or while reloading the slot's stored frequency, volume and pan. On failure
 // nothing of the slot changes. The stream is cleared; the caller of a stream sets it after.
-bool StoreSoundSlot(int32_t slot, const char* name, int32_t voices, const SoundVoiceSource& source, int32_t origin);
+bool StoreSoundSlot(int32_t slot, const char* name, int32_t voices, const SoundVoiceSource& source,
+                    int32_t origin);
 
 // Writes size bytes at offset, across the buffer's end when it gets there: the data, or the
 // `fill` byte when data is null.
-bool WriteSoundBuffer(IDirectSoundBuffer* buffer, uint32_t offset, const uint8_t* data, uint32_t size,
-                      uint8_t fill);
+bool WriteSoundBuffer(IDirectSoundBuffer* buffer, uint32_t offset, const uint8_t* data,
+                      uint32_t size, uint8_t fill);
 
 // The slot when the layer is ready and the slot is in use.
 SoundSlot* LoadedSoundSlot(int32_t slot);

@@ -16,10 +16,12 @@ namespace {
 constexpr uint32_t kStreamMinSeconds = 5;
 
 // Reads n bytes at `offset` of the slot's pack; *next is the file position after them.
-bool ReadPack(const SoundStream& stream, uint32_t offset, uint8_t* out, uint32_t n, uint32_t* next) {
+bool ReadPack(const SoundStream& stream, uint32_t offset, uint8_t* out, uint32_t n,
+              uint32_t* next) {
   FILE* pack = PlatformFopen(stream.packPath, "rb");
   if (!pack) return false;
-  bool ok = std::fseek(pack, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, n, pack) == n;
+  bool ok = std::fseek(pack, static_cast<long>(offset), SEEK_SET) == 0 &&
+            std::fread(out, 1, n, pack) == n;
   const long at = std::ftell(pack);
   std::fclose(pack);
   if (!ok || at < 0) return false;
@@ -41,7 +43,8 @@ void RewindStream(SoundStream& stream, uint32_t readPosition) {
 // True when the play cursor has moved past the start of the latest chunk written, so that the
 // chunk after it may overwrite what was played.
 bool RefillDue(const SoundStream& stream, uint32_t play) {
-  const int64_t p = play, b = stream.writtenStart, m = stream.wrapMarker, l = stream.lastPlayPosition;
+  const int64_t p = play, b = stream.writtenStart, m = stream.wrapMarker,
+                l = stream.lastPlayPosition;
   if (m == -1) return p >= b || p < l;
   return b >= m ? p >= b : (b <= p && p < m);
 }
@@ -62,7 +65,8 @@ uint32_t NextChunk(const SoundStream& stream) {
 bool RefillStream(int32_t slot, SoundSlot& s) {
   SoundStream& stream = s.stream;
   DWORD play = 0;
-  if (FAILED(s.voices[0]->GetCurrentPosition(&play, nullptr)) || !RefillDue(stream, play)) return true;
+  if (FAILED(s.voices[0]->GetCurrentPosition(&play, nullptr)) || !RefillDue(stream, play))
+    return true;
   stream.lastPlayPosition = play;
   if (stream.endCountdown != 0 && --stream.endCountdown == 0) {
     StopSoundSlot(slot, kSoundAllVoices);
@@ -84,7 +88,9 @@ bool RefillStream(int32_t slot, SoundSlot& s) {
       if (!s.looping) stream.endCountdown = 2;
     }
   }
-  if (n > 0) WriteSoundBuffer(s.voices[0], stream.writeCursor, silent ? nullptr : chunk.data(), n, stream.silence);
+  if (n > 0)
+    WriteSoundBuffer(s.voices[0], stream.writeCursor, silent ? nullptr : chunk.data(), n,
+                     stream.silence);
   stream.wrapMarker = stream.writeCursor < stream.writtenStart ? static_cast<int32_t>(play) : -1;
   stream.writtenStart = stream.writeCursor;
   stream.writeCursor += n;
@@ -124,9 +130,10 @@ int32_t LoadPackedSoundStream(const char* name, uint32_t loopOffset) {
   const bool read = std::fread(chunk.data(), 1, chunkSize, pack) == chunkSize;
   const long next = std::ftell(pack);
   std::fclose(pack);
-  const bool ok = read && next >= 0 &&
-                  StoreSoundSlot(slot, name, 1, {entry.format, 4 * perSecond, kStreamBufferFlags, chunk.data(), chunkSize},
-                                 1);
+  const bool ok =
+      read && next >= 0 &&
+      StoreSoundSlot(slot, name, 1,
+                     {entry.format, 4 * perSecond, kStreamBufferFlags, chunk.data(), chunkSize}, 1);
   const WAVEFORMATEX format = *entry.format;
   std::free(entry.format);
   if (!ok) return -1;

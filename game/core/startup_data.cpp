@@ -15,7 +15,7 @@
 #include "platform/win32.h"
 
 void InitGameData() {
-  VornTrace::Hit("InitGameData");
+  vorn_trace::Hit("InitGameData");
   LoadConfig();
   if (ConfigData.screenModeToggle) VornApp::ChangeScreenMode();
   // The device exists by now: of these two requests only the texture format still takes effect.

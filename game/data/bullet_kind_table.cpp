@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 constexpr BulletKind kKinds[kBulletKindCount] = {
     {0, 0, 0, 0, 0.0f},     {0, 0, 16, 16, 2.0f},   {16, 0, 16, 16, 2.0f},
     {32, 0, 16, 16, 3.0f},  {48, 0, 16, 16, 3.0f},  {0, 32, 24, 24, 6.0f},
@@ -14,6 +15,7 @@ constexpr BulletKind kKinds[kBulletKindCount] = {
     {0, 0, 0, 0, 0.0f},     {0, 0, 0, 0, 0.0f},     {0, 0, 0, 0, 0.0f},
     {0, 0, 1, 1, 8.0f},     {0, 0, 1, 1, 3.0f},
 };
+// clang-format on
 
 }  // namespace
 

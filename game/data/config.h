@@ -14,8 +14,8 @@ struct ConfigRecord {
   uint8_t altBackgrounds;     // copied to RunState.altBackgrounds
   uint8_t playerNotHittable;  // RunState.hitDetection = (this == 0)
   uint8_t padding[3];
-  uint32_t stickDeadZoneY;    // joystick up/down threshold 65536 - 20 * value
-  uint32_t stickDeadZoneX;    // joystick left/right threshold, same rule
+  uint32_t stickDeadZoneY;  // joystick up/down threshold 65536 - 20 * value
+  uint32_t stickDeadZoneX;  // joystick left/right threshold, same rule
   // Control type 1: shot (Z), bomb (X), formation switch (C), slow (Shift).
   uint32_t layoutAShot;
   uint32_t layoutABomb;

@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 constexpr CutInCell kCells[kCutInCellCount] = {
     {0, 0, 512, 330},   {0, 330, 512, 182}, {0, 0, 0, 0},       {0, 0, 0, 0},
     {0, 0, 0, 0},       {0, 0, 0, 0},       {0, 0, 0, 0},       {0, 0, 0, 0},
@@ -15,6 +16,7 @@ constexpr CutInCell kCells[kCutInCellCount] = {
     {0, 0, 512, 200},   {0, 200, 512, 200}, {0, 0, 512, 150},   {0, 150, 512, 150},
     {0, 410, 512, 100},
 };
+// clang-format on
 
 }  // namespace
 

@@ -20,7 +20,7 @@ constexpr int8_t kDialogueRightSpeaker = 10;
 struct DialogueData {
   char text[kDialogueRows][kDialogueLines][kDialogueRowBytes];  // row r of line L
   int8_t speaker[kDialogueLines];
-  int16_t leftPose[kDialogueLines];   // 0-3 first sheet, 4-7 second sheet
+  int16_t leftPose[kDialogueLines];  // 0-3 first sheet, 4-7 second sheet
   int16_t rightPose[kDialogueLines];
   uint8_t leftShown[kDialogueLines];  // 1 slide in, 0 slide out, others leave it
   uint8_t rightShown[kDialogueLines];

@@ -5,6 +5,7 @@
 namespace {
 
 // The 32- and 64-pixel cells are one pixel narrower than their grid, and row 19 starts at x 1.
+// clang-format off
 constexpr EffectCell kCells[kEffectCellCount] = {
     {0, 0, 0, 0},        {0, 64, 31, 31},     {32, 64, 31, 31},    {64, 64, 31, 31},
     {96, 64, 31, 31},    {0, 0, 63, 63},      {64, 0, 63, 63},     {128, 0, 63, 63},
@@ -15,6 +16,7 @@ constexpr EffectCell kCells[kEffectCellCount] = {
     {320, 128, 64, 64},  {32, 288, 32, 32},   {256, 320, 128, 128}, {384, 128, 64, 64},
     {128, 320, 128, 128}, {384, 320, 128, 128},
 };
+// clang-format on
 
 }  // namespace
 

@@ -15,6 +15,7 @@ struct SecondFrameRow {
 };
 
 // kind, srcX, srcY, w, h, radius, explosion, period, flag
+// clang-format off
 constexpr FirstFrameRow kFirstFrames[] = {
     {1, 0, 0, 49, 49, 8, 10, 10000, 0},
     {2, 50, 0, 49, 49, 8, 1, 15, 0},
@@ -189,8 +190,10 @@ constexpr FirstFrameRow kFirstFrames[] = {
     {174, 120, 100, 100, 100, 24, 205, 10000, 1},
     {175, 240, 350, 50, 50, 10, 300, 10000, 0},
 };
+// clang-format on
 
 // row, srcX, srcY, w, h, flag
+// clang-format off
 constexpr SecondFrameRow kSecondFrames[] = {
     {202, 100, 0, 49, 49, 0},
     {207, 100, 200, 99, 99, 0},
@@ -244,6 +247,7 @@ constexpr SecondFrameRow kSecondFrames[] = {
     {364, 100, 0, 100, 100, 1},
     {372, 190, 350, 50, 50, 0},
 };
+// clang-format on
 
 struct Table {
   std::array<EnemyKind, kEnemyKindCount> rows{};
@@ -255,8 +259,8 @@ constexpr Table BuildTable() {
   t.rows[0].period = 10000;
   t.written[0] = true;
   for (const FirstFrameRow& r : kFirstFrames) {
-    t.rows[r.kind] = {r.srcX, r.srcY, r.w, r.h, static_cast<float>(r.radius), r.explosion,
-                      r.period, r.flag};
+    t.rows[r.kind] = {r.srcX,      r.srcY,   r.w,   r.h, static_cast<float>(r.radius),
+                      r.explosion, r.period, r.flag};
     t.written[r.kind] = true;
   }
   for (const SecondFrameRow& r : kSecondFrames) {

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 constexpr uint32_t kTemplateSteps = 20;
-constexpr uint32_t kTemplateCount = 500;     // records of one stage
+constexpr uint32_t kTemplateCount = 500;      // records of one stage
 constexpr uint32_t kTimelineTemplates = 300;  // records 0-299; the kinds follow
 constexpr uint32_t kKindTemplates = kTemplateCount - kTimelineTemplates;
 constexpr uint32_t kStageCount = 6;
@@ -19,12 +19,12 @@ constexpr uint32_t kStageCount = 6;
 // One record, 868 bytes, exactly as stored in "stg.dat" (little-endian, no padding). The first
 // fifteen fields hold one value per motion step.
 struct EnemyTemplate {
-  int16_t length[kTemplateSteps];  // frames of the step; < 0: jump to step -length; 0: ends
-  float angle[kTemplateSteps];     // facing, radians
-  float turn[kTemplateSteps];      // facing change per frame, homing limit or target x
-  float speed[kTemplateSteps];     // pixels per frame
-  float moveAngle[kTemplateSteps];  // direction of motion, radians
-  float moveTurn[kTemplateSteps];   // direction change per frame, homing limit or target y
+  int16_t length[kTemplateSteps];         // frames of the step; < 0: jump to step -length; 0: ends
+  float angle[kTemplateSteps];            // facing, radians
+  float turn[kTemplateSteps];             // facing change per frame, homing limit or target x
+  float speed[kTemplateSteps];            // pixels per frame
+  float moveAngle[kTemplateSteps];        // direction of motion, radians
+  float moveTurn[kTemplateSteps];         // direction change per frame, homing limit or target y
   int16_t scriptId[kTemplateSteps];       // behaviour script of the step (0 none)
   int16_t deathScriptId[kTemplateSteps];  // script run once on death in this step
   float alphaRate[kTemplateSteps];
@@ -34,7 +34,7 @@ struct EnemyTemplate {
   uint8_t hittable[kTemplateSteps];    // 1: shots and the ship collide with it
   int16_t stepEffect[kTemplateSteps];  // effect kind spawned as the step begins
   uint8_t drawPass[kTemplateSteps];    // enemy draw pass 0, 1 or 2
-  float alpha;  // at spawn, 0-1
+  float alpha;                         // at spawn, 0-1
   float scale;
   float x;  // spawn position, screen pixels
   float y;
@@ -48,13 +48,13 @@ static_assert(sizeof(EnemyTemplate) == 868, "an enemy template is 868 bytes");
 static_assert(offsetof(EnemyTemplate, angle) == 40 && offsetof(EnemyTemplate, scriptId) == 440 &&
                   offsetof(EnemyTemplate, motionMode) == 600 &&
                   offsetof(EnemyTemplate, hittable) == 760 &&
-                  offsetof(EnemyTemplate, drawPass) == 820 && offsetof(EnemyTemplate, alpha) == 840 &&
-                  offsetof(EnemyTemplate, delay) == 856 && offsetof(EnemyTemplate, hp) == 860 &&
-                  offsetof(EnemyTemplate, score) == 866,
+                  offsetof(EnemyTemplate, drawPass) == 820 &&
+                  offsetof(EnemyTemplate, alpha) == 840 && offsetof(EnemyTemplate, delay) == 856 &&
+                  offsetof(EnemyTemplate, hp) == 860 && offsetof(EnemyTemplate, score) == 866,
               "the template layout is the file's");
 
 constexpr uint32_t kStageTemplateBytes = kTemplateCount * sizeof(EnemyTemplate);  // 434,000
-constexpr uint32_t kStageFileBytes = kStageCount * kStageTemplateBytes;            // 2,604,000
+constexpr uint32_t kStageFileBytes = kStageCount * kStageTemplateBytes;           // 2,604,000
 
 // The current stage's table. Stage play may change records in place (the timeline counts its
 // waits down in them); every stage start loads the table afresh.

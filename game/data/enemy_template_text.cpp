@@ -33,8 +33,8 @@ bool ReadRecord(FILE* f, EnemyTemplate* out) {
   if (!ReadLabel(f)) return false;
   int delay, used, hp, itemValue, score;
   float x, y, alpha, scale;
-  if (std::fscanf(f, "%d %d %d %d %f %f %f %f %d\n", &delay, &used, &hp, &itemValue, &x, &y,
-                  &alpha, &scale, &score) != 9)
+  if (std::fscanf(f, "%d %d %d %d %f %f %f %f %d\n", &delay, &used, &hp, &itemValue, &x, &y, &alpha,
+                  &scale, &score) != 9)
     return false;
   out->delay = static_cast<int16_t>(delay);
   out->used = static_cast<int16_t>(used);
@@ -50,9 +50,8 @@ bool ReadRecord(FILE* f, EnemyTemplate* out) {
         deathScriptId, drawPass;
     float speed, turn, moveTurn, alphaRate, scaleRate;
     if (std::fscanf(f, "%d %d %d %d %d %f %d %f %d %f %f %f %d %d %d\n", &length, &spriteKind,
-                    &hittable, &scriptId, &motionMode, &speed, &angle, &turn, &moveAngle,
-                    &moveTurn, &alphaRate, &scaleRate, &stepEffect, &deathScriptId,
-                    &drawPass) != 15)
+                    &hittable, &scriptId, &motionMode, &speed, &angle, &turn, &moveAngle, &moveTurn,
+                    &alphaRate, &scaleRate, &stepEffect, &deathScriptId, &drawPass) != 15)
       return false;
     out->length[s] = static_cast<int16_t>(length);
     out->spriteKind[s] = static_cast<int16_t>(spriteKind);
@@ -106,7 +105,7 @@ const char* TimelineFile(int stage) {
 
 void ReadStageTextTables(int32_t stage) {
   for (EnemyTemplate& t : EnemyTemplates) t.used = 0;
-  TemplateUsedCount = static_cast<int16_t>(ReadTextTable(TimelineFile(stage), 0,
-                                                         kTimelineTemplates));
+  TemplateUsedCount =
+      static_cast<int16_t>(ReadTextTable(TimelineFile(stage), 0, kTimelineTemplates));
   ReadTextTable("dat\\em.txt", kTimelineTemplates, kKindTemplates);
 }

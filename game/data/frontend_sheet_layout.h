@@ -105,9 +105,7 @@ constexpr SheetRect EndingPortraitCell(int32_t pose) {
 constexpr SheetRect BadEndingPortraitCell(int32_t pose) {
   return {200 * (pose % 2), 180 * (pose / 2), 200 * (pose % 2) + 200, 180 * (pose / 2) + 180};
 }
-constexpr SheetRect EndingBossHalf(int32_t half) {
-  return {0, 256 * (half - 1), 512, 256 * half};
-}
+constexpr SheetRect EndingBossHalf(int32_t half) { return {0, 256 * (half - 1), 512, 256 * half}; }
 constexpr int32_t kStaffCellCount = 15;  // ids 0 to 14; id 4 is not shown
 constexpr SheetRect StaffCell(int32_t id) {
   return {256 * (id / 10), 50 * (id % 10), 256 * (id / 10) + 256, 50 * (id % 10) + 50};

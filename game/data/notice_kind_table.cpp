@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 constexpr NoticeKind kKinds[kNoticeKindCount] = {
     {0.0f, 0.0f, 100.0f, 100.0f, 0},   {100.0f, 0.0f, 100.0f, 100.0f, 1},
     {200.0f, 0.0f, 100.0f, 100.0f, 0}, {300.0f, 0.0f, 100.0f, 100.0f, 1},
@@ -11,6 +12,7 @@ constexpr NoticeKind kKinds[kNoticeKindCount] = {
     {0.0f, 0.0f, 0.0f, 0.0f, 0},       {0.0f, 0.0f, 0.0f, 0.0f, 0},
     {0.0f, 200.0f, 150.0f, 150.0f, 0},
 };
+// clang-format on
 
 }  // namespace
 

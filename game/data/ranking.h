@@ -11,8 +11,8 @@ constexpr uint32_t kRankingSize = 680;
 
 // Entry e = 10 * table + slot, slot 0 best. Four parallel arrays, little-endian.
 struct RankingRecord {
-  uint8_t name[kRankingEntries][6];       // cells of the 40-cell name grid (0-39)
-  uint32_t score[kRankingEntries];        // compared as signed 32-bit values
+  uint8_t name[kRankingEntries][6];  // cells of the 40-cell name grid (0-39)
+  uint32_t score[kRankingEntries];   // compared as signed 32-bit values
   uint32_t maxChain[kRankingEntries];
   uint8_t formation[kRankingEntries][3];  // the run's three formation parts
 };

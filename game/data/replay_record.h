@@ -20,11 +20,11 @@ constexpr uint8_t kReplayBlankNameCell = 38;
 struct ReplayStageBlock {
   uint8_t complete;  // 1: the stage ended with fewer than 28,000 recorded frames
   uint8_t padding0[3];
-  uint32_t seed;        // of the game's generator at the stage's start
+  uint32_t seed;  // of the game's generator at the stage's start
   uint32_t startScore;
-  uint32_t endScore;    // stage bonus included
-  uint32_t maxChain;    // best chain of the stage
-  uint8_t lives;        // at the stage's start
+  uint32_t endScore;  // stage bonus included
+  uint32_t maxChain;  // best chain of the stage
+  uint8_t lives;      // at the stage's start
   uint8_t options;
   int8_t extendCount;
   uint8_t padding1;

@@ -41,7 +41,8 @@ void ReportDataFallback(const char* path) {
   const int error = errno;
   if (f) std::fclose(f);
   std::fprintf(stderr, "data: %s %s; using the built-in defaults\n", path,
-               f ? "is damaged (wrong length)" : (std::string("cannot be read: ") + std::strerror(error)).c_str());
+               f ? "is damaged (wrong length)"
+                 : (std::string("cannot be read: ") + std::strerror(error)).c_str());
   std::fflush(stderr);
 }
 

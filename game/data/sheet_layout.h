@@ -95,9 +95,7 @@ constexpr SheetRect kPointsLabel = {300, 450, 500, 500};
 constexpr SheetRect kRecordTitle = {0, 250, 300, 300};
 constexpr SheetRect kRankLabel = {0, 300, 300, 350};
 constexpr int32_t kRankCellCount = 5;
-constexpr SheetRect RankCell(int32_t place) {
-  return {300, 50 + 40 * place, 360, 90 + 40 * place};
-}
+constexpr SheetRect RankCell(int32_t place) { return {300, 50 + 40 * place, 360, 90 + 40 * place}; }
 constexpr SheetRect kHighlightBar = {360, 50, 499, 95};
 constexpr SheetRect kNotRecordedLabel = {360, 145, 500, 195};
 constexpr SheetRect kSaveQuestionTitle = {0, 350, 300, 400};

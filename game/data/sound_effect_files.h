@@ -41,6 +41,7 @@ struct SoundEffectFile {
   const char* file;
   int32_t voices;
 };
+// clang-format off
 inline constexpr SoundEffectFile kSoundEffectFiles[] = {
     {kSeGet, "\\se\\get.wav", 5},           {kSeDestroy, "\\se\\dst.wav", 3},
     {kSeDamage, "\\se\\dam.wav", 1},        {kSeOptionUp, "\\se\\up.wav", 1},
@@ -56,3 +57,4 @@ inline constexpr SoundEffectFile kSoundEffectFiles[] = {
     {kSeBell, "\\se\\usabell.wav", 1},      {kSeFinish, "\\se\\finish.wav", 1},
     {kSeGun, "\\se\\gun.wav", 1},           {kSeHum, "\\se\\hum.wav", 1},
 };
+// clang-format on

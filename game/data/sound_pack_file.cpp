@@ -15,8 +15,8 @@ bool ReadU32(FILE* f, uint32_t* v) {
 }
 
 bool WriteU32(FILE* f, uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
   return std::fwrite(b, 1, 4, f) == 4;
 }
 
@@ -75,8 +75,8 @@ int32_t FindSoundPackEntry(FILE* pack, const char* name, SoundPackEntry* entry) 
   return -1;
 }
 
-bool WriteSoundPackEntry(FILE* pack, const char* name, const WAVEFORMATEX* format, uint32_t formatSize,
-                         const uint8_t* data, uint32_t dataSize) {
+bool WriteSoundPackEntry(FILE* pack, const char* name, const WAVEFORMATEX* format,
+                         uint32_t formatSize, const uint8_t* data, uint32_t dataSize) {
   const size_t length = std::strlen(name);
   if (length > kSoundPackNameMax) return false;
   return WriteU32(pack, dataSize) && std::fwrite(name, 1, length + 1, pack) == length + 1 &&

@@ -28,5 +28,5 @@ struct SoundPackEntry {
 int32_t FindSoundPackEntry(FILE* pack, const char* name, SoundPackEntry* entry);
 
 // Writes one entry at the stream's position. False when the name is too long or a write fails.
-bool WriteSoundPackEntry(FILE* pack, const char* name, const WAVEFORMATEX* format, uint32_t formatSize,
-                         const uint8_t* data, uint32_t dataSize);
+bool WriteSoundPackEntry(FILE* pack, const char* name, const WAVEFORMATEX* format,
+                         uint32_t formatSize, const uint8_t* data, uint32_t dataSize);

@@ -23,7 +23,9 @@ struct WaveRead {
 };
 
 // The chunk's data lies within [0, end).
-bool Fits(const MMCKINFO& chunk, uint64_t end) { return uint64_t{chunk.dwDataOffset} + chunk.cksize <= end; }
+bool Fits(const MMCKINFO& chunk, uint64_t end) {
+  return uint64_t{chunk.dwDataOffset} + chunk.cksize <= end;
+}
 
 }  // namespace
 
@@ -50,11 +52,14 @@ int32_t ReadWaveFile(const char* path, WAVEFORMATEX** format, uint32_t* formatSi
   if (mmioDescend(r.file, &fmt, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return 1;
   if (fmt.cksize < sizeof(PCMWAVEFORMAT) || !Fits(fmt, riffEnd)) return 1;
   PCMWAVEFORMAT pcm;
-  if (mmioRead(r.file, reinterpret_cast<HPSTR>(&pcm), sizeof(pcm)) != static_cast<LONG>(sizeof(pcm))) return 1;
+  if (mmioRead(r.file, reinterpret_cast<HPSTR>(&pcm), sizeof(pcm)) !=
+      static_cast<LONG>(sizeof(pcm)))
+    return 1;
   WORD extra = 0;
   if (pcm.wf.wFormatTag != WAVE_FORMAT_PCM) {
     if (fmt.cksize < sizeof(WAVEFORMATEX) ||
-        mmioRead(r.file, reinterpret_cast<HPSTR>(&extra), sizeof(extra)) != static_cast<LONG>(sizeof(extra)))
+        mmioRead(r.file, reinterpret_cast<HPSTR>(&extra), sizeof(extra)) !=
+            static_cast<LONG>(sizeof(extra)))
       return 1;
     if (sizeof(WAVEFORMATEX) + uint32_t{extra} > fmt.cksize) return 1;
   }
@@ -63,7 +68,8 @@ int32_t ReadWaveFile(const char* path, WAVEFORMATEX** format, uint32_t* formatSi
   if (!r.format) return 1;
   std::memcpy(r.format, &pcm, sizeof(pcm));
   r.format->cbSize = extra;
-  if (extra > 0 && mmioRead(r.file, reinterpret_cast<HPSTR>(r.format) + sizeof(WAVEFORMATEX), extra) != extra)
+  if (extra > 0 &&
+      mmioRead(r.file, reinterpret_cast<HPSTR>(r.format) + sizeof(WAVEFORMATEX), extra) != extra)
     return 1;
 
   if (mmioAscend(r.file, &fmt, 0) != MMSYSERR_NOERROR) return 1;
@@ -79,7 +85,9 @@ int32_t ReadWaveFile(const char* path, WAVEFORMATEX** format, uint32_t* formatSi
   if (mmioGetInfo(r.file, &info, 0) != MMSYSERR_NOERROR) return 1;
   for (uint32_t i = 0; i < chunk.cksize; ++i) {
     if (info.pchNext == info.pchEndRead) {
-      if (mmioAdvance(r.file, &info, MMIO_READ) != MMSYSERR_NOERROR || info.pchNext == info.pchEndRead) return 1;
+      if (mmioAdvance(r.file, &info, MMIO_READ) != MMSYSERR_NOERROR ||
+          info.pchNext == info.pchEndRead)
+        return 1;
     }
     r.data[i] = static_cast<uint8_t>(*info.pchNext++);
   }

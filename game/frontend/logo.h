@@ -10,8 +10,8 @@ class VornSurface;
 enum : uint8_t { kLogoFirst = 0, kLogoSecond = 1, kLogoLeaving = 99 };
 constexpr int16_t kLogoStandFrames = 100;
 
-extern uint8_t LogoPage;     // kLogoFirst, kLogoSecond or kLogoLeaving
-extern int16_t LogoCounter;  // frames the current logo has stood while no fade ran
+extern uint8_t LogoPage;              // kLogoFirst, kLogoSecond or kLogoLeaving
+extern int16_t LogoCounter;           // frames the current logo has stood while no fade ran
 extern VornSurface* LogoPictures[2];  // "rogo" and "rogo2" of "stg3.dat"
 
 void InitLogo();

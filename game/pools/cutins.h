@@ -8,10 +8,10 @@
 
 struct CutInPart {
   uint8_t active;
-  uint8_t cell;     // row of the cell table
-  int16_t timer;    // below 0: delay left; from 0: frames shown
+  uint8_t cell;   // row of the cell table
+  int16_t timer;  // below 0: delay left; from 0: frames shown
   int16_t life;
-  float x, y;       // centre on the screen
+  float x, y;  // centre on the screen
   float vx, vy;
   float alpha, alphaStep;
   float scale, scaleStep;
@@ -22,8 +22,8 @@ extern CutInCell CutInCells[kCutInCellCount];
 
 struct CutInStateData {
   uint8_t active;
-  int16_t timer;       // frames left
-  int8_t savedPhase;   // the phase to return to
+  int16_t timer;      // frames left
+  int8_t savedPhase;  // the phase to return to
 };
 extern CutInStateData CutIn;
 

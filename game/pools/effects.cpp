@@ -51,7 +51,10 @@ void SpawnEffect(int32_t kind, float x, float y, float a, int32_t delay) {
   float spin = 0.0f;
   int16_t timer = static_cast<int16_t>(delay);
   switch (kind) {
-    case 1: look = {1, 1, 1.0f, 0.2f, 0.8f, 0.0f, 8}; angle = a; break;
+    case 1:
+      look = {1, 1, 1.0f, 0.2f, 0.8f, 0.0f, 8};
+      angle = a;
+      break;
     case 2: look = {2, 5, 1.0f, 0.08f, 0.96f, -0.02f, 32}; break;
     case 3:
       look = {3, 13, 0.5f, 0.1f, 1.0f, -0.04f, 25};
@@ -64,9 +67,15 @@ void SpawnEffect(int32_t kind, float x, float y, float a, int32_t delay) {
       angle = RandomTurn();
       timer = 0;
       break;
-    case 9: look = {9, 18, 0.5f, 0.1f, 1.0f, -0.025f, 40}; PlayRequestedSe(9); break;
+    case 9:
+      look = {9, 18, 0.5f, 0.1f, 1.0f, -0.025f, 40};
+      PlayRequestedSe(9);
+      break;
     case 10: look = {10, 19, 1.0f, 0.06f, 0.5f, -0.01f, 50}; break;
-    case 11: look = {11, 20, 0.5f, 0.1f, 1.0f, -0.025f, 40}; PlayRequestedSe(9); break;
+    case 11:
+      look = {11, 20, 0.5f, 0.1f, 1.0f, -0.025f, 40};
+      PlayRequestedSe(9);
+      break;
     case 12:
       look = {12, 21, 0.8f, 0.1f, 1.0f, -0.04f, 25};
       angle = RandomTurn();
@@ -79,8 +88,16 @@ void SpawnEffect(int32_t kind, float x, float y, float a, int32_t delay) {
       y += static_cast<float>(GetRandomRange(-50, 50));
       PlayRequestedSe(13);
       break;
-    case 15: look = {15, 23, 1.0f, 0.005f, 1.0f, -0.01f, 100}; x = 320.0f; y = 240.0f; break;
-    case 16: look = {16, 23, 1.0f, 0.03f, 1.0f, -0.02f, 50}; x = 320.0f; y = 240.0f; break;
+    case 15:
+      look = {15, 23, 1.0f, 0.005f, 1.0f, -0.01f, 100};
+      x = 320.0f;
+      y = 240.0f;
+      break;
+    case 16:
+      look = {16, 23, 1.0f, 0.03f, 1.0f, -0.02f, 50};
+      x = 320.0f;
+      y = 240.0f;
+      break;
     case 17: look = {17, 24, 0.5f, 0.1f, 1.0f, -0.05f, 20}; break;
     case 18: look = {18, 25, 0.8f, 0.2f, 0.9f, -0.06f, 15}; break;
     case 19:
@@ -89,13 +106,22 @@ void SpawnEffect(int32_t kind, float x, float y, float a, int32_t delay) {
       if (RunState.gameMode == 0) SpawnNotice(8, x + 55.0f, y - 55.0f, 0.0f, 0.0f);
       PlaySeNow(26);
       break;
-    case 20: look = {19, 26, 1.0f, 0.2f, 1.0f, -0.2f, 5}; angle = RandomTurn(); break;
+    case 20:
+      look = {19, 26, 1.0f, 0.2f, 1.0f, -0.2f, 5};
+      angle = RandomTurn();
+      break;
     case 21: look = {20, 27, 0.8f, 0.15f, 1.0f, -0.05f, 20}; break;
     case 22: look = {9, 18, 0.5f, 0.05f, 1.0f, -0.025f, 40}; break;
     case 23: PlayRequestedSe(20); return;
-    case 24: look = {100, 28, 0.5f, 0.15f, 1.0f, -0.025f, 40}; spin = 1.0f; break;
+    case 24:
+      look = {100, 28, 0.5f, 0.15f, 1.0f, -0.025f, 40};
+      spin = 1.0f;
+      break;
     case 25: look = {20, 27, 0.5f, 0.05f, 1.0f, -0.05f, 20}; break;
-    case 26: look = {100, 28, 0.5f, 0.08f, 1.0f, -0.025f, 40}; spin = 1.0f; break;
+    case 26:
+      look = {100, 28, 0.5f, 0.08f, 1.0f, -0.025f, 40};
+      spin = 1.0f;
+      break;
     case 27: PlaySeNow(25); return;
     default: return;
   }

@@ -7,8 +7,8 @@
 
 struct Effect {
   uint8_t active;
-  uint8_t kind;   // animation kind (may differ from the kind requested)
-  int16_t cell;   // row of the cell table drawn
+  uint8_t kind;  // animation kind (may differ from the kind requested)
+  int16_t cell;  // row of the cell table drawn
   float x, y;
   float angle;
   float spin;

@@ -35,8 +35,8 @@ int FreeItemSlot(int whenFull) {
 }  // namespace
 
 void FireEnemyBullet(int16_t owner, int16_t kind, int16_t life, float originX, float originY,
-                     float r, float s, float dr, float ds, float spin, float spinRate,
-                     float angleC, float angleD, float turnC, float turnD, int16_t timer) {
+                     float r, float s, float dr, float ds, float spin, float spinRate, float angleC,
+                     float angleD, float turnC, float turnD, int16_t timer) {
   EnemyBullet& b = EnemyBullets[FreeBulletSlot()];
   b.active = 1;
   b.kind = kind;

@@ -29,8 +29,8 @@ const BulletKind& BulletKindRow(int kind);
 void InitEnemyBullets();
 
 void FireEnemyBullet(int16_t owner, int16_t kind, int16_t life, float originX, float originY,
-                     float r, float s, float dr, float ds, float spin, float spinRate,
-                     float angleC, float angleD, float turnC, float turnD, int16_t timer);
+                     float r, float s, float dr, float ds, float spin, float spinRate, float angleC,
+                     float angleD, float turnC, float turnD, int16_t timer);
 
 // Every bullet removed, without items.
 void ClearEnemyBullets();

@@ -76,12 +76,14 @@ Place PlaceWings(int type, const Layout& L) {
     case 5: {
       const int32_t step = slow ? 7 : 14;
       const float t = Deg(even ? step * k - step : step * k + (slow ? 173 : 166));
-      const float tx = even ? L.px + 20.0f * (std::cos(t) + 1.0f) : L.px + 20.0f * std::cos(t) - 20.0f;
+      const float tx =
+          even ? L.px + 20.0f * (std::cos(t) + 1.0f) : L.px + 20.0f * std::cos(t) - 20.0f;
       return {tx, L.py + 40.0f * std::sin(t), t};
     }
     case 6: {
       const float t = Deg(16 * k + 254);
-      return {L.px + 10.0f * std::cos(t) + (even ? 90.0f : -90.0f), L.py + 40.0f * std::sin(t), kUp};
+      return {L.px + 10.0f * std::cos(t) + (even ? 90.0f : -90.0f), L.py + 40.0f * std::sin(t),
+              kUp};
     }
     case 7: {
       const float t = Deg(16 * k + 254);
@@ -108,7 +110,8 @@ Place PlaceRows(int type, const Layout& L) {
   const int32_t n = L.n, i = L.i;
   switch (type) {
     case 9:
-      return {L.px - static_cast<float>(15 * n - 15) + static_cast<float>(30 * i), L.py - 40.0f, kUp};
+      return {L.px - static_cast<float>(15 * n - 15) + static_cast<float>(30 * i), L.py - 40.0f,
+              kUp};
     case 12:
       return {L.px - static_cast<float>(15 * n - 15) + static_cast<float>(30 * i),
               L.py + 15.0f * std::cos(Deg(60 * i)) - 240.0f, kHalfPi};
@@ -165,8 +168,7 @@ Place PlaceArms(int type, const Layout& L) {
     case 14:
       return Polar(L.px, L.py, (L.powered ? 30.0f : 24.0f) * static_cast<float>(i) + 24.0f, L.phi,
                    L.phi);
-    case 16:
-      return Polar(L.px, L.py, static_cast<float>(14 * i + 24), L.phi, L.phi);
+    case 16: return Polar(L.px, L.py, static_cast<float>(14 * i + 24), L.phi, L.phi);
     case 19: {
       const int32_t a = BentAngle(even);
       const float r = static_cast<float>(20 * j);
@@ -191,16 +193,28 @@ Place PlaceArms(int type, const Layout& L) {
 
 Place PlaceByType(int type, const Layout& L) {
   switch (type) {
-    case 0: case 1: case 3: case 4:
-      return PlaceFans(type, L);
-    case 5: case 6: case 7: case 8:
-      return PlaceWings(type, L);
-    case 9: case 12: case 23:
-      return PlaceRows(type, L);
-    case 2: case 13: case 15: case 17: case 18:
-      return PlaceRings(type, L);
-    case 10: case 11: case 14: case 16: case 19: case 20:
-      return PlaceArms(type, L);
+    case 0:
+    case 1:
+    case 3:
+    case 4: return PlaceFans(type, L);
+    case 5:
+    case 6:
+    case 7:
+    case 8: return PlaceWings(type, L);
+    case 9:
+    case 12:
+    case 23: return PlaceRows(type, L);
+    case 2:
+    case 13:
+    case 15:
+    case 17:
+    case 18: return PlaceRings(type, L);
+    case 10:
+    case 11:
+    case 14:
+    case 16:
+    case 19:
+    case 20: return PlaceArms(type, L);
     default:  // the empty rows 21 and 22: the unit sits on the ship
       return {L.px, L.py, kUp};
   }
@@ -288,7 +302,6 @@ void SpinFormation() {
       if (ButtonState[kButtonShot] != kInputHeld && ButtonState[kButtonShot] != kInputPressed)
         AimByKeys(phi);
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -8,6 +8,7 @@ FormationPart FormationParts[kFormationPartCount]{};
 
 namespace {
 
+// clang-format off
 constexpr FormationPart kFormationRows[kFormationPartCount] = {
     {11, 1, 4.6f, 0.02f, 0}, {9, 1, 4.6f, 0.0f, 0},     {7, 1, 3.2f, 0.0f, 0},
     {13, 1, 2.6f, 0.03f, 1}, {13, 1, 3.6f, 0.04f, 0},   {8, 1, 4.6f, 0.0f, 1},
@@ -18,6 +19,7 @@ constexpr FormationPart kFormationRows[kFormationPartCount] = {
     {10, 3, 4.0f, 0.03f, 0}, {6, 1, 4.6f, 0.03f, 0},    {3, 4, 4.0f, 0.03f, 1},
     {0, 0, 0.0f, 0.0f, 0},   {0, 0, 0.0f, 0.0f, 0},     {10000, 4, 4.6f, 0.0f, 3},
 };
+// clang-format on
 
 constexpr float kHalfPi = 1.5707964f;
 

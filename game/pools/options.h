@@ -6,12 +6,12 @@
 
 struct PlayerOption {
   uint8_t active;
-  uint8_t docked;   // 1: sits at its formation place
+  uint8_t docked;  // 1: sits at its formation place
   float x, y;
   float speed;
   float fireAngle;
   float moveAngle;
-  int16_t timer;    // frames since it last docked
+  int16_t timer;  // frames since it last docked
 };
 constexpr int kPlayerOptionCount = 12;
 constexpr int kPlayerOptionMax = 10;

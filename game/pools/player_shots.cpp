@@ -95,8 +95,9 @@ void FirePlayerShot(int16_t type, float x, float y, float angle) {
   const int t = gauge == 2 || gauge == 3 ? type + 100 : type;
   if (t == 0 || t == 100) {
     // The main volley: an outer pair weaving with the wave angle, then two straight up the middle.
-    const ShotSpec s{-10, 12, static_cast<int16_t>(t == 0 ? 8 : 12), 100,
-                     static_cast<int8_t>(t == 0 ? 1 : 7), 1, 0};
+    const ShotSpec s{
+        -10, 12, static_cast<int16_t>(t == 0 ? 8 : 12), 100, static_cast<int8_t>(t == 0 ? 1 : 7),
+        1,   0};
     const float weave = std::sin(DegToRad(WaveAngle)) * kWeave;
     int slot = Emit(0, s, x, y, angle + weave);
     slot = Emit(slot, s, x, y, angle - weave);

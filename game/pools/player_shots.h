@@ -15,7 +15,7 @@ struct PlayerShot {
   float drawAngle;
   float drawAngleRate;
   float heading;
-  int16_t life;      // frames left
+  int16_t life;  // frames left
 };
 constexpr int kPlayerShotCount = 300;
 extern PlayerShot PlayerShots[kPlayerShotCount];

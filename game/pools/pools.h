@@ -8,8 +8,8 @@
 #include "game/pools/enemies.h"        // Enemies, EnemyKinds, the timeline counters
 #include "game/pools/enemy_bullets.h"  // EnemyBullets, BulletKinds
 #include "game/pools/hit_test.h"
-#include "game/pools/items.h"          // Items, ScorePopups, Notices, NoticeKinds
-#include "game/pools/options.h"        // PlayerOptions, FormationParts
-#include "game/pools/player.h"         // PlayerState, StageMissCount
-#include "game/pools/player_shots.h"   // PlayerShots, PlayerShotKinds
-#include "game/pools/stage_clocks.h"   // StagePhase and the clocks
+#include "game/pools/items.h"         // Items, ScorePopups, Notices, NoticeKinds
+#include "game/pools/options.h"       // PlayerOptions, FormationParts
+#include "game/pools/player.h"        // PlayerState, StageMissCount
+#include "game/pools/player_shots.h"  // PlayerShots, PlayerShotKinds
+#include "game/pools/stage_clocks.h"  // StagePhase and the clocks

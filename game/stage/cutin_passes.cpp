@@ -20,6 +20,7 @@ struct CutInSetup {
   int firstPart, partCount;
 };
 
+// clang-format off
 constexpr PartSetup kParts[] = {
     // cut-in 1
     {0, 0, 0, 100, 320, 240, 0, 0, 1, 0, 1, 0},
@@ -84,13 +85,16 @@ constexpr PartSetup kParts[] = {
     {1, 23, 50, 20, 320, 240, 0, 0, 1, -0.05f, 1, 0},
     {2, 23, 0, 50, 320, 240, 0, 0, 1, -0.02f, 1, 0.01f},
 };
+// clang-format on
 
+// clang-format off
 constexpr CutInSetup kCutIns[] = {
     {1, 100, 0.05f, 0, 4},    {3, 100, 0.05f, 4, 2},    {4, 80, 0.05f, 6, 7},
     {5, 120, 0.05f, 13, 5},   {6, 100, 0.04f, 18, 2},   {7, 300, 0.04f, 20, 6},
     {8, 300, 0.05f, 26, 5},   {9, 150, 0.05f, 31, 2},   {10, 300, 0.05f, 33, 6},
     {11, 150, 0.0f, 39, 4},   {12, 150, 0.04f, 43, 4},  {13, 70, 0.05f, 47, 3},
 };
+// clang-format on
 static_assert(kCutIns[11].firstPart + kCutIns[11].partCount ==
               static_cast<int>(sizeof kParts / sizeof kParts[0]));
 

@@ -45,11 +45,11 @@ void DrawEffectLayer(bool below) {
     const EffectCell& c = EffectCellRow(e.cell);
     if (c.w <= 0 || c.h <= 0) continue;  // a cell without a rectangle shows nothing
     const uint32_t alpha = static_cast<uint32_t>(CutToWhole(e.alpha * 255.0f));
-    DrawTurned(StagePictures.effect,
-               CentredRect(e.x, e.y, static_cast<float>(c.w) * e.scale,
-                           static_cast<float>(c.h) * e.scale),
-               CellRect(c.x, c.y, c.w, c.h), VornMath::RadianToAngle(e.angle),
-               WhiteWithAlpha(alpha), kVornBlendAdd);
+    DrawTurned(
+        StagePictures.effect,
+        CentredRect(e.x, e.y, static_cast<float>(c.w) * e.scale, static_cast<float>(c.h) * e.scale),
+        CellRect(c.x, c.y, c.w, c.h), VornMath::RadianToAngle(e.angle), WhiteWithAlpha(alpha),
+        kVornBlendAdd);
   }
 }
 

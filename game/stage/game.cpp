@@ -18,7 +18,9 @@
 
 namespace {
 
-bool PanelsClosed() { return PausePanel.state == kPanelClosed && ContinuePanel.state == kPanelClosed; }
+bool PanelsClosed() {
+  return PausePanel.state == kPanelClosed && ContinuePanel.state == kPanelClosed;
+}
 
 void SpawnAmbientEffect() {
   if (StageFrame % 15 != 0 || !PanelsClosed() || CutIn.active || AmbientEffects != 1) return;

@@ -17,8 +17,8 @@ void DrawNoticeLayer(uint8_t layer) {
     const int32_t t = n.t;
     uint32_t alpha = 255;
     if (t > 30)
-      alpha = static_cast<uint32_t>(
-          CutToWhole((1.0f - static_cast<float>(t - 20) * 0.1f) * 255.0f));
+      alpha =
+          static_cast<uint32_t>(CutToWhole((1.0f - static_cast<float>(t - 20) * 0.1f) * 255.0f));
     float height = row.h;
     if (t < 10) height = row.h * (1.0f + 0.5f * std::sin(DegToRad(18 * t)));
     const float left = n.x - row.w * 0.5f;
@@ -71,8 +71,8 @@ void DrawScorePopups() {
     const float top = p.y - h * 0.5f;
     for (int32_t j = 0; j < n; ++j) {
       const int32_t d = GetDigit(p.value, j + 1);
-      const float left = p.x + static_cast<float>(n - 1) * w * 0.5f - static_cast<float>(j) * w -
-                         w * 0.5f;
+      const float left =
+          p.x + static_cast<float>(n - 1) * w * 0.5f - static_cast<float>(j) * w - w * 0.5f;
       DrawTurned(StagePictures.item, CutRect(left, top, left + w, top + h),
                  CellRect(25 * d, 80, 25, 50), 0, WhiteWithAlpha(alpha), kVornBlendNormal);
     }

@@ -37,8 +37,7 @@ void DrawOptions(const PlayerStateData& p) {
   for (const PlayerOption& o : PlayerOptions) {
     if (o.active != 1) continue;
     DrawTurned(StagePictures.player, CutRect(o.x - 12.0f, o.y - 12.0f, o.x + 12.0f, o.y + 12.0f),
-               source, VornMath::RadianToAngle(o.fireAngle), WhiteWithAlpha(255),
-               kVornBlendNormal);
+               source, VornMath::RadianToAngle(o.fireAngle), WhiteWithAlpha(255), kVornBlendNormal);
   }
 }
 

@@ -163,8 +163,7 @@ void StepGauge(PlayerStateData& p, bool inPlay) {
       p.chainTimer = kChainHold;
       p.gauge = kGaugeFull;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -178,7 +177,6 @@ void CheckExtend(PlayerStateData& p) {
   SePlayFlags[22] = 1;
   PlayRequestedSe(22);
 }
-
 
 void UpdatePlayerPass() {
   PlayerStateData& p = PlayerState;

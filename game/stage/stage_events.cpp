@@ -45,8 +45,7 @@ void RunOutline() {
       StagePhase = kPhaseLeaving;
       StartFade(4, 0.02f, 120.0f, 0.0f, 400.0f, 480.0f);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -18,17 +18,14 @@
 #include "game/stage/stage_panels.h"
 
 const StagePassTable kStagePasses = {
-    TickStageBanner,   MoveEnemies,         RunEnemyScripts,  RunStageTimeline,
-    UpdatePlayerPass,  UpdatePlayerShots,   UpdateEnemyBullets, UpdateOptions,
-    UpdateEffects,     UpdateItems,         UpdateScorePopups, RequestStageEnd,
-    CollideEnemies,    UpdateStageResult,   UpdateDialogue,   UpdateNotices,
-    UpdateContinuePanel, UpdateCutIn,
-    RunStageEventsA,   RunStageEventsB,
-    DrawEffectsBelow,  DrawScorePopups,     DrawEnemiesPass3, DrawNotices,
-    DrawItems,         DrawEnemies,         DrawPlayer,       DrawNoticesTop,
-    DrawEffects,       DrawPlayerShots,     DrawEnemyBullets, DrawEnemiesPass2,
-    DrawGauges,        DrawScore,           DrawCutIn,        DrawDialogueWindow,
-    DrawStageResult,   DrawPausePanel,      DrawContinuePanel, DrawFade,
+    TickStageBanner,    MoveEnemies,         RunEnemyScripts,  RunStageTimeline,  UpdatePlayerPass,
+    UpdatePlayerShots,  UpdateEnemyBullets,  UpdateOptions,    UpdateEffects,     UpdateItems,
+    UpdateScorePopups,  RequestStageEnd,     CollideEnemies,   UpdateStageResult, UpdateDialogue,
+    UpdateNotices,      UpdateContinuePanel, UpdateCutIn,      RunStageEventsA,   RunStageEventsB,
+    DrawEffectsBelow,   DrawScorePopups,     DrawEnemiesPass3, DrawNotices,       DrawItems,
+    DrawEnemies,        DrawPlayer,          DrawNoticesTop,   DrawEffects,       DrawPlayerShots,
+    DrawEnemyBullets,   DrawEnemiesPass2,    DrawGauges,       DrawScore,         DrawCutIn,
+    DrawDialogueWindow, DrawStageResult,     DrawPausePanel,   DrawContinuePanel, DrawFade,
 };
 
 StagePassTable StagePasses = kStagePasses;
@@ -91,12 +88,8 @@ void RunPhasePasses(int8_t phase) {
       t.updatePlayerPass();
       RunPlayTail(nullptr, t.updateStageResult);
       break;
-    case kPhaseContinue:
-      t.updateContinuePanel();
-      break;
-    case kPhaseCutIn:
-      t.updateCutIn();
-      break;
+    case kPhaseContinue: t.updateContinuePanel(); break;
+    case kPhaseCutIn: t.updateCutIn(); break;
     case kPhaseDialogueBefore:
     case kPhaseDialogueAfter:
     case kPhaseDialogueBetween:
@@ -110,7 +103,6 @@ void RunPhasePasses(int8_t phase) {
       t.collideEnemies();
       t.updateNotices();
       break;
-    default:
-      break;
+    default: break;
   }
 }

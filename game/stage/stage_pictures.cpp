@@ -21,6 +21,7 @@ struct StageEntries {
   const char* face2;
   const char* cutIn;
 };
+// clang-format off
 constexpr StageEntries kStageEntries[6] = {
     {"bgp_01", "bgp_01d", "side01", "enemy01", "face_mi01", "face_mi01", "cutin_01"},
     {"bgp_02", "bgp_02d", "side02", "enemy02", "face_yu01", "face_yu02", "cutin_06"},
@@ -29,6 +30,7 @@ constexpr StageEntries kStageEntries[6] = {
     {"bgp_05", "bgp_05d", "side05", "enemy05", "face_cr01", "face_cr01", "cutin_05"},
     {"bgp_06b", "bgp_06bd", "side06", "enemy06", "face_yk01", "face_yk01", "cutin_07"},
 };
+// clang-format on
 
 VornTexture* Texture(const char* archive, const char* entry) {
   return CreateTexture(archive, entry, 1, nullptr);

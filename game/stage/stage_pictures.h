@@ -13,15 +13,15 @@ struct StagePictureSet {
   VornTexture* enemy;
   VornTexture* bossFace[2];
   VornTexture* cutIn;
-  VornTexture* player;    // "pcha"
-  VornTexture* message;   // "msg"
-  VornTexture* shot;      // "missile"
+  VornTexture* player;   // "pcha"
+  VornTexture* message;  // "msg"
+  VornTexture* shot;     // "missile"
   VornTexture* effect;
   VornTexture* window;
   VornTexture* heroFace[2];
   VornTexture* item;
-  VornTexture* misc;      // "etc"
-  VornTexture* formation; // "form"
+  VornTexture* misc;       // "etc"
+  VornTexture* formation;  // "form"
   VornTexture* speech;
   VornTexture* result;
   VornTexture* dialogueText;

@@ -9,7 +9,7 @@ extern uint8_t StageEndRequest;
 // The start and boss-warning wait (151 frames); no pass draws it.
 struct StageBannerState {
   uint8_t active;
-  uint8_t kind;   // the stage number at the start, 1 at the warning
+  uint8_t kind;  // the stage number at the start, 1 at the warning
   int16_t timer;
 };
 extern StageBannerState StageBanner;
@@ -20,7 +20,7 @@ enum : uint8_t { kPanelClosed = 0, kPanelOpen = 1, kPanelClosing = 2 };
 // 1 give up). Each keeps the phase it interrupted.
 struct PanelState {
   uint8_t state;
-  int16_t alpha;     // 0-255
+  int16_t alpha;  // 0-255
   uint8_t choice;
   int8_t savedPhase;
 };

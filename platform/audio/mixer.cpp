@@ -103,7 +103,8 @@ float* EffectInput(std::size_t frames) {
 }
 
 // Runs the effect over the frames the voice rendered and adds them at the voice's gains.
-void AddThroughEffect(fx::Effect& effect, float* wet, std::size_t frames, float* out, float gl, float gr) {
+void AddThroughEffect(fx::Effect& effect, float* wet, std::size_t frames, float* out, float gl,
+                      float gr) {
   effect.Process(wet, frames);
   for (std::size_t k = 0; k < frames; ++k) {
     out[2 * k] += wet[2 * k] * gl;
@@ -263,23 +264,23 @@ void Voice::RecomputeGains() {
 // Keeps the frame under the position (and everything after it) and tops the window up from
 // the source. Returns false when nothing new could be pulled.
 bool Voice::FillStream() {
-  const std::size_t keep_from = std::min<std::size_t>(position_ >> 32, window_frames_);
-  const std::size_t kept = window_frames_ - keep_from;
-  if (keep_from > 0) {
-    std::memmove(samples_, samples_ + keep_from * channels_, kept * channels_ * sizeof(float));
-    window_start_ += keep_from;
-    position_ -= static_cast<std::uint64_t>(keep_from) << 32;
+  const std::size_t keepFrom = std::min<std::size_t>(position_ >> 32, window_frames_);
+  const std::size_t kept = window_frames_ - keepFrom;
+  if (keepFrom > 0) {
+    std::memmove(samples_, samples_ + keepFrom * channels_, kept * channels_ * sizeof(float));
+    window_start_ += keepFrom;
+    position_ -= static_cast<std::uint64_t>(keepFrom) << 32;
   }
   window_frames_ = kept;
-  std::size_t got_total = 0;
+  std::size_t gotTotal = 0;
   while (!source_ended_ && window_frames_ < kStreamWindow) {
     const std::size_t want = kStreamWindow - window_frames_;
     const std::size_t got = source_->Read(samples_ + window_frames_ * channels_, want);
     window_frames_ += got;
-    got_total += got;
+    gotTotal += got;
     if (got < want) source_ended_ = true;
   }
-  return got_total > 0;
+  return gotTotal > 0;
 }
 
 std::size_t CountPlaying() {
@@ -343,7 +344,8 @@ void MixInto(float* out, std::size_t frames) {
     if (v->effect_) AddThroughEffect(*v->effect_, target, done, out, v->gain_left_, v->gain_right_);
   }
   for (StreamSource* s : ended) s->OnEnd();
-  for (std::size_t i = 0; i < frames * kOutputChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (std::size_t i = 0; i < frames * kOutputChannels; ++i)
+    out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // namespace platform::audio

@@ -80,16 +80,16 @@ class Voice {
 
   std::uint32_t rate_ = 0;
   std::uint32_t channels_ = 1;
-  std::size_t frames_ = 0;          // static voices: length of samples_
-  float* samples_ = nullptr;        // static: the sound; stream: the pulled window
+  std::size_t frames_ = 0;    // static voices: length of samples_
+  float* samples_ = nullptr;  // static: the sound; stream: the pulled window
   StreamSource* source_ = nullptr;
-  std::size_t window_frames_ = 0;   // stream: frames currently in samples_
-  std::size_t window_start_ = 0;    // stream: source frame of samples_[0]
+  std::size_t window_frames_ = 0;  // stream: frames currently in samples_
+  std::size_t window_start_ = 0;   // stream: source frame of samples_[0]
   bool source_ended_ = false;
   bool playing_ = false;
   bool looping_ = false;
-  std::uint64_t position_ = 0;      // 32.32 fixed point, frames (static) or window frames
-  std::uint64_t step_ = 0;          // 32.32 fixed point, source frames per output frame
+  std::uint64_t position_ = 0;  // 32.32 fixed point, frames (static) or window frames
+  std::uint64_t step_ = 0;      // 32.32 fixed point, source frames per output frame
   std::uint32_t frequency_ = 0;
   std::int32_t volume_ = 0;
   std::int32_t pan_ = 0;

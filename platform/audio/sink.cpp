@@ -17,7 +17,7 @@ namespace {
 struct Sink {
   std::mutex lock;
   bool started = false;
-  bool null_sink = false;
+  bool nullSink = false;
   SDL_AudioDeviceID device = 0;
 };
 
@@ -27,7 +27,8 @@ Sink& TheSink() {
 }
 
 void SDLCALL FillCallback(void*, Uint8* stream, int len) {
-  MixInto(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / (sizeof(float) * kOutputChannels));
+  MixInto(reinterpret_cast<float*>(stream),
+          static_cast<std::size_t>(len) / (sizeof(float) * kOutputChannels));
 }
 
 SDL_AudioDeviceID OpenDevice() {
@@ -74,7 +75,7 @@ void EnsureSinkStarted() {
   std::lock_guard<std::mutex> hold(s.lock);
   if (s.started) return;
   s.started = true;
-  if (s.null_sink) return;
+  if (s.nullSink) return;
   // With no usable sound card the mix still runs in real time through SDL's dummy driver, so
   // that positions advance and streams end as they would with one.
   SDL_AudioDeviceID device = 0;
@@ -101,7 +102,7 @@ namespace platform::testing {
 void UseNullAudioSink() {
   auto& s = audio::TheSink();
   std::lock_guard<std::mutex> hold(s.lock);
-  s.null_sink = true;
+  s.nullSink = true;
   if (s.device != 0) {
     SDL_CloseAudioDevice(s.device);
     s.device = 0;
@@ -111,7 +112,7 @@ void UseNullAudioSink() {
 bool UsingNullAudioSink() {
   auto& s = audio::TheSink();
   std::lock_guard<std::mutex> hold(s.lock);
-  return s.null_sink;
+  return s.nullSink;
 }
 
 std::uint32_t AudioOutputRate() { return audio::kOutputRate; }

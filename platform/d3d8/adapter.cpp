@@ -21,12 +21,13 @@ D3DCAPS8 DefaultCaps(D3DDEVTYPE type) {
   c.AdapterOrdinal = 0;
   c.Caps2 = D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_DYNAMICTEXTURES;
   c.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
-  c.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY |
-              D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
+  c.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY |
+              D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX |
+              D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
               D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
   if (type == D3DDEVTYPE_HAL) c.DevCaps |= D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_PUREDEVICE;
-  c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
-                        D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
+  c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
+                        D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
   c.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST;
   const DWORD allCmp = 0xFF;
   c.ZCmpCaps = allCmp;
@@ -35,8 +36,9 @@ D3DCAPS8 DefaultCaps(D3DDEVTYPE type) {
   c.DestBlendCaps = 0x1FFF;
   c.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
   c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
-  c.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
-                        D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+  c.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                        D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR |
+                        D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
   c.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP;
   c.MaxTextureWidth = 4096;
   c.MaxTextureHeight = 4096;
@@ -72,7 +74,7 @@ D3DCAPS8 DefaultCaps(D3DDEVTYPE type) {
 void SetDefaults(AdapterState& s) {
   s.modes.reset();
   s.desktop.reset();
-  s.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+  s.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,  D3DFMT_X1R5G5B5,
                       D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4};
   s.halCaps = DefaultCaps(D3DDEVTYPE_HAL);
   s.refCaps = DefaultCaps(D3DDEVTYPE_REF);
@@ -97,14 +99,10 @@ void SetDefaults(AdapterState& s) {
 
 D3DFORMAT OpaqueTwin(D3DFORMAT format) {
   switch (format) {
-    case D3DFMT_A8R8G8B8:
-      return D3DFMT_X8R8G8B8;
-    case D3DFMT_A1R5G5B5:
-      return D3DFMT_X1R5G5B5;
-    case D3DFMT_A4R4G4B4:
-      return D3DFMT_X4R4G4B4;
-    default:
-      return format;
+    case D3DFMT_A8R8G8B8: return D3DFMT_X8R8G8B8;
+    case D3DFMT_A1R5G5B5: return D3DFMT_X1R5G5B5;
+    case D3DFMT_A4R4G4B4: return D3DFMT_X4R4G4B4;
+    default: return format;
   }
 }
 
@@ -151,11 +149,13 @@ std::vector<D3DDISPLAYMODE> AdapterModes() {
   // The usual sizes that fit the desktop, the desktop's own size and 640x480, each in a 16-bit
   // and a 32-bit variant.
   const D3DDISPLAYMODE desktop = DesktopMode();
-  static const UINT kSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},
-                                   {1280, 960},  {1280, 1024}, {1600, 1200}, {1920, 1080}, {2560, 1440}};
+  static const UINT kSizes[][2] = {{640, 480},   {800, 600},  {1024, 768},  {1152, 864},
+                                   {1280, 720},  {1280, 960}, {1280, 1024}, {1600, 1200},
+                                   {1920, 1080}, {2560, 1440}};
   std::vector<std::pair<UINT, UINT>> sizes;
   for (const auto& size : kSizes)
-    if ((size[0] <= desktop.Width && size[1] <= desktop.Height) || size[0] == 640) sizes.emplace_back(size[0], size[1]);
+    if ((size[0] <= desktop.Width && size[1] <= desktop.Height) || size[0] == 640)
+      sizes.emplace_back(size[0], size[1]);
   sizes.emplace_back(desktop.Width, desktop.Height);
   std::sort(sizes.begin(), sizes.end());
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
@@ -176,7 +176,8 @@ bool TextureFormatAccepted(D3DFORMAT format) {
   return IsColorFormat(format) && std::find(list.begin(), list.end(), format) != list.end();
 }
 
-std::optional<D3DDISPLAYMODE> FindFullscreenMode(UINT width, UINT height, D3DFORMAT format, UINT refresh) {
+std::optional<D3DDISPLAYMODE> FindFullscreenMode(UINT width, UINT height, D3DFORMAT format,
+                                                 UINT refresh) {
   for (const D3DDISPLAYMODE& mode : AdapterModes()) {
     if (mode.Width != width || mode.Height != height) continue;
     if (OpaqueTwin(mode.Format) != OpaqueTwin(format)) continue;

@@ -67,7 +67,8 @@ const D3DCAPS8* CapsFor(D3DDEVTYPE type);
 bool TextureFormatAccepted(D3DFORMAT format);
 // The mode of the list matching a full-screen back buffer (an alpha format matches the mode of
 // its opaque twin); null when none does.
-std::optional<D3DDISPLAYMODE> FindFullscreenMode(UINT width, UINT height, D3DFORMAT format, UINT refresh);
+std::optional<D3DDISPLAYMODE> FindFullscreenMode(UINT width, UINT height, D3DFORMAT format,
+                                                 UINT refresh);
 
 // Watches the windows of full-screen devices for focus loss and minimising.
 void EnsureWindowHook();

@@ -9,7 +9,8 @@ namespace d3d8dev {
 
 BufferCore::BufferCore(Device* device, UINT length, DWORD usage, D3DPOOL pool)
     : device_(device), usage_(usage), pool_(pool), bytes_(length, 0) {
-  if (pool == D3DPOOL_DEFAULT && Adapter().poisonBuffers) std::memset(bytes_.data(), kBufferPoison, length);
+  if (pool == D3DPOOL_DEFAULT && Adapter().poisonBuffers)
+    std::memset(bytes_.data(), kBufferPoison, length);
 }
 
 ULONG BufferCore::AddRef() {
@@ -117,15 +118,16 @@ template class BufferBase<IDirect3DIndexBuffer8, D3DRTYPE_INDEXBUFFER>;
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   Guard lock(D3D8Lock());
   if (!desc) return D3DERR_INVALIDCALL;
-  *desc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, core_.Usage(), core_.Pool(),
-                               core_.Size(), fvf_};
+  *desc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, core_.Usage(),
+                               core_.Pool(),      core_.Size(),          fvf_};
   return D3D_OK;
 }
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   Guard lock(D3D8Lock());
   if (!desc) return D3DERR_INVALIDCALL;
-  *desc = D3DINDEXBUFFER_DESC{format_, D3DRTYPE_INDEXBUFFER, core_.Usage(), core_.Pool(), core_.Size()};
+  *desc =
+      D3DINDEXBUFFER_DESC{format_, D3DRTYPE_INDEXBUFFER, core_.Usage(), core_.Pool(), core_.Size()};
   return D3D_OK;
 }
 

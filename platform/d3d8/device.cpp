@@ -15,21 +15,25 @@ namespace d3d8dev {
 
 namespace {
 
-constexpr DWORD kVertexProcessingFlags =
-    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
+constexpr DWORD kVertexProcessingFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING |
+                                         D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                         D3DCREATE_MIXED_VERTEXPROCESSING;
 
 // Checks the behaviour flags against the caps of the device type.
 HRESULT CheckBehavior(const D3DCAPS8& caps, D3DDEVTYPE type, DWORD behavior) {
   const DWORD processing = behavior & kVertexProcessingFlags;
-  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING &&
+      processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
       processing != D3DCREATE_MIXED_VERTEXPROCESSING)
     return D3DERR_INVALIDCALL;
-  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && !(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
+  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING &&
+      !(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
     return D3DERR_INVALIDCALL;
-  if ((behavior & D3DCREATE_PUREDEVICE) &&
-      (processing != D3DCREATE_HARDWARE_VERTEXPROCESSING || !(caps.DevCaps & D3DDEVCAPS_PUREDEVICE)))
+  if ((behavior & D3DCREATE_PUREDEVICE) && (processing != D3DCREATE_HARDWARE_VERTEXPROCESSING ||
+                                            !(caps.DevCaps & D3DDEVCAPS_PUREDEVICE)))
     return D3DERR_INVALIDCALL;
-  if (type == D3DDEVTYPE_HAL && !(caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION)) return D3DERR_NOTAVAILABLE;
+  if (type == D3DDEVTYPE_HAL && !(caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION))
+    return D3DERR_NOTAVAILABLE;
   return D3D_OK;
 }
 
@@ -42,10 +46,8 @@ bool KnownPresentInterval(UINT interval) {
     case D3DPRESENT_INTERVAL_TWO:
     case D3DPRESENT_INTERVAL_THREE:
     case D3DPRESENT_INTERVAL_FOUR:
-    case D3DPRESENT_INTERVAL_IMMEDIATE:
-      return true;
-    default:
-      return false;
+    case D3DPRESENT_INTERVAL_IMMEDIATE: return true;
+    default: return false;
   }
 }
 
@@ -187,12 +189,15 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT Device::CompleteParameters(D3DPRESENT_PARAMETERS* p, D3DDISPLAYMODE* fullscreenMode) const {
-  if (p->SwapEffect < D3DSWAPEFFECT_DISCARD || p->SwapEffect > D3DSWAPEFFECT_COPY_VSYNC) return D3DERR_INVALIDCALL;
+  if (p->SwapEffect < D3DSWAPEFFECT_DISCARD || p->SwapEffect > D3DSWAPEFFECT_COPY_VSYNC)
+    return D3DERR_INVALIDCALL;
   if (p->BackBufferCount == 0) p->BackBufferCount = 1;
-  const bool copy = p->SwapEffect == D3DSWAPEFFECT_COPY || p->SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
+  const bool copy =
+      p->SwapEffect == D3DSWAPEFFECT_COPY || p->SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
   if (p->BackBufferCount > 3 || (copy && p->BackBufferCount > 1)) return D3DERR_INVALIDCALL;
   if (p->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
-  if (p->EnableAutoDepthStencil && !IsDepthFormat(p->AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
+  if (p->EnableAutoDepthStencil && !IsDepthFormat(p->AutoDepthStencilFormat))
+    return D3DERR_INVALIDCALL;
   HWND window = p->hDeviceWindow ? p->hDeviceWindow : focusWindow_;
   if (p->Windowed) {
     if (!window) return D3DERR_INVALIDCALL;
@@ -228,7 +233,8 @@ void Device::BuildSwapChain(const D3DPRESENT_PARAMETERS& p, const D3DDISPLAYMODE
   backBuffer_->Release();
   if (p.EnableAutoDepthStencil) {
     autoDepth_ = new Surface(this, SurfaceKind::DepthStencil, p.BackBufferWidth, p.BackBufferHeight,
-                             p.AutoDepthStencilFormat, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, false, nullptr);
+                             p.AutoDepthStencilFormat, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL,
+                             false, nullptr);
     autoDepth_->SetDeviceOwned(true);
     autoDepth_->Release();
   }
@@ -259,8 +265,10 @@ void Device::DropSwapChain() {
 
 void Device::SetDefaultStates() {
   d3d8raster::DefaultDrawState(&state_, static_cast<int>(params_.BackBufferWidth),
-                               static_cast<int>(params_.BackBufferHeight), params_.EnableAutoDepthStencil != FALSE);
-  state_.render[D3DRS_SOFTWAREVERTEXPROCESSING] = (behavior_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
+                               static_cast<int>(params_.BackBufferHeight),
+                               params_.EnableAutoDepthStencil != FALSE);
+  state_.render[D3DRS_SOFTWAREVERTEXPROCESSING] =
+      (behavior_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
   StateChanged();
   vertexShader_ = 0;
   pixelShader_ = 0;

@@ -40,24 +40,30 @@ class Device final : public IDirect3DDevice8 {
   HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
   HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
-  HRESULT Present(const RECT* source, const RECT* dest, HWND destWindowOverride, const void* dirtyRegion) override;
+  HRESULT Present(const RECT* source, const RECT* dest, HWND destWindowOverride,
+                  const void* dirtyRegion) override;
   HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
-  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                        IDirect3DTexture8** texture) override;
-  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                             BOOL lockable, IDirect3DSurface8** surface) override;
-  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                        D3DPOOL pool, IDirect3DTexture8** texture) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
+                             D3DMULTISAMPLE_TYPE multiSample, BOOL lockable,
+                             IDirect3DSurface8** surface) override;
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                    D3DMULTISAMPLE_TYPE multiSample,
                                     IDirect3DSurface8** surface) override;
-  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
-  HRESULT CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count, IDirect3DSurface8* dest,
-                    const POINT* destPoints) override;
+  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
+                             IDirect3DSurface8** surface) override;
+  HRESULT CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count,
+                    IDirect3DSurface8* dest, const POINT* destPoints) override;
   HRESULT UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* dest) override;
-  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) override;
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget,
+                          IDirect3DSurface8* depthStencil) override;
   HRESULT GetRenderTarget(IDirect3DSurface8** surface) override;
   HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override;
   HRESULT BeginScene() override;
   HRESULT EndScene() override;
-  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                DWORD stencil) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
   HRESULT SetClipPlane(DWORD index, const float* plane) override;
@@ -70,7 +76,8 @@ class Device final : public IDirect3DDevice8 {
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                          UINT stride) override;
   HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                              IDirect3DVertexBuffer8** buffer) override;
   HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -80,8 +87,8 @@ class Device final : public IDirect3DDevice8 {
   HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override;
   HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) override;
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
-                               UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
+                               UINT startIndex, UINT primitiveCount) override;
   HRESULT SetVertexShader(DWORD handle) override;
   HRESULT GetVertexShader(DWORD* handle) override;
   HRESULT SetPixelShader(DWORD handle) override;
@@ -110,9 +117,11 @@ class Device final : public IDirect3DDevice8 {
 
   // Checks present parameters against the adapter and fills in the defaults; D3D_OK or
   // D3DERR_INVALIDCALL. `fullscreenMode` receives the display mode of a full-screen request.
-  HRESULT CompleteParameters(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODE* fullscreenMode) const;
+  HRESULT CompleteParameters(D3DPRESENT_PARAMETERS* parameters,
+                             D3DDISPLAYMODE* fullscreenMode) const;
   // Builds the swap chain and the default state for completed parameters.
-  void BuildSwapChain(const D3DPRESENT_PARAMETERS& parameters, const D3DDISPLAYMODE& fullscreenMode);
+  void BuildSwapChain(const D3DPRESENT_PARAMETERS& parameters,
+                      const D3DDISPLAYMODE& fullscreenMode);
   void DropSwapChain();
   void SetDefaultStates();
   void SetTarget(Surface* renderTarget);

@@ -9,12 +9,14 @@ namespace d3d8dev {
 
 namespace {
 
-constexpr DWORD kBufferUsages = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DYNAMIC |
-                                D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES;
+constexpr DWORD kBufferUsages = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING |
+                                D3DUSAGE_DYNAMIC | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
+                                D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES;
 
 HRESULT CheckBufferArguments(UINT length, DWORD usage, D3DPOOL pool) {
   if (length == 0 || (usage & ~kBufferUsages)) return D3DERR_INVALIDCALL;
-  if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+  if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
+    return D3DERR_INVALIDCALL;
   // The resource manager keeps its own copy: a managed buffer is never dynamic.
   if (pool == D3DPOOL_MANAGED && (usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
   return D3D_OK;
@@ -128,19 +130,22 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   return D3D_OK;
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
-                                     UINT primitiveCount) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
+                                     UINT startIndex, UINT primitiveCount) {
   Guard lock(D3D8Lock());
   if (VertexCount(type, 1) == 0 || !stream_ || !indices_) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return D3D_OK;
   if (primitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
   const UINT indexCount = VertexCount(type, primitiveCount);
-  if (static_cast<uint64_t>(startIndex) + indexCount > indices_->IndexCount()) return D3DERR_INVALIDCALL;
+  if (static_cast<uint64_t>(startIndex) + indexCount > indices_->IndexCount())
+    return D3DERR_INVALIDCALL;
   const uint64_t rangeEnd = static_cast<uint64_t>(baseVertex_) + minIndex + numVertices;
-  if (numVertices == 0 || rangeEnd * streamStride_ > stream_->Core().Size()) return D3DERR_INVALIDCALL;
+  if (numVertices == 0 || rangeEnd * streamStride_ > stream_->Core().Size())
+    return D3DERR_INVALIDCALL;
   for (UINT i = 0; i < indexCount; ++i) {
     const uint32_t index = indices_->IndexAt(startIndex + i);
-    if (index < minIndex || static_cast<uint64_t>(index) >= static_cast<uint64_t>(minIndex) + numVertices)
+    if (index < minIndex ||
+        static_cast<uint64_t>(index) >= static_cast<uint64_t>(minIndex) + numVertices)
       return D3DERR_INVALIDCALL;
   }
   if (cooperative_ == Cooperative::Lost || !renderTarget_) return D3D_OK;

@@ -25,10 +25,12 @@ void CopyBlock(const Surface& source, const RECT& rect, Surface& dest, POINT at)
   std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(rect.bottom - rect.top));
   for (LONG y = rect.top; y < rect.bottom; ++y)
     std::memcpy(rows.data() + rowBytes * static_cast<size_t>(y - rect.top),
-                source.Bits() + static_cast<ptrdiff_t>(y) * source.Pitch() + static_cast<ptrdiff_t>(rect.left) * bytes,
+                source.Bits() + static_cast<ptrdiff_t>(y) * source.Pitch() +
+                    static_cast<ptrdiff_t>(rect.left) * bytes,
                 rowBytes);
   for (LONG y = 0; y < rect.bottom - rect.top; ++y)
-    std::memcpy(dest.Bits() + static_cast<ptrdiff_t>(at.y + y) * dest.Pitch() + static_cast<ptrdiff_t>(at.x) * bytes,
+    std::memcpy(dest.Bits() + static_cast<ptrdiff_t>(at.y + y) * dest.Pitch() +
+                    static_cast<ptrdiff_t>(at.x) * bytes,
                 rows.data() + rowBytes * static_cast<size_t>(y), rowBytes);
 }
 
@@ -65,8 +67,10 @@ HRESULT Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRe
   Guard lock(D3D8Lock());
   Surface* source = AsSurface(sourceSurface);
   Surface* dest = AsSurface(destSurface);
-  if (!source || !dest || source->Owner() != this || dest->Owner() != this) return D3DERR_INVALIDCALL;
-  if (source->Format() != dest->Format() || IsDepthFormat(source->Format())) return D3DERR_INVALIDCALL;
+  if (!source || !dest || source->Owner() != this || dest->Owner() != this)
+    return D3DERR_INVALIDCALL;
+  if (source->Format() != dest->Format() || IsDepthFormat(source->Format()))
+    return D3DERR_INVALIDCALL;
   if (source->Locked() || dest->Locked()) return D3DERR_INVALIDCALL;
   if (sourceRects && count == 0) return D3DERR_INVALIDCALL;
 
@@ -97,12 +101,15 @@ HRESULT Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRe
   return D3D_OK;
 }
 
-HRESULT Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destTexture) {
+HRESULT Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture,
+                              IDirect3DBaseTexture8* destTexture) {
   Guard lock(D3D8Lock());
   Texture* source = AsTexture(sourceTexture);
   Texture* dest = AsTexture(destTexture);
-  if (!source || !dest || source->Owner() != this || dest->Owner() != this) return D3DERR_INVALIDCALL;
-  if (source->Pool() != D3DPOOL_SYSTEMMEM || dest->Pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if (!source || !dest || source->Owner() != this || dest->Owner() != this)
+    return D3DERR_INVALIDCALL;
+  if (source->Pool() != D3DPOOL_SYSTEMMEM || dest->Pool() != D3DPOOL_DEFAULT)
+    return D3DERR_INVALIDCALL;
   const PixelCopy copy = PixelCopyBetween(source->Format(), dest->Format());
   if (!copy) return D3DERR_INVALIDCALL;
   // Levels pair up from the source level of the destination's top size (a larger source sends
@@ -115,7 +122,8 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBas
     ++first;
   if (first == source->LevelCount()) {
     first = 0;
-    if (source->Level(0)->Width() > destTop.Width() || source->Level(0)->Height() > destTop.Height())
+    if (source->Level(0)->Width() > destTop.Width() ||
+        source->Level(0)->Height() > destTop.Height())
       return D3DERR_INVALIDCALL;
   }
   if (dest->AnyLevelLocked()) return D3DERR_INVALIDCALL;
@@ -129,9 +137,11 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBas
               static_cast<LONG>(std::min(s.Height(), d.Height()))};
     if (first + i == 0) {
       const RECT& dirty = source->DirtyRect();
-      rect = RECT{dirty.left, dirty.top, std::min(dirty.right, rect.right), std::min(dirty.bottom, rect.bottom)};
+      rect = RECT{dirty.left, dirty.top, std::min(dirty.right, rect.right),
+                  std::min(dirty.bottom, rect.bottom)};
     }
-    if (rect.left < rect.right && rect.top < rect.bottom) copy(s, rect, d, POINT{rect.left, rect.top});
+    if (rect.left < rect.right && rect.top < rect.bottom)
+      copy(s, rect, d, POINT{rect.left, rect.top});
   }
   source->ClearDirty();
   return D3D_OK;

@@ -12,9 +12,11 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
   Guard lock(D3D8Lock());
   if (cooperative_ == Cooperative::Lost) return D3DERR_DEVICELOST;
   if (!backBuffer_) return D3DERR_INVALIDCALL;
-  RECT rect{0, 0, static_cast<LONG>(backBuffer_->Width()), static_cast<LONG>(backBuffer_->Height())};
+  RECT rect{0, 0, static_cast<LONG>(backBuffer_->Width()),
+            static_cast<LONG>(backBuffer_->Height())};
   if (source) {
-    if (!RectInside(*source, backBuffer_->Width(), backBuffer_->Height())) return D3DERR_INVALIDCALL;
+    if (!RectInside(*source, backBuffer_->Width(), backBuffer_->Height()))
+      return D3DERR_INVALIDCALL;
     rect = *source;
   }
 
@@ -26,10 +28,12 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
   const int bytes = d3d8raster::BytesPerPixel(backBuffer_->Format());
   const D3DFORMAT format = backBuffer_->Format();
   for (int y = 0; y < frame.height; ++y) {
-    const BYTE* row = backBuffer_->Bits() + static_cast<ptrdiff_t>(rect.top + y) * backBuffer_->Pitch() +
+    const BYTE* row = backBuffer_->Bits() +
+                      static_cast<ptrdiff_t>(rect.top + y) * backBuffer_->Pitch() +
                       static_cast<ptrdiff_t>(rect.left) * bytes;
     uint32_t* out = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
-    for (int x = 0; x < frame.width; ++x) out[x] = d3d8raster::UnpackColor(format, row + x * bytes) | 0xFF000000u;
+    for (int x = 0; x < frame.width; ++x)
+      out[x] = d3d8raster::UnpackColor(format, row + x * bytes) | 0xFF000000u;
   }
   ++adapter.presentCount;
 

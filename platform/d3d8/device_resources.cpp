@@ -22,22 +22,26 @@ UINT FullChainLevels(UINT width, UINT height) {
 }
 
 bool ValidSize(UINT width, UINT height, const D3DCAPS8& caps) {
-  return width > 0 && height > 0 && width <= caps.MaxTextureWidth && height <= caps.MaxTextureHeight;
+  return width > 0 && height > 0 && width <= caps.MaxTextureWidth &&
+         height <= caps.MaxTextureHeight;
 }
 
 }  // namespace
 
-HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DTexture8** texture) {
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                              D3DPOOL pool, IDirect3DTexture8** texture) {
   Guard lock(D3D8Lock());
   // An unknown format is refused before the out pointer is touched.
   if (!texture || format == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (!ValidSize(width, height, caps_)) return D3DERR_INVALIDCALL;
-  if ((caps_.TextureCaps & D3DPTEXTURECAPS_POW2) && (!std::has_single_bit(width) || !std::has_single_bit(height)))
+  if ((caps_.TextureCaps & D3DPTEXTURECAPS_POW2) &&
+      (!std::has_single_bit(width) || !std::has_single_bit(height)))
     return D3DERR_INVALIDCALL;
-  if ((caps_.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && width != height) return D3DERR_INVALIDCALL;
-  if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+  if ((caps_.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && width != height)
+    return D3DERR_INVALIDCALL;
+  if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
+    return D3DERR_INVALIDCALL;
   if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   // Write-only is a buffer usage; a render target is never dynamic.
@@ -51,8 +55,9 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
   return D3D_OK;
 }
 
-HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                                   BOOL lockable, IDirect3DSurface8** surface) {
+HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
+                                   D3DMULTISAMPLE_TYPE multiSample, BOOL lockable,
+                                   IDirect3DSurface8** surface) {
   Guard lock(D3D8Lock());
   if (!surface || format == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
   *surface = nullptr;
@@ -63,7 +68,8 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
   return D3D_OK;
 }
 
-HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                          D3DMULTISAMPLE_TYPE multiSample,
                                           IDirect3DSurface8** surface) {
   Guard lock(D3D8Lock());
   if (!surface || format == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
@@ -76,12 +82,14 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
   return D3D_OK;
 }
 
-HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
+HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
+                                   IDirect3DSurface8** surface) {
   Guard lock(D3D8Lock());
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (width == 0 || height == 0 || !IsImageFormat(format)) return D3DERR_INVALIDCALL;
-  *surface = new Surface(this, SurfaceKind::Image, width, height, format, D3DPOOL_SYSTEMMEM, 0, true, nullptr);
+  *surface = new Surface(this, SurfaceKind::Image, width, height, format, D3DPOOL_SYSTEMMEM, 0,
+                         true, nullptr);
   return D3D_OK;
 }
 
@@ -89,7 +97,8 @@ HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurf
   Guard lock(D3D8Lock());
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
-  if (index >= params_.BackBufferCount || type != D3DBACKBUFFER_TYPE_MONO || !backBuffer_) return D3DERR_INVALIDCALL;
+  if (index >= params_.BackBufferCount || type != D3DBACKBUFFER_TYPE_MONO || !backBuffer_)
+    return D3DERR_INVALIDCALL;
   backBuffer_->AddRef();
   *surface = backBuffer_;
   return D3D_OK;
@@ -99,7 +108,8 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurfac
   Guard lock(D3D8Lock());
   Surface* target = renderTarget ? AsSurface(renderTarget) : renderTarget_;
   Surface* depth = AsSurface(depthStencil);
-  if (!target || target->Owner() != this || !(target->Usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+  if (!target || target->Owner() != this || !(target->Usage() & D3DUSAGE_RENDERTARGET))
+    return D3DERR_INVALIDCALL;
   if (depth && (depth->Owner() != this || !(depth->Usage() & D3DUSAGE_DEPTHSTENCIL) ||
                 depth->Width() < target->Width() || depth->Height() < target->Height()))
     return D3DERR_INVALIDCALL;

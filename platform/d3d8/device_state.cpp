@@ -14,19 +14,13 @@ namespace d3d8dev {
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
   if (count == 0) return 0;
   switch (type) {
-    case D3DPT_POINTLIST:
-      return count;
-    case D3DPT_LINELIST:
-      return count * 2;
-    case D3DPT_LINESTRIP:
-      return count + 1;
-    case D3DPT_TRIANGLELIST:
-      return count * 3;
+    case D3DPT_POINTLIST: return count;
+    case D3DPT_LINELIST: return count * 2;
+    case D3DPT_LINESTRIP: return count + 1;
+    case D3DPT_TRIANGLELIST: return count * 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-      return count + 2;
-    default:
-      return 0;
+    case D3DPT_TRIANGLEFAN: return count + 2;
+    default: return 0;
   }
 }
 
@@ -66,7 +60,8 @@ HRESULT Device::EndScene() {
   return D3D_OK;
 }
 
-HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                      DWORD stencil) {
   Guard lock(D3D8Lock());
   if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_ZBUFFER) && !depth_) return D3DERR_INVALIDCALL;
@@ -74,8 +69,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   if (flags & D3DCLEAR_STENCIL) return D3DERR_INVALIDCALL;
   if (cooperative_ == Cooperative::Lost || !renderTarget_) return D3D_OK;
   const D3DVIEWPORT8& vp = state_.viewport;
-  const RECT view{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
-                  static_cast<LONG>(vp.Y + vp.Height)};
+  const RECT view{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
+                  static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)};
   // Without rectangles the whole viewport is cleared, whatever the count; a count of 0 with
   // rectangles clears none of them.
   const DWORD n = rects ? count : 1;
@@ -179,14 +174,16 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
   Guard lock(D3D8Lock());
-  if (!value || stage >= kStageCount || static_cast<DWORD>(type) >= kStageStateCount) return D3DERR_INVALIDCALL;
+  if (!value || stage >= kStageCount || static_cast<DWORD>(type) >= kStageStateCount)
+    return D3DERR_INVALIDCALL;
   *value = state_.stage[stage][type];
   return D3D_OK;
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   Guard lock(D3D8Lock());
-  if (stage >= kStageCount || static_cast<DWORD>(type) >= kStageStateCount) return D3DERR_INVALIDCALL;
+  if (stage >= kStageCount || static_cast<DWORD>(type) >= kStageStateCount)
+    return D3DERR_INVALIDCALL;
   if (state_.stage[stage][type] != value) {
     state_.stage[stage][type] = value;
     StateChanged();
@@ -194,7 +191,8 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
   return D3D_OK;
 }
 
-HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                UINT stride) {
   Guard lock(D3D8Lock());
   if (VertexCount(type, 1) == 0) return D3DERR_INVALIDCALL;
   // No primitive: nothing is read, so neither the vertices nor the stride matter.
@@ -207,8 +205,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
   return D3D_OK;
 }
 
-void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride,
-                          UINT vertexCount, bool buffered) {
+void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                          UINT stride, UINT vertexCount, bool buffered) {
   AdapterState& adapter = Adapter();
   if (adapter.recordDraws) {
     platform::testing::RecordedDraw draw;
@@ -251,7 +249,8 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
     old = slot;
   }
   d3d8raster::Target depth;
-  if (depth_ && depth_->Width() >= renderTarget_->Width() && depth_->Height() >= renderTarget_->Height())
+  if (depth_ && depth_->Width() >= renderTarget_->Width() &&
+      depth_->Height() >= renderTarget_->Height())
     depth = TargetOf(depth_);
   const d3d8raster::Target& was = state_.depth;
   moved |= was.bits != depth.bits || was.pitch != depth.pitch || was.width != depth.width ||
@@ -262,7 +261,8 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
   state_.vertex.world = transforms_[D3DTS_WORLD];
   state_.vertex.view = transforms_[D3DTS_VIEW];
   state_.vertex.projection = transforms_[D3DTS_PROJECTION];
-  d3d8raster::Draw(state_, TargetOf(renderTarget_), type, primitiveCount, vertices, stride, vertexShader_);
+  d3d8raster::Draw(state_, TargetOf(renderTarget_), type, primitiveCount, vertices, stride,
+                   vertexShader_);
 }
 
 HRESULT Device::SetVertexShader(DWORD handle) {

@@ -22,7 +22,8 @@ ULONG Direct3D::Release() {
   return left;
 }
 
-HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) {
+HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD flags,
+                                       D3DADAPTER_IDENTIFIER8* identifier) {
   if (adapter != 0 || !identifier) return D3DERR_INVALIDCALL;
   *identifier = D3DADAPTER_IDENTIFIER8{};
   std::strcpy(identifier->Driver, "d3d8soft.so");
@@ -57,19 +58,25 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMod
   return D3D_OK;
 }
 
-HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
-                                    D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) {
+HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
+                                    DWORD usage, D3DRESOURCETYPE resourceType,
+                                    D3DFORMAT checkFormat) {
   Guard lock(D3D8Lock());
-  if (adapter != 0 || !CapsFor(deviceType) || adapterFormat == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
+  if (adapter != 0 || !CapsFor(deviceType) || adapterFormat == D3DFMT_UNKNOWN)
+    return D3DERR_INVALIDCALL;
   // The display formats the device can draw for; a format with alpha is never a display format.
-  if (adapterFormat != D3DFMT_X8R8G8B8 && adapterFormat != D3DFMT_R5G6B5 && adapterFormat != D3DFMT_X1R5G5B5)
+  if (adapterFormat != D3DFMT_X8R8G8B8 && adapterFormat != D3DFMT_R5G6B5 &&
+      adapterFormat != D3DFMT_X1R5G5B5)
     return D3DERR_NOTAVAILABLE;
   if (usage & D3DUSAGE_DEPTHSTENCIL) {
-    return resourceType == D3DRTYPE_SURFACE && IsDepthFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return resourceType == D3DRTYPE_SURFACE && IsDepthFormat(checkFormat) ? D3D_OK
+                                                                          : D3DERR_NOTAVAILABLE;
   }
-  if (resourceType == D3DRTYPE_TEXTURE) return TextureFormatAccepted(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+  if (resourceType == D3DRTYPE_TEXTURE)
+    return TextureFormatAccepted(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
   if (resourceType == D3DRTYPE_SURFACE) {
-    const bool ok = (usage & D3DUSAGE_RENDERTARGET) ? IsColorFormat(checkFormat) : IsImageFormat(checkFormat);
+    const bool ok =
+        (usage & D3DUSAGE_RENDERTARGET) ? IsColorFormat(checkFormat) : IsImageFormat(checkFormat);
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
   return D3DERR_NOTAVAILABLE;
@@ -83,8 +90,9 @@ HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS8* c
   return D3D_OK;
 }
 
-HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
-                               D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
+HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow,
+                               DWORD behaviorFlags, D3DPRESENT_PARAMETERS* parameters,
+                               IDirect3DDevice8** device) {
   Guard lock(D3D8Lock());
   AdapterState& state = Adapter();
   ++state.createCalls;
@@ -96,7 +104,8 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
   for (const CreateDeviceFailure& failure : state.createFailures)
     if (failure.type == deviceType && failure.behavior == significant) return failure.result;
   Device* created = nullptr;
-  const HRESULT hr = Device::Create(this, deviceType, focusWindow, behaviorFlags, parameters, &created);
+  const HRESULT hr =
+      Device::Create(this, deviceType, focusWindow, behaviorFlags, parameters, &created);
   if (FAILED(hr)) return hr;
   *device = created;
   return D3D_OK;
@@ -114,10 +123,12 @@ extern "C" IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
 namespace {
 
 FARPROC LookupD3D8Export(const char* name) {
-  if (name && std::strcmp(name, "Direct3DCreate8") == 0) return reinterpret_cast<FARPROC>(&Direct3DCreate8);
+  if (name && std::strcmp(name, "Direct3DCreate8") == 0)
+    return reinterpret_cast<FARPROC>(&Direct3DCreate8);
   return nullptr;
 }
 
-[[maybe_unused]] const bool kRegistered = platform::RegisterBuiltinModule("D3D8.DLL", &LookupD3D8Export);
+[[maybe_unused]] const bool kRegistered =
+    platform::RegisterBuiltinModule("D3D8.DLL", &LookupD3D8Export);
 
 }  // namespace

@@ -14,22 +14,17 @@ namespace d3d8dev {
 inline UINT PixelBytes(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      return 4;
-    case D3DFMT_R8G8B8:
-      return 3;
+    case D3DFMT_X8R8G8B8: return 4;
+    case D3DFMT_R8G8B8: return 3;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
     case D3DFMT_X4R4G4B4:
-    case D3DFMT_D16:
-      return 2;
+    case D3DFMT_D16: return 2;
     case D3DFMT_A8:
-    case D3DFMT_L8:
-      return 1;
-    default:
-      return 0;
+    case D3DFMT_L8: return 1;
+    default: return 0;
   }
 }
 

@@ -46,7 +46,8 @@ void Presenter::Show(HWND hwnd, const uint32_t* pixels, int width, int height) {
   }
   if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
     textureWidth_ = width;
     textureHeight_ = height;
     if (!texture_) return;
@@ -55,7 +56,9 @@ void Presenter::Show(HWND hwnd, const uint32_t* pixels, int width, int height) {
   SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
 
   int outWidth = 0, outHeight = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight) != 0 || outWidth <= 0 || outHeight <= 0) return;
+  if (SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight) != 0 || outWidth <= 0 ||
+      outHeight <= 0)
+    return;
   // Largest size of the picture's aspect that fits the window, centred.
   int w = outWidth;
   int h = static_cast<int>(static_cast<int64_t>(outWidth) * height / width);

@@ -89,8 +89,8 @@ uint64_t NextGeneration();
 
 // Direct3D 8's initial state: every state at its documented default, the viewport covering
 // width x height, no textures, no depth buffer, identity transforms, zero clip planes and the
-// default material (diffuse 1, 1, 1, 0; everything else 0). zEnable is the device's D3DRS_ZENABLE default
-// (TRUE when it was created with an automatic depth buffer).
+// default material (diffuse 1, 1, 1, 0; everything else 0). zEnable is the device's D3DRS_ZENABLE
+// default (TRUE when it was created with an automatic depth buffer).
 void DefaultDrawState(DrawState* state, int width, int height, bool zEnable);
 
 // Vertex formats the rasterizer draws: pre-transformed positions (D3DFVF_XYZRHW) or untransformed

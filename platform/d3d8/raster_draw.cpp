@@ -41,9 +41,7 @@ void DrawAssembledTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, 
       DrawLine(p, b, c, flat, false);
       DrawLine(p, c, a, flat, false);
       break;
-    default:
-      DrawTriangle(p, a, b, c, flat);
-      break;
+    default: DrawTriangle(p, a, b, c, flat); break;
   }
 }
 
@@ -157,8 +155,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

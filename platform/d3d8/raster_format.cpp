@@ -41,12 +41,8 @@ inline DWORD NarrowDithered(DWORD v, int bits, int threshold) {
 void Pack(D3DFORMAT format, D3DCOLOR color, int threshold, BYTE* pixel) {
   const DWORD a = color >> 24, r = (color >> 16) & 0xff, g = (color >> 8) & 0xff, b = color & 0xff;
   switch (format) {
-    case D3DFMT_A8R8G8B8:
-      Store32(pixel, color);
-      break;
-    case D3DFMT_X8R8G8B8:
-      Store32(pixel, color | 0xff000000u);
-      break;
+    case D3DFMT_A8R8G8B8: Store32(pixel, color); break;
+    case D3DFMT_X8R8G8B8: Store32(pixel, color | 0xff000000u); break;
     case D3DFMT_R8G8B8:
       pixel[0] = static_cast<BYTE>(b);
       pixel[1] = static_cast<BYTE>(g);
@@ -73,8 +69,7 @@ void Pack(D3DFORMAT format, D3DCOLOR color, int threshold, BYTE* pixel) {
                                        NarrowDithered(b, 4, threshold)));
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -86,10 +81,8 @@ int BytesPerPixel(D3DFORMAT format) {
 
 D3DCOLOR UnpackColor(D3DFORMAT format, const BYTE* pixel) {
   switch (format) {
-    case D3DFMT_A8R8G8B8:
-      return Load32(pixel);
-    case D3DFMT_X8R8G8B8:
-      return Load32(pixel) | 0xff000000u;
+    case D3DFMT_A8R8G8B8: return Load32(pixel);
+    case D3DFMT_X8R8G8B8: return Load32(pixel) | 0xff000000u;
     case D3DFMT_R8G8B8:
       return 0xff000000u | (DWORD(pixel[2]) << 16) | (DWORD(pixel[1]) << 8) | pixel[0];
     case D3DFMT_R5G6B5: {
@@ -111,8 +104,7 @@ D3DCOLOR UnpackColor(D3DFORMAT format, const BYTE* pixel) {
       return (a << 24) | (Widen4((v >> 8) & 0xf) << 16) | (Widen4((v >> 4) & 0xf) << 8) |
              Widen4(v & 0xf);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -175,8 +167,7 @@ void FillDepth(const Target& depth, RECT rect, float z, DWORD stencil) {
       value = (static_cast<DWORD>(zc * 16777215.0 + 0.5) << 8) |
               (depth.format == D3DFMT_D24S8 ? (stencil & 0xff) : 0u);
       break;
-    default:
-      return;
+    default: return;
   }
   for (LONG y = rect.top; y < rect.bottom; ++y) {
     BYTE* p = depth.bits + static_cast<ptrdiff_t>(y) * depth.pitch + rect.left * bpp;

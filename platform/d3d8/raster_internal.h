@@ -70,7 +70,7 @@ enum class FastBlend : uint8_t { kReplace, kAlpha, kAdd, kAlphaAdd, kGeneric };
 enum class FastTexel : uint8_t { kArgb, kXrgb, kOther };
 struct FastPlan {
   bool enabled = false;
-  bool textured = false;   // stage 0 samples a bound texture
+  bool textured = false;  // stage 0 samples a bound texture
   FastTexel texel = FastTexel::kArgb;
   bool wrapU = false, wrapV = false;  // WRAP, else CLAMP
   int texCoordIndex = 0;
@@ -165,7 +165,8 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
 // The pipeline of a draw, compiled again only when a state that selects it has changed since the
 // last draw of this thread (render and stage states it reads, viewport, target, bound surfaces,
 // vertex texture sets, the fast-path switch); nullptr when the draw cannot draw anything.
-const Pipeline* CachedPipeline(const DrawState& state, const Target& target, const FvfLayout& layout);
+const Pipeline* CachedPipeline(const DrawState& state, const Target& target,
+                               const FvfLayout& layout);
 // How many times CachedPipeline compiled on this thread (tests).
 uint64_t PipelineCompiles();
 SpanFn SelectSpan(const Pipeline& pipeline);
@@ -246,7 +247,8 @@ void PlanPrimitive(const Pipeline& p, Interp* in);
 // Chooses MAGFILTER or MINFILTER per stage from the texel-to-pixel scale of the primitive.
 void ChooseFilters(const Pipeline& p, Interp* in);
 // The filter of a stage for the screen-space derivatives of its texture coordinates.
-inline DWORD FilterForScale(const StageConfig& st, double dudx, double dudy, double dvdx, double dvdy) {
+inline DWORD FilterForScale(const StageConfig& st, double dudx, double dudy, double dvdx,
+                            double dvdy) {
   const double w = st.texture.width, h = st.texture.height;
   const double sx = dudx * w * dudx * w + dvdx * h * dvdx * h;
   const double sy = dudy * w * dudy * w + dvdy * h * dvdy * h;

@@ -18,7 +18,8 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
     return MakePlane(basis, f0 * m[0], f1 * m[1], f2 * m[2]);
   };
   in->q = MakePlane(basis, r[0], r[1], r[2]);
-  if (p.depthTest) in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);  // read by the depth test alone
+  if (p.depthTest)
+    in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);  // read by the depth test alone
   in->flat = p.shadeMode == D3DSHADE_FLAT;
   // Planes nothing reads are left unset: specular colours unless a stage or the specular add
   // reads them, texture coordinate sets the vertices do not carry (stages that name one read
@@ -27,11 +28,13 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
     in->flatDiffuse[c] = flatVertex.diffuse[c];
     in->flatSpecular[c] = flatVertex.specular[c];
     in->diffuse[c] = plane(v[0]->diffuse[c], v[1]->diffuse[c], v[2]->diffuse[c]);
-    if (p.readsSpecular) in->specular[c] = plane(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c]);
+    if (p.readsSpecular)
+      in->specular[c] = plane(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c]);
   }
   if (p.fog) in->fog = plane(v[0]->specular[kA], v[1]->specular[kA], v[2]->specular[kA]);
   for (int t = 0; t < p.texCount; ++t)
-    for (int k = 0; k < 2; ++k) in->tex[t][k] = plane(v[0]->tex[t][k], v[1]->tex[t][k], v[2]->tex[t][k]);
+    for (int k = 0; k < 2; ++k)
+      in->tex[t][k] = plane(v[0]->tex[t][k], v[1]->tex[t][k], v[2]->tex[t][k]);
   ChooseFilters(p, in);
   PlanPrimitive(p, in);
 }

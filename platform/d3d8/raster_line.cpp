@@ -48,7 +48,8 @@ void DrawLine(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex&
     lo = withLastPixel ? last : last + 1;
     hi = first;
   }
-  const long long clipLo = xMajor ? p.clipX0 : p.clipY0, clipHi = (xMajor ? p.clipX1 : p.clipY1) - 1;
+  const long long clipLo = xMajor ? p.clipX0 : p.clipY0,
+                  clipHi = (xMajor ? p.clipX1 : p.clipY1) - 1;
   lo = std::max(lo, clipLo);
   hi = std::min(hi, clipHi);
   const double slope = (xMajor ? dy : dx) / dMajor;
@@ -75,7 +76,8 @@ void DrawPoint(const Pipeline& p, const Vertex& v, const Vertex& flatVertex) {
   PlaneBasis basis{v.x, v.y, {0.0, 0.0}, {0.0, 0.0}};
   Interp in;
   BuildInterp(p, vs, basis, flatVertex, &in);
-  for (long long y = y0; y < y1; ++y) p.span(p, in, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
+  for (long long y = y0; y < y1; ++y)
+    p.span(p, in, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
 }
 
 }  // namespace d3d8raster::detail

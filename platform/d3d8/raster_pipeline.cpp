@@ -62,8 +62,10 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   const D3DVIEWPORT8& vp = state.viewport;
   p->clipX0 = static_cast<int>(std::min<long long>(vp.X, target.width));
   p->clipY0 = static_cast<int>(std::min<long long>(vp.Y, target.height));
-  p->clipX1 = static_cast<int>(std::min<long long>(static_cast<long long>(vp.X) + vp.Width, target.width));
-  p->clipY1 = static_cast<int>(std::min<long long>(static_cast<long long>(vp.Y) + vp.Height, target.height));
+  p->clipX1 =
+      static_cast<int>(std::min<long long>(static_cast<long long>(vp.X) + vp.Width, target.width));
+  p->clipY1 = static_cast<int>(
+      std::min<long long>(static_cast<long long>(vp.Y) + vp.Height, target.height));
   if (p->clipX0 >= p->clipX1 || p->clipY0 >= p->clipY1) return false;
 
   p->texCount = layout.texCount;
@@ -91,7 +93,8 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
     st.readsTexture = bound && (colorReads || alphaReads);
     st.colorPasses = !bound && colorReads;
     st.alphaPasses = !bound && alphaReads;
-    for (DWORD arg : {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
+    for (DWORD arg :
+         {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
       if (ArgReadsSpecular(arg)) p->readsSpecular = true;
     st.addressU = ts[D3DTSS_ADDRESSU];
     st.addressV = ts[D3DTSS_ADDRESSV];
@@ -147,11 +150,11 @@ namespace {
 
 // The render states CompilePipeline reads; every other render state leaves the pipeline alone.
 constexpr D3DRENDERSTATETYPE kSelectingRenderStates[] = {
-    D3DRS_TEXTUREFACTOR, D3DRS_SPECULARENABLE, D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,
-    D3DRS_ALPHAREF,      D3DRS_ZENABLE,        D3DRS_ZWRITEENABLE,    D3DRS_ZFUNC,
-    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,    D3DRS_DESTBLEND,       D3DRS_BLENDOP,
-    D3DRS_COLORWRITEENABLE, D3DRS_DITHERENABLE, D3DRS_FILLMODE,       D3DRS_SHADEMODE,
-    D3DRS_CULLMODE,      D3DRS_LASTPIXEL,      D3DRS_POINTSIZE,       D3DRS_FOGENABLE,
+    D3DRS_TEXTUREFACTOR,    D3DRS_SPECULARENABLE, D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,
+    D3DRS_ALPHAREF,         D3DRS_ZENABLE,        D3DRS_ZWRITEENABLE,    D3DRS_ZFUNC,
+    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,       D3DRS_DESTBLEND,       D3DRS_BLENDOP,
+    D3DRS_COLORWRITEENABLE, D3DRS_DITHERENABLE,   D3DRS_FILLMODE,        D3DRS_SHADEMODE,
+    D3DRS_CULLMODE,         D3DRS_LASTPIXEL,      D3DRS_POINTSIZE,       D3DRS_FOGENABLE,
     D3DRS_FOGCOLOR};
 
 bool SameSurface(const Target& a, const Target& b) {
@@ -202,12 +205,14 @@ bool SameSelection(const PipelineCache& c, const DrawState& state, const Target&
         !SameTexture(old.textures[s], state.textures[s]))
       return false;
   // The stage that ended the chain must still end it.
-  return stages == kStageCount || old.stage[stages][D3DTSS_COLOROP] == state.stage[stages][D3DTSS_COLOROP];
+  return stages == kStageCount ||
+         old.stage[stages][D3DTSS_COLOROP] == state.stage[stages][D3DTSS_COLOROP];
 }
 
 }  // namespace
 
-const Pipeline* CachedPipeline(const DrawState& state, const Target& target, const FvfLayout& layout) {
+const Pipeline* CachedPipeline(const DrawState& state, const Target& target,
+                               const FvfLayout& layout) {
   PipelineCache& c = Cache();
   if (c.filled && SameSelection(c, state, target, layout)) {
     // A new generation that selects the same pipeline: later draws of it skip the comparison.

@@ -11,22 +11,14 @@ namespace {
 
 bool DepthPasses(DWORD func, DWORD z, DWORD stored) {
   switch (func) {
-    case D3DCMP_NEVER:
-      return false;
-    case D3DCMP_LESS:
-      return z < stored;
-    case D3DCMP_EQUAL:
-      return z == stored;
-    case D3DCMP_LESSEQUAL:
-      return z <= stored;
-    case D3DCMP_GREATER:
-      return z > stored;
-    case D3DCMP_NOTEQUAL:
-      return z != stored;
-    case D3DCMP_GREATEREQUAL:
-      return z >= stored;
-    default:
-      return true;
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return z < stored;
+    case D3DCMP_EQUAL: return z == stored;
+    case D3DCMP_LESSEQUAL: return z <= stored;
+    case D3DCMP_GREATER: return z > stored;
+    case D3DCMP_NOTEQUAL: return z != stored;
+    case D3DCMP_GREATEREQUAL: return z >= stored;
+    default: return true;
   }
 }
 
@@ -97,8 +89,7 @@ void GeneralSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {
     if (p.fog) {
       double f = Eval(in.fog, in, fx, fy) * w / 255.0;
       f = f > 0.0 ? std::min(f, 1.0) : 0.0;  // NaN reads 0
-      for (int c = 0; c < 3; ++c)
-        src.c[c] = ToChannel(f * src.c[c] + (1.0 - f) * p.fogColor.c[c]);
+      for (int c = 0; c < 3; ++c) src.c[c] = ToChannel(f * src.c[c] + (1.0 - f) * p.fogColor.c[c]);
     }
     if (p.alphaTest && !AlphaTestPasses(p.alphaFunc, src.c[kA], p.alphaRef)) continue;
     if (p.depthTest && !DepthStage(p, x, y, Eval(in.z, in, fx, fy))) continue;

@@ -83,8 +83,8 @@ void DefaultDrawState(DrawState* state, int width, int height, bool zEnable) {
     ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
   }
 
-  state->viewport = D3DVIEWPORT8{0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0.0f,
-                                 1.0f};
+  state->viewport =
+      D3DVIEWPORT8{0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0.0f, 1.0f};
 
   VertexProcessing& v = state->vertex;
   for (D3DMATRIX* m : {&v.world, &v.view, &v.projection}) {

@@ -12,8 +12,7 @@ namespace d3d8raster::detail {
 long long AddressTexel(long long i, long long n, DWORD mode) {
   if (i >= 0 && i < n) return i;  // every mode leaves texels inside the texture alone
   switch (mode) {
-    case D3DTADDRESS_CLAMP:
-      return i < 0 ? 0 : (i >= n ? n - 1 : i);
+    case D3DTADDRESS_CLAMP: return i < 0 ? 0 : (i >= n ? n - 1 : i);
     case D3DTADDRESS_MIRROR: {
       long long period = 2 * n;
       long long m = ((i % period) + period) % period;
@@ -23,11 +22,9 @@ long long AddressTexel(long long i, long long n, DWORD mode) {
       long long m = i < 0 ? -i - 1 : i;
       return m >= n ? n - 1 : m;
     }
-    case D3DTADDRESS_BORDER:
-      return (i < 0 || i >= n) ? -1 : i;
+    case D3DTADDRESS_BORDER: return (i < 0 || i >= n) ? -1 : i;
     case D3DTADDRESS_WRAP:
-    default:
-      return ((i % n) + n) % n;
+    default: return ((i % n) + n) % n;
   }
 }
 
@@ -99,6 +96,5 @@ void ChooseFilters(const Pipeline& p, Interp* in) {
     in->filter[s] = FilterForScale(st, dudx, dudy, dvdx, dvdy);
   }
 }
-
 
 }  // namespace d3d8raster::detail

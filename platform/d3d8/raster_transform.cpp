@@ -147,10 +147,12 @@ class VertexStage {
     if (n < 3) return;
     Vertex screen[kMaxPolygon];
     for (int i = 0; i < n; ++i) Project(in[i], &screen[i]);
-    for (int i = 1; i + 1 < n; ++i) DrawAssembledTriangle(p_, screen[0], screen[i], screen[i + 1], flat.v);
+    for (int i = 1; i + 1 < n; ++i)
+      DrawAssembledTriangle(p_, screen[0], screen[i], screen[i + 1], flat.v);
   }
 
-  void Line(const ClipVertex& a, const ClipVertex& b, const ClipVertex& flat, bool lastPixel) const {
+  void Line(const ClipVertex& a, const ClipVertex& b, const ClipVertex& flat,
+            bool lastPixel) const {
     double t0 = 0.0, t1 = 1.0;
     for (int k = 0; k < planeCount_; ++k) {
       const double da = a.d[k], db = b.d[k];
@@ -262,7 +264,8 @@ void DrawUntransformed(const Pipeline& p, const DrawState& state, const FvfLayou
       for (uint64_t i = 0; i < n; ++i) stage.Line(v[i], v[i + 1], v[i], p.lastPixel && i + 1 == n);
       break;
     case D3DPT_TRIANGLELIST:
-      for (uint64_t i = 0; i < n; ++i) stage.Triangle(v[3 * i], v[3 * i + 1], v[3 * i + 2], v[3 * i]);
+      for (uint64_t i = 0; i < n; ++i)
+        stage.Triangle(v[3 * i], v[3 * i + 1], v[3 * i + 2], v[3 * i]);
       break;
     case D3DPT_TRIANGLESTRIP:
       // Same windings and flat-shading vertices as the pre-transformed strips.
@@ -276,8 +279,7 @@ void DrawUntransformed(const Pipeline& p, const DrawState& state, const FvfLayou
     case D3DPT_TRIANGLEFAN:
       for (uint64_t i = 0; i < n; ++i) stage.Triangle(v[i + 1], v[i + 2], v[0], v[i + 1]);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

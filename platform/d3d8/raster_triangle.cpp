@@ -81,7 +81,8 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
   if (p.fast.enabled && p.fast.blend != FastBlend::kReplace) {
     const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
     PrefetchTarget(p, static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSub), p.clipX0)), yStart,
-                   static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSub) + 1, p.clipX1)), yEnd + 1);
+                   static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSub) + 1, p.clipX1)),
+                   yEnd + 1);
   }
 
   struct Edge {
@@ -155,8 +156,10 @@ PlaneBasis SnappedBasis(const SnappedTriangle& t) {
   const int64_t* X = t.X;
   const int64_t* Y = t.Y;
   const double x0 = static_cast<double>(X[0]) / kSub, y0 = static_cast<double>(Y[0]) / kSub;
-  const double x1 = static_cast<double>(X[1]) / kSub - x0, y1 = static_cast<double>(Y[1]) / kSub - y0;
-  const double x2 = static_cast<double>(X[2]) / kSub - x0, y2 = static_cast<double>(Y[2]) / kSub - y0;
+  const double x1 = static_cast<double>(X[1]) / kSub - x0,
+               y1 = static_cast<double>(Y[1]) / kSub - y0;
+  const double x2 = static_cast<double>(X[2]) / kSub - x0,
+               y2 = static_cast<double>(Y[2]) / kSub - y0;
   const double d = x1 * y2 - x2 * y1;
   return PlaneBasis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
 }

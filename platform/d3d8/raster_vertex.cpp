@@ -44,8 +44,7 @@ FvfLayout DecodeFvf(DWORD fvf) {
     case D3DFVF_XYZB5:
       offset = 12 + 4 * (((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZRHW) / 2);  // blend weights
       break;
-    default:
-      return l;
+    default: return l;
   }
   // Only untransformed vertices carry a normal (read by no light: none is declared).
   if (fvf & D3DFVF_NORMAL) {
@@ -114,8 +113,6 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
 
 bool IsDrawableFvf(DWORD fvf) { return detail::DecodeFvf(fvf).valid; }
 
-UINT FvfStride(DWORD fvf) {
-  return detail::DecodeFvf(fvf).size;
-}
+UINT FvfStride(DWORD fvf) { return detail::DecodeFvf(fvf).size; }
 
 }  // namespace d3d8raster

@@ -96,8 +96,8 @@ struct FilteredRows {
 };
 // Bilinear texels of n columns between texture rows row0 and row1 (weight wy on row1), for
 // 32-bit textures, filtering each texture row across once while it stays in keep.
-void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1, int wy,
-                       FilteredRows* keep, uint32_t* out);
+void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
+                       int wy, FilteredRows* keep, uint32_t* out);
 // Texels of pixels [x, x + n) of row y of a primitive, coordinates from its planes exactly as
 // GeneralSpan evaluates them; false (nothing written) when they lie too far out for the fast
 // addressing, for FetchAt to take.

@@ -30,12 +30,9 @@ inline uint32_t LoadTexel(const Texture& t, const BYTE* row, int x) {
 uint32_t LoadAny(const Pipeline& p, const BYTE* row, int x) {
   const Texture& t = p.stages[0].texture;
   switch (p.fast.texel) {
-    case FastTexel::kArgb:
-      return LoadTexel<FastTexel::kArgb>(t, row, x);
-    case FastTexel::kXrgb:
-      return LoadTexel<FastTexel::kXrgb>(t, row, x);
-    default:
-      return LoadTexel<FastTexel::kOther>(t, row, x);
+    case FastTexel::kArgb: return LoadTexel<FastTexel::kArgb>(t, row, x);
+    case FastTexel::kXrgb: return LoadTexel<FastTexel::kXrgb>(t, row, x);
+    default: return LoadTexel<FastTexel::kOther>(t, row, x);
   }
 }
 
@@ -55,16 +52,20 @@ void BilinearRowGather(const Texture& t, const BilinearColumn* columns, const BY
   const __m128i half = _mm_set1_epi32(16384);
   for (int i = 0; i < n; ++i) {
     const BilinearColumn& c = columns[i];
-    const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r0, c.x0))),
-                                           _mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r0, c.x1))));
-    const __m128i bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r1, c.x0))),
-                                              _mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r1, c.x1))));
+    const __m128i top =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r0, c.x0))),
+                           _mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r0, c.x1))));
+    const __m128i bottom =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r1, c.x0))),
+                           _mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r1, c.x1))));
     // [left b g r a | right b g r a] blended vertically, then interleaved left/right per channel.
-    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), w0),
-                                                   _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), w1)),
-                                     1);
+    const __m128i v =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), w0),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), w1)),
+                       1);
     const __m128i lr = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-    const __m128i s = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lr, _mm_set1_epi32(c.pair)), half), 15);
+    const __m128i s =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lr, _mm_set1_epi32(c.pair)), half), 15);
     const __m128i p16 = _mm_packs_epi32(s, s);
     out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p16, p16)));
   }
@@ -105,9 +106,10 @@ void BilinearRow(const Texture& t, const BilinearColumn* columns, int lo, int hi
       top = _mm_or_si128(top, alpha);
       bottom = _mm_or_si128(bottom, alpha);
     }
-    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), w0),
-                                                   _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), w1)),
-                                     1);
+    const __m128i v =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), w0),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), w1)),
+                       1);
     _mm_store_si128(reinterpret_cast<__m128i*>(column + 4 * i), v);
   }
   // Horizontal pass: two pixels per step.
@@ -121,9 +123,11 @@ void BilinearRow(const Texture& t, const BilinearColumn* columns, int lo, int hi
     const __m128i lb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + 4 * (b.x0 - lo)));
     const __m128i rb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + 4 * (b.x1 - lo)));
     const __m128i sa = _mm_srai_epi32(
-        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(la, ra), _mm_set1_epi32(a.pair)), half), 15);
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(la, ra), _mm_set1_epi32(a.pair)), half),
+        15);
     const __m128i sb = _mm_srai_epi32(
-        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lb, rb), _mm_set1_epi32(b.pair)), half), 15);
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lb, rb), _mm_set1_epi32(b.pair)), half),
+        15);
     const __m128i p16 = _mm_packs_epi32(sa, sb);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(p16, p16));
   }
@@ -168,18 +172,25 @@ void RowSamples(const Pipeline& p, const Plane& pu, const Plane& pv, double x0, 
       const int wx = BilinearWeight(fx - ix), wy = BilinearWeight(fy - iy);
       const int cx0 = AddressFast(ix, t.width, wrapU, maskU);
       const int cx1 = AddressFast(ix + 1LL, t.width, wrapU, maskU);
-      const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(AddressFast(iy, t.height, wrapV, maskV)) * t.pitch;
-      const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(AddressFast(iy + 1LL, t.height, wrapV, maskV)) * t.pitch;
-      const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r0, cx0))),
-                                             _mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r0, cx1))));
-      const __m128i bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r1, cx0))),
-                                                _mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r1, cx1))));
+      const BYTE* r0 =
+          t.bits + static_cast<ptrdiff_t>(AddressFast(iy, t.height, wrapV, maskV)) * t.pitch;
+      const BYTE* r1 =
+          t.bits + static_cast<ptrdiff_t>(AddressFast(iy + 1LL, t.height, wrapV, maskV)) * t.pitch;
+      const __m128i top =
+          _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r0, cx0))),
+                             _mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r0, cx1))));
+      const __m128i bottom =
+          _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r1, cx0))),
+                             _mm_cvtsi32_si128(static_cast<int>(LoadTexel<F>(t, r1, cx1))));
       const __m128i v = _mm_srli_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), _mm_set1_epi16(static_cast<short>(256 - wy))),
-                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), _mm_set1_epi16(static_cast<short>(wy)))),
+          _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero),
+                                        _mm_set1_epi16(static_cast<short>(256 - wy))),
+                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero),
+                                        _mm_set1_epi16(static_cast<short>(wy)))),
           1);
       const __m128i lr = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-      const __m128i pair = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wx) << 16) | static_cast<uint32_t>(256 - wx)));
+      const __m128i pair = _mm_set1_epi32(
+          static_cast<int>((static_cast<uint32_t>(wx) << 16) | static_cast<uint32_t>(256 - wx)));
       const __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lr, pair), half), 15);
       const __m128i p16 = _mm_packs_epi32(sum, sum);
       out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p16, p16)));
@@ -194,8 +205,7 @@ void RowSamples(const Pipeline& p, const Plane& pu, const Plane& pv, double x0, 
 // identical texels. Taken for 32-bit texels whose pitch is a whole number of texels, with
 // CLAMP or a power-of-two WRAP on each axis.
 
-__attribute__((target("avx2"))) inline __m256i Address8(__m256i i, int size, bool wrap,
-                                                         int mask) {
+__attribute__((target("avx2"))) inline __m256i Address8(__m256i i, int size, bool wrap, int mask) {
   if (wrap) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
   return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
 }
@@ -205,8 +215,10 @@ __attribute__((target("avx2"))) inline __m256i Floor8(__m256d lo, __m256d hi, __
   const __m256d flo = _mm256_floor_pd(lo), fhi = _mm256_floor_pd(hi);
   if (weight != nullptr) {
     const __m256d k256 = _mm256_set1_pd(256.0), half = _mm256_set1_pd(0.5);
-    const __m128i wlo = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(lo, flo), k256), half));
-    const __m128i whi = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(hi, fhi), k256), half));
+    const __m128i wlo =
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(lo, flo), k256), half));
+    const __m128i whi =
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(hi, fhi), k256), half));
     *weight = _mm256_set_m128i(whi, wlo);
   }
   return _mm256_set_m128i(_mm256_cvttpd_epi32(fhi), _mm256_cvttpd_epi32(flo));
@@ -223,25 +235,31 @@ __attribute__((target("avx2"))) inline void Spread16(__m256i w, __m256i* lo, __m
 // Vertical step of the filter for the pixels of one unpack half: (top (256 - wy) + bottom wy) >> 1.
 __attribute__((target("avx2"))) inline __m256i Vertical8(__m256i top, __m256i bottom, __m256i inv,
                                                          __m256i wy) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
 }
 // Horizontal step: (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
 __attribute__((target("avx2"))) inline __m256i Horizontal8(__m256i lr, __m256i pair) {
-  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), _mm256_set1_epi32(16384)), 15);
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), _mm256_set1_epi32(16384)),
+                           15);
 }
 
 // The bilinear sample of eight pixels from their four texels, with RowSamples' formula.
 __attribute__((target("avx2"))) inline __m256i Filter8(__m256i t00, __m256i t10, __m256i t01,
-                                                        __m256i t11, __m256i wx, __m256i wy) {
+                                                       __m256i t11, __m256i wx, __m256i wy) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c256 = _mm256_set1_epi32(256);
   __m256i wyLo, wyHi, iyLo, iyHi;
   Spread16(wy, &wyLo, &wyHi);
   Spread16(_mm256_sub_epi32(c256, wy), &iyLo, &iyHi);
-  const __m256i lLo = Vertical8(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), iyLo, wyLo);
-  const __m256i lHi = Vertical8(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), iyHi, wyHi);
-  const __m256i rLo = Vertical8(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), iyLo, wyLo);
-  const __m256i rHi = Vertical8(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), iyHi, wyHi);
+  const __m256i lLo =
+      Vertical8(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), iyLo, wyLo);
+  const __m256i lHi =
+      Vertical8(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), iyHi, wyHi);
+  const __m256i rLo =
+      Vertical8(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), iyLo, wyLo);
+  const __m256i rHi =
+      Vertical8(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), iyHi, wyHi);
   const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(c256, wx));
   const __m256i s0 = Horizontal8(_mm256_unpacklo_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x00));
   const __m256i s1 = Horizontal8(_mm256_unpackhi_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x55));
@@ -251,30 +269,34 @@ __attribute__((target("avx2"))) inline __m256i Filter8(__m256i t00, __m256i t10,
 }
 
 // Eight texels at (row, column).
-__attribute__((target("avx2"))) inline __m256i Gather8(const int* base, __m256i stride,
-                                                        __m256i row, __m256i col, __m256i alpha) {
+__attribute__((target("avx2"))) inline __m256i Gather8(const int* base, __m256i stride, __m256i row,
+                                                       __m256i col, __m256i alpha) {
   const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
   return _mm256_or_si256(_mm256_i32gather_epi32(base, idx, 4), alpha);
 }
 
 // The texels at (row, column) and (row, column + 1) of eight pixels, as two 64-bit gathers of
 // four pixels each, separated into the left and the right texels.
-__attribute__((target("avx2"))) inline void GatherPairs8(const int* base, __m256i stride, __m256i row,
-                                                         __m256i col, __m256i alpha, __m256i* left,
-                                                         __m256i* right) {
+__attribute__((target("avx2"))) inline void GatherPairs8(const int* base, __m256i stride,
+                                                         __m256i row, __m256i col, __m256i alpha,
+                                                         __m256i* left, __m256i* right) {
   const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
   const auto* base64 = reinterpret_cast<const long long*>(base);
-  const __m256 lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(base64, _mm256_castsi256_si128(idx), 4));
-  const __m256 hi = _mm256_castsi256_ps(_mm256_i32gather_epi64(base64, _mm256_extracti128_si256(idx, 1), 4));
+  const __m256 lo =
+      _mm256_castsi256_ps(_mm256_i32gather_epi64(base64, _mm256_castsi256_si128(idx), 4));
+  const __m256 hi =
+      _mm256_castsi256_ps(_mm256_i32gather_epi64(base64, _mm256_extracti128_si256(idx, 1), 4));
   // Even elements are the left texels, odd ones the right, of pixels 0 1 4 5 | 2 3 6 7.
-  *left = _mm256_or_si256(_mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88)), 0xd8), alpha);
-  *right = _mm256_or_si256(_mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xdd)), 0xd8), alpha);
+  *left = _mm256_or_si256(
+      _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88)), 0xd8), alpha);
+  *right = _mm256_or_si256(
+      _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xdd)), 0xd8), alpha);
 }
 
 template <FastTexel F, bool kLinear>
 __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Plane& pu,
-                                                     const Plane& pv, double x0, double bu,
-                                                     double bv, int x, int n, uint32_t* out) {
+                                                    const Plane& pv, double x0, double bu,
+                                                    double bv, int x, int n, uint32_t* out) {
   const Texture& t = p.stages[0].texture;
   const bool wrapU = p.fast.wrapU, wrapV = p.fast.wrapV;
   const int maskU = t.width - 1, maskV = t.height - 1;
@@ -285,7 +307,8 @@ __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Pla
   const __m256d w = _mm256_set1_pd(t.width), h = _mm256_set1_pd(t.height);
   const __m256d origin = _mm256_set1_pd(x0), half = _mm256_set1_pd(0.5);
   const __m256d steps = _mm256_set_pd(3.0, 2.0, 1.0, 0.0), four = _mm256_set1_pd(4.0);
-  const __m256i alpha = _mm256_set1_epi32(F == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  const __m256i alpha =
+      _mm256_set1_epi32(F == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
   const __m256i one = _mm256_set1_epi32(1);
   // Lanes past the end of the row repeat its last pixel, so that every lane stays within the
   // range FetchAlongRow checked; their results are not stored.
@@ -339,23 +362,26 @@ __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Pla
 
 // The filtered channels (32-bit lanes) of two adjacent-column pixels from the vertical pass.
 __attribute__((target("avx2"))) inline __m256i AdjacentPair(const int16_t* column, int lo,
-                                                             const BilinearColumn* c,
-                                                             __m256i interleave) {
+                                                            const BilinearColumn* c,
+                                                            __m256i interleave) {
   const __m256i lr = _mm256_shuffle_epi8(
-      _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * (c[1].x0 - lo))),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * (c[0].x0 - lo)))),
+      _mm256_set_m128i(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * (c[1].x0 - lo))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * (c[0].x0 - lo)))),
       interleave);
   // The two columns' pair fields broadcast over their halves.
-  const __m256i weights = _mm256_shuffle_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), 0xff);
+  const __m256i weights =
+      _mm256_shuffle_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), 0xff);
   return Horizontal8(lr, weights);
 }
 
 // BilinearRow for 32-bit texels and adjacent columns (FetchBilinear), eight texels a step in
 // the vertical pass and four pixels a step in the horizontal one, with the same integers.
 template <bool kXrgb>
-__attribute__((target("avx2"))) void BilinearRowAvx2(const Texture& t, const BilinearColumn* columns,
-                                                      int lo, int hi, int row0, int row1, int wy,
-                                                      int n, uint32_t* out) {
+__attribute__((target("avx2"))) void BilinearRowAvx2(const Texture& t,
+                                                     const BilinearColumn* columns, int lo, int hi,
+                                                     int row0, int row1, int wy, int n,
+                                                     uint32_t* out) {
   const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(row0) * t.pitch + static_cast<ptrdiff_t>(lo) * 4;
   const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(row1) * t.pitch + static_cast<ptrdiff_t>(lo) * 4;
   // One texel past hi is read with weight 0 by the last column: it holds zeros.
@@ -367,13 +393,19 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const Texture& t, const Bil
   const __m256i alpha = _mm256_set1_epi32(kXrgb ? static_cast<int>(0xff000000u) : 0);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256i top = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 4 * i)), alpha);
-    const __m256i bottom = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 4 * i)), alpha);
+    const __m256i top =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 4 * i)), alpha);
+    const __m256i bottom =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 4 * i)), alpha);
     // Texels 0, 1, 4, 5 and 2, 3, 6, 7: unpacking works within 128-bit halves.
-    const __m256i a = Vertical8(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), w0, w1);
-    const __m256i b = Vertical8(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), w0, w1);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(column + 4 * i), _mm256_permute2x128_si256(a, b, 0x20));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(column + 4 * i + 16), _mm256_permute2x128_si256(a, b, 0x31));
+    const __m256i a =
+        Vertical8(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), w0, w1);
+    const __m256i b =
+        Vertical8(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), w0, w1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(column + 4 * i),
+                       _mm256_permute2x128_si256(a, b, 0x20));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(column + 4 * i + 16),
+                       _mm256_permute2x128_si256(a, b, 0x31));
   }
   for (; i < count; ++i) {
     uint32_t t0, t1;
@@ -384,8 +416,10 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const Texture& t, const Bil
       t1 |= 0xff000000u;
     }
     for (int c = 0; c < 4; ++c)
-      column[4 * i + c] = static_cast<int16_t>(
-          (((t0 >> (8 * c)) & 0xff) * static_cast<uint32_t>(256 - wy) + ((t1 >> (8 * c)) & 0xff) * static_cast<uint32_t>(wy)) >> 1);
+      column[4 * i + c] =
+          static_cast<int16_t>((((t0 >> (8 * c)) & 0xff) * static_cast<uint32_t>(256 - wy) +
+                                ((t1 >> (8 * c)) & 0xff) * static_cast<uint32_t>(wy)) >>
+                               1);
   }
   std::memset(column + 4 * count, 0, 8);
   // Each pixel loads its texel and the right neighbour at once and interleaves the two.
@@ -451,7 +485,8 @@ bool FetchAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n, uin
   constexpr double kLimit = 1 << 28;
   for (int end : {x, x + n - 1}) {
     const double dx = static_cast<double>(end) - in.x0;
-    const double tx = ((pu.c + pu.a * dx) + bu) * t.width, ty = ((pv.c + pv.a * dx) + bv) * t.height;
+    const double tx = ((pu.c + pu.a * dx) + bu) * t.width,
+                 ty = ((pv.c + pv.a * dx) + bv) * t.height;
     if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit)) return false;
   }
   const DWORD filter = in.filter[0];
@@ -463,9 +498,7 @@ bool FetchAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n, uin
     case FastTexel::kXrgb:
       RowSamplesOf<FastTexel::kXrgb>(p, linear, pu, pv, in.x0, bu, bv, x, n, out);
       break;
-    default:
-      RowSamplesOf<FastTexel::kOther>(p, linear, pu, pv, in.x0, bu, bv, x, n, out);
-      break;
+    default: RowSamplesOf<FastTexel::kOther>(p, linear, pu, pv, in.x0, bu, bv, x, n, out); break;
   }
   return true;
 }
@@ -473,15 +506,9 @@ bool FetchAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n, uin
 void FetchPoint(const Pipeline& p, const int32_t* columns, int row, int n, uint32_t* out) {
   const Texture& t = p.stages[0].texture;
   switch (p.fast.texel) {
-    case FastTexel::kArgb:
-      PointRow<FastTexel::kArgb>(t, columns, row, n, out);
-      break;
-    case FastTexel::kXrgb:
-      PointRow<FastTexel::kXrgb>(t, columns, row, n, out);
-      break;
-    default:
-      PointRow<FastTexel::kOther>(t, columns, row, n, out);
-      break;
+    case FastTexel::kArgb: PointRow<FastTexel::kArgb>(t, columns, row, n, out); break;
+    case FastTexel::kXrgb: PointRow<FastTexel::kXrgb>(t, columns, row, n, out); break;
+    default: PointRow<FastTexel::kOther>(t, columns, row, n, out); break;
   }
 }
 
@@ -502,9 +529,7 @@ void FetchBilinear(const Pipeline& p, const BilinearColumn* columns, int lo, int
       else
         BilinearRow<FastTexel::kXrgb>(t, columns, lo, hi, row0, row1, wy, n, out);
       break;
-    default:
-      BilinearRow<FastTexel::kOther>(t, columns, lo, hi, row0, row1, wy, n, out);
-      break;
+    default: BilinearRow<FastTexel::kOther>(t, columns, lo, hi, row0, row1, wy, n, out); break;
   }
 }
 
@@ -531,10 +556,13 @@ uint32_t FetchAt(const Pipeline& p, DWORD filter, double u, double v) {
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const uint32_t cl = (((t00 >> shift) & 0xff) * static_cast<uint32_t>(256 - wy) +
-                         ((t01 >> shift) & 0xff) * static_cast<uint32_t>(wy)) >> 1;
+                         ((t01 >> shift) & 0xff) * static_cast<uint32_t>(wy)) >>
+                        1;
     const uint32_t cr = (((t10 >> shift) & 0xff) * static_cast<uint32_t>(256 - wy) +
-                         ((t11 >> shift) & 0xff) * static_cast<uint32_t>(wy)) >> 1;
-    out |= ((cl * static_cast<uint32_t>(256 - wx) + cr * static_cast<uint32_t>(wx) + 16384) >> 15) << shift;
+                         ((t11 >> shift) & 0xff) * static_cast<uint32_t>(wy)) >>
+                        1;
+    out |= ((cl * static_cast<uint32_t>(256 - wx) + cr * static_cast<uint32_t>(wx) + 16384) >> 15)
+           << shift;
   }
   return out;
 }

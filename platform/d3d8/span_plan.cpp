@@ -29,12 +29,8 @@ struct GroupSource {
       case D3DTA_CURRENT:  // on stage 0 the current colour is the diffuse colour
         slot = &diffuse;
         break;
-      case D3DTA_TFACTOR:
-        slot = &tfactor;
-        break;
-      default:
-        ok = false;
-        return;
+      case D3DTA_TFACTOR: slot = &tfactor; break;
+      default: ok = false; return;
     }
     if (*slot) ok = false;  // a source times itself is not of the planned form
     *slot = true;
@@ -50,19 +46,13 @@ GroupSource Analyse(DWORD op, DWORD arg1, DWORD arg2, bool passes) {
     return g;
   }
   switch (op) {
-    case D3DTOP_SELECTARG1:
-      g.Add(arg1);
-      break;
-    case D3DTOP_SELECTARG2:
-      g.Add(arg2);
-      break;
+    case D3DTOP_SELECTARG1: g.Add(arg1); break;
+    case D3DTOP_SELECTARG2: g.Add(arg2); break;
     case D3DTOP_MODULATE:
       g.Add(arg1);
       g.Add(arg2);
       break;
-    default:
-      g.ok = false;
-      break;
+    default: g.ok = false; break;
   }
   return g;
 }
@@ -73,7 +63,8 @@ FastBlend BlendOf(const Pipeline& p) {
       p.blendOp == D3DBLENDOP_MIN || p.blendOp == D3DBLENDOP_MAX)
     return FastBlend::kGeneric;
   if (p.srcBlend == D3DBLEND_ONE && p.destBlend == D3DBLEND_ZERO) return FastBlend::kReplace;
-  if (p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA) return FastBlend::kAlpha;
+  if (p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA)
+    return FastBlend::kAlpha;
   if (p.srcBlend == D3DBLEND_ONE && p.destBlend == D3DBLEND_ONE) return FastBlend::kAdd;
   if (p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_ONE) return FastBlend::kAlphaAdd;
   return FastBlend::kGeneric;
@@ -106,8 +97,8 @@ bool FastPathsEnabled() { return gFastPaths.load(std::memory_order_relaxed); }
 
 void PlanFastPaths(Pipeline* p) {
   FastPlan f;
-  if (!FastPathsEnabled() || p->depthTest || p->colorWriteMask != 0xf || p->readsSpecular || p->fog ||
-      p->stageCount > 1) {
+  if (!FastPathsEnabled() || p->depthTest || p->colorWriteMask != 0xf || p->readsSpecular ||
+      p->fog || p->stageCount > 1) {
     p->fast = f;
     return;
   }

@@ -89,14 +89,16 @@ struct Axis {
   bool linear;
   double Value(int half, int k) const {
     const double pos = first + k;
-    return alongX ? Eval(*plane[half], *in[half], pos, fixed) : Eval(*plane[half], *in[half], fixed, pos);
+    return alongX ? Eval(*plane[half], *in[half], pos, fixed)
+                  : Eval(*plane[half], *in[half], fixed, pos);
   }
 };
 
 // Four positions a step while both halves give the same texel index and weight at every one
 // and the coordinates are small: the same double operations as Value and Locate, lane by lane.
 // Returns how many positions it located; the caller takes the rest one by one.
-__attribute__((target("avx2"))) int LocateAxisAvx2(const Axis& a, BilinearColumn* out, bool* allCentred) {
+__attribute__((target("avx2"))) int LocateAxisAvx2(const Axis& a, BilinearColumn* out,
+                                                   bool* allCentred) {
   __m256d c[2], ka[2], kb[2], dx[2], dy[2];
   const __m256d steps = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
   for (int h = 0; h < 2; ++h) {
@@ -117,18 +119,23 @@ __attribute__((target("avx2"))) int LocateAxisAvx2(const Axis& a, BilinearColumn
       const __m256d ox = _mm256_set1_pd(a.in[h]->x0), oy = _mm256_set1_pd(a.in[h]->y0);
       dx[h] = _mm256_sub_pd(a.alongX ? pos : fixed, ox);
       dy[h] = _mm256_sub_pd(a.alongX ? fixed : pos, oy);
-      const __m256d value = _mm256_add_pd(_mm256_add_pd(c[h], _mm256_mul_pd(ka[h], dx[h])), _mm256_mul_pd(kb[h], dy[h]));
+      const __m256d value = _mm256_add_pd(_mm256_add_pd(c[h], _mm256_mul_pd(ka[h], dx[h])),
+                                          _mm256_mul_pd(kb[h], dy[h]));
       __m256d x = _mm256_mul_pd(value, size);
       // NaN compares false: such lanes go to the scalar path too.
-      ok = ok && _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(signMask, x), limit, _CMP_LT_OQ)) == 0xf;
+      ok = ok && _mm256_movemask_pd(
+                     _mm256_cmp_pd(_mm256_andnot_pd(signMask, x), limit, _CMP_LT_OQ)) == 0xf;
       if (a.linear) x = _mm256_sub_pd(x, half);
       const __m256d fl = _mm256_floor_pd(x);
       index[h] = _mm256_cvttpd_epi32(fl);
-      weight[h] = a.linear ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(x, fl), k256), half))
-                           : _mm_setzero_si128();
+      weight[h] =
+          a.linear
+              ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(x, fl), k256), half))
+              : _mm_setzero_si128();
     }
     if (!ok) break;
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(index[0], index[1]), _mm_cmpeq_epi32(weight[0], weight[1]));
+    const __m128i same =
+        _mm_and_si128(_mm_cmpeq_epi32(index[0], index[1]), _mm_cmpeq_epi32(weight[0], weight[1]));
     if (_mm_movemask_epi8(same) != 0xffff) break;
     alignas(16) int32_t ii[4], ww[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(ii), index[0]);
@@ -178,8 +185,8 @@ struct AxisTable {
   bool filled = false;
   uint64_t used = 0;  // when it last served, for replacing the oldest of a set
   AxisKey key;
-  bool same;         // both halves pick the same texels and weights everywhere
-  bool allCentred;   // every weight 0
+  bool same;        // both halves pick the same texels and weights everywhere
+  bool allCentred;  // every weight 0
   BilinearColumn entries[kCachedAxis];
   int32_t ranges[kRangesPerAxis];  // per chunk: lowest and highest texel, adjacency
 };
@@ -223,8 +230,9 @@ size_t SetOf(const AxisKey& k) {
   uint64_t c, slope;
   std::memcpy(&c, &k.c[0], 8);
   std::memcpy(&slope, &k.slope[0], 8);
-  const uint64_t h = (c ^ (slope * 31) ^ (static_cast<uint64_t>(k.count) << 20 | static_cast<uint32_t>(k.size))) *
-                     0x9e3779b97f4a7c15ull;
+  const uint64_t h =
+      (c ^ (slope * 31) ^ (static_cast<uint64_t>(k.count) << 20 | static_cast<uint32_t>(k.size))) *
+      0x9e3779b97f4a7c15ull;
   return static_cast<size_t>(h >> 60) % kAxisSets;
 }
 
@@ -279,7 +287,8 @@ const AxisTable* CachedAxis(const Axis& a) {
 // its origin, the planes of the stage's texture coordinates, its filter and its diffuse colour
 // (all ones when the plan does not read it). False when its colours vary or it has
 // perspective: the triangles draw those.
-bool RectHalf(const Pipeline& p, const SnappedTriangle& t, const Vertex& flat, Interp* in, uint32_t* diffuseOut) {
+bool RectHalf(const Pipeline& p, const SnappedTriangle& t, const Vertex& flat, Interp* in,
+              uint32_t* diffuseOut) {
   const Vertex* const* v = t.v;
   if (!(Rhw(*v[0]) == Rhw(*v[1]) && Rhw(*v[1]) == Rhw(*v[2]))) return false;
   const FastPlan& f = p.fast;
@@ -289,7 +298,8 @@ bool RectHalf(const Pipeline& p, const SnappedTriangle& t, const Vertex& flat, I
     const Vertex& from = p.shadeMode == D3DSHADE_FLAT ? flat : *v[0];
     int c[4];
     for (int i = 0; i < 4; ++i) {
-      if (p.shadeMode != D3DSHADE_FLAT && (v[1]->diffuse[i] != v[0]->diffuse[i] || v[2]->diffuse[i] != v[0]->diffuse[i]))
+      if (p.shadeMode != D3DSHADE_FLAT &&
+          (v[1]->diffuse[i] != v[0]->diffuse[i] || v[2]->diffuse[i] != v[0]->diffuse[i]))
         return false;
       c[i] = ToChannel(from.diffuse[i]);
     }
@@ -303,8 +313,10 @@ bool RectHalf(const Pipeline& p, const SnappedTriangle& t, const Vertex& flat, I
   *diffuseOut = diffuse;
   if (f.textured) {
     const int s = f.texCoordIndex;
-    for (int k = 0; k < 2; ++k) in->tex[s][k] = MakePlane(basis, v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
-    in->filter[0] = FilterForScale(p.stages[0], in->tex[s][0].a, in->tex[s][0].b, in->tex[s][1].a, in->tex[s][1].b);
+    for (int k = 0; k < 2; ++k)
+      in->tex[s][k] = MakePlane(basis, v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
+    in->filter[0] = FilterForScale(p.stages[0], in->tex[s][0].a, in->tex[s][0].b, in->tex[s][1].a,
+                                   in->tex[s][1].b);
   }
   return true;
 }
@@ -325,7 +337,8 @@ void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
   const BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch +
                     static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
   for (int y = y0; y < y1; ++y, row += p.target.pitch) {
-    for (ptrdiff_t b = 0; b < bytes; b += 64) _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T0);
+    for (ptrdiff_t b = 0; b < bytes; b += 64)
+      _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(row + bytes - 1), _MM_HINT_T0);
   }
 }
@@ -372,7 +385,8 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   // Both halves shade every pixel with one constant.
   Interp in[2];
   uint32_t diffuse[2];
-  if (!RectHalf(p, s[0], flat1, &in[0], &diffuse[0]) || !RectHalf(p, s[1], flat2, &in[1], &diffuse[1]))
+  if (!RectHalf(p, s[0], flat1, &in[0], &diffuse[0]) ||
+      !RectHalf(p, s[1], flat2, &in[1], &diffuse[1]))
     return false;
   const uint32_t k = StageConstant(p, diffuse[0]);
   if (diffuse[1] != diffuse[0] && StageConstant(p, diffuse[1]) != k) return false;
@@ -387,8 +401,8 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   const int t = f.texCoordIndex;
   const Plane* pu[2] = {&in[0].tex[t][0], &in[1].tex[t][0]};
   const Plane* pv[2] = {&in[0].tex[t][1], &in[1].tex[t][1]};
-  if (in[0].filter[0] != in[1].filter[0] || pu[0]->b != 0.0 || pu[1]->b != 0.0 ||
-      pv[0]->a != 0.0 || pv[1]->a != 0.0)
+  if (in[0].filter[0] != in[1].filter[0] || pu[0]->b != 0.0 || pu[1]->b != 0.0 || pv[0]->a != 0.0 ||
+      pv[1]->a != 0.0)
     return false;
   const DWORD filter = in[0].filter[0];
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
@@ -396,10 +410,10 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
 
   // The two halves may evaluate a coordinate a rounding step apart; what counts is that they
   // pick the same texels with the same weights.
-  const Axis across{{pu[0], pu[1]}, {&in[0], &in[1]}, true, y0, x0, x1 - x0,
-                    st.texture.width, st.addressU, linear};
-  const Axis down{{pv[0], pv[1]}, {&in[0], &in[1]}, false, x0, y0, y1 - y0,
-                  st.texture.height, st.addressV, linear};
+  const Axis across{{pu[0], pu[1]}, {&in[0], &in[1]}, true,        y0,    x0,
+                    x1 - x0,        st.texture.width, st.addressU, linear};
+  const Axis down{{pv[0], pv[1]}, {&in[0], &in[1]},  false,       x0,    y0,
+                  y1 - y0,        st.texture.height, st.addressV, linear};
   static thread_local std::vector<BilinearColumn> longColumns, longRows;
   static thread_local std::vector<int32_t> longRanges;
   const BilinearColumn* columns;
@@ -454,7 +468,8 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
       const BilinearColumn& r = rows[y - y0];
       for (int x = x0, chunk = 0; x < x1; x += kChunk, ++chunk) {
         const int n = std::min(kChunk, x1 - x);
-        FetchBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w, &keep[static_cast<size_t>(chunk)], texels);
+        FetchBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w,
+                          &keep[static_cast<size_t>(chunk)], texels);
         ShadeRow(p, texels, k, y, x, n);
       }
     }
@@ -469,8 +484,8 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
     const BilinearColumn& r = rows[y - y0];
     for (int x = x0, chunk = 0; x < x1; x += kChunk, chunk += 3) {
       const int n = std::min(kChunk, x1 - x);
-      FetchBilinear(p, columns + (x - x0), ranges[chunk], ranges[chunk + 1],
-                    ranges[chunk + 2] != 0, r.x0, r.x1, r.w, n, texels);
+      FetchBilinear(p, columns + (x - x0), ranges[chunk], ranges[chunk + 1], ranges[chunk + 2] != 0,
+                    r.x0, r.x1, r.w, n, texels);
       ShadeRow(p, texels, k, y, x, n);
     }
   }

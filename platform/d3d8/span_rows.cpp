@@ -28,7 +28,8 @@ inline uint64_t TexelPair(const BYTE* row, const BilinearColumn& c) {
 }
 
 template <bool kXrgb>
-void FilterAcrossScalar(const BYTE* row, const BilinearColumn* columns, int from, int n, int16_t* out) {
+void FilterAcrossScalar(const BYTE* row, const BilinearColumn* columns, int from, int n,
+                        int16_t* out) {
   for (int i = from; i < n; ++i) {
     const uint64_t pair = TexelPair<kXrgb>(row, columns[i]);
     const uint32_t w = static_cast<uint32_t>(columns[i].w);
@@ -61,20 +62,25 @@ void FilterAcrossSse2(const BYTE* row, const BilinearColumn* columns, int n, int
 }
 
 template <bool kXrgb>
-__attribute__((target("avx2"))) void FilterAcrossAvx2(const BYTE* row, const BilinearColumn* columns, int n,
+__attribute__((target("avx2"))) void FilterAcrossAvx2(const BYTE* row,
+                                                      const BilinearColumn* columns, int n,
                                                       int16_t* out) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9,
-                                              2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
   const __m256i alpha = _mm256_set1_epi32(kXrgb ? static_cast<int>(0xff000000u) : 0);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     // Pixels 0 1 | 2 3: unpacking bytes works within the 128-bit halves.
     __m256i v;
     const BilinearColumn* c = columns + i;
-    if (c[0].x1 == c[0].x0 + 1 && c[1].x1 == c[1].x0 + 1 && c[2].x1 == c[2].x0 + 1 && c[3].x1 == c[3].x0 + 1) {
+    if (c[0].x1 == c[0].x0 + 1 && c[1].x1 == c[1].x0 + 1 && c[2].x1 == c[2].x0 + 1 &&
+        c[3].x1 == c[3].x0 + 1) {
       // Each pixel's two texels side by side: one 64-bit load each.
-      auto at = [row](int x) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * static_cast<ptrdiff_t>(x))); };
+      auto at = [row](int x) {
+        return _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(row + 4 * static_cast<ptrdiff_t>(x)));
+      };
       const __m128i lo = _mm_unpacklo_epi64(at(c[0].x0), at(c[1].x0));
       const __m128i hi = _mm_unpacklo_epi64(at(c[2].x0), at(c[3].x0));
       v = _mm256_or_si256(_mm256_set_m128i(hi, lo), alpha);
@@ -84,10 +90,14 @@ __attribute__((target("avx2"))) void FilterAcrossAvx2(const BYTE* row, const Bil
                              static_cast<long long>(TexelPair<kXrgb>(row, c[2])),
                              static_cast<long long>(TexelPair<kXrgb>(row, c[3])));
     }
-    const __m256i even = _mm256_shuffle_epi8(_mm256_unpacklo_epi8(v, zero), interleave);  // pixels 0, 2
-    const __m256i odd = _mm256_shuffle_epi8(_mm256_unpackhi_epi8(v, zero), interleave);   // pixels 1, 3
-    const __m256i we = _mm256_set_m128i(_mm_set1_epi32(columns[i + 2].pair), _mm_set1_epi32(columns[i].pair));
-    const __m256i wo = _mm256_set_m128i(_mm_set1_epi32(columns[i + 3].pair), _mm_set1_epi32(columns[i + 1].pair));
+    const __m256i even =
+        _mm256_shuffle_epi8(_mm256_unpacklo_epi8(v, zero), interleave);  // pixels 0, 2
+    const __m256i odd =
+        _mm256_shuffle_epi8(_mm256_unpackhi_epi8(v, zero), interleave);  // pixels 1, 3
+    const __m256i we =
+        _mm256_set_m128i(_mm_set1_epi32(columns[i + 2].pair), _mm_set1_epi32(columns[i].pair));
+    const __m256i wo =
+        _mm256_set_m128i(_mm_set1_epi32(columns[i + 3].pair), _mm_set1_epi32(columns[i + 1].pair));
     const __m256i a = _mm256_srli_epi32(_mm256_madd_epi16(even, we), 1);
     const __m256i b = _mm256_srli_epi32(_mm256_madd_epi16(odd, wo), 1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_packs_epi32(a, b));
@@ -99,50 +109,61 @@ void DownScalar(const int16_t* h0, const int16_t* h1, int wy, int from, int n, u
   for (int i = from; i < n; ++i) {
     uint32_t v = 0;
     for (int c = 0; c < 4; ++c)
-      v |= static_cast<uint32_t>((h0[4 * i + c] * (256 - wy) + h1[4 * i + c] * wy + 16384) >> 15) << (8 * c);
+      v |= static_cast<uint32_t>((h0[4 * i + c] * (256 - wy) + h1[4 * i + c] * wy + 16384) >> 15)
+           << (8 * c);
     out[i] = v;
   }
 }
 
 // Two rows of filtered pixels as four pixels' samples (16-bit lanes, two pixels a register).
 inline __m128i Down2(__m128i h0, __m128i h1, __m128i weights, __m128i half) {
-  const __m128i lo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(h0, h1), weights), half), 15);
-  const __m128i hi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(h0, h1), weights), half), 15);
+  const __m128i lo =
+      _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(h0, h1), weights), half), 15);
+  const __m128i hi =
+      _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(h0, h1), weights), half), 15);
   return _mm_packs_epi32(lo, hi);
 }
 
 void DownSse2(const int16_t* h0, const int16_t* h1, int wy, int n, uint32_t* out) {
-  const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(256 - wy)));
+  const __m128i weights = _mm_set1_epi32(
+      static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(256 - wy)));
   const __m128i half = _mm_set1_epi32(16384);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
-    const __m128i a = Down2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * i)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i)), weights, half);
-    const __m128i b = Down2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * i + 8)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i + 8)), weights, half);
+    const __m128i a =
+        Down2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * i)),
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i)), weights, half);
+    const __m128i b =
+        Down2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * i + 8)),
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i + 8)), weights, half);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
   }
   DownScalar(h0, h1, wy, i, n, out);
 }
 
-__attribute__((target("avx2"))) inline __m256i Down4(const int16_t* h0, const int16_t* h1, __m256i weights,
-                                                     __m256i half) {
+__attribute__((target("avx2"))) inline __m256i Down4(const int16_t* h0, const int16_t* h1,
+                                                     __m256i weights, __m256i half) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1));
-  const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights), half), 15);
-  const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights), half), 15);
+  const __m256i lo = _mm256_srai_epi32(
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights), half), 15);
+  const __m256i hi = _mm256_srai_epi32(
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights), half), 15);
   return _mm256_packs_epi32(lo, hi);  // pixels 0 1 | 2 3
 }
 
-__attribute__((target("avx2"))) void DownAvx2(const int16_t* h0, const int16_t* h1, int wy, int n, uint32_t* out) {
-  const __m256i weights = _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(256 - wy)));
+__attribute__((target("avx2"))) void DownAvx2(const int16_t* h0, const int16_t* h1, int wy, int n,
+                                              uint32_t* out) {
+  const __m256i weights = _mm256_set1_epi32(
+      static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(256 - wy)));
   const __m256i half = _mm256_set1_epi32(16384);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i a = Down4(h0 + 4 * i, h1 + 4 * i, weights, half);
     const __m256i b = Down4(h0 + 4 * i + 16, h1 + 4 * i + 16, weights, half);
     // Bytes of pixels 0 1 4 5 | 2 3 6 7, put in order.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8));
   }
   DownScalar(h0, h1, wy, i, n, out);
 }
@@ -157,8 +178,8 @@ void FilterAcross(const BYTE* row, const BilinearColumn* columns, int n, int16_t
 
 }  // namespace
 
-void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1, int wy,
-                       FilteredRows* keep, uint32_t* out) {
+void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
+                       int wy, FilteredRows* keep, uint32_t* out) {
   const Texture& t = p.stages[0].texture;
   const bool xrgb = p.fast.texel == FastTexel::kXrgb;
   // A zero weight on the second row leaves it out.

@@ -30,7 +30,9 @@ inline uint32_t ArgbOf(const Color& c) {
 
 // ---- SSE2 kernels: four pixels per step over whole chunks (buffers are kChunk long) ----
 
-inline __m128i Div255(__m128i t) { return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(-32639)), 7); }
+inline __m128i Div255(__m128i t) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(-32639)), 7);
+}
 inline __m128i AlphaLanes(__m128i px16) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff);
 }
@@ -107,13 +109,15 @@ __attribute__((target("avx2"))) inline __m256i Modulate8(__m256i t, const Modula
   const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), zero);
   const __m256i round = _mm256_set1_epi16(127);
   t = _mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(~m.texMask)));
-  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), k16), round));
-  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), k16), round));
+  const __m256i lo =
+      Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), k16), round));
+  const __m256i hi =
+      Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), k16), round));
   return _mm256_packus_epi16(lo, hi);
 }
 
 __attribute__((target("avx2"))) void CombineAvx2(const uint32_t* in, uint32_t* out, int n,
-                                                  uint32_t k, uint32_t texMask) {
+                                                 uint32_t k, uint32_t texMask) {
   const Modulation m{true, k, texMask};
   for (int i = 0; i < n; i += 8)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
@@ -130,12 +134,14 @@ __attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s,
   const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
   if (mode == FastBlend::kAlpha) {
     const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i lo = Div255Avx(_mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-        c127));
-    const __m256i hi = Div255Avx(_mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-        c127));
+    const __m256i lo = Div255Avx(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                          _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+                         c127));
+    const __m256i hi = Div255Avx(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                          _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+                         c127));
     return _mm256_packus_epi16(lo, hi);
   }
   // kAlphaAdd
@@ -160,7 +166,7 @@ inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
 
 // Any n: the last partial step loads and stores only its own target pixels.
 __attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* src,
-                                                const Modulation& m, BYTE* dst, int n) {
+                                               const Modulation& m, BYTE* dst, int n) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
@@ -176,10 +182,10 @@ __attribute__((target("avx2"))) void BlendAvx2(FastBlend mode, const uint32_t* s
   CopyPixels(db, dst + 4 * i, rest);
   __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
   if (m.on) s = Modulate8(s, m);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(db), Blend8(mode, s, _mm256_load_si256(reinterpret_cast<const __m256i*>(db))));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(db),
+                     Blend8(mode, s, _mm256_load_si256(reinterpret_cast<const __m256i*>(db))));
   CopyPixels(dst + 4 * i, db, rest);
 }
-
 
 void Combine(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texMask) {
   if (UseAvx2())
@@ -253,12 +259,14 @@ inline __m128i Narrow565x4(__m128i c) {
 void Narrow565x8(const uint32_t* in, BYTE* out) {
   const __m128i lo = Narrow565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
   const __m128i hi = Narrow565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4)));
-  const __m128i packed = _mm_xor_si128(_mm_packs_epi32(lo, hi), _mm_set1_epi16(static_cast<short>(0x8000)));
+  const __m128i packed =
+      _mm_xor_si128(_mm_packs_epi32(lo, hi), _mm_set1_epi16(static_cast<short>(0x8000)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
 }
 
 // Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
-__attribute__((target("avx2"))) inline void Widen565x16(__m256i v, __m256i* first, __m256i* second) {
+__attribute__((target("avx2"))) inline void Widen565x16(__m256i v, __m256i* first,
+                                                        __m256i* second) {
   const __m256i m5 = _mm256_set1_epi16(0x1f), m6 = _mm256_set1_epi16(0x3f);
   const __m256i r = _mm256_and_si256(_mm256_srli_epi16(v, 11), m5);
   const __m256i g = _mm256_and_si256(_mm256_srli_epi16(v, 5), m6);
@@ -281,7 +289,8 @@ __attribute__((target("avx2"))) inline __m256i Narrow565x8Avx2(__m256i c) {
 }
 __attribute__((target("avx2"))) inline __m256i Narrow565x16(__m256i first, __m256i second) {
   // Values fit 16 bits unsigned, so the unsigned pack keeps them; it works within halves.
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(Narrow565x8Avx2(first), Narrow565x8Avx2(second)), 0xd8);
+  return _mm256_permute4x64_epi64(
+      _mm256_packus_epi32(Narrow565x8Avx2(first), Narrow565x8Avx2(second)), 0xd8);
 }
 __attribute__((target("avx2"))) void Widen565x16(const BYTE* in, uint32_t* out) {
   __m256i first, second;
@@ -298,7 +307,7 @@ __attribute__((target("avx2"))) void Narrow565x16(const uint32_t* in, BYTE* out)
 // A planned blend straight into an R5G6B5 row, sixteen pixels a step: widened, blended and
 // narrowed as LoadTarget, BlendRows and StoreTarget do. Returns how many pixels it drew.
 __attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t* src,
-                                                  const Modulation& m, BYTE* row, int n) {
+                                                 const Modulation& m, BYTE* row, int n) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     __m256i d0, d1;
@@ -319,9 +328,7 @@ __attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t*
 // Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.
 void LoadTarget(const Pipeline& p, const BYTE* row, int n, uint32_t* out) {
   switch (p.fast.target) {
-    case FastTarget::kArgb:
-      std::memcpy(out, row, static_cast<size_t>(n) * 4);
-      break;
+    case FastTarget::kArgb: std::memcpy(out, row, static_cast<size_t>(n) * 4); break;
     case FastTarget::kXrgb:
       for (int i = 0; i < n; ++i) out[i] = Load32(row + 4 * i) | 0xff000000u;
       break;
@@ -361,9 +368,7 @@ void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* r
       continue;
     }
     switch (p.fast.target) {
-      case FastTarget::kArgb:
-        std::memcpy(px, &c[i], 4);
-        break;
+      case FastTarget::kArgb: std::memcpy(px, &c[i], 4); break;
       case FastTarget::kXrgb: {
         const uint32_t v = c[i] | 0xff000000u;
         std::memcpy(px, &v, 4);
@@ -374,9 +379,7 @@ void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* r
         std::memcpy(px, &v, 2);
         break;
       }
-      case FastTarget::kOther:
-        PackColor(p.target.format, c[i], px);
-        break;
+      case FastTarget::kOther: PackColor(p.target.format, c[i], px); break;
     }
   }
 }

@@ -16,8 +16,8 @@ bool RectInside(const RECT& rect, UINT width, UINT height) {
          static_cast<UINT>(rect.right) <= width && static_cast<UINT>(rect.bottom) <= height;
 }
 
-Surface::Surface(Device* device, SurfaceKind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-                 DWORD usage, bool lockable, Texture* container)
+Surface::Surface(Device* device, SurfaceKind kind, UINT width, UINT height, D3DFORMAT format,
+                 D3DPOOL pool, DWORD usage, bool lockable, Texture* container)
     : device_(device),
       kind_(kind),
       width_(width),
@@ -117,12 +117,14 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
     locked->Pitch = 0;
     return D3DERR_INVALIDCALL;
   }
-  const RECT area = rect ? *rect : RECT{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
+  const RECT area =
+      rect ? *rect : RECT{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
   locked_ = true;
   locked->Pitch = pitch_;
   // Worked out on the address: a level's rectangle may point outside its pixels.
-  const intptr_t offset = static_cast<intptr_t>(area.top) * pitch_ +
-                          static_cast<intptr_t>(area.left) * static_cast<intptr_t>(FormatBytes(format_));
+  const intptr_t offset =
+      static_cast<intptr_t>(area.top) * pitch_ +
+      static_cast<intptr_t>(area.left) * static_cast<intptr_t>(FormatBytes(format_));
   locked->pBits = reinterpret_cast<void*>(reinterpret_cast<intptr_t>(pixels_.data()) + offset);
   if (container_ && !(flags & (D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE)))
     container_->MarkDirty(area, container_->LevelOf(this));

@@ -10,18 +10,20 @@
 
 namespace d3d8dev {
 
-Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage,
+                 D3DFORMAT format, D3DPOOL pool)
     : device_(device), usage_(usage), format_(format), pool_(pool) {
   const SurfaceKind kind = SurfaceKind::TextureLevel;
   // Default-pool textures are locked only when created dynamic.
   const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
   for (UINT i = 0; i < levels; ++i) {
-    levels_.push_back(
-        std::make_unique<Surface>(device, kind, width, height, format, pool, usage, lockable, this));
+    levels_.push_back(std::make_unique<Surface>(device, kind, width, height, format, pool, usage,
+                                                lockable, this));
     width = std::max(1u, width / 2);
     height = std::max(1u, height / 2);
   }
-  dirtyRect_ = RECT{0, 0, static_cast<LONG>(levels_[0]->Width()), static_cast<LONG>(levels_[0]->Height())};
+  dirtyRect_ =
+      RECT{0, 0, static_cast<LONG>(levels_[0]->Width()), static_cast<LONG>(levels_[0]->Height())};
   if (pool_ == D3DPOOL_MANAGED) drawn_.resize(levels_[0]->StorageBytes());
   device_->Register(this);
   ++Adapter().liveResources;
@@ -64,7 +66,8 @@ void Texture::DestroyIfUnused() {
 }
 
 bool Texture::AnyLevelLocked() const {
-  return std::any_of(levels_.begin(), levels_.end(), [](const auto& level) { return level->Locked(); });
+  return std::any_of(levels_.begin(), levels_.end(),
+                     [](const auto& level) { return level->Locked(); });
 }
 
 HRESULT Texture::GetDevice(IDirect3DDevice8** device) {
@@ -141,7 +144,8 @@ void Texture::MarkDirty(const RECT& levelRect, UINT level) {
   // A rectangle of a lower level covers 2^level times as much of level 0.
   const Surface& top = *levels_[0];
   const auto scaled = [level](LONG v, UINT limit) {
-    return static_cast<LONG>(std::clamp<int64_t>(static_cast<int64_t>(v) * (int64_t{1} << level), 0, limit));
+    return static_cast<LONG>(
+        std::clamp<int64_t>(static_cast<int64_t>(v) * (int64_t{1} << level), 0, limit));
   };
   const RECT r{scaled(levelRect.left, top.Width()), scaled(levelRect.top, top.Height()),
                scaled(levelRect.right, top.Width()), scaled(levelRect.bottom, top.Height())};

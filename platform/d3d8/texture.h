@@ -15,7 +15,8 @@ class Surface;
 
 class Texture final : public IDirect3DTexture8 {
  public:
-  Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+          D3DPOOL pool);
   ~Texture() override;
 
   ULONG AddRef() override;

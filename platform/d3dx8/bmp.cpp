@@ -9,7 +9,9 @@
 namespace d3dx8image {
 namespace {
 
-uint32_t U16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+uint32_t U16(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+}
 uint32_t U32(const uint8_t* p) { return U16(p) | (U16(p + 2) << 16); }
 
 // Extracts the field selected by a mask and scales it to 8 bits.
@@ -25,7 +27,8 @@ struct Field {
   }
   uint32_t Read(uint32_t v) const {
     if (max == 0) return 0;
-    return static_cast<uint32_t>((static_cast<uint64_t>((v & mask) >> shift) * 255 + max / 2) / max);
+    return static_cast<uint32_t>((static_cast<uint64_t>((v & mask) >> shift) * 255 + max / 2) /
+                                 max);
   }
 };
 
@@ -94,17 +97,10 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture* picture, bool pixels) 
       paletteSize = colorsUsed != 0 && colorsUsed < (1u << bits) ? colorsUsed : (1u << bits);
       picture->format = D3DFMT_P8;
       break;
-    case 16:
-      picture->format = masks[1] == 0x07E0 ? D3DFMT_R5G6B5 : D3DFMT_X1R5G5B5;
-      break;
-    case 24:
-      picture->format = D3DFMT_R8G8B8;
-      break;
-    case 32:
-      picture->format = masks[3] != 0 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-      break;
-    default:
-      return false;
+    case 16: picture->format = masks[1] == 0x07E0 ? D3DFMT_R5G6B5 : D3DFMT_X1R5G5B5; break;
+    case 24: picture->format = D3DFMT_R8G8B8; break;
+    case 32: picture->format = masks[3] != 0 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8; break;
+    default: return false;
   }
   // A palette cut short by the pixel data or the end of the file keeps what is there.
   const size_t paletteEnd = offBits > paletteStart && offBits <= size ? offBits : size;
@@ -135,20 +131,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture* picture, bool pixels) 
 
   picture->argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   for (int64_t y = 0; y < height; ++y) {
-    const uint8_t* row = data + offBits + stride * static_cast<uint64_t>(topDown ? y : height - 1 - y);
+    const uint8_t* row =
+        data + offBits + stride * static_cast<uint64_t>(topDown ? y : height - 1 - y);
     uint32_t* out = picture->argb.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
     for (int64_t x = 0; x < width; ++x) {
       uint32_t v;
       switch (bits) {
-        case 1:
-          v = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
-          break;
-        case 4:
-          v = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-          break;
-        case 8:
-          v = palette[row[x]];
-          break;
+        case 1: v = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
+        case 4: v = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]; break;
+        case 8: v = palette[row[x]]; break;
         case 24:
           v = 0xFF000000u | (static_cast<uint32_t>(row[3 * x + 2]) << 16) |
               (static_cast<uint32_t>(row[3 * x + 1]) << 8) | row[3 * x];

@@ -41,7 +41,8 @@ bool ReadImageResource(HMODULE module, const char* name, Picture* picture, bool 
   HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
   if (bytes == nullptr) return false;
-  return DecodeImage(static_cast<const uint8_t*>(bytes), SizeofResource(module, found), picture, pixels);
+  return DecodeImage(static_cast<const uint8_t*>(bytes), SizeofResource(module, found), picture,
+                     pixels);
 }
 
 }  // namespace d3dx8image

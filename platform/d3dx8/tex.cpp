@@ -26,10 +26,12 @@ HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UIN
     width = NextPowerOfTwo(width);
     height = NextPowerOfTwo(height);
   }
-  if (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) width = height = width > height ? width : height;
+  if (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY)
+    width = height = width > height ? width : height;
   if (caps.MaxTextureWidth != 0 && width > caps.MaxTextureWidth) width = caps.MaxTextureWidth;
   if (caps.MaxTextureHeight != 0 && height > caps.MaxTextureHeight) height = caps.MaxTextureHeight;
-  if (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) width = height = width < height ? width : height;
+  if (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY)
+    width = height = width < height ? width : height;
 
   UINT fullChain = 1;
   for (UINT side = width > height ? width : height; side > 1; side >>= 1) ++fullChain;
@@ -59,10 +61,12 @@ HRESULT D3DXGetImageInfoFromFileA(LPCSTR srcFile, D3DXIMAGE_INFO* srcInfo) {
   return InfoOf(picture, srcInfo);
 }
 
-HRESULT D3DXGetImageInfoFromResourceA(HMODULE srcModule, LPCSTR srcResource, D3DXIMAGE_INFO* srcInfo) {
+HRESULT D3DXGetImageInfoFromResourceA(HMODULE srcModule, LPCSTR srcResource,
+                                      D3DXIMAGE_INFO* srcInfo) {
   if (srcResource == nullptr || srcInfo == nullptr) return D3DERR_INVALIDCALL;
   d3dx8image::Picture picture;
   if (!d3dx8image::FindImageResource(srcModule, srcResource)) return D3DERR_NOTFOUND;
-  if (!d3dx8image::ReadImageResource(srcModule, srcResource, &picture, false)) return D3DXERR_INVALIDDATA;
+  if (!d3dx8image::ReadImageResource(srcModule, srcResource, &picture, false))
+    return D3DXERR_INVALIDDATA;
   return InfoOf(picture, srcInfo);
 }

@@ -27,12 +27,8 @@ void Pack(uint8_t* out, D3DFORMAT format, uint32_t argb, bool dither, int x, int
   const uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
   uint32_t v = 0;
   switch (format) {
-    case D3DFMT_A8R8G8B8:
-      v = argb;
-      break;
-    case D3DFMT_X8R8G8B8:
-      v = argb | 0xFF000000u;
-      break;
+    case D3DFMT_A8R8G8B8: v = argb; break;
+    case D3DFMT_X8R8G8B8: v = argb | 0xFF000000u; break;
     case D3DFMT_R8G8B8:
       out[0] = static_cast<uint8_t>(b);
       out[1] = static_cast<uint8_t>(g);
@@ -54,9 +50,7 @@ void Pack(uint8_t* out, D3DFORMAT format, uint32_t argb, bool dither, int x, int
           Narrow(r, 4, dither, x, y) << 8 | Narrow(g, 4, dither, x, y) << 4 |
           Narrow(b, 4, dither, x, y);
       break;
-    case D3DFMT_A8:
-      out[0] = static_cast<uint8_t>(a);
-      return;
+    case D3DFMT_A8: out[0] = static_cast<uint8_t>(a); return;
     default:  // L8
       out[0] = static_cast<uint8_t>((r * 77 + g * 150 + b * 29) >> 8);
       return;
@@ -95,8 +89,9 @@ HRESULT LoadSurface(IDirect3DSurface8* destSurface, const RECT* destRect, const 
   d3dx8image::Picture picture;
   if (!source.Read(&picture)) return D3DXERR_INVALIDDATA;
   const LONG pw = static_cast<LONG>(picture.width), ph = static_cast<LONG>(picture.height);
-  const RECT dst = destRect ? *destRect
-                            : RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+  const RECT dst = destRect
+                       ? *destRect
+                       : RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
   const RECT src = srcRect ? *srcRect : RECT{0, 0, pw, ph};
   if (!Inside(dst, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)) ||
       !Inside(src, pw, ph))

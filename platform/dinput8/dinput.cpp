@@ -18,8 +18,9 @@ std::array<DIOBJECTDATAFORMAT, 256> g_keyboardObjects = KeyboardObjects();
 
 }  // namespace
 
-const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT),
-                                     DIDF_RELAXIS, 256, 256, g_keyboardObjects.data()};
+const DIDATAFORMAT c_dfDIKeyboard = {
+    sizeof(DIDATAFORMAT),    sizeof(DIOBJECTDATAFORMAT), DIDF_RELAXIS, 256, 256,
+    g_keyboardObjects.data()};
 
 namespace platform::dinput {
 

@@ -19,6 +19,7 @@ struct ScancodeKey {
   int dik;
 };
 
+// clang-format off
 constexpr ScancodeKey kKeys[] = {
     {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},       {SDL_SCANCODE_1, DIK_1},
     {SDL_SCANCODE_2, DIK_2},                 {SDL_SCANCODE_3, DIK_3},
@@ -86,6 +87,7 @@ constexpr ScancodeKey kKeys[] = {
     {SDL_SCANCODE_RGUI, DIK_RWIN},           {SDL_SCANCODE_APPLICATION, DIK_APPS},
     {SDL_SCANCODE_POWER, DIK_POWER},         {SDL_SCANCODE_SLEEP, DIK_SLEEP},
 };
+// clang-format on
 
 // SDL hat bits to hundredths of a degree clockwise from up.
 DWORD PovOfHat(Uint8 hat) {

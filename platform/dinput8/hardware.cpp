@@ -43,9 +43,7 @@ Hardware& H() {
 
 class KeyboardPortImpl final : public Port {
  public:
-  KeyboardPortImpl() {
-    Describe(true, GUID_SysKeyboard, GUID_SysKeyboard, "Keyboard", 0, 0, 0);
-  }
+  KeyboardPortImpl() { Describe(true, GUID_SysKeyboard, GUID_SysKeyboard, "Keyboard", 0, 0, 0); }
   bool Attached() override { return true; }
   bool Read(Snapshot* out) override {
     std::lock_guard<std::mutex> lock(H().mutex);
@@ -57,7 +55,9 @@ class KeyboardPortImpl final : public Port {
 class VirtualJoystick final : public Port {
  public:
   VirtualJoystick(int number, const char* name, int axes, int buttons, int hats) {
-    const GUID instance = {0x7669A000u + static_cast<uint32_t>(number), 0x4A59, 0x11EF,
+    const GUID instance = {0x7669A000u + static_cast<uint32_t>(number),
+                           0x4A59,
+                           0x11EF,
                            {0x80, 0x00, 'v', 'j', 'o', 'y', 0, static_cast<uint8_t>(number)}};
     const GUID product = {0x7669B000u, 0x4A59, 0x11EF, {0x80, 0x00, 'v', 'j', 'o', 'y', 0, 0}};
     Describe(false, instance, product, name ? name : "Virtual Joystick", axes, buttons, hats);
@@ -106,30 +106,30 @@ void Port::Describe(bool keyboard, const GUID& instance, const GUID& product, st
   objects_.clear();
   if (keyboard) {
     for (int key = DIK_ESCAPE; key <= DIK_SLEEP; ++key) {
-      HardwareObject o{&GUID_Key, DIDFT_PSHBUTTON, static_cast<DWORD>(key),
-                       static_cast<DWORD>(key), {}};
+      HardwareObject o{
+          &GUID_Key, DIDFT_PSHBUTTON, static_cast<DWORD>(key), static_cast<DWORD>(key), {}};
       std::snprintf(o.name, sizeof(o.name), "Key 0x%02X", key);
       objects_.push_back(o);
     }
     return;
   }
   for (int i = 0; i < axes_; ++i) {
-    HardwareObject o{kAxisTypes[i], DIDFT_ABSAXIS, static_cast<DWORD>(i),
-                     static_cast<DWORD>(i * 4), {}};
+    HardwareObject o{
+        kAxisTypes[i], DIDFT_ABSAXIS, static_cast<DWORD>(i), static_cast<DWORD>(i * 4), {}};
     std::snprintf(o.name, sizeof(o.name), "%s", kAxisNames[i]);
     objects_.push_back(o);
     rangeMin_[i] = 0;
     rangeMax_[i] = 65535;
   }
   for (int i = 0; i < hats_; ++i) {
-    HardwareObject o{&GUID_POV, DIDFT_POV, static_cast<DWORD>(i), static_cast<DWORD>(32 + i * 4),
-                     {}};
+    HardwareObject o{
+        &GUID_POV, DIDFT_POV, static_cast<DWORD>(i), static_cast<DWORD>(32 + i * 4), {}};
     std::snprintf(o.name, sizeof(o.name), "POV %d", i);
     objects_.push_back(o);
   }
   for (int i = 0; i < buttons_; ++i) {
-    HardwareObject o{&GUID_Button, DIDFT_PSHBUTTON, static_cast<DWORD>(i),
-                     static_cast<DWORD>(48 + i), {}};
+    HardwareObject o{
+        &GUID_Button, DIDFT_PSHBUTTON, static_cast<DWORD>(i), static_cast<DWORD>(48 + i), {}};
     std::snprintf(o.name, sizeof(o.name), "Button %d", i);
     objects_.push_back(o);
   }

@@ -110,8 +110,8 @@ DWORD NextSequence();
 HRESULT TakeCreateFailure();
 HRESULT InitializeFailure();
 
-// The display back end (dinput_devices_sdl.cpp): starts and stops reading the display's keyboard and
-// joysticks, and lists the display's attached joysticks.
+// The display back end (dinput_devices_sdl.cpp): starts and stops reading the display's keyboard
+// and joysticks, and lists the display's attached joysticks.
 void OpenDisplayInput();
 void CloseDisplayInput();
 std::vector<std::shared_ptr<Port>> DisplayJoysticks();

@@ -52,8 +52,10 @@ namespace platform::testing {
 void FailDirectMusicClass(const CLSID& clsid, HRESULT result) {
   dmusic::Controls& c = dmusic::TheControls();
   std::lock_guard<std::mutex> hold(c.lock);
-  if (clsid == CLSID_DirectMusicLoader) c.loaderFailure = result;
-  else if (clsid == CLSID_DirectMusicPerformance) c.performanceFailure = result;
+  if (clsid == CLSID_DirectMusicLoader)
+    c.loaderFailure = result;
+  else if (clsid == CLSID_DirectMusicPerformance)
+    c.performanceFailure = result;
 }
 
 void FailDirectMusicCall(DirectMusicCall call, int times) {

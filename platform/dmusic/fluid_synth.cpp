@@ -14,7 +14,8 @@ namespace {
 void SilenceLibraryLog() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, nullptr, nullptr);
   });
 }
 
@@ -22,7 +23,8 @@ class FluidSynth final : public MidiSynth {
  public:
   static constexpr int kBlock = 64;
 
-  FluidSynth(fluid_settings_t* settings, fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
+  FluidSynth(fluid_settings_t* settings, fluid_synth_t* synth)
+      : settings_(settings), synth_(synth) {}
   ~FluidSynth() override {
     delete_fluid_synth(synth_);
     delete_fluid_settings(settings_);
@@ -33,8 +35,10 @@ class FluidSynth final : public MidiSynth {
     switch (status & 0xF0) {
       case 0x80: fluid_synth_noteoff(synth_, channel, data1); break;
       case 0x90:
-        if (data2 == 0) fluid_synth_noteoff(synth_, channel, data1);
-        else fluid_synth_noteon(synth_, channel, data1, data2);
+        if (data2 == 0)
+          fluid_synth_noteoff(synth_, channel, data1);
+        else
+          fluid_synth_noteon(synth_, channel, data1, data2);
         break;
       case 0xA0: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
       case 0xB0: fluid_synth_cc(synth_, channel, data1, data2); break;

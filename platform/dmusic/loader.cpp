@@ -13,7 +13,8 @@ namespace {
 HRESULT MakeSegment(const std::uint8_t* bytes, std::size_t size, REFIID iid, void** object) {
   auto song = std::make_shared<SmfSong>();
   if (!ReadSmf(bytes, size, song.get())) return DMUS_E_UNSUPPORTED_STREAM;
-  return platform::HandOut(static_cast<IDirectMusicSegment*>(new Segment(std::move(song))), iid, object);
+  return platform::HandOut(static_cast<IDirectMusicSegment*>(new Segment(std::move(song))), iid,
+                           object);
 }
 
 class Loader final : public ComObject<IDirectMusicLoader> {
@@ -21,26 +22,32 @@ class Loader final : public ComObject<IDirectMusicLoader> {
   HRESULT STDMETHODCALLTYPE GetObject(LPDMUS_OBJECTDESC desc, REFIID iid, void** object) override {
     if (!object || !desc) return E_POINTER;
     *object = nullptr;
-    if (desc->dwSize != DMUS_OBJECTDESC_SIZE && desc->dwSize != sizeof(DMUS_OBJECTDESC)) return E_INVALIDARG;
+    if (desc->dwSize != DMUS_OBJECTDESC_SIZE && desc->dwSize != sizeof(DMUS_OBJECTDESC))
+      return E_INVALIDARG;
     constexpr DWORD kNeeded = DMUS_OBJ_CLASS | DMUS_OBJ_MEMORY;
-    if ((desc->dwValidData & kNeeded) != kNeeded || desc->guidClass != CLSID_DirectMusicSegment) return E_INVALIDARG;
+    if ((desc->dwValidData & kNeeded) != kNeeded || desc->guidClass != CLSID_DirectMusicSegment)
+      return E_INVALIDARG;
     if (!desc->pbMemData || desc->llMemLength <= 0) return E_INVALIDARG;
-    if (static_cast<std::uint64_t>(desc->llMemLength) > kMaxSmfBytes) return DMUS_E_UNSUPPORTED_STREAM;
+    if (static_cast<std::uint64_t>(desc->llMemLength) > kMaxSmfBytes)
+      return DMUS_E_UNSUPPORTED_STREAM;
     return MakeSegment(desc->pbMemData, static_cast<std::size_t>(desc->llMemLength), iid, object);
   }
 
-  HRESULT STDMETHODCALLTYPE LoadObjectFromFile(REFGUID objectClass, REFIID iid, WCHAR* path, void** object) override {
+  HRESULT STDMETHODCALLTYPE LoadObjectFromFile(REFGUID objectClass, REFIID iid, WCHAR* path,
+                                               void** object) override {
     if (!object || !path) return E_POINTER;
     *object = nullptr;
     if (objectClass != CLSID_DirectMusicSegment) return E_INVALIDARG;
     char narrow[MAX_PATH * 2];
-    if (WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof(narrow), nullptr, nullptr) == 0) return E_INVALIDARG;
+    if (WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof(narrow), nullptr, nullptr) == 0)
+      return E_INVALIDARG;
     std::FILE* f = PlatformFopen(narrow, "rb");
     if (!f) return DMUS_E_NOT_FOUND;
     std::vector<std::uint8_t> bytes;
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size > 0 && static_cast<unsigned long>(size) <= kMaxSmfBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+    if (size > 0 && static_cast<unsigned long>(size) <= kMaxSmfBytes &&
+        std::fseek(f, 0, SEEK_SET) == 0) {
       bytes.resize(static_cast<std::size_t>(size));
       bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     }

@@ -67,8 +67,9 @@ class AudioPath final : public ComObject<IDirectMusicAudioPath> {
   // A path over a new stream buffer; null when the buffer cannot be made.
   static AudioPath* Create();
 
-  HRESULT STDMETHODCALLTYPE GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID objectClass,
-                                            DWORD index, REFGUID iid, void** object) override;
+  HRESULT STDMETHODCALLTYPE GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer,
+                                            REFGUID objectClass, DWORD index, REFGUID iid,
+                                            void** object) override;
   HRESULT STDMETHODCALLTYPE Activate(BOOL) override { return S_OK; }
 
   const std::shared_ptr<PathRenderer>& renderer() const { return renderer_; }

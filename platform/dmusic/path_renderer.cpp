@@ -18,7 +18,8 @@ bool PathRenderer::EnsureSynth() {
   return synth_ != nullptr;
 }
 
-std::uint64_t PathRenderer::Play(std::shared_ptr<const SmfSong> song, std::int32_t start, std::uint32_t repeats) {
+std::uint64_t PathRenderer::Play(std::shared_ptr<const SmfSong> song, std::int32_t start,
+                                 std::uint32_t repeats) {
   EnsureSynth();
   if (voice_) {
     voice_->Stop();

@@ -25,7 +25,8 @@ class PathRenderer final : public audio::StreamSource {
   bool EnsureSynth();
 
   // Plays the song from `start` with `repeats`; returns the number of this playback.
-  std::uint64_t Play(std::shared_ptr<const SmfSong> song, std::int32_t start, std::uint32_t repeats);
+  std::uint64_t Play(std::shared_ptr<const SmfSong> song, std::int32_t start,
+                     std::uint32_t repeats);
   // Silences the path; returns the music time it had reached.
   std::int32_t Stop();
   // The music time of the frame the mixer plays now.

@@ -8,8 +8,8 @@ namespace platform::dmusic {
 
 class Performance final : public ComObject<IDirectMusicPerformance> {
  public:
-  HRESULT STDMETHODCALLTYPE InitAudio(IDirectMusic** music, IDirectSound** sound, HWND, DWORD, DWORD, DWORD,
-                                      DMUS_AUDIOPARAMS*) override {
+  HRESULT STDMETHODCALLTYPE InitAudio(IDirectMusic** music, IDirectSound** sound, HWND, DWORD,
+                                      DWORD, DWORD, DMUS_AUDIOPARAMS*) override {
     if (initialized_ || closed_) return DMUS_E_ALREADY_INITED;
     if (TakeFailure(kFailInitAudio)) return DSERR_NODRIVER;
     IDirectSound* device = sound && *sound ? *sound : nullptr;
@@ -39,7 +39,8 @@ class Performance final : public ComObject<IDirectMusicPerformance> {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE CreateStandardAudioPath(DWORD type, DWORD, BOOL, IDirectMusicAudioPath** path) override {
+  HRESULT STDMETHODCALLTYPE CreateStandardAudioPath(DWORD type, DWORD, BOOL,
+                                                    IDirectMusicAudioPath** path) override {
     if (!path) return E_POINTER;
     *path = nullptr;
     if (!initialized_ || closed_) return DMUS_E_NOT_INIT;
@@ -55,7 +56,8 @@ class Performance final : public ComObject<IDirectMusicPerformance> {
   }
 
   HRESULT STDMETHODCALLTYPE PlaySegmentEx(IUnknown* source, WCHAR*, IUnknown*, DWORD, __int64,
-                                          IDirectMusicSegmentState** state, IUnknown*, IUnknown* path) override {
+                                          IDirectMusicSegmentState** state, IUnknown*,
+                                          IUnknown* path) override {
     if (state) *state = nullptr;
     if (!initialized_ || closed_) return DMUS_E_NOT_INIT;
     auto* segment = dynamic_cast<Segment*>(source);
@@ -63,7 +65,8 @@ class Performance final : public ComObject<IDirectMusicPerformance> {
     std::shared_ptr<PathRenderer> renderer = path ? RendererOf(path) : last_;
     if (!renderer) return DMUS_E_NO_AUDIOPATH;
     EndPrimary();
-    const std::uint64_t playback = renderer->Play(segment->song(), segment->start(), segment->repeats());
+    const std::uint64_t playback =
+        renderer->Play(segment->song(), segment->start(), segment->repeats());
     primary_ = new SegmentState(renderer, playback, segment->start());
     primaryPath_ = renderer;
     if (state) {
@@ -73,7 +76,8 @@ class Performance final : public ComObject<IDirectMusicPerformance> {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE Stop(IDirectMusicSegment*, IDirectMusicSegmentState*, MUSIC_TIME, DWORD) override {
+  HRESULT STDMETHODCALLTYPE Stop(IDirectMusicSegment*, IDirectMusicSegmentState*, MUSIC_TIME,
+                                 DWORD) override {
     EndPrimary();
     return S_OK;
   }
@@ -94,7 +98,8 @@ class Performance final : public ComObject<IDirectMusicPerformance> {
  protected:
   ~Performance() override { CloseDown(); }
   void* FindInterface(REFIID iid) override {
-    return iid == IID_IDirectMusicPerformance8 ? static_cast<IDirectMusicPerformance*>(this) : nullptr;
+    return iid == IID_IDirectMusicPerformance8 ? static_cast<IDirectMusicPerformance*>(this)
+                                               : nullptr;
   }
 
  private:
@@ -118,7 +123,8 @@ class Performance final : public ComObject<IDirectMusicPerformance> {
 
 std::shared_ptr<PathRenderer> RendererOf(IUnknown* performanceOrPath) {
   if (auto* path = dynamic_cast<AudioPath*>(performanceOrPath)) return path->renderer();
-  if (auto* performance = dynamic_cast<Performance*>(performanceOrPath)) return performance->defaultPath();
+  if (auto* performance = dynamic_cast<Performance*>(performanceOrPath))
+    return performance->defaultPath();
   return nullptr;
 }
 

@@ -39,7 +39,9 @@ HRESULT Segment::Download(IUnknown* performanceOrPath) {
   return renderer->EnsureSynth() ? S_OK : DMUS_E_NOT_INIT;
 }
 
-HRESULT Segment::Unload(IUnknown* performanceOrPath) { return RendererOf(performanceOrPath) ? S_OK : E_INVALIDARG; }
+HRESULT Segment::Unload(IUnknown* performanceOrPath) {
+  return RendererOf(performanceOrPath) ? S_OK : E_INVALIDARG;
+}
 
 void* Segment::FindInterface(REFIID iid) {
   return iid == IID_IDirectMusicSegment8 ? static_cast<IDirectMusicSegment*>(this) : nullptr;
@@ -59,14 +61,16 @@ void SegmentState::Freeze(MUSIC_TIME seek) {
 bool SegmentState::sounding() const { return !frozen_ && path_->playback() == playback_; }
 
 void* SegmentState::FindInterface(REFIID iid) {
-  return iid == IID_IDirectMusicSegmentState ? static_cast<IDirectMusicSegmentState*>(this) : nullptr;
+  return iid == IID_IDirectMusicSegmentState ? static_cast<IDirectMusicSegmentState*>(this)
+                                             : nullptr;
 }
 
 AudioPath* AudioPath::Create() {
   auto renderer = std::make_shared<PathRenderer>();
   IDirectSoundBuffer8* buffer = nullptr;
   audio::Voice* voice = nullptr;
-  if (FAILED(dsound::CreateStreamBuffer(renderer, audio::kOutputRate, audio::kOutputChannels, &buffer, &voice)))
+  if (FAILED(dsound::CreateStreamBuffer(renderer, audio::kOutputRate, audio::kOutputChannels,
+                                        &buffer, &voice)))
     return nullptr;
   renderer->Attach(voice);
   auto* path = new AudioPath();
@@ -80,8 +84,8 @@ AudioPath::~AudioPath() {
   buffer_->Release();
 }
 
-HRESULT AudioPath::GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID objectClass, DWORD index,
-                                   REFGUID iid, void** object) {
+HRESULT AudioPath::GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID objectClass,
+                                   DWORD index, REFGUID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (TakeFailure(kFailGetObjectInPath)) return DMUS_E_NOT_FOUND;

@@ -22,7 +22,8 @@ class Sequencer {
   // Starts the song at `start` (music time, below its length): the synthesiser is reset and
   // the controllers and programs set before `start` are sent, notes are not. Frame 0 is the
   // first frame rendered after this.
-  void Start(std::shared_ptr<const SmfSong> song, std::int32_t start, std::uint32_t repeats, MidiSynth* synth);
+  void Start(std::shared_ptr<const SmfSong> song, std::int32_t start, std::uint32_t repeats,
+             MidiSynth* synth);
   // Ends the song; every note stops.
   void Stop(MidiSynth* synth);
   bool active() const { return song_ != nullptr; }
@@ -38,8 +39,8 @@ class Sequencer {
  private:
   struct Mark {
     std::uint64_t frame;
-    double time;     // music time at that frame
-    double perFrame; // music time per frame from there
+    double time;      // music time at that frame
+    double perFrame;  // music time per frame from there
   };
   double PerFrame() const;
   void Remember(double perFrame);

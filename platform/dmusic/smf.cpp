@@ -39,9 +39,12 @@ struct Cursor {
 };
 
 std::uint32_t Big32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
 }
-std::uint16_t Big16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint16_t Big16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
 
 struct TrackResult {
   std::vector<SmfEvent> events;
@@ -79,7 +82,8 @@ bool ReadTrack(Cursor c, std::uint32_t division, TrackResult* track) {
         return true;
       }
       if (type == 0x51 && length == 3) {
-        const std::uint32_t micros = (std::uint32_t{body[0]} << 16) | (std::uint32_t{body[1]} << 8) | body[2];
+        const std::uint32_t micros =
+            (std::uint32_t{body[0]} << 16) | (std::uint32_t{body[1]} << 8) | body[2];
         if (micros > 0) track->tempos.push_back({time, micros});
       }
       continue;
@@ -143,11 +147,15 @@ bool ReadSmf(const std::uint8_t* data, std::size_t size, SmfSong* song) {
   }
   std::stable_sort(out.events.begin(), out.events.end(),
                    [](const SmfEvent& a, const SmfEvent& b) { return a.time < b.time; });
-  std::stable_sort(tempos.begin(), tempos.end(), [](const SmfTempo& a, const SmfTempo& b) { return a.time < b.time; });
-  if (tempos.empty() || tempos.front().time != 0) out.tempos.push_back({0, kDefaultMicrosPerQuarter});
+  std::stable_sort(tempos.begin(), tempos.end(),
+                   [](const SmfTempo& a, const SmfTempo& b) { return a.time < b.time; });
+  if (tempos.empty() || tempos.front().time != 0)
+    out.tempos.push_back({0, kDefaultMicrosPerQuarter});
   for (const SmfTempo& t : tempos) {
-    if (!out.tempos.empty() && out.tempos.back().time == t.time) out.tempos.back() = t;
-    else out.tempos.push_back(t);
+    if (!out.tempos.empty() && out.tempos.back().time == t.time)
+      out.tempos.back() = t;
+    else
+      out.tempos.push_back(t);
   }
   if (!out.events.empty()) end = std::max(end, out.events.back().time);
   out.length = std::max<std::int32_t>(end, 1);

@@ -23,7 +23,8 @@ class SquareSynth final : public MidiSynth {
       const double hz = 440.0 * std::pow(2.0, (key - 69) / 12.0);
       notes_.push_back({channel, key, SquareAmplitude(key, velocity), rate_ / hz, 0});
     } else if (kind == 0xB0 && (key == 120 || key == 123)) {
-      notes_.erase(std::remove_if(notes_.begin(), notes_.end(), [&](const Note& n) { return n.channel == channel; }),
+      notes_.erase(std::remove_if(notes_.begin(), notes_.end(),
+                                  [&](const Note& n) { return n.channel == channel; }),
                    notes_.end());
     }
   }
@@ -51,9 +52,10 @@ class SquareSynth final : public MidiSynth {
     std::uint64_t age;
   };
   void Release(std::uint8_t channel, std::uint8_t key) {
-    notes_.erase(std::remove_if(notes_.begin(), notes_.end(),
-                                [&](const Note& n) { return n.channel == channel && n.key == key; }),
-                 notes_.end());
+    notes_.erase(
+        std::remove_if(notes_.begin(), notes_.end(),
+                       [&](const Note& n) { return n.channel == channel && n.key == key; }),
+        notes_.end());
   }
 
   std::uint32_t rate_;
@@ -62,6 +64,8 @@ class SquareSynth final : public MidiSynth {
 
 }  // namespace
 
-std::unique_ptr<MidiSynth> CreateSquareSynth(std::uint32_t rate) { return std::make_unique<SquareSynth>(rate); }
+std::unique_ptr<MidiSynth> CreateSquareSynth(std::uint32_t rate) {
+  return std::make_unique<SquareSynth>(rate);
+}
 
 }  // namespace platform::dmusic

@@ -105,7 +105,7 @@ HRESULT Address::BuildFromURLA(CHAR* url) {
     return DPNERR_INVALIDURL;
   std::string body(url + header, length - header);
   if (!body.empty() && body[0] == '/') return DPNERR_INVALIDURL;  // "x-directplay://" is not ours
-  body = body.substr(0, body.find('#'));  // user data is not kept
+  body = body.substr(0, body.find('#'));                          // user data is not kept
   std::vector<Component> built;
   size_t at = 0;
   while (at < body.size()) {
@@ -126,7 +126,8 @@ HRESULT Address::BuildFromURLA(CHAR* url) {
       c.data.resize(sizeof(guid));
       std::memcpy(c.data.data(), &guid, sizeof(guid));
     } else if (c.name == DPNA_KEY_PORT) {
-      if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos)
+      if (value.empty() || value.size() > 5 ||
+          value.find_first_not_of("0123456789") != std::string::npos)
         return DPNERR_INVALIDURL;
       const DWORD port = static_cast<DWORD>(std::stoul(value));
       if (port > 65535) return DPNERR_INVALIDURL;

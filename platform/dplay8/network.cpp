@@ -127,7 +127,7 @@ void NetworkThread::Run() {
   while (running_) {
     fds.clear();
     fds.push_back({wake_, POLLIN, 0});
-    fds.push_back({listener_, POLLIN, 0});           // -1 is skipped by poll
+    fds.push_back({listener_, POLLIN, 0});  // -1 is skipped by poll
     fds.push_back({directoryListener_, POLLIN, 0});
     const Clock::time_point now = Clock::now();
     int timeout = 1000;
@@ -143,7 +143,8 @@ void NetworkThread::Run() {
     for (size_t i = 3; i < fds.size(); ++i)
       if (fds[i].revents != 0) ready.push_back(fds[i].fd);
     for (int fd : ready) {
-      auto it = std::find_if(channels_.begin(), channels_.end(), [&](const Channel& c) { return c.fd == fd; });
+      auto it = std::find_if(channels_.begin(), channels_.end(),
+                             [&](const Channel& c) { return c.fd == fd; });
       if (it != channels_.end()) Serve(*it);
     }
     // Joiners and directory clients that said nothing useful in time.
@@ -152,7 +153,8 @@ void NetworkThread::Run() {
       if (channels_[i].deadline <= later) Drop(i);
 
     if (listener_ >= 0 && fds[1].revents != 0) Accept(listener_, Role::kPending);
-    if (directoryListener_ >= 0 && fds[2].revents != 0) Accept(directoryListener_, Role::kDirectoryClient);
+    if (directoryListener_ >= 0 && fds[2].revents != 0)
+      Accept(directoryListener_, Role::kDirectoryClient);
 
     if (fds[0].revents != 0) {
       uint64_t count = 0;
@@ -181,7 +183,8 @@ void NetworkThread::RunCommand(Command& command) {
       hosting_ = true;
       self_ = NewPlayerId();
       if (command.registration.client >= 0)
-        channels_.push_back({command.registration.client, Role::kRegistration, {}, Clock::time_point::max(), 0});
+        channels_.push_back(
+            {command.registration.client, Role::kRegistration, {}, Clock::time_point::max(), 0});
       if (command.registration.listener >= 0) {
         directoryListener_ = command.registration.listener;
         entries_.push_back({terms_.application, terms_.port, -1});
@@ -201,8 +204,8 @@ void NetworkThread::RunCommand(Command& command) {
         DPNMSG_CREATE_PLAYER self{sizeof(self), self_, nullptr};
         Deliver(DPN_MSGID_CREATE_PLAYER, &self);
       }
-      DPNMSG_CONNECT_COMPLETE m{sizeof(m), 0, nullptr, command.result, nullptr, 0,
-                                command.fd >= 0 ? self_ : 0};
+      DPNMSG_CONNECT_COMPLETE m{
+          sizeof(m), 0, nullptr, command.result, nullptr, 0, command.fd >= 0 ? self_ : 0};
       Deliver(DPN_MSGID_CONNECT_COMPLETE, &m);
       break;
     }
@@ -222,7 +225,8 @@ void NetworkThread::Accept(int listener, Role role) {
       CloseSocket(fd);
       continue;
     }
-    channels_.push_back({fd, role, {}, Clock::now() + std::chrono::milliseconds(settings.timeoutMs), 0});
+    channels_.push_back(
+        {fd, role, {}, Clock::now() + std::chrono::milliseconds(settings.timeoutMs), 0});
   }
 }
 
@@ -243,7 +247,8 @@ void NetworkThread::Serve(Channel& channel) {
     case Take::kBad: Drop(index); return;
     case Take::kFrame: break;
   }
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CurrentSettings().timeoutMs);
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(CurrentSettings().timeoutMs);
   bool keep = false;
   if (channel.role == Role::kPending) {
     keep = kind == kJoin && Answer(channel, payload);
@@ -258,8 +263,7 @@ bool NetworkThread::Answer(Channel& channel, const std::vector<uint8_t>& payload
   Reader r(payload);
   GUID application{};
   std::u16string password, name;
-  if (!r.Guid(&application) || !r.Text(&password) || !r.Text(&name) || !r.AtEnd())
-    return false;
+  if (!r.Guid(&application) || !r.Text(&password) || !r.Text(&name) || !r.AtEnd()) return false;
   HRESULT verdict = S_OK;
   if (application != terms_.application) {
     verdict = DPNERR_INVALIDAPPLICATION;
@@ -268,14 +272,16 @@ bool NetworkThread::Answer(Channel& channel, const std::vector<uint8_t>& payload
   } else {
     DPNMSG_INDICATE_CONNECT m{};
     m.dwSize = sizeof(m);
-    if (handler_(context_, DPN_MSGID_INDICATE_CONNECT, &m) != S_OK) verdict = DPNERR_HOSTREJECTEDCONNECTION;
+    if (handler_(context_, DPN_MSGID_INDICATE_CONNECT, &m) != S_OK)
+      verdict = DPNERR_HOSTREJECTEDCONNECTION;
   }
   const DPNID player = SUCCEEDED(verdict) ? NewPlayerId() : 0;
   Writer w;
   w.U32(static_cast<uint32_t>(verdict));
   w.U32(self_);
   w.U32(player);
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CurrentSettings().timeoutMs);
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(CurrentSettings().timeoutMs);
   if (!SendBefore(channel.fd, w.Frame(kJoinReply), deadline) || FAILED(verdict)) return false;
   channel.role = Role::kPlayer;
   channel.player = player;
@@ -300,9 +306,10 @@ void NetworkThread::Drop(size_t index) {
       break;
     }
     case Role::kDirectoryClient:
-      entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                    [&](const DirectoryEntry& e) { return e.holder == channel.fd; }),
-                     entries_.end());
+      entries_.erase(
+          std::remove_if(entries_.begin(), entries_.end(),
+                         [&](const DirectoryEntry& e) { return e.holder == channel.fd; }),
+          entries_.end());
       break;
     case Role::kRegistration:
       // The directory has gone with the peer that served it: register again.
@@ -314,7 +321,8 @@ void NetworkThread::Drop(size_t index) {
 
 void NetworkThread::Register() {
   const Registration r = dplay8::Register(terms_.application, terms_.port, CurrentSettings());
-  if (r.client >= 0) channels_.push_back({r.client, Role::kRegistration, {}, Clock::time_point::max(), 0});
+  if (r.client >= 0)
+    channels_.push_back({r.client, Role::kRegistration, {}, Clock::time_point::max(), 0});
   if (r.listener >= 0) {
     directoryListener_ = r.listener;
     entries_.push_back({terms_.application, terms_.port, -1});

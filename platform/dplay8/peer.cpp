@@ -125,8 +125,8 @@ HRESULT Peer::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address** devic
 
   const Settings settings = CurrentSettings();
   uint16_t port = 0;
-  const int listener = Listen(where.hasPort ? static_cast<uint16_t>(where.port) : 0,
-                              settings.loopbackOnly, &port);
+  const int listener =
+      Listen(where.hasPort ? static_cast<uint16_t>(where.port) : 0, settings.loopbackOnly, &port);
   if (listener < 0) return DPNERR_INVALIDDEVICEADDRESS;
   terms.port = port;
   // Not being listed only keeps joiners without a port away; the session itself is up.
@@ -139,8 +139,8 @@ HRESULT Peer::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address** devic
 
 HRESULT Peer::Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host,
                       IDirectPlay8Address* device, const DPN_SECURITY_DESC* security,
-                      const DPN_SECURITY_CREDENTIALS* credentials, const void*, DWORD,
-                      PVOID, PVOID, DPNHANDLE*, DWORD flags) {
+                      const DPN_SECURITY_CREDENTIALS* credentials, const void*, DWORD, PVOID, PVOID,
+                      DPNHANDLE*, DWORD flags) {
   const testing::DirectPlayAddressContents where = testing::DirectPlayAddressOf(host);
   const testing::DirectPlayAddressContents local = testing::DirectPlayAddressOf(device);
   if (desc) {
@@ -157,11 +157,13 @@ HRESULT Peer::Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* hos
   if (HRESULT refused = Unready(security || credentials); FAILED(refused)) return refused;
   if (desc == nullptr || host == nullptr) return DPNERR_INVALIDPOINTER;
   if ((flags & DPNCONNECT_SYNC) == 0) return DPNERR_INVALIDFLAGS;
-  if (!where.hasHostname || !NamesTcpIp(where) || where.port > 65535) return DPNERR_INVALIDHOSTADDRESS;
+  if (!where.hasHostname || !NamesTcpIp(where) || where.port > 65535)
+    return DPNERR_INVALIDHOSTADDRESS;
   if (device && !NamesTcpIp(local)) return DPNERR_INVALIDDEVICEADDRESS;
   std::u16string password;
   const bool withPassword = (desc->dwFlags & DPNSESSION_REQUIREPASSWORD) != 0;
-  if (!BoundedText(withPassword ? desc->pwszPassword : nullptr, &password)) return DPNERR_INVALIDPARAM;
+  if (!BoundedText(withPassword ? desc->pwszPassword : nullptr, &password))
+    return DPNERR_INVALIDPARAM;
 
   int link = -1;
   DPNID hostId = 0, selfId = 0;
@@ -193,13 +195,14 @@ HRESULT Peer::Join(const GUID& application, const std::u16string& password,
   FrameKind kind{};
   std::vector<uint8_t> payload;
   uint32_t verdict = 0;
-  if (!SendBefore(fd, w.Frame(kJoin), deadline) || !ReceiveFrameBefore(fd, deadline, &kind, &payload) ||
-      kind != kJoinReply) {
+  if (!SendBefore(fd, w.Frame(kJoin), deadline) ||
+      !ReceiveFrameBefore(fd, deadline, &kind, &payload) || kind != kJoinReply) {
     CloseSocket(fd);
     return Clock::now() >= deadline ? DPNERR_TIMEDOUT : DPNERR_NOCONNECTION;
   }
   Reader r(payload);
-  if (!r.U32(&verdict) || !r.U32(hostId) || !r.U32(selfId) || !r.AtEnd()) verdict = static_cast<uint32_t>(DPNERR_NOCONNECTION);
+  if (!r.U32(&verdict) || !r.U32(hostId) || !r.U32(selfId) || !r.AtEnd())
+    verdict = static_cast<uint32_t>(DPNERR_NOCONNECTION);
   if (FAILED(static_cast<HRESULT>(verdict))) {
     CloseSocket(fd);
     return static_cast<HRESULT>(verdict);

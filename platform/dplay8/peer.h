@@ -22,8 +22,8 @@ class Peer final : public ComObject<IDirectPlay8Peer> {
                                         DPNHANDLE* async_handle, DWORD flags) override;
   HRESULT STDMETHODCALLTYPE Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address** devices,
                                  DWORD device_count, const DPN_SECURITY_DESC* security,
-                                 const DPN_SECURITY_CREDENTIALS* credentials,
-                                 PVOID player_context, DWORD flags) override;
+                                 const DPN_SECURITY_CREDENTIALS* credentials, PVOID player_context,
+                                 DWORD flags) override;
   HRESULT STDMETHODCALLTYPE Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host,
                                     IDirectPlay8Address* device, const DPN_SECURITY_DESC* security,
                                     const DPN_SECURITY_CREDENTIALS* credentials,
@@ -48,7 +48,7 @@ class Peer final : public ComObject<IDirectPlay8Peer> {
                const testing::DirectPlayAddressContents& host, int* link, DPNID* hostId,
                DPNID* selfId);
 
-  std::mutex api_;  // one method at a time
+  std::mutex api_;                          // one method at a time
   std::unique_ptr<NetworkThread> network_;  // exists while initialised
   Mode mode_ = Mode::kIdle;
   std::u16string name_;

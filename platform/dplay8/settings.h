@@ -12,9 +12,9 @@ namespace platform::dplay8 {
 inline constexpr uint16_t kDefaultDirectoryPort = 6073;
 
 struct Settings {
-  uint16_t directoryPort;   // never 0
-  uint32_t timeoutMs;       // one connect, or one join's whole handshake
-  bool loopbackOnly;        // listeners bind 127.0.0.1 instead of every interface
+  uint16_t directoryPort;  // never 0
+  uint32_t timeoutMs;      // one connect, or one join's whole handshake
+  bool loopbackOnly;       // listeners bind 127.0.0.1 instead of every interface
 };
 Settings CurrentSettings();
 

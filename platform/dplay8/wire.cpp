@@ -34,9 +34,7 @@ bool WaitFor(int fd, short event, Clock::time_point deadline) {
   return false;
 }
 
-int NewSocket() {
-  return socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-}
+int NewSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
 
 }  // namespace
 
@@ -185,7 +183,8 @@ bool SendBefore(int fd, const std::vector<uint8_t>& bytes, Clock::time_point dea
 bool ReadAvailable(int fd, std::vector<uint8_t>* buffer, size_t limit) {
   uint8_t chunk[1024];
   for (int rounds = 0; rounds < 64; ++rounds) {
-    const size_t room = std::min(sizeof(chunk), limit > buffer->size() ? limit - buffer->size() : 0);
+    const size_t room =
+        std::min(sizeof(chunk), limit > buffer->size() ? limit - buffer->size() : 0);
     if (room == 0) return true;
     const ssize_t n = recv(fd, chunk, room, 0);
     if (n > 0) {

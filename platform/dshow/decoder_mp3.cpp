@@ -15,7 +15,9 @@ namespace {
 class Mp3Decoder final : public Decoder {
  public:
   explicit Mp3Decoder(mpg123_handle* h, long rate, int channels, off_t length)
-      : h_(h), rate_(static_cast<std::uint32_t>(rate)), channels_(static_cast<std::uint32_t>(channels)),
+      : h_(h),
+        rate_(static_cast<std::uint32_t>(rate)),
+        channels_(static_cast<std::uint32_t>(channels)),
         length_(length > 0 ? static_cast<std::uint64_t>(length) : 0) {}
   ~Mp3Decoder() override {
     mpg123_close(h_);
@@ -27,14 +29,16 @@ class Mp3Decoder final : public Decoder {
 
   std::size_t Read(float* out, std::size_t frames) override {
     std::size_t got = 0;
-    const std::size_t frame_bytes = sizeof(float) * channels_;
+    const std::size_t frameBytes = sizeof(float) * channels_;
     while (got < frames && !ended_) {
       size_t done = 0;
       const int r = mpg123_read(h_, reinterpret_cast<unsigned char*>(out + got * channels_),
-                                (frames - got) * frame_bytes, &done);
-      got += done / frame_bytes;
-      if (r == MPG123_DONE || (r != MPG123_OK && r != MPG123_NEW_FORMAT) ) ended_ = true;
-      else if (done == 0 && r == MPG123_OK) ended_ = true;
+                                (frames - got) * frameBytes, &done);
+      got += done / frameBytes;
+      if (r == MPG123_DONE || (r != MPG123_OK && r != MPG123_NEW_FORMAT))
+        ended_ = true;
+      else if (done == 0 && r == MPG123_OK)
+        ended_ = true;
     }
     return got;
   }
@@ -70,10 +74,12 @@ std::unique_ptr<Decoder> OpenMp3Decoder(const std::string& path, HRESULT* error)
   const long* rates = nullptr;
   size_t count = 0;
   mpg123_rates(&rates, &count);
-  for (size_t i = 0; i < count; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  for (size_t i = 0; i < count; ++i)
+    mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
   long rate = 0;
   int channels = 0, encoding = 0;
-  if (mpg123_open(h, path.c_str()) != MPG123_OK || mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK ||
+  if (mpg123_open(h, path.c_str()) != MPG123_OK ||
+      mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK ||
       encoding != MPG123_ENC_FLOAT_32 || channels < 1 || channels > 2 || rate <= 0) {
     mpg123_close(h);
     mpg123_delete(h);

@@ -52,9 +52,12 @@ class EventQueue {
     if (!code || !p1 || !p2) return E_POINTER;
     std::unique_lock<std::mutex> hold(lock_);
     auto ready = [this] { return !queued_.empty(); };
-    if (timeout_ms < 0) ready_.wait(hold, ready);
-    else if (timeout_ms == 0 && !ready()) return E_ABORT;
-    else if (!ready_.wait_for(hold, std::chrono::milliseconds(timeout_ms), ready)) return E_ABORT;
+    if (timeout_ms < 0)
+      ready_.wait(hold, ready);
+    else if (timeout_ms == 0 && !ready())
+      return E_ABORT;
+    else if (!ready_.wait_for(hold, std::chrono::milliseconds(timeout_ms), ready))
+      return E_ABORT;
     const Event e = queued_.front();
     queued_.pop_front();
     *code = e.code;
@@ -96,8 +99,8 @@ class EventQueue {
   std::thread thread_;
 };
 
-class Graph final : public ComObject<IGraphBuilder, IMediaControl, IMediaSeeking, IMediaEventEx, IBasicAudio,
-                                     IVideoWindow>,
+class Graph final : public ComObject<IGraphBuilder, IMediaControl, IMediaSeeking, IMediaEventEx,
+                                     IBasicAudio, IVideoWindow>,
                     private audio::StreamSource {
  public:
   // IGraphBuilder
@@ -107,7 +110,8 @@ class Graph final : public ComObject<IGraphBuilder, IMediaControl, IMediaSeeking
     std::lock_guard<std::mutex> hold(lock_);
     if (voice_) return VFW_E_WRONG_STATE;
     std::string native;
-    if (!NativePath(Utf16ToCp932(file).c_str(), true, &native)) return HRESULT_FROM_WIN32_FILE_NOT_FOUND;
+    if (!NativePath(Utf16ToCp932(file).c_str(), true, &native))
+      return HRESULT_FROM_WIN32_FILE_NOT_FOUND;
     HRESULT error = S_OK;
     std::unique_ptr<Decoder> decoder = OpenDecoder(native, &error);
     if (!decoder) return error;
@@ -164,7 +168,8 @@ class Graph final : public ComObject<IGraphBuilder, IMediaControl, IMediaSeeking
     std::lock_guard<std::mutex> hold(lock_);
     if (!voice_) return VFW_E_NOT_CONNECTED;
     const DWORD how = current_flags & AM_SEEKING_PositioningBitsMask;
-    if ((stop_flags & AM_SEEKING_PositioningBitsMask) != AM_SEEKING_NoPositioning && !stop) return E_POINTER;
+    if ((stop_flags & AM_SEEKING_PositioningBitsMask) != AM_SEEKING_NoPositioning && !stop)
+      return E_POINTER;
     if (how == AM_SEEKING_NoPositioning) return S_OK;
     if (!current) return E_POINTER;
     const std::int64_t now = static_cast<std::int64_t>(voice_->Position());
@@ -197,11 +202,13 @@ class Graph final : public ComObject<IGraphBuilder, IMediaControl, IMediaSeeking
   }
 
   // IMediaEventEx
-  HRESULT STDMETHODCALLTYPE GetEvent(LONG* code, LONG_PTR* p1, LONG_PTR* p2, LONG timeout_ms) override {
+  HRESULT STDMETHODCALLTYPE GetEvent(LONG* code, LONG_PTR* p1, LONG_PTR* p2,
+                                     LONG timeout_ms) override {
     return events_.Get(code, p1, p2, timeout_ms);
   }
   HRESULT STDMETHODCALLTYPE FreeEventParams(LONG, LONG_PTR, LONG_PTR) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instance) override {
+  HRESULT STDMETHODCALLTYPE SetNotifyWindow(OAHWND window, LONG message,
+                                            LONG_PTR instance) override {
     events_.SetWindow(reinterpret_cast<HWND>(window), static_cast<UINT>(message), instance);
     return S_OK;
   }

@@ -16,7 +16,8 @@ template <int RBits, int GBits, int BBits>
 void PackRow(const std::uint8_t* bgra, int width, std::uint8_t* dest) {
   auto* out = reinterpret_cast<std::uint16_t*>(dest);
   for (int x = 0; x < width; ++x, bgra += 4) {
-    const unsigned b = bgra[0] >> (8 - BBits), g = bgra[1] >> (8 - GBits), r = bgra[2] >> (8 - RBits);
+    const unsigned b = bgra[0] >> (8 - BBits), g = bgra[1] >> (8 - GBits),
+                   r = bgra[2] >> (8 - RBits);
     out[x] = static_cast<std::uint16_t>((r << (GBits + BBits)) | (g << BBits) | b);
   }
 }
@@ -25,19 +26,21 @@ void PackRow(const std::uint8_t* bgra, int width, std::uint8_t* dest) {
 
 // Movies play into the three formats the converter writes; sizes from the platform's table.
 int MovieFormatBytes(D3DFORMAT format) {
-  const bool played = format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5;
+  const bool played =
+      format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5;
   return played ? static_cast<int>(d3d8dev::PixelBytes(format)) : 0;
 }
 
 PictureConverter::~PictureConverter() { sws_freeContext(sws_); }
 
-bool PictureConverter::Convert(const AVFrame* frame, D3DFORMAT format, std::uint8_t* dest, int pitch) {
+bool PictureConverter::Convert(const AVFrame* frame, D3DFORMAT format, std::uint8_t* dest,
+                               int pitch) {
   const int width = frame->width, height = frame->height;
   const int bytes = MovieFormatBytes(format);
   if (bytes == 0 || width <= 0 || height <= 0 || pitch < width * bytes) return false;
-  sws_ = sws_getCachedContext(sws_, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
-                              AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
-                              nullptr);
+  sws_ = sws_getCachedContext(
+      sws_, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
+      AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
   if (!sws_) return false;
   if (format == D3DFMT_X8R8G8B8) {
     std::uint8_t* planes[4] = {dest, nullptr, nullptr, nullptr};
@@ -47,12 +50,15 @@ bool PictureConverter::Convert(const AVFrame* frame, D3DFORMAT format, std::uint
   bgra_.resize(static_cast<std::size_t>(width) * 4 * height);
   std::uint8_t* planes[4] = {bgra_.data(), nullptr, nullptr, nullptr};
   int pitches[4] = {width * 4, 0, 0, 0};
-  if (sws_scale(sws_, frame->data, frame->linesize, 0, height, planes, pitches) != height) return false;
+  if (sws_scale(sws_, frame->data, frame->linesize, 0, height, planes, pitches) != height)
+    return false;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = bgra_.data() + static_cast<std::size_t>(y) * width * 4;
     std::uint8_t* to = dest + static_cast<std::ptrdiff_t>(y) * pitch;
-    if (format == D3DFMT_R5G6B5) PackRow<5, 6, 5>(row, width, to);
-    else PackRow<5, 5, 5>(row, width, to);
+    if (format == D3DFMT_R5G6B5)
+      PackRow<5, 6, 5>(row, width, to);
+    else
+      PackRow<5, 5, 5>(row, width, to);
   }
   return true;
 }

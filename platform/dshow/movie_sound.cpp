@@ -48,8 +48,8 @@ bool MovieSound::Refill() {
   const int room = swr_get_out_samples(swr_, frame->nb_samples);
   pending_.resize(static_cast<std::size_t>(std::max(room, 0)) * channels_);
   std::uint8_t* to[1] = {reinterpret_cast<std::uint8_t*>(pending_.data())};
-  const int made = swr_convert(swr_, to, room, const_cast<const std::uint8_t**>(frame->extended_data),
-                               frame->nb_samples);
+  const int made = swr_convert(
+      swr_, to, room, const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
   pending_.resize(static_cast<std::size_t>(std::max(made, 0)) * channels_);
   taken_ = 0;
   // After a seek the decoder restarts at a packet before the target: drop what comes earlier.

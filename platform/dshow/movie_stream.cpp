@@ -26,7 +26,8 @@ std::int64_t ClockNow() {
   LARGE_INTEGER count{}, rate{};
   QueryPerformanceCounter(&count);
   QueryPerformanceFrequency(&rate);
-  return static_cast<std::int64_t>(static_cast<__int128>(count.QuadPart) * 10000000 / rate.QuadPart);
+  return static_cast<std::int64_t>(static_cast<__int128>(count.QuadPart) * 10000000 /
+                                   rate.QuadPart);
 }
 
 // What the streams and samples of one multimedia stream share.
@@ -46,7 +47,10 @@ struct Movie {
 class Sample final : public ComObject<IDirectDrawStreamSample> {
  public:
   Sample(std::shared_ptr<Movie> movie, MemorySurface* surface)
-      : movie_(std::move(movie)), surface_(surface), current_(av_frame_alloc()), ahead_(av_frame_alloc()) {}
+      : movie_(std::move(movie)),
+        surface_(surface),
+        current_(av_frame_alloc()),
+        ahead_(av_frame_alloc()) {}
 
   HRESULT STDMETHODCALLTYPE Update(DWORD flags, HANDLE event, PAPCFUNC apc, DWORD_PTR) override {
     if (flags != 0 || event || apc) return E_INVALIDARG;
@@ -75,7 +79,8 @@ class Sample final : public ComObject<IDirectDrawStreamSample> {
       have_ahead_ = false;
       shown_ = fresh = true;
     }
-    if (fresh && !picture_.Convert(current_, surface_->format(), surface_->bits(), surface_->pitch()))
+    if (fresh &&
+        !picture_.Convert(current_, surface_->format(), surface_->bits(), surface_->pitch()))
       return E_FAIL;
     return ended_ && now >= movie.video->TimeOf(current_) ? MS_S_ENDOFSTREAM : S_OK;
   }
@@ -171,7 +176,8 @@ HRESULT HandStream(IMediaStream* stream, IMediaStream** out) {
 
 class MultiMediaStream final : public ComObject<IAMMultiMediaStream> {
  public:
-  HRESULT STDMETHODCALLTYPE Initialize(STREAM_TYPE type, DWORD flags, IGraphBuilder* graph) override {
+  HRESULT STDMETHODCALLTYPE Initialize(STREAM_TYPE type, DWORD flags,
+                                       IGraphBuilder* graph) override {
     if (initialized_) return E_UNEXPECTED;
     if (type != STREAMTYPE_READ || flags != 0 || graph) return E_INVALIDARG;
     initialized_ = true;
@@ -207,7 +213,8 @@ class MultiMediaStream final : public ComObject<IAMMultiMediaStream> {
     if (!initialized_ || opened_ || flags != 0) return E_UNEXPECTED;
     if (const HRESULT fail = Controls().openFile.load(); FAILED(fail)) return fail;
     std::string native;
-    if (!NativePath(Utf16ToCp932(file).c_str(), true, &native)) return HRESULT_FROM_WIN32_FILE_NOT_FOUND;
+    if (!NativePath(Utf16ToCp932(file).c_str(), true, &native))
+      return HRESULT_FROM_WIN32_FILE_NOT_FOUND;
     HRESULT error = S_OK;
     std::unique_ptr<MovieTrack> video, sound;
     if (video_ && !(video = MovieTrack::Open(native, TrackKind::kVideo, &error))) return error;

@@ -16,9 +16,7 @@ void Masks(D3DFORMAT format, DDPIXELFORMAT* pf) {
     case D3DFMT_X1R5G5B5:
       pf->dwRBitMask = 0x7C00, pf->dwGBitMask = 0x03E0, pf->dwBBitMask = 0x001F;
       break;
-    default:
-      pf->dwRBitMask = 0xFF0000, pf->dwGBitMask = 0x00FF00, pf->dwBBitMask = 0x0000FF;
-      break;
+    default: pf->dwRBitMask = 0xFF0000, pf->dwGBitMask = 0x00FF00, pf->dwBBitMask = 0x0000FF; break;
   }
 }
 

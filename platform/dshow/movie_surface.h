@@ -15,7 +15,8 @@ class MemorySurface final : public ComObject<IDirectDrawSurface> {
   // format: one of the movie formats (platform/dshow/movie_picture.h).
   MemorySurface(int width, int height, D3DFORMAT format);
 
-  HRESULT STDMETHODCALLTYPE Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override;
+  HRESULT STDMETHODCALLTYPE Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags,
+                                 HANDLE event) override;
   HRESULT STDMETHODCALLTYPE Unlock(LPVOID bits) override;
   HRESULT STDMETHODCALLTYPE GetSurfaceDesc(LPDDSURFACEDESC desc) override;
 

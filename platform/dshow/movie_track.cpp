@@ -17,14 +17,16 @@ constexpr AVRational kStreamTime = {1, 10000000};  // 100 ns
 
 bool WithinBounds(const AVCodecParameters* p, TrackKind kind) {
   if (kind == TrackKind::kVideo)
-    return p->width > 0 && p->height > 0 && p->width <= MovieTrack::kMaxSide && p->height <= MovieTrack::kMaxSide;
+    return p->width > 0 && p->height > 0 && p->width <= MovieTrack::kMaxSide &&
+           p->height <= MovieTrack::kMaxSide;
   return p->ch_layout.nb_channels > 0 && p->ch_layout.nb_channels <= MovieTrack::kMaxChannels &&
          p->sample_rate >= 1000 && p->sample_rate <= 192000;
 }
 
 }  // namespace
 
-std::unique_ptr<MovieTrack> MovieTrack::Open(const std::string& path, TrackKind kind, HRESULT* error) {
+std::unique_ptr<MovieTrack> MovieTrack::Open(const std::string& path, TrackKind kind,
+                                             HRESULT* error) {
   av_log_set_level(AV_LOG_QUIET);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -62,8 +64,8 @@ std::unique_ptr<MovieTrack> MovieTrack::Open(const std::string& path, TrackKind 
     track->duration_ = av_rescale_q(stream->duration, stream->time_base, kStreamTime);
   // A stream whose first frame does not decode (a file cut short, a broken codec) is refused.
   const AVFrame* first = track->Next();
-  if (!first || (kind == TrackKind::kVideo && (first->width != track->codec_->width ||
-                                               first->height != track->codec_->height)))
+  if (!first || (kind == TrackKind::kVideo &&
+                 (first->width != track->codec_->width || first->height != track->codec_->height)))
     return nullptr;
   track->Seek(0);
   *error = S_OK;

@@ -16,7 +16,11 @@ namespace {
 class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
  public:
   SecondaryBuffer(const DSBUFFERDESC& desc, const WAVEFORMATEX& pcm, audio::Voice* voice)
-      : flags_(desc.dwFlags), format_(pcm), bytes_(desc.dwBufferBytes, 0), voice_(voice), chain_(voice) {
+      : flags_(desc.dwFlags),
+        format_(pcm),
+        bytes_(desc.dwBufferBytes, 0),
+        voice_(voice),
+        chain_(voice) {
     ++TheControls().live_buffers;
   }
 
@@ -51,11 +55,12 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
     if (!status) return DSERR_INVALIDPARAM;
     SlowDown();
     *status = 0;
-    if (voice_->IsPlaying()) *status = DSBSTATUS_PLAYING | (voice_->IsLooping() ? DSBSTATUS_LOOPING : 0);
+    if (voice_->IsPlaying())
+      *status = DSBSTATUS_PLAYING | (voice_->IsLooping() ? DSBSTATUS_LOOPING : 0);
     return DS_OK;
   }
-  HRESULT STDMETHODCALLTYPE Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1, LPVOID* ptr2,
-                                 LPDWORD bytes2, DWORD flags) override {
+  HRESULT STDMETHODCALLTYPE Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1,
+                                 LPVOID* ptr2, LPDWORD bytes2, DWORD flags) override {
     const DWORD size = static_cast<DWORD>(bytes_.size());
     if (!ptr1 || !bytes1) return DSERR_INVALIDPARAM;
     if (flags & DSBLOCK_FROMWRITECURSOR) GetCurrentPosition(nullptr, &offset);
@@ -125,11 +130,13 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
     if (locked_ || voice_->IsPlaying()) return DSERR_INVALIDCALL;
     return chain_.Set(count, effects, results);
   }
-  HRESULT STDMETHODCALLTYPE GetObjectInPath(REFGUID object, DWORD index, REFGUID iid, LPVOID* out) override {
+  HRESULT STDMETHODCALLTYPE GetObjectInPath(REFGUID object, DWORD index, REFGUID iid,
+                                            LPVOID* out) override {
     return chain_.Find(object, index, iid, out);
   }
 
-  static HRESULT CopyFormat(const WAVEFORMATEX& from, LPWAVEFORMATEX to, DWORD size, LPDWORD written) {
+  static HRESULT CopyFormat(const WAVEFORMATEX& from, LPWAVEFORMATEX to, DWORD size,
+                            LPDWORD written) {
     if (!to && !written) return DSERR_INVALIDPARAM;
     if (!to) {
       *written = sizeof(WAVEFORMATEX);
@@ -149,7 +156,8 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
   }
   void* FindInterface(REFIID iid) override {
     if (iid == IID_IDirectSoundBuffer) return static_cast<IDirectSoundBuffer*>(this);
-    if (iid == IID_IDirectSoundBuffer8 && !TakeFailure(kFailQuery8)) return static_cast<IDirectSoundBuffer8*>(this);
+    if (iid == IID_IDirectSoundBuffer8 && !TakeFailure(kFailQuery8))
+      return static_cast<IDirectSoundBuffer8*>(this);
     return nullptr;
   }
 
@@ -171,7 +179,8 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
     std::vector<float> samples((end - first) * channels);
     const unsigned char* src = bytes_.data() + first * align;
     if (format_.wBitsPerSample == 8) {
-      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = (static_cast<int>(src[i]) - 128) * (1.0f / 128.0f);
+      for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (static_cast<int>(src[i]) - 128) * (1.0f / 128.0f);
     } else {
       for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto v = static_cast<std::int16_t>(src[2 * i] | (src[2 * i + 1] << 8));
@@ -237,7 +246,9 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
   HRESULT STDMETHODCALLTYPE SetPan(LONG) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT STDMETHODCALLTYPE SetFrequency(DWORD) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT STDMETHODCALLTYPE Stop() override { return DS_OK; }
-  HRESULT STDMETHODCALLTYPE Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DSERR_INVALIDCALL; }
+  HRESULT STDMETHODCALLTYPE Unlock(LPVOID, DWORD, LPVOID, DWORD) override {
+    return DSERR_INVALIDCALL;
+  }
   HRESULT STDMETHODCALLTYPE Restore() override { return DS_OK; }
 
  protected:
@@ -267,7 +278,8 @@ bool TakeFailure(Failable call) {
 }
 
 void SlowDown() {
-  if (const unsigned ms = TheControls().slow_ms.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (const unsigned ms = TheControls().slow_ms.load())
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool IsPlayableFormat(const WAVEFORMATEX& f, WAVEFORMATEX* pcm) {
@@ -276,13 +288,15 @@ bool IsPlayableFormat(const WAVEFORMATEX& f, WAVEFORMATEX* pcm) {
     if (f.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX)) return false;
     WAVEFORMATEXTENSIBLE x;
     std::memcpy(&x, &f, sizeof(x));
-    if (x.SubFormat != KSDATAFORMAT_SUBTYPE_PCM || x.wValidBitsPerSample != f.wBitsPerSample) return false;
+    if (x.SubFormat != KSDATAFORMAT_SUBTYPE_PCM || x.wValidBitsPerSample != f.wBitsPerSample)
+      return false;
   } else if (f.wFormatTag != WAVE_FORMAT_PCM) {
     return false;
   }
-  const bool ok = (f.nChannels == 1 || f.nChannels == 2) && (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
-                  f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nSamplesPerSec >= DSBFREQUENCY_MIN &&
-                  f.nSamplesPerSec <= DSBFREQUENCY_MAX;
+  const bool ok = (f.nChannels == 1 || f.nChannels == 2) &&
+                  (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
+                  f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
+                  f.nSamplesPerSec >= DSBFREQUENCY_MIN && f.nSamplesPerSec <= DSBFREQUENCY_MAX;
   if (ok && pcm) {
     *pcm = f;
     pcm->wFormatTag = WAVE_FORMAT_PCM;
@@ -295,9 +309,10 @@ HRESULT CreateSecondaryBuffer(const DSBUFFERDESC& desc, LPDIRECTSOUNDBUFFER* out
   if (!desc.lpwfxFormat) return DSERR_INVALIDPARAM;
   WAVEFORMATEX pcm;
   if (!IsPlayableFormat(*desc.lpwfxFormat, &pcm)) return DSERR_BADFORMAT;
-  if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
-  if ((desc.dwFlags & DSBCAPS_CTRLFX) &&
-      std::uint64_t{desc.dwBufferBytes} * 1000 < std::uint64_t{pcm.nAvgBytesPerSec} * DSBSIZE_FX_MIN)
+  if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX)
+    return DSERR_INVALIDPARAM;
+  if ((desc.dwFlags & DSBCAPS_CTRLFX) && std::uint64_t{desc.dwBufferBytes} * 1000 <
+                                             std::uint64_t{pcm.nAvgBytesPerSec} * DSBSIZE_FX_MIN)
     return DSERR_BUFFERTOOSMALL;
   if (TakeFailure(kFailSecondary)) return DSERR_OUTOFMEMORY;
   Controls& c = TheControls();
@@ -306,7 +321,8 @@ HRESULT CreateSecondaryBuffer(const DSBUFFERDESC& desc, LPDIRECTSOUNDBUFFER* out
     if (left == 0) return DSERR_OUTOFMEMORY;
     if (c.buffers_left.compare_exchange_weak(left, left - 1)) break;
   }
-  audio::Voice* voice = audio::Voice::CreateStatic(pcm.nSamplesPerSec, pcm.nChannels, desc.dwBufferBytes / pcm.nBlockAlign);
+  audio::Voice* voice = audio::Voice::CreateStatic(pcm.nSamplesPerSec, pcm.nChannels,
+                                                   desc.dwBufferBytes / pcm.nBlockAlign);
   if (!voice) return DSERR_OUTOFMEMORY;
   *out = static_cast<IDirectSoundBuffer*>(new SecondaryBuffer(desc, pcm, voice));
   return DS_OK;

@@ -10,8 +10,17 @@
 namespace platform::dsound {
 
 // Calls that a test can make fail (platform/testing/audio.h).
-enum Failable { kFailInitialize, kFailCooperativeLevel, kFailCompact, kFailPrimary, kFailSecondary, kFailQuery8,
-                kFailLock, kFailPrimaryFormat, kFailableCount };
+enum Failable {
+  kFailInitialize,
+  kFailCooperativeLevel,
+  kFailCompact,
+  kFailPrimary,
+  kFailSecondary,
+  kFailQuery8,
+  kFailLock,
+  kFailPrimaryFormat,
+  kFailableCount
+};
 
 struct Controls {
   std::atomic<bool> fail_create{false};

@@ -11,7 +11,7 @@ class Device final : public ComObject<IDirectSound> {
   explicit Device(bool initialized) : initialized_(initialized) {}
 
   HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer,
-                                             LPUNKNOWN outer) override {
+                                              LPUNKNOWN outer) override {
     if (!buffer) return DSERR_INVALIDPARAM;
     *buffer = nullptr;
     if (outer) return DSERR_NOAGGREGATION;
@@ -45,7 +45,8 @@ class Device final : public ComObject<IDirectSound> {
 
  protected:
   void* FindInterface(REFIID iid) override {
-    if (iid == IID_IDirectSound || iid == IID_IDirectSound8) return static_cast<IDirectSound*>(this);
+    if (iid == IID_IDirectSound || iid == IID_IDirectSound8)
+      return static_cast<IDirectSound*>(this);
     return nullptr;
   }
 
@@ -89,16 +90,18 @@ namespace platform::testing {
 
 void FailDirectSoundCreate(bool fail) { dsound::TheControls().fail_create = fail; }
 void RefuseDirectSoundPriority(bool refuse) { dsound::TheControls().refuse_priority = refuse; }
-void FailSoundBuffersAfter(int count) { dsound::TheControls().buffers_left = count < 0 ? -1 : count; }
+void FailSoundBuffersAfter(int count) {
+  dsound::TheControls().buffers_left = count < 0 ? -1 : count;
+}
 int LiveSoundBufferCount() { return dsound::TheControls().live_buffers; }
 
 void FailDirectSoundClass(HRESULT result) { dsound::TheControls().class_failure = result; }
 
 void FailDirectSoundCall(DirectSoundCall call, int times) {
-  static constexpr dsound::Failable kMap[] = {dsound::kFailInitialize, dsound::kFailCooperativeLevel,
-                                              dsound::kFailCompact,    dsound::kFailPrimary,
-                                              dsound::kFailSecondary,  dsound::kFailQuery8,
-                                              dsound::kFailLock,       dsound::kFailPrimaryFormat};
+  static constexpr dsound::Failable kMap[] = {
+      dsound::kFailInitialize, dsound::kFailCooperativeLevel, dsound::kFailCompact,
+      dsound::kFailPrimary,    dsound::kFailSecondary,        dsound::kFailQuery8,
+      dsound::kFailLock,       dsound::kFailPrimaryFormat};
   dsound::TheControls().fail_next[kMap[static_cast<int>(call)]] = times < 0 ? 0 : times;
 }
 

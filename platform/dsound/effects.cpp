@@ -13,7 +13,9 @@ class PlainEffect final : public ComObject<Interface> {
   explicit PlainEffect(REFIID iid) : iid_(iid) {}
 
  protected:
-  void* FindInterface(REFIID iid) override { return iid == iid_ ? static_cast<Interface*>(this) : nullptr; }
+  void* FindInterface(REFIID iid) override {
+    return iid == iid_ ? static_cast<Interface*>(this) : nullptr;
+  }
 
  private:
   GUID iid_;
@@ -38,7 +40,8 @@ class Reverb final : public ComObject<IDirectSoundFXI3DL2Reverb8> {
 
  protected:
   void* FindInterface(REFIID iid) override {
-    return iid == IID_IDirectSoundFXI3DL2Reverb8 ? static_cast<IDirectSoundFXI3DL2Reverb8*>(this) : nullptr;
+    return iid == IID_IDirectSoundFXI3DL2Reverb8 ? static_cast<IDirectSoundFXI3DL2Reverb8*>(this)
+                                                 : nullptr;
   }
 
  private:
@@ -47,7 +50,8 @@ class Reverb final : public ComObject<IDirectSoundFXI3DL2Reverb8> {
 };
 
 template <class Interface>
-IUnknown* Plain(REFIID iid, std::shared_ptr<fx::Effect> made, std::shared_ptr<fx::Effect>* processor) {
+IUnknown* Plain(REFIID iid, std::shared_ptr<fx::Effect> made,
+                std::shared_ptr<fx::Effect>* processor) {
   *processor = std::move(made);
   return static_cast<Interface*>(new PlainEffect<Interface>(iid));
 }
@@ -60,13 +64,16 @@ IUnknown* CreateEffect(REFGUID effectClass, std::shared_ptr<fx::Effect>* process
     *processor = reverb;
     return new Reverb(std::move(reverb));
   }
-  if (effectClass == GUID_DSFX_STANDARD_ECHO) return Plain<IDirectSoundFXEcho8>(IID_IDirectSoundFXEcho8, fx::MakeEcho(), processor);
+  if (effectClass == GUID_DSFX_STANDARD_ECHO)
+    return Plain<IDirectSoundFXEcho8>(IID_IDirectSoundFXEcho8, fx::MakeEcho(), processor);
   if (effectClass == GUID_DSFX_STANDARD_CHORUS)
     return Plain<IDirectSoundFXChorus8>(IID_IDirectSoundFXChorus8, fx::MakeChorus(), processor);
   if (effectClass == GUID_DSFX_STANDARD_COMPRESSOR)
-    return Plain<IDirectSoundFXCompressor8>(IID_IDirectSoundFXCompressor8, fx::MakeCompressor(), processor);
+    return Plain<IDirectSoundFXCompressor8>(IID_IDirectSoundFXCompressor8, fx::MakeCompressor(),
+                                            processor);
   if (effectClass == GUID_DSFX_STANDARD_DISTORTION)
-    return Plain<IDirectSoundFXDistortion8>(IID_IDirectSoundFXDistortion8, fx::MakeDistortion(), processor);
+    return Plain<IDirectSoundFXDistortion8>(IID_IDirectSoundFXDistortion8, fx::MakeDistortion(),
+                                            processor);
   if (effectClass == GUID_DSFX_STANDARD_FLANGER)
     return Plain<IDirectSoundFXFlanger8>(IID_IDirectSoundFXFlanger8, fx::MakeFlanger(), processor);
   if (effectClass == GUID_DSFX_STANDARD_GARGLE)
@@ -82,7 +89,8 @@ HRESULT EffectChain::Set(DWORD count, LPCDSEFFECTDESC effects, LPDWORD results) 
   std::vector<std::shared_ptr<fx::Effect>> processors;
   for (DWORD i = 0; i < count; ++i) {
     std::shared_ptr<fx::Effect> processor;
-    IUnknown* object = effects[i].dwSize >= 32 ? CreateEffect(effects[i].guidDSFXClass, &processor) : nullptr;
+    IUnknown* object =
+        effects[i].dwSize >= 32 ? CreateEffect(effects[i].guidDSFXClass, &processor) : nullptr;
     if (results) results[i] = object ? DSFXR_LOCSOFTWARE : DSFXR_UNKNOWN;
     if (!object) {
       for (Member& m : made) m.object->Release();

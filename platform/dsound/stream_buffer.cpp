@@ -10,7 +10,8 @@ namespace {
 
 class StreamBuffer final : public ComObject<IDirectSoundBuffer8> {
  public:
-  StreamBuffer(std::shared_ptr<audio::StreamSource> source, audio::Voice* voice, const WAVEFORMATEX& format)
+  StreamBuffer(std::shared_ptr<audio::StreamSource> source, audio::Voice* voice,
+               const WAVEFORMATEX& format)
       : source_(std::move(source)), voice_(voice), format_(format) {}
 
   HRESULT STDMETHODCALLTYPE GetCurrentPosition(LPDWORD play, LPDWORD write) override {
@@ -77,7 +78,9 @@ class StreamBuffer final : public ComObject<IDirectSoundBuffer8> {
     voice_->Stop();
     return DS_OK;
   }
-  HRESULT STDMETHODCALLTYPE Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DSERR_INVALIDCALL; }
+  HRESULT STDMETHODCALLTYPE Unlock(LPVOID, DWORD, LPVOID, DWORD) override {
+    return DSERR_INVALIDCALL;
+  }
   HRESULT STDMETHODCALLTYPE Restore() override { return DS_OK; }
 
   HRESULT STDMETHODCALLTYPE SetFX(DWORD count, LPCDSEFFECTDESC effects, LPDWORD results) override {
@@ -85,7 +88,8 @@ class StreamBuffer final : public ComObject<IDirectSoundBuffer8> {
     if (voice_->IsPlaying()) return DSERR_INVALIDCALL;
     return chain_.Set(count, effects, results);
   }
-  HRESULT STDMETHODCALLTYPE GetObjectInPath(REFGUID object, DWORD index, REFGUID iid, LPVOID* out) override {
+  HRESULT STDMETHODCALLTYPE GetObjectInPath(REFGUID object, DWORD index, REFGUID iid,
+                                            LPVOID* out) override {
     return chain_.Find(object, index, iid, out);
   }
 
@@ -109,15 +113,17 @@ class StreamBuffer final : public ComObject<IDirectSoundBuffer8> {
 
 }  // namespace
 
-HRESULT CreateStreamBuffer(std::shared_ptr<audio::StreamSource> source, std::uint32_t rate, std::uint32_t channels,
-                           IDirectSoundBuffer8** buffer, audio::Voice** voice) {
+HRESULT CreateStreamBuffer(std::shared_ptr<audio::StreamSource> source, std::uint32_t rate,
+                           std::uint32_t channels, IDirectSoundBuffer8** buffer,
+                           audio::Voice** voice) {
   if (!buffer || !voice || !source) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   *voice = nullptr;
   audio::Voice* made = audio::Voice::CreateStream(rate, channels, source.get());
   if (!made) return DSERR_BADFORMAT;
   const WORD align = static_cast<WORD>(channels * sizeof(float));
-  const WAVEFORMATEX format{WAVE_FORMAT_IEEE_FLOAT, static_cast<WORD>(channels), rate, rate * align, align, 32, 0};
+  const WAVEFORMATEX format{
+      WAVE_FORMAT_IEEE_FLOAT, static_cast<WORD>(channels), rate, rate * align, align, 32, 0};
   *buffer = new StreamBuffer(std::move(source), made, format);
   *voice = made;
   return DS_OK;

@@ -11,7 +11,8 @@ namespace platform::dsound {
 
 // A stopped buffer over a new stream voice of `source` (kept alive as long as the buffer);
 // *voice gets the voice, which lives as long as the buffer. Volume, pan and effect control.
-HRESULT CreateStreamBuffer(std::shared_ptr<audio::StreamSource> source, std::uint32_t rate, std::uint32_t channels,
-                           IDirectSoundBuffer8** buffer, audio::Voice** voice);
+HRESULT CreateStreamBuffer(std::shared_ptr<audio::StreamSource> source, std::uint32_t rate,
+                           std::uint32_t channels, IDirectSoundBuffer8** buffer,
+                           audio::Voice** voice);
 
 }  // namespace platform::dsound

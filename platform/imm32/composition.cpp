@@ -71,17 +71,14 @@ LONG ImmGetCompositionStringA(HIMC himc, DWORD index, LPVOID buffer, DWORD buffe
   if (!IsTheContext(himc)) return IMM_ERROR_GENERAL;
   const Cp932Composition c = CurrentComposition();
   switch (index) {
-    case GCS_COMPSTR:
-      return CopyWhole(c.text.data(), c.text.size(), buffer, bufferLength);
-    case GCS_CURSORPOS:
-      return static_cast<LONG>(c.cursor);
+    case GCS_COMPSTR: return CopyWhole(c.text.data(), c.text.size(), buffer, bufferLength);
+    case GCS_CURSORPOS: return static_cast<LONG>(c.cursor);
     case GCS_COMPCLAUSE: {
       if (c.text.empty()) return 0;
       const DWORD clauses[2] = {0, static_cast<DWORD>(c.text.size())};
       return CopyWhole(clauses, sizeof(clauses), buffer, bufferLength);
     }
-    default:
-      return IMM_ERROR_NODATA;
+    default: return IMM_ERROR_NODATA;
   }
 }
 

@@ -18,4 +18,6 @@ extern "C" int rand() noexcept {
   return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
-extern "C" void srand(unsigned seed) noexcept { g_randState.store(seed, std::memory_order_relaxed); }
+extern "C" void srand(unsigned seed) noexcept {
+  g_randState.store(seed, std::memory_order_relaxed);
+}

@@ -29,18 +29,13 @@ struct ButtonSet {
 // The buttons of each MB_ type value, left to right.
 ButtonSet ButtonsOf(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-      return {{{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, 2};
+    case MB_OKCANCEL: return {{{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, 2};
     case MB_ABORTRETRYIGNORE:
       return {{{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}, 3};
-    case MB_YESNOCANCEL:
-      return {{{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}, 3};
-    case MB_YESNO:
-      return {{{IDYES, "Yes"}, {IDNO, "No"}}, 2};
-    case MB_RETRYCANCEL:
-      return {{{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}, 2};
-    default:
-      return {{{IDOK, "OK"}}, 1};
+    case MB_YESNOCANCEL: return {{{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}, 3};
+    case MB_YESNO: return {{{IDYES, "Yes"}, {IDNO, "No"}}, 2};
+    case MB_RETRYCANCEL: return {{{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}, 2};
+    default: return {{{IDOK, "OK"}}, 1};
   }
 }
 
@@ -71,27 +66,22 @@ bool DisplayExists() {
 
 Uint32 IconFlags(UINT type) {
   switch (type & MB_ICONMASK) {
-    case MB_ICONHAND:
-      return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONEXCLAMATION:
-      return SDL_MESSAGEBOX_WARNING;
-    default:
-      return SDL_MESSAGEBOX_INFORMATION;
+    case MB_ICONHAND: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONEXCLAMATION: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
   }
 }
 
 int ShowBox(const std::string& caption, const std::string& text, UINT type) {
   ButtonSet set = ButtonsOf(type);
-  int default_id = DefaultButton(type);
-  int dismiss_id = DismissButton(type);
+  int defaultId = DefaultButton(type);
+  int dismissId = DismissButton(type);
   SDL_MessageBoxButtonData buttons[3] = {};
   for (int i = 0; i < set.count; ++i) {
     buttons[i].buttonid = set.buttons[i].id;
     buttons[i].text = set.buttons[i].label;
-    if (set.buttons[i].id == default_id)
-      buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (set.buttons[i].id == dismiss_id)
-      buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    if (set.buttons[i].id == defaultId) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (set.buttons[i].id == dismissId) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
   }
   SDL_MessageBoxData data = {};
   data.flags = IconFlags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
@@ -101,7 +91,7 @@ int ShowBox(const std::string& caption, const std::string& text, UINT type) {
   data.buttons = buttons;
   int pressed = -1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
-  return pressed < 0 ? dismiss_id : pressed;
+  return pressed < 0 ? dismissId : pressed;
 }
 
 struct Capture {
@@ -140,16 +130,19 @@ std::optional<int> CapturedAnswer(const char* caption, const char* text, UINT ty
 std::string EnglishLine(const std::string& text) {
   if (text == reinterpret_cast<const char*>(u8"2重起動は出来ません")) {
     std::string failure = platform::internal::LockOpenFailure();
-    if (!failure.empty()) return "Not started: the single-instance lock could not be opened (" + failure + ").";
+    if (!failure.empty())
+      return "Not started: the single-instance lock could not be opened (" + failure + ").";
     return "Not started: another instance of this program is already running.";
   }
   if (text == reinterpret_cast<const char*>(u8"ウィンドウクラスのレジストに失敗"))
     return "Not started: the window class could not be registered.";
   if (text == reinterpret_cast<const char*>(u8"ウィンドウの生成に失敗"))
     return "Not started: the window could not be created (see the display line above).";
-  if (text == reinterpret_cast<const char*>(u8"DirectX8.1が正しくインストールされていない可能性があります"))
+  if (text ==
+      reinterpret_cast<const char*>(u8"DirectX8.1が正しくインストールされていない可能性があります"))
     return "Not started: the 3D device could not be loaded or created.";
-  if (text == reinterpret_cast<const char*>(u8"24Bitの画面モードはDirectX8.1ではサポートされていません"))
+  if (text ==
+      reinterpret_cast<const char*>(u8"24Bitの画面モードはDirectX8.1ではサポートされていません"))
     return "Not started: a 24-bit desktop mode is not supported.";
   return {};
 }

@@ -39,8 +39,10 @@ bool HeadlessRequested() {
 // The display the video system is about to open, as the user named it.
 std::string DisplayName() {
   std::string name;
-  if (const char* wayland = Env("WAYLAND_DISPLAY")) name = std::string("WAYLAND_DISPLAY=") + wayland;
-  if (const char* x11 = Env("DISPLAY")) name += (name.empty() ? "" : ", ") + std::string("DISPLAY=") + x11;
+  if (const char* wayland = Env("WAYLAND_DISPLAY"))
+    name = std::string("WAYLAND_DISPLAY=") + wayland;
+  if (const char* x11 = Env("DISPLAY"))
+    name += (name.empty() ? "" : ", ") + std::string("DISPLAY=") + x11;
   if (const char* driver = Env("SDL_VIDEODRIVER"))
     name += (name.empty() ? "" : ", ") + std::string("SDL_VIDEODRIVER=") + driver;
   return name;
@@ -65,7 +67,8 @@ DisplayState StartDisplay() {
   // Only the drivers of the named displays are tried: left to itself the video system falls
   // back to drawing off screen, and the program would run with no window and no word.
   std::vector<std::string> drivers;
-  if (const char* driver = Env("SDL_VIDEODRIVER")) drivers.push_back(driver);
+  if (const char* driver = Env("SDL_VIDEODRIVER"))
+    drivers.push_back(driver);
   else {
     if (Env("WAYLAND_DISPLAY")) drivers.push_back("wayland");
     if (Env("DISPLAY")) drivers.push_back("x11");
@@ -77,10 +80,12 @@ DisplayState StartDisplay() {
       reasons.clear();
       break;
     }
-    reasons += (reasons.empty() ? "the " : ", the ") + driver + " video driver could not connect to it";
+    reasons +=
+        (reasons.empty() ? "the " : ", the ") + driver + " video driver could not connect to it";
   }
   if (!reasons.empty()) {
-    std::fprintf(stderr, "display: cannot open the display (%s): %s\n", name.c_str(), reasons.c_str());
+    std::fprintf(stderr, "display: cannot open the display (%s): %s\n", name.c_str(),
+                 reasons.c_str());
     return DisplayState::Failed;
   }
   g_displayThread = std::this_thread::get_id();
@@ -121,9 +126,9 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
   const bool down = e.type == SDL_KEYDOWN;
   const bool sys = (e.keysym.mod & KMOD_ALT) || key.vk == VK_F10 || key.vk == VK_MENU;
   UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  QueueMessage(ToHandle(w), msg, static_cast<WPARAM>(key.vk),
-               KeyLParam(key.vk, down, e.repeat != 0, ScanCodeForKey(e.keysym, key.vk),
-                         key.extended));
+  QueueMessage(
+      ToHandle(w), msg, static_cast<WPARAM>(key.vk),
+      KeyLParam(key.vk, down, e.repeat != 0, ScanCodeForKey(e.keysym, key.vk), key.extended));
 }
 
 void TranslateText(const SDL_TextInputEvent& e) {
@@ -156,7 +161,7 @@ void TranslateButton(const SDL_MouseButtonEvent& e) {
   UINT msg = kUp[kind];
   if (e.type == SDL_MOUSEBUTTONDOWN)
     msg = (e.clicks >= 2 && e.clicks % 2 == 0 && (w->classStyle & CS_DBLCLKS)) ? kDouble[kind]
-                                                                                : kDown[kind];
+                                                                               : kDown[kind];
   QueueMessage(ToHandle(w), msg, MouseKeyFlags(), PointLParam(p));
 }
 
@@ -184,30 +189,17 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
   Window* w = WindowOfId(e.windowID);
   if (!w) return;
   switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      ReportFocus(*w, true);
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      ReportFocus(*w, false);
-      break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-      ReportMinimized(*w, true);
-      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: ReportFocus(*w, true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: ReportFocus(*w, false); break;
+    case SDL_WINDOWEVENT_MINIMIZED: ReportMinimized(*w, true); break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-      ReportMinimized(*w, false);
-      break;
+    case SDL_WINDOWEVENT_MAXIMIZED: ReportMinimized(*w, false); break;
     case SDL_WINDOWEVENT_MOVED:
       if (!w->fullscreen) ReportMove(*w, e.data1, e.data2);
       break;
-    case SDL_WINDOWEVENT_EXPOSED:
-      w->needsPaint = true;
-      break;
-    case SDL_WINDOWEVENT_CLOSE:
-      QueueMessage(ToHandle(w), WM_CLOSE, 0, 0);
-      break;
-    default:
-      break;
+    case SDL_WINDOWEVENT_EXPOSED: w->needsPaint = true; break;
+    case SDL_WINDOWEVENT_CLOSE: QueueMessage(ToHandle(w), WM_CLOSE, 0, 0); break;
+    default: break;
   }
 }
 
@@ -251,7 +243,8 @@ void DisplaySync(Window& w) {
   if (!w.fullscreen) {
     const RECT c = ClientRectOnScreen(w);
     SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowSize(w.sdl, std::max<int>(1, c.right - c.left), std::max<int>(1, c.bottom - c.top));
+    SDL_SetWindowSize(w.sdl, std::max<int>(1, c.right - c.left),
+                      std::max<int>(1, c.bottom - c.top));
     SDL_SetWindowPosition(w.sdl, c.left, c.top);
   }
   if (w.style & WS_VISIBLE)
@@ -272,34 +265,19 @@ void DisplayPumpEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        TranslateKey(e.key);
-        break;
-      case SDL_TEXTINPUT:
-        TranslateText(e.text);
-        break;
-      case SDL_TEXTEDITING:
-        TranslateEditing(e.edit.text, e.edit.start);
-        break;
+      case SDL_KEYUP: TranslateKey(e.key); break;
+      case SDL_TEXTINPUT: TranslateText(e.text); break;
+      case SDL_TEXTEDITING: TranslateEditing(e.edit.text, e.edit.start); break;
       case SDL_TEXTEDITING_EXT:
         TranslateEditing(e.editExt.text, e.editExt.start);
         SDL_free(e.editExt.text);
         break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        TranslateButton(e.button);
-        break;
-      case SDL_MOUSEMOTION:
-        TranslateMotion(e.motion);
-        break;
-      case SDL_MOUSEWHEEL:
-        TranslateWheel(e.wheel);
-        break;
-      case SDL_WINDOWEVENT:
-        TranslateWindowEvent(e.window);
-        break;
-      default:
-        break;
+      case SDL_MOUSEBUTTONUP: TranslateButton(e.button); break;
+      case SDL_MOUSEMOTION: TranslateMotion(e.motion); break;
+      case SDL_MOUSEWHEEL: TranslateWheel(e.wheel); break;
+      case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+      default: break;
     }
   }
 }

@@ -86,7 +86,9 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
   DWORD error = ERROR_PATH_NOT_FOUND;
   for (const std::string& candidate : candidates) {
     size_t slash = candidate.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : candidate.substr(0, slash);
+    std::string dir = slash == std::string::npos ? "."
+                      : slash == 0               ? "/"
+                                                 : candidate.substr(0, slash);
     std::string pattern = slash == std::string::npos ? candidate : candidate.substr(slash + 1);
     std::string resolved;
     DWORD dirError = ERROR_SUCCESS;

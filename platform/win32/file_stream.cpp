@@ -78,8 +78,9 @@ ssize_t TextRead(void* cookie, char* buf, size_t size) {
 
 int TextSeek(void* cookie, off64_t* offset, int whence) {
   auto* s = static_cast<TextReader*>(cookie);
-  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(s->pos)
-                                                               : static_cast<int64_t>(s->data.size());
+  int64_t base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? static_cast<int64_t>(s->pos)
+                                      : static_cast<int64_t>(s->data.size());
   int64_t to = base + *offset;
   if (to < 0) {
     errno = EINVAL;
@@ -233,14 +234,18 @@ FILE* PlatformFopen(const char* path, const char* mode) {
   if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return Fail(EINVAL);
   bool binary = false, plus = false;
   for (const char* m = mode + 1; *m; ++m) {
-    if (*m == 'b') binary = true;
-    else if (*m == '+') plus = true;
-    else if (*m != 't') return Fail(EINVAL);
+    if (*m == 'b')
+      binary = true;
+    else if (*m == '+')
+      plus = true;
+    else if (*m != 't')
+      return Fail(EINVAL);
   }
   char kind = mode[0];
   std::string native;
   if (!platform::NativePath(path, kind == 'r', &native)) {
-    errno = GetLastError() == static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE) ? ENAMETOOLONG : ENOENT;
+    errno =
+        GetLastError() == static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE) ? ENAMETOOLONG : ENOENT;
     return nullptr;
   }
   struct stat st;

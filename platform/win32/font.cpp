@@ -114,7 +114,8 @@ bool Font::Open(const FontRequest& request, const FontFile& file) {
     tm.tmExternalLeading = std::max<LONG>(0, static_cast<LONG>(Round(gap * scale_)));
   }
 
-  const FT_F26Dot6 emSize = std::max<FT_F26Dot6>(1, Round(static_cast<double>(upem) * scale_ * 64.0));
+  const FT_F26Dot6 emSize =
+      std::max<FT_F26Dot6>(1, Round(static_cast<double>(upem) * scale_ * 64.0));
   if (FT_Set_Char_Size(face, 0, emSize, 72, 72) != 0) return false;
 
   fixedPitch_ = file.fixedPitch || FT_IS_FIXED_WIDTH(face);
@@ -127,7 +128,8 @@ bool Font::Open(const FontRequest& request, const FontFile& file) {
 
   const bool boldAsked = request.weight >= FW_SEMIBOLD;
   if (boldAsked && !(face->style_flags & FT_STYLE_FLAG_BOLD))
-    emboldenPixels_ = std::max(1, static_cast<int>(Round(static_cast<double>(upem) * scale_ / 24.0)));
+    emboldenPixels_ =
+        std::max(1, static_cast<int>(Round(static_cast<double>(upem) * scale_ / 24.0)));
   italic_ = request.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
 
   LONG average = halfPixels_;
@@ -148,8 +150,8 @@ bool Font::Open(const FontRequest& request, const FontFile& file) {
   tm.tmStruckOut = 0;
   BYTE family = request.pitchAndFamily & 0xF0;
   if (family == FF_DONTCARE) family = fixedPitch_ ? FF_MODERN : FF_SWISS;
-  tm.tmPitchAndFamily =
-      static_cast<BYTE>((fixedPitch_ ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE | family);
+  tm.tmPitchAndFamily = static_cast<BYTE>((fixedPitch_ ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR |
+                                          TMPF_TRUETYPE | family);
   tm.tmCharSet = request.charSet == DEFAULT_CHARSET ? SHIFTJIS_CHARSET : request.charSet;
   return true;
 }
@@ -162,8 +164,7 @@ int Font::AdvancePixels(long units) const {
   return static_cast<int>(Round(static_cast<double>(units) * scale_));
 }
 
-bool Font::Render(unsigned code, GlyphMode mode, const GlyphTransform* transform,
-                  GlyphImage* out) {
+bool Font::Render(unsigned code, GlyphMode mode, const GlyphTransform* transform, GlyphImage* out) {
   const bool identity = !transform || (transform->xx == 0x10000 && transform->xy == 0 &&
                                        transform->yx == 0 && transform->yy == 0x10000);
   if (!identity || code > 0xFFFF) return RenderUncached(code, mode, transform, out);
@@ -210,7 +211,8 @@ bool Font::RenderUncached(unsigned code, GlyphMode mode, const GlyphTransform* t
     out->advanceX = static_cast<int>((pen.x + 32) >> 6);
     out->advanceY = static_cast<int>((pen.y + 32) >> 6);
   }
-  if (FT_Render_Glyph(slot, mode == GlyphMode::kMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+  if (FT_Render_Glyph(slot,
+                      mode == GlyphMode::kMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
     return false;
 
   const FT_Bitmap& bitmap = slot->bitmap;

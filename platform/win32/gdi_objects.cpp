@@ -128,8 +128,7 @@ size_t LiveObjectCount() {
 using namespace platform::gdi;
 
 HFONT CreateFontA(int cHeight, int, int, int, int cWeight, DWORD bItalic, DWORD, DWORD,
-                  DWORD iCharSet, DWORD, DWORD, DWORD, DWORD iPitchAndFamily,
-                  LPCSTR pszFaceName) {
+                  DWORD iCharSet, DWORD, DWORD, DWORD, DWORD iPitchAndFamily, LPCSTR pszFaceName) {
   FontRequest request;
   request.height = cHeight;
   request.weight = cWeight;

@@ -31,15 +31,14 @@ DWORD RowBytes(UINT format, int width) {
   return format == GGO_BITMAP ? (w + 31) / 32 * 4 : (w + 3) & ~3u;
 }
 
-uint32_t ToPixel(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+uint32_t ToPixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 // dst moves towards src by level / 16, per channel.
 uint32_t Mix(uint32_t dst, uint32_t src, unsigned level) {
   uint32_t out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
-    const int d = static_cast<int>((dst >> shift) & 0xFF), s = static_cast<int>((src >> shift) & 0xFF);
+    const int d = static_cast<int>((dst >> shift) & 0xFF),
+              s = static_cast<int>((src >> shift) & 0xFF);
     const int v = d + (s - d) * static_cast<int>(level) / 16;
     out |= static_cast<uint32_t>(v) << shift;
   }
@@ -52,7 +51,8 @@ void FillRect(Canvas& canvas, int left, int top, int right, int bottom, uint32_t
   right = std::min(right, canvas.width);
   bottom = std::min(bottom, canvas.height);
   for (int y = top; y < bottom; ++y)
-    std::fill_n(&canvas.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.width) + static_cast<size_t>(left)],
+    std::fill_n(&canvas.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.width) +
+                               static_cast<size_t>(left)],
                 std::max(0, right - left), pixel);
 }
 
@@ -63,9 +63,12 @@ void BlendGlyph(Canvas& canvas, const GlyphImage& glyph, int left, int top, uint
     for (int gx = 0; gx < glyph.width; ++gx) {
       const int x = left + gx;
       if (x < 0 || x >= canvas.width) continue;
-      const unsigned level = glyph.pixels[static_cast<size_t>(gy) * static_cast<size_t>(glyph.width) + static_cast<size_t>(gx)];
+      const unsigned level =
+          glyph.pixels[static_cast<size_t>(gy) * static_cast<size_t>(glyph.width) +
+                       static_cast<size_t>(gx)];
       if (level == 0) continue;
-      uint32_t& dst = canvas.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.width) + static_cast<size_t>(x)];
+      uint32_t& dst = canvas.pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.width) +
+                                    static_cast<size_t>(x)];
       dst = Mix(dst, pixel, level);
     }
   }

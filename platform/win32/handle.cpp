@@ -24,7 +24,7 @@ Table& TheTable() {
 }
 
 std::atomic<DWORD> g_next_thread_id{1};
-thread_local DWORD t_thread_id = 0;
+thread_local DWORD tThreadId = 0;
 
 }  // namespace
 
@@ -82,11 +82,11 @@ DWORD NewThreadId() {
   return id == 0 ? g_next_thread_id.fetch_add(1, std::memory_order_relaxed) : id;
 }
 
-void AdoptThreadId(DWORD id) { t_thread_id = id; }
+void AdoptThreadId(DWORD id) { tThreadId = id; }
 
 DWORD CurrentThreadId() {
-  if (t_thread_id == 0) t_thread_id = NewThreadId();
-  return t_thread_id;
+  if (tThreadId == 0) tThreadId = NewThreadId();
+  return tThreadId;
 }
 
 void SetError(DWORD code) { SetLastError(code); }

@@ -56,10 +56,15 @@ int ScanCodeOf(int vk) {
     case VK_BACK: return 0x0E;
     case VK_TAB: return 0x0F;
     case VK_RETURN: return 0x1C;
-    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return 0x1D;
-    case VK_SHIFT: case VK_LSHIFT: return 0x2A;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: return 0x1D;
+    case VK_SHIFT:
+    case VK_LSHIFT: return 0x2A;
     case VK_RSHIFT: return 0x36;
-    case VK_MENU: case VK_LMENU: case VK_RMENU: return 0x38;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: return 0x38;
     case VK_SPACE: return 0x39;
     case VK_UP: return 0x48;
     case VK_LEFT: return 0x4B;
@@ -104,28 +109,15 @@ void UpdateKeyStateFromMessage(const MSG& msg) {
       break;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      SetKey(VK_LBUTTON, true);
-      break;
-    case WM_LBUTTONUP:
-      SetKey(VK_LBUTTON, false);
-      break;
+    case WM_LBUTTONDBLCLK: SetKey(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: SetKey(VK_LBUTTON, false); break;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-      SetKey(VK_RBUTTON, true);
-      break;
-    case WM_RBUTTONUP:
-      SetKey(VK_RBUTTON, false);
-      break;
+    case WM_RBUTTONDBLCLK: SetKey(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: SetKey(VK_RBUTTON, false); break;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-      SetKey(VK_MBUTTON, true);
-      break;
-    case WM_MBUTTONUP:
-      SetKey(VK_MBUTTON, false);
-      break;
-    default:
-      break;
+    case WM_MBUTTONDBLCLK: SetKey(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: SetKey(VK_MBUTTON, false); break;
+    default: break;
   }
 }
 

@@ -11,7 +11,8 @@ SdlKey VirtualKeyOf(const SDL_Keysym& key) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return {'A' + (sc - SDL_SCANCODE_A), false};
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return {'1' + (sc - SDL_SCANCODE_1), false};
   if (sc == SDL_SCANCODE_0) return {'0', false};
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return {VK_F1 + (sc - SDL_SCANCODE_F1), false};
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return {VK_F1 + (sc - SDL_SCANCODE_F1), false};
   if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
     return {VK_NUMPAD1 + (sc - SDL_SCANCODE_KP_1), false};
   switch (sc) {

@@ -131,11 +131,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       Repaint(hwnd);
       return 0;
     }
-    case WM_PAINT:
-      Repaint(hwnd);
-      return DefWindowProcA(hwnd, msg, wParam, lParam);
-    default:
-      return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case WM_PAINT: Repaint(hwnd); return DefWindowProcA(hwnd, msg, wParam, lParam);
+    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }
 

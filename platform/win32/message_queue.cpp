@@ -39,7 +39,8 @@ bool TakeQueued(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
     if (remove) q.messages.erase(it);
     return true;
   }
-  if (q.quitPosted && (hwnd == nullptr) && ((lo == 0 && hi == 0) || (lo <= WM_QUIT && WM_QUIT <= hi))) {
+  if (q.quitPosted && (hwnd == nullptr) &&
+      ((lo == 0 && hi == 0) || (lo <= WM_QUIT && WM_QUIT <= hi))) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, timeGetTime(), POINT{}};
     if (remove) q.quitPosted = false;
     return true;
@@ -130,20 +131,11 @@ BOOL TranslateMessage(const MSG* msg) {
   // character produce it here.
   WPARAM ch = 0;
   switch (msg->wParam) {
-    case VK_BACK:
-      ch = 0x08;
-      break;
-    case VK_TAB:
-      ch = 0x09;
-      break;
-    case VK_RETURN:
-      ch = 0x0D;
-      break;
-    case VK_ESCAPE:
-      ch = 0x1B;
-      break;
-    default:
-      return TRUE;
+    case VK_BACK: ch = 0x08; break;
+    case VK_TAB: ch = 0x09; break;
+    case VK_RETURN: ch = 0x0D; break;
+    case VK_ESCAPE: ch = 0x1B; break;
+    default: return TRUE;
   }
   QueueMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam);
   return TRUE;
@@ -160,16 +152,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM, LPARAM) {
   Window* w = FromHandle(hwnd);
   if (!w) return 0;
   switch (msg) {
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_PAINT:
-      w->needsPaint = false;
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    default:
-      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_PAINT: w->needsPaint = false; return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return 0;
   }
 }
 

@@ -143,8 +143,8 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  FARPROC proc = m->lookup ? m->lookup(lpProcName)
-                           : reinterpret_cast<FARPROC>(dlsym(m->dl, lpProcName));
+  FARPROC proc =
+      m->lookup ? m->lookup(lpProcName) : reinterpret_cast<FARPROC>(dlsym(m->dl, lpProcName));
   if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
   return proc;
 }

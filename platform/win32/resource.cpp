@@ -36,7 +36,8 @@ constexpr DWORD kErrorResourceTypeNotFound = 1813;
 constexpr DWORD kErrorResourceNameNotFound = 1814;
 
 bool SameType(const Resource& r, LPCSTR type) {
-  if (IS_INTRESOURCE(type)) return r.typeName.empty() && r.typeNumber == reinterpret_cast<std::uintptr_t>(type);
+  if (IS_INTRESOURCE(type))
+    return r.typeName.empty() && r.typeNumber == reinterpret_cast<std::uintptr_t>(type);
   return !r.typeName.empty() && strcasecmp(r.typeName.c_str(), type) == 0;
 }
 
@@ -44,13 +45,18 @@ bool OwnModule(HMODULE module) { return module == nullptr || module == GetModule
 
 }  // namespace
 
-void platform::AddProgramResource(const char* name, LPCSTR type, const void* bytes, std::size_t size) {
+void platform::AddProgramResource(const char* name, LPCSTR type, const void* bytes,
+                                  std::size_t size) {
   if (!name || !type || IS_INTRESOURCE(name)) return;
   Resource entry;
   entry.name = name;
-  if (IS_INTRESOURCE(type)) entry.typeNumber = reinterpret_cast<std::uintptr_t>(type);
-  else entry.typeName = type;
-  if (bytes && size > 0) entry.bytes.assign(static_cast<const unsigned char*>(bytes), static_cast<const unsigned char*>(bytes) + size);
+  if (IS_INTRESOURCE(type))
+    entry.typeNumber = reinterpret_cast<std::uintptr_t>(type);
+  else
+    entry.typeName = type;
+  if (bytes && size > 0)
+    entry.bytes.assign(static_cast<const unsigned char*>(bytes),
+                       static_cast<const unsigned char*>(bytes) + size);
   Table& t = Resources();
   std::lock_guard<std::mutex> hold(t.mutex);
   for (Resource& r : t.entries) {

@@ -183,7 +183,8 @@ bool SaveFileWhole(const char* path, const void* data, size_t size) {
   std::string native;
   if (!NativePath(path, false, &native)) {
     // errno, as the C library's callers read it, says the same as the last error.
-    errno = GetLastError() == static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE) ? ENAMETOOLONG : ENOENT;
+    errno =
+        GetLastError() == static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE) ? ENAMETOOLONG : ENOENT;
     return false;
   }
   internal::WholeFileWriter writer;

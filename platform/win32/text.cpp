@@ -66,8 +66,10 @@ struct Descriptors {
   }
   iconv_t Get(Enc to, Enc from) {
     iconv_t& c = cd[static_cast<int>(to)][static_cast<int>(from)];
-    if (c == reinterpret_cast<iconv_t>(-1)) c = iconv_open(IconvName(to), IconvName(from));
-    else iconv(c, nullptr, nullptr, nullptr, nullptr);
+    if (c == reinterpret_cast<iconv_t>(-1))
+      c = iconv_open(IconvName(to), IconvName(from));
+    else
+      iconv(c, nullptr, nullptr, nullptr, nullptr);
     return c;
   }
 };
@@ -108,8 +110,8 @@ bool Convert(Enc to, Enc from, const void* in, size_t inBytes, std::string* out,
   return true;
 }
 
-const std::string kUtf8Replacement = "\xEF\xBF\xBD";    // U+FFFD
-const std::string kUtf16Replacement("\xFB\x30", 2);    // U+30FB, the code page's default
+const std::string kUtf8Replacement = "\xEF\xBF\xBD";  // U+FFFD
+const std::string kUtf16Replacement("\xFB\x30", 2);   // U+30FB, the code page's default
 const std::string kCp932Question = "?";
 
 std::u16string BytesToU16(const std::string& bytes) {
@@ -191,7 +193,8 @@ char32_t Cp932CharToUtf32(unsigned code) {
   std::string out;
   if (!Convert(Enc::kUtf32, Enc::kCp932, bytes, n, &out, nullptr) || out.size() != 4) return 0;
   const unsigned char* u = reinterpret_cast<const unsigned char*>(out.data());
-  return static_cast<char32_t>(u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24));
+  return static_cast<char32_t>(u[0] | (u[1] << 8) | (u[2] << 16) |
+                               (static_cast<uint32_t>(u[3]) << 24));
 }
 
 }  // namespace platform
@@ -205,7 +208,8 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
     return 0;
   }
   size_t n = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
-  const std::string& replacement = from == Enc::kUtf8 ? std::string("\xFD\xFF", 2) : kUtf16Replacement;
+  const std::string& replacement =
+      from == Enc::kUtf8 ? std::string("\xFD\xFF", 2) : kUtf16Replacement;
   std::string bytes;
   if (!Convert(Enc::kUtf16, from, lpMultiByteStr, n, &bytes,
                (dwFlags & MB_ERR_INVALID_CHARS) ? nullptr : &replacement)) {
@@ -241,8 +245,8 @@ int WideCharToMultiByte(UINT CodePage, DWORD /*dwFlags*/, LPCWSTR lpWideCharStr,
   }
   std::string in = U16ToBytes(lpWideCharStr, n);
   std::string replacement = to == Enc::kUtf8 ? kUtf8Replacement
-                            : lpDefaultChar   ? std::string(lpDefaultChar)
-                                              : kCp932Question;
+                            : lpDefaultChar  ? std::string(lpDefaultChar)
+                                             : kCp932Question;
   std::string out;
   bool replaced = false;
   Convert(to, Enc::kUtf16, in.data(), in.size(), &out, &replacement, &replaced);

@@ -1,5 +1,5 @@
-// The input method's composition as the display last reported it, and the text it commits. Written on the thread that
-// pumps the display, read by the input-method functions on any thread.
+// The input method's composition as the display last reported it, and the text it commits. Written
+// on the thread that pumps the display, read by the input-method functions on any thread.
 #include <algorithm>
 #include <mutex>
 

@@ -37,13 +37,13 @@ void* RunThread(void* start) {
   AdoptThreadId(self->id);
   t_self = self.get();
   platform::ThreadCheckPoint();
-  DWORD exit_code = self->routine(self->parameter);
+  DWORD exitCode = self->routine(self->parameter);
   // SDL keeps per-thread data (its error text) for any thread that called it, and frees it by
   // itself only on threads SDL started; ours free it here.
   SDL_TLSCleanup();
   {
     std::lock_guard<std::mutex> hold(Lock());
-    self->exit_code = exit_code;
+    self->exitCode = exitCode;
     self->finished = true;
   }
   Changed().notify_all();
@@ -58,7 +58,7 @@ SIZE_T StackSizeFor(SIZE_T requested) {
 
 }  // namespace
 
-bool SelfSuspendedLocked() { return t_self != nullptr && t_self->suspend_count > 0; }
+bool SelfSuspendedLocked() { return t_self != nullptr && t_self->suspendCount > 0; }
 
 }  // namespace platform::kernel
 
@@ -88,11 +88,11 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size, LPTHREAD_START_ROU
     return nullptr;
   }
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  bool stack_ok =
+  bool stackOk =
       stack_size == 0 || pthread_attr_setstacksize(&attributes, k::StackSizeFor(stack_size)) == 0;
   auto* start = new std::shared_ptr<k::ThreadObject>(object);
   pthread_t thread;
-  bool started = stack_ok && pthread_create(&thread, &attributes, k::RunThread, start) == 0;
+  bool started = stackOk && pthread_create(&thread, &attributes, k::RunThread, start) == 0;
   pthread_attr_destroy(&attributes);
   if (!started) {
     delete start;
@@ -103,14 +103,14 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size, LPTHREAD_START_ROU
   return k::Insert(std::move(object));
 }
 
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code) {
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
   auto object = k::FindAs<k::ThreadObject>(thread);
-  if (object == nullptr || exit_code == nullptr) {
+  if (object == nullptr || exitCode == nullptr) {
     k::SetError(object == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   std::lock_guard<std::mutex> hold(k::Lock());
-  *exit_code = object->finished ? object->exit_code : STILL_ACTIVE;
+  *exitCode = object->finished ? object->exitCode : STILL_ACTIVE;
   return TRUE;
 }
 
@@ -123,12 +123,12 @@ DWORD SuspendThread(HANDLE thread) {
   DWORD previous;
   {
     std::lock_guard<std::mutex> hold(k::Lock());
-    previous = object->suspend_count;
+    previous = object->suspendCount;
     if (previous >= k::kMaximumSuspendCount) {
       k::SetError(ERROR_INVALID_PARAMETER);
       return static_cast<DWORD>(-1);
     }
-    object->suspend_count = previous + 1;
+    object->suspendCount = previous + 1;
   }
   // A thread that suspends itself stops here, until another thread resumes it.
   if (object.get() == k::t_self) platform::ThreadCheckPoint();
@@ -144,8 +144,8 @@ DWORD ResumeThread(HANDLE thread) {
   DWORD previous;
   {
     std::lock_guard<std::mutex> hold(k::Lock());
-    previous = object->suspend_count;
-    if (previous > 0) object->suspend_count = previous - 1;
+    previous = object->suspendCount;
+    if (previous > 0) object->suspendCount = previous - 1;
   }
   if (previous == 1) k::Changed().notify_all();
   return previous;

@@ -8,8 +8,8 @@ namespace platform::kernel {
 
 class ThreadObject final : public Object {
  public:
-  ThreadObject(LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD id, DWORD suspend_count)
-      : routine(routine), parameter(parameter), id(id), suspend_count(suspend_count) {}
+  ThreadObject(LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD id, DWORD suspendCount)
+      : routine(routine), parameter(parameter), id(id), suspendCount(suspendCount) {}
 
   bool Waitable() const override { return true; }
   bool Signalled(DWORD) override { return finished; }
@@ -18,9 +18,9 @@ class ThreadObject final : public Object {
   const LPVOID parameter;
   const DWORD id;
   // Guarded by Lock().
-  DWORD suspend_count;
+  DWORD suspendCount;
   bool finished = false;
-  DWORD exit_code = STILL_ACTIVE;
+  DWORD exitCode = STILL_ACTIVE;
 };
 
 // With Lock() held: whether the calling thread has been suspended (always false for threads

@@ -37,7 +37,9 @@ int64_t VirtualDateMs() {
   return g_dateBaseMs + static_cast<int64_t>((g_virtualNs.load() - g_dateSetAtNs) / kNsPerMs);
 }
 
-uint64_t NowNs() { return g_virtual.load(std::memory_order_acquire) ? g_virtualNs.load() : MonotonicNs(); }
+uint64_t NowNs() {
+  return g_virtual.load(std::memory_order_acquire) ? g_virtualNs.load() : MonotonicNs();
+}
 
 void FillSystemTime(const tm& t, unsigned ms, LPSYSTEMTIME out) {
   out->wYear = static_cast<WORD>(t.tm_year + 1900);

@@ -137,7 +137,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
   auto it = Classes().find(ClassKey(className));
   if (it == Classes().end()) return nullptr;
   if (DisplayFailed()) return nullptr;
@@ -164,8 +165,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   if (!messageOnly) DisplayCreate(*w);
   HWND hwnd = ToHandle(w);
 
-  CREATESTRUCTA cs{param, instance, menu, nullptr, height, width, y, x,
-                   static_cast<LONG>(style), windowName, className, exStyle};
+  CREATESTRUCTA cs{
+      param,      instance,  menu,   nullptr, height, width, y, x, static_cast<LONG>(style),
+      windowName, className, exStyle};
   if (w->proc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
     return nullptr;
@@ -201,9 +203,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   if (!w || w->messageOnly) return FALSE;
   const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
   switch (cmdShow) {
-    case SW_HIDE:
-      w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-      break;
+    case SW_HIDE: w->style &= ~static_cast<DWORD>(WS_VISIBLE); break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
@@ -214,9 +214,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
       w->style |= WS_VISIBLE;
       ReportMinimized(*w, false);
       break;
-    default:
-      w->style |= WS_VISIBLE;
-      break;
+    default: w->style |= WS_VISIBLE; break;
   }
   w->shown = (w->style & WS_VISIBLE) != 0;
   DisplaySync(*w);
@@ -291,8 +289,7 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
       old = static_cast<LONG>(w->userData);
       w->userData = value;
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   return old;
 }
@@ -301,14 +298,10 @@ LONG GetWindowLongA(HWND hwnd, int index) {
   Window* w = FromHandle(hwnd);
   if (!w) return 0;
   switch (index) {
-    case GWL_STYLE:
-      return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE:
-      return static_cast<LONG>(w->exStyle);
-    case GWL_USERDATA:
-      return static_cast<LONG>(w->userData);
-    default:
-      return 0;
+    case GWL_STYLE: return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    case GWL_USERDATA: return static_cast<LONG>(w->userData);
+    default: return 0;
   }
 }
 
@@ -419,34 +412,24 @@ int GetSystemMetrics(int index) {
       return h - kCaption;
     }
     case SM_CXEDGE:
-    case SM_CYEDGE:
-      return kEdge;
+    case SM_CYEDGE: return kEdge;
     case SM_CXFIXEDFRAME:
-    case SM_CYFIXEDFRAME:
-      return kFixedFrame;
+    case SM_CYFIXEDFRAME: return kFixedFrame;
     case SM_CXBORDER:
-    case SM_CYBORDER:
-      return kBorder;
+    case SM_CYBORDER: return kBorder;
     case SM_CXFRAME:
-    case SM_CYFRAME:
-      return kSizeFrame;
-    case SM_CYCAPTION:
-      return kCaption;
-    case SM_CYMENU:
-      return kMenu;
+    case SM_CYFRAME: return kSizeFrame;
+    case SM_CYCAPTION: return kCaption;
+    case SM_CYMENU: return kMenu;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-      return 17;
+    case SM_CYHSCROLL: return 17;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR:
-      return 32;
+    case SM_CYCURSOR: return 32;
     case SM_MOUSEPRESENT:
-    case SM_CMONITORS:
-      return 1;
-    default:
-      return 0;
+    case SM_CMONITORS: return 1;
+    default: return 0;
   }
 }
 

@@ -178,7 +178,9 @@ void SimulateCloseButton() {
   if (HWND hwnd = MainWindow()) QueueMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
-void ScheduleAt(unsigned frame, std::function<void()> action) { Schedule(frame, std::move(action)); }
+void ScheduleAt(unsigned frame, std::function<void()> action) {
+  Schedule(frame, std::move(action));
+}
 
 void ScheduleKeyPress(unsigned frame, int virtKey) {
   Schedule(frame, [virtKey] { PressKey(virtKey); });

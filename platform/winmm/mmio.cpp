@@ -11,7 +11,7 @@ struct HMMIO__ {
   std::vector<char> data;
   std::size_t pos = 0;
   std::vector<char> buffer;
-  std::size_t buffer_offset = 0;  // file offset of buffer[0] while the buffer is handed out
+  std::size_t bufferOffset = 0;  // file offset of buffer[0] while the buffer is handed out
 };
 
 namespace {
@@ -26,7 +26,7 @@ bool ReadFourcc(HMMIO__* f, FOURCC* out) {
 }
 
 void FillBuffer(HMMIO__* f, MMIOINFO* info) {
-  f->buffer_offset = f->pos;
+  f->bufferOffset = f->pos;
   const std::size_t left = f->pos < f->data.size() ? f->data.size() - f->pos : 0;
   const std::size_t n = std::min(left, f->buffer.size());
   if (n > 0) std::memcpy(f->buffer.data(), f->data.data() + f->pos, n);
@@ -34,8 +34,8 @@ void FillBuffer(HMMIO__* f, MMIOINFO* info) {
   info->pchNext = f->buffer.data();
   info->pchEndRead = f->buffer.data() + n;
   info->pchEndWrite = f->buffer.data() + f->buffer.size();
-  info->lBufOffset = static_cast<LONG>(f->buffer_offset);
-  info->lDiskOffset = static_cast<LONG>(f->buffer_offset + n);
+  info->lBufOffset = static_cast<LONG>(f->bufferOffset);
+  info->lDiskOffset = static_cast<LONG>(f->bufferOffset + n);
 }
 
 }  // namespace
@@ -56,13 +56,15 @@ HMMIO mmioOpen(LPSTR filename, LPMMIOINFO info, DWORD flags) {
     return fail(f ? MMIOERR_CANNOTREAD : MMIOERR_OUTOFMEMORY);
   }
   f->data.resize(static_cast<std::size_t>(length));
-  const bool ok = f->data.empty() || std::fread(f->data.data(), 1, f->data.size(), stream) == f->data.size();
+  const bool ok =
+      f->data.empty() || std::fread(f->data.data(), 1, f->data.size(), stream) == f->data.size();
   std::fclose(stream);
   if (!ok) {
     delete f;
     return fail(MMIOERR_CANNOTREAD);
   }
-  f->buffer.resize(info && info->cchBuffer > 0 ? static_cast<std::size_t>(info->cchBuffer) : MMIO_DEFAULTBUFFER);
+  f->buffer.resize(info && info->cchBuffer > 0 ? static_cast<std::size_t>(info->cchBuffer)
+                                               : MMIO_DEFAULTBUFFER);
   if (info) info->wErrorRet = MMSYSERR_NOERROR;
   return reinterpret_cast<HMMIO>(f);
 }
@@ -87,9 +89,12 @@ LONG mmioSeek(HMMIO file, LONG offset, int origin) {
   HMMIO__* f = FileOf(file);
   if (!f) return -1;
   int64_t base = 0;
-  if (origin == SEEK_CUR) base = static_cast<int64_t>(f->pos);
-  else if (origin == SEEK_END) base = static_cast<int64_t>(f->data.size());
-  else if (origin != SEEK_SET) return -1;
+  if (origin == SEEK_CUR)
+    base = static_cast<int64_t>(f->pos);
+  else if (origin == SEEK_END)
+    base = static_cast<int64_t>(f->data.size());
+  else if (origin != SEEK_SET)
+    return -1;
   const int64_t to = base + offset;
   if (to < 0 || to > 0x7FFFFFFF) return -1;
   f->pos = static_cast<std::size_t>(to);
@@ -109,12 +114,15 @@ MMRESULT mmioDescend(HMMIO file, LPMMCKINFO chunk, LPCMMCKINFO parent, UINT flag
     ReadFourcc(f, &found.ckid);
     ReadFourcc(f, &found.cksize);
     found.dwDataOffset = static_cast<DWORD>(f->pos);
-    const bool has_type = found.ckid == FOURCC_RIFF || found.ckid == FOURCC_LIST;
-    if (has_type && !ReadFourcc(f, &found.fccType)) return MMIOERR_CHUNKNOTFOUND;
+    const bool hasType = found.ckid == FOURCC_RIFF || found.ckid == FOURCC_LIST;
+    if (hasType && !ReadFourcc(f, &found.fccType)) return MMIOERR_CHUNKNOTFOUND;
     bool match = true;
-    if (flags & MMIO_FINDCHUNK) match = found.ckid == want_id;
-    else if (flags & MMIO_FINDRIFF) match = found.ckid == FOURCC_RIFF && found.fccType == want_type;
-    else if (flags & MMIO_FINDLIST) match = found.ckid == FOURCC_LIST && found.fccType == want_type;
+    if (flags & MMIO_FINDCHUNK)
+      match = found.ckid == want_id;
+    else if (flags & MMIO_FINDRIFF)
+      match = found.ckid == FOURCC_RIFF && found.fccType == want_type;
+    else if (flags & MMIO_FINDLIST)
+      match = found.ckid == FOURCC_LIST && found.fccType == want_type;
     if (match) {
       *chunk = found;
       return MMSYSERR_NOERROR;
@@ -149,7 +157,7 @@ MMRESULT mmioSetInfo(HMMIO file, LPCMMIOINFO info, UINT) {
   HMMIO__* f = FileOf(file);
   if (!f || !info) return MMIOERR_CANNOTREAD;
   if (info->pchNext >= f->buffer.data() && info->pchNext <= f->buffer.data() + f->buffer.size())
-    f->pos = f->buffer_offset + static_cast<std::size_t>(info->pchNext - f->buffer.data());
+    f->pos = f->bufferOffset + static_cast<std::size_t>(info->pchNext - f->buffer.data());
   return MMSYSERR_NOERROR;
 }
 

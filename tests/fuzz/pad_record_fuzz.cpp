@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VornInput::StartPlay(0, r.pageCount - 1, 1);
   VornInput::StartRecord(0, 0, 0);
   vorn_input::JoystickRecord record{};
-  for (uint32_t frame = 0; frame <= r.framesPerPage && frame < 64; ++frame) vorn_input::ServeRecording(0, record);
+  for (uint32_t frame = 0; frame <= r.framesPerPage && frame < 64; ++frame)
+    vorn_input::ServeRecording(0, record);
   return 0;
 }

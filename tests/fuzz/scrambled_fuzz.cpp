@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mkdir("replay", 0700);
       fuzz::WriteFile("replay/kvrpy_00.rpy", file.data(), file.size());
       ScanReplaySlots();
-      Check(ReplaySummaries[0].valid == (file.size() >= 4 + sizeof(ReplayRecord) &&
-                                         ReadScrambledFile("replay\\kvrpy_00.rpy", &g_replay,
-                                                           sizeof(ReplayRecord)) == 1));
+      Check(ReplaySummaries[0].valid ==
+            (file.size() >= 4 + sizeof(ReplayRecord) &&
+             ReadScrambledFile("replay\\kvrpy_00.rpy", &g_replay, sizeof(ReplayRecord)) == 1));
       ReadAndCheck("replay\\kvrpy_00.rpy", file, &ReplayData, sizeof(ReplayRecord));
       break;
     }

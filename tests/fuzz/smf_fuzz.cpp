@@ -15,11 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (song->length < 1 || song->tempos.empty() || song->tempos.front().time != 0) __builtin_trap();
   for (std::size_t i = 0; i < song->events.size(); ++i) {
     const SmfEvent& e = song->events[i];
-    if (e.time < 0 || e.time > song->length || (i > 0 && song->events[i - 1].time > e.time)) __builtin_trap();
+    if (e.time < 0 || e.time > song->length || (i > 0 && song->events[i - 1].time > e.time))
+      __builtin_trap();
     if (e.status < 0x80 || e.status >= 0xF0 || (e.data1 | e.data2) >= 0x80) __builtin_trap();
   }
   for (std::size_t i = 1; i < song->tempos.size(); ++i)
-    if (song->tempos[i - 1].time >= song->tempos[i].time || song->tempos[i].microsPerQuarter == 0) __builtin_trap();
+    if (song->tempos[i - 1].time >= song->tempos[i].time || song->tempos[i].microsPerQuarter == 0)
+      __builtin_trap();
   Sequencer sequencer(44100);
   sequencer.Start(song, song->length / 2, kRepeatForever, nullptr);
   std::vector<float> out(2 * 4096);

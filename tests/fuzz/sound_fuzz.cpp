@@ -24,7 +24,7 @@ void SearchPack(const std::uint8_t* data, std::size_t size, const char* name) {
   std::FILE* f = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (f == nullptr) return;
   std::uint32_t dataSize = 0;
-  if (vornwave::FindPackEntry(f, name, &dataSize) == vornwave::PackSearch::kFound) {
+  if (vorn_wave::FindPackEntry(f, name, &dataSize) == vorn_wave::PackSearch::kFound) {
     // The reader promised the format and the data lie before the end.
     std::vector<std::uint8_t> rest(sizeof(WAVEFORMATEX) + std::size_t{dataSize});
     if (std::fread(rest.data(), 1, rest.size(), f) != rest.size()) __builtin_trap();
@@ -37,12 +37,12 @@ void SearchPack(const std::uint8_t* data, std::size_t size, const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A copy of exactly the input's size, so that even a one-byte overrun is caught.
   std::vector<std::uint8_t> bytes(data, data + size);
-  vornwave::WaveChunks chunks;
-  if (vornwave::FindWaveChunks(bytes.data(), bytes.size(), &chunks)) {
+  vorn_wave::WaveChunks chunks;
+  if (vorn_wave::FindWaveChunks(bytes.data(), bytes.size(), &chunks)) {
     Touch(chunks.format, chunks.formatSize);
     Touch(chunks.data, chunks.dataSize);
     WAVEFORMATEXTENSIBLE format;
-    vornwave::BuildWaveFormat(chunks.format, chunks.formatSize, &format);
+    vorn_wave::BuildWaveFormat(chunks.format, chunks.formatSize, &format);
   }
   char name[33] = {};
   if (size >= 36) std::memcpy(name, data + 4, 32);

@@ -19,7 +19,8 @@ void Search(size_t size, const char* name) {
   SoundPackEntry e;
   if (FindSoundPackEntry(f, name, &e) == 0) {
     if (e.format == nullptr || e.formatSize < sizeof(WAVEFORMATEX) ||
-        e.format->cbSize > e.formatSize - sizeof(WAVEFORMATEX) || uint64_t{e.dataOffset} + e.dataSize > size)
+        e.format->cbSize > e.formatSize - sizeof(WAVEFORMATEX) ||
+        uint64_t{e.dataOffset} + e.dataSize > size)
       __builtin_trap();
     std::vector<uint8_t> data(e.dataSize);
     if (std::fread(data.data(), 1, data.size(), f) != data.size()) __builtin_trap();

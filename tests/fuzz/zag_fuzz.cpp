@@ -18,12 +18,12 @@ void Search(const uint8_t* data, size_t size, const char* name) {
   std::FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (f == nullptr) return;
   uint32_t width = 0, height = 0, format = 0;
-  uint32_t expanded = vornzag::ReadEntry(f, name, &width, &height, nullptr, &format, nullptr);
+  uint32_t expanded = vorn_zag::ReadEntry(f, name, &width, &height, nullptr, &format, nullptr);
   if (expanded != 0 && expanded <= (64u << 20)) {
     std::vector<uint8_t> pixels(expanded);
     uint8_t* p = pixels.data();
     std::rewind(f);
-    vornzag::ReadEntry(f, name, nullptr, nullptr, &p, nullptr, nullptr);
+    vorn_zag::ReadEntry(f, name, nullptr, nullptr, &p, nullptr, nullptr);
   }
   std::fclose(f);
 }

@@ -21,6 +21,7 @@ struct Screen {
   const char* driver;
 };
 
+// clang-format off
 const Screen kScreens[] = {
     {4, "UpdateFormSelect"},    {5, "UpdateStartSettings"},
     {6, "UpdateTitle"},         {7, "UpdateRankingView"}, {8, "UpdateReplaySelect"},
@@ -28,8 +29,9 @@ const Screen kScreens[] = {
     {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
     {15, "UpdateOpeningMovie"},
 };
+// clang-format on
 
-int Count(const std::string& name) { return VornTrace::Count(name.c_str()); }
+int Count(const std::string& name) { return vorn_trace::Count(name.c_str()); }
 
 int DriverCalls() {
   int n = 0;
@@ -41,10 +43,10 @@ class GameMainTest : public GameProgramTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(GameProgramTest::SetUp());
-    VornTrace::Start();
+    vorn_trace::Start();
   }
   void TearDown() override {
-    VornTrace::Stop();
+    vorn_trace::Stop();
     GameProgramTest::TearDown();
   }
 };
@@ -70,7 +72,7 @@ TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
 // placeholders.
 TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
   for (const Screen& s : kScreens) {
-    VornTrace::Start();
+    vorn_trace::Start();
     ScreenInitPending = 1;
     for (int frame = 0; frame < 3; ++frame) {
       ScreenState = s.state;
@@ -82,7 +84,7 @@ TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
     }
   }
   for (uint32_t outside : {0u, 1u, 2u, 16u, 0xFFFFFFFFu}) {
-    VornTrace::Start();
+    vorn_trace::Start();
     EXPECT_FALSE(RunScreenDriver(outside));
     EXPECT_EQ(DriverCalls(), 0);
   }
@@ -94,11 +96,11 @@ TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
     uint8_t gameMode;
     uint32_t to;
   } table[] = {
-      {4, 0, 15}, {4, 1, 10}, {5, 0, 10}, {6, 0, 4},  {7, 0, 6},  {8, 0, 6},
+      {4, 0, 15}, {4, 1, 10}, {5, 0, 10},  {6, 0, 4},   {7, 0, 6},   {8, 0, 6},
       {9, 0, 6},  {11, 0, 7}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
   };
   for (const Transition& t : table) {
-    VornTrace::Start();
+    vorn_trace::Start();
     RunState.gameMode = t.gameMode;
     ScreenState = t.from;
     ScreenInitPending = 1;
@@ -112,7 +114,7 @@ TEST_F(GameMainTest, HotKeys) {
   OnHotKey(VK_SPACE, 0);
   OnHotKey(VK_SPACE, 0);
   OnHotKey('A', 0);
-  EXPECT_EQ(VornTrace::Count("VornGraphics::SaveScreenShot"), 2);
+  EXPECT_EQ(vorn_trace::Count("VornGraphics::SaveScreenShot"), 2);
   EXPECT_FALSE(VornApp::IsQuitRequested());
   OnHotKey(VK_ESCAPE, 0);
   EXPECT_TRUE(VornApp::IsQuitRequested());
@@ -123,7 +125,7 @@ TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
   // frame, so the stage starts in frame 406. Escape after it is handled by the pump of 407.
   platform::testing::ScheduleKeyPress(406, VK_ESCAPE);
   EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
-  EXPECT_EQ(VornTrace::Count("InitGameData"), 1);
+  EXPECT_EQ(vorn_trace::Count("InitGameData"), 1);
   for (const char* driver : {"UpdateTitle", "UpdateFormSelect", "UpdateOpeningMovie"}) {
     EXPECT_EQ(Count(driver), 1) << driver;
     EXPECT_EQ(Count(std::string(driver) + ".release"), 1) << driver;

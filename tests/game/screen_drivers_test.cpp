@@ -20,6 +20,7 @@ struct Driver {
   uint32_t next;
 };
 
+// clang-format off
 const Driver kDrivers[] = {
     {kScreenFormSelect, "UpdateFormSelect", 0, kScreenOpeningMovie},
     {kScreenFormSelect, "UpdateFormSelect", 1, kScreenGame},
@@ -34,11 +35,12 @@ const Driver kDrivers[] = {
     {kScreenBadEnding, "UpdateBadEnding", 0, kScreenResult},
     {kScreenOpeningMovie, "UpdateOpeningMovie", 0, kScreenGame},
 };
+// clang-format on
 
 class ScreenDriverContract : public ::testing::TestWithParam<Driver> {
  protected:
   void SetUp() override {
-    VornTrace::Start();
+    vorn_trace::Start();
     RunState = RunStateData{};
     // A music change in progress: every UpdateBgm takes 100 off the volume.
     Bgm = BgmState{nullptr, kBgmFullVolume, 1, 2};
@@ -47,10 +49,10 @@ class ScreenDriverContract : public ::testing::TestWithParam<Driver> {
     Bgm = BgmState{};
     ScreenState = 0;
     ScreenInitPending = 0;
-    VornTrace::Stop();
+    vorn_trace::Stop();
   }
 
-  static int Count(const std::string& name) { return VornTrace::Count(name.c_str()); }
+  static int Count(const std::string& name) { return vorn_trace::Count(name.c_str()); }
 };
 
 TEST_P(ScreenDriverContract, LoadsOnItsFirstFrameAndLeavesAtItsEndIntoTheNextScreen) {

@@ -30,8 +30,9 @@ struct Outcome {
 // Runs the program with the given extra environment; its stderr is collected. The display
 // variables are cleared first, so that `env` alone decides which display is asked for.
 Outcome RunProgramOn(const std::string& exe, const std::string& env) {
-  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " +
-                          env + " timeout 60 '" + exe + "' 2>&1";
+  const std::string cmd =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + env +
+      " timeout 60 '" + exe + "' 2>&1";
   Outcome out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;
@@ -122,16 +123,28 @@ TEST_F(WholeProgram, StartUpWithoutADisplayOrALock) {
     int exitCode;
     std::vector<std::string> lines;  // each must appear in the output
   } cases[] = {
-      {"no display, no request to run without one", "", nullptr, 1,
+      {"no display, no request to run without one",
+       "",
+       nullptr,
+       1,
        {"display: no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set",
         "Not started: the window could not be created"}},
-      {"a display that cannot be opened", "DISPLAY=:97", nullptr, 1,
-       {"display: cannot open the display (DISPLAY=:97): the x11 video driver could not connect to it",
+      {"a display that cannot be opened",
+       "DISPLAY=:97",
+       nullptr,
+       1,
+       {"display: cannot open the display (DISPLAY=:97): the x11 video driver could not connect to "
+        "it",
         "Not started: the window could not be created"}},
-      {"running without a window when asked", "SDL_VIDEODRIVER=dummy PLATFORM_TEST_INPUT=5:0x1B", nullptr,
-       0, {"display: running without a window (SDL_VIDEODRIVER=dummy)"}},
-      {"a lock that cannot be opened", "SDL_VIDEODRIVER=dummy PLATFORM_TEST_CLOSE_AFTER=600",
-       [&] { fs::create_directory(fs::path(dir_) / lockName); }, 1,
+      {"running without a window when asked",
+       "SDL_VIDEODRIVER=dummy PLATFORM_TEST_INPUT=5:0x1B",
+       nullptr,
+       0,
+       {"display: running without a window (SDL_VIDEODRIVER=dummy)"}},
+      {"a lock that cannot be opened",
+       "SDL_VIDEODRIVER=dummy PLATFORM_TEST_CLOSE_AFTER=600",
+       [&] { fs::create_directory(fs::path(dir_) / lockName); },
+       1,
        {"lock: cannot open " + dir_ + "/" + lockName + ": Is a directory",
         "Not started: the single-instance lock could not be opened"}},
   };
@@ -140,7 +153,8 @@ TEST_F(WholeProgram, StartUpWithoutADisplayOrALock) {
     if (c.prepare) c.prepare();
     const Outcome r = RunProgramOn(exe_, MutexEnv() + " " + c.env);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
-    for (const std::string& line : c.lines) EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     std::error_code ec;
     fs::remove_all(fs::path(dir_) / lockName, ec);
   }
@@ -150,8 +164,9 @@ TEST_F(WholeProgram, AnotherUsersLockDoesNotStandInTheWay) {
   // Another user's running copy holds its own lock (here: one of another user id, and the
   // name every user shared before), even one this user could not open.
   std::vector<int> held;
-  for (const std::string& name : {"halvorinth-mutex-" + std::to_string(getuid() + 1) + "-halvorinth.lock",
-                                 std::string("halvorinth-mutex-halvorinth.lock")}) {
+  for (const std::string& name :
+       {"halvorinth-mutex-" + std::to_string(getuid() + 1) + "-halvorinth.lock",
+        std::string("halvorinth-mutex-halvorinth.lock")}) {
     const int fd = open((fs::path(dir_) / name).c_str(), O_RDWR | O_CREAT, 0000);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);

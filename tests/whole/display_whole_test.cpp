@@ -101,8 +101,8 @@ bool FindWindow(const std::string& display, Geometry* g) {
   while (!found && words >> word) {
     if (word.empty() || word[0] < '0' || word[0] > '9') continue;
     char rest = 0;
-    found = std::sscanf(word.c_str(), "%dx%d%d%d%c", &g->width, &g->height, &g->x, &g->y,
-                        &rest) == 4;
+    found =
+        std::sscanf(word.c_str(), "%dx%d%d%d%c", &g->width, &g->height, &g->x, &g->y, &rest) == 4;
   }
   return found;
 }
@@ -143,11 +143,11 @@ TEST(WholeProgramOnADisplay, OpensACentredWindowSavesAShotAndQuitsOnEscape) {
                                        "leak:libGLX\nleak:libGL.so\nleak:_dri.so\nleak:libLLVM\n";
 
   // Space after 60 frames, Escape after 240: about four seconds of a paced 60 fps game.
-  const std::string command =
-      "cd '" + home.string() + "' && env -u SDL_VIDEODRIVER DISPLAY=" + display.Name() +
-      " SDL_AUDIODRIVER=dummy HALVORINTH_MUTEX_DIR='" + home.string() +
-      "' LSAN_OPTIONS=suppressions='" + (home / "lsan.supp").string() +
-      "' PLATFORM_TEST_INPUT=60:0x20,240:0x1B timeout 50 ./halvorinth 2>&1";
+  const std::string command = "cd '" + home.string() +
+                              "' && env -u SDL_VIDEODRIVER DISPLAY=" + display.Name() +
+                              " SDL_AUDIODRIVER=dummy HALVORINTH_MUTEX_DIR='" + home.string() +
+                              "' LSAN_OPTIONS=suppressions='" + (home / "lsan.supp").string() +
+                              "' PLATFORM_TEST_INPUT=60:0x20,240:0x1B timeout 50 ./halvorinth 2>&1";
   const std::string shell = command + " >'" + (home / "output.txt").string() + "'";
   const pid_t game = fork();
   ASSERT_GE(game, 0);

@@ -34,13 +34,15 @@ class SoundPackWholeTest : public ::testing::Test {
     dir_ = tmpl;
     fs::create_directory(dir_ / "se");
     for (const fs::directory_entry& e : fs::directory_iterator(se))
-      if (e.path().extension() == ".wav") fs::copy_file(e.path(), dir_ / "se" / e.path().filename());
+      if (e.path().extension() == ".wav")
+        fs::copy_file(e.path(), dir_ / "se" / e.path().filename());
     std::snprintf(GameDirectory, sizeof(GameDirectory), "%s", dir_.c_str());
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "sound_pack_whole";
     RegisterClassA(&wc);
-    GameWindowHandle = CreateWindowExA(0, "sound_pack_whole", "se", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    GameWindowHandle = CreateWindowExA(0, "sound_pack_whole", "se", 0, 0, 0, 64, 64, nullptr,
+                                       nullptr, nullptr, nullptr);
     ASSERT_EQ(InitSound(), 1);
     ResetSoundSlots();
   }
@@ -80,7 +82,8 @@ TEST_F(SoundPackWholeTest, EffectsFromThePackPlayTheirLooseFilesSamples) {
     const std::vector<float> fromFile = Play(loose);
     const std::vector<float> fromPack = Play(packed);
     ASSERT_FALSE(fromFile.empty()) << e.file;
-    EXPECT_TRUE(std::any_of(fromFile.begin(), fromFile.end(), [](float v) { return v != 0.0f; })) << e.file;
+    EXPECT_TRUE(std::any_of(fromFile.begin(), fromFile.end(), [](float v) { return v != 0.0f; }))
+        << e.file;
     EXPECT_EQ(fromPack, fromFile) << e.file;
     ReleaseSoundSlot(loose);
     ReleaseSoundSlot(packed);

@@ -129,7 +129,8 @@ class StageWholeTest : public ::testing::Test {
   int Run(const std::string& input) {
     const std::string cmd = "cd '" + home_.string() +
                             "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                            "HALVORINTH_MUTEX_DIR='" + dir_ + "' PLATFORM_TEST_INPUT=" + input +
+                            "HALVORINTH_MUTEX_DIR='" +
+                            dir_ + "' PLATFORM_TEST_INPUT=" + input +
                             " timeout 120 ./halvorinth > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

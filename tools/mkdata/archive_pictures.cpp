@@ -90,7 +90,8 @@ class ArchiveFile {
   size_t length() const { return static_cast<size_t>(length_); }
   // The bytes at offset, all of them or false.
   bool Read(size_t offset, size_t count, uint8_t* out) {
-    return offset + count <= length() && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+    return offset + count <= length() &&
+           std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
            std::fread(out, 1, count, file_) == count;
   }
 
@@ -117,9 +118,10 @@ void CheckArchive(const std::string& folder, const std::string& file,
   for (size_t at = kHeaderSize; at + kEntryHeaderSize <= archive.length();) {
     uint8_t h[kEntryHeaderSize];
     if (!archive.Read(at, kEntryHeaderSize, h)) break;
-    const std::string name(reinterpret_cast<const char*>(h), strnlen(reinterpret_cast<const char*>(h), 16));
-    FoundEntry entry{GetU32(h + 16), GetU32(h + 20), GetU32(h + 24), GetU32(h + 28),
-                     at + kEntryHeaderSize, 0};
+    const std::string name(reinterpret_cast<const char*>(h),
+                           strnlen(reinterpret_cast<const char*>(h), 16));
+    FoundEntry entry{GetU32(h + 16), GetU32(h + 20),        GetU32(h + 24),
+                     GetU32(h + 28), at + kEntryHeaderSize, 0};
     const size_t left = archive.length() - entry.offset;
     entry.available = entry.storedField < left ? entry.storedField : left;
     found.emplace(name, entry);
@@ -137,8 +139,8 @@ void CheckArchive(const std::string& folder, const std::string& file,
     const FoundEntry& e = it->second;
     if (e.width != spec.width || e.height != spec.height) {
       problems->push_back(where + " is " + std::to_string(e.width) + "x" +
-                          std::to_string(e.height) + ", not " + std::to_string(spec.width) +
-                          "x" + std::to_string(spec.height));
+                          std::to_string(e.height) + ", not " + std::to_string(spec.width) + "x" +
+                          std::to_string(spec.height));
       continue;
     }
     if (e.format > 7) {

@@ -22,7 +22,7 @@ struct ArchivePicture {
   std::string name;  // lower case, at most 15 characters
   uint32_t width;
   uint32_t height;
-  uint32_t format;   // ZAG pixel format 0-7; 4-7 are stored packed
+  uint32_t format;  // ZAG pixel format 0-7; 4-7 are stored packed
   // Paints the picture, which arrives at its size with every byte 0.
   std::function<void(zagwriter::Picture*)> paint;
 };

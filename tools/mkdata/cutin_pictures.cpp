@@ -66,6 +66,7 @@ ArchivePicture Sheet(const CutInSheet& sheet) {
 std::vector<ArchivePicture> CutInPictures() {
   // Cells in the order the cut-in's parts first show them; the later of two overlapping
   // cells lies on top.
+  // clang-format off
   static const CutInSheet kSheets[] = {
       {"cutin_01", {1, 0}, {0, 1}},      {"cutin_03", {3, 0}, {10}},
       {"cutin_04", {4, 0}, {12, 11, 27}}, {"cutin_05", {5, 0}, {13, 14, 17}},
@@ -74,6 +75,7 @@ std::vector<ArchivePicture> CutInPictures() {
       {"cutin_10", {10, 0}, {24, 25, 26}}, {"cutin_11", {11, 0}, {28, 29}},
       {"cutin_12", {12, 0}, {30, 31}},
   };
+  // clang-format on
   std::vector<ArchivePicture> pictures;
   for (const CutInSheet& sheet : kSheets) pictures.push_back(Sheet(sheet));
   return pictures;

@@ -60,8 +60,9 @@ std::string ListText() {
 }
 
 bool Generate(std::vector<DataFile>* files, std::string* error) {
-  HFONT font = CreateFontA(kSize, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           PROOF_QUALITY, FIXED_PITCH | FF_MODERN, "ＭＳ ゴシック");
+  HFONT font =
+      CreateFontA(kSize, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, OUT_TT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN, "ＭＳ ゴシック");
   HDC dc = font ? GetDC(nullptr) : nullptr;
   TEXTMETRICA metrics{};
   if (!dc || !SelectObject(dc, font) || !GetTextMetricsA(dc, &metrics)) {
@@ -80,34 +81,39 @@ bool Generate(std::vector<DataFile>* files, std::string* error) {
     const int width = static_cast<int>(abc.abcB) + 2;
     if (x + width >= kSheet) x = 0, ++row;
     if (row >= kSheet / kCell) {
-      sheets.push_back(zagwriter::Picture{kSheet, kSheet, std::vector<uint8_t>(4u * kSheet * kSheet, 0)});
+      sheets.push_back(
+          zagwriter::Picture{kSheet, kSheet, std::vector<uint8_t>(4u * kSheet * kSheet, 0)});
       zfd.AddSheet("sheet" + std::to_string(sheets.size() - 1));
       row = 0;
     }
     zagwriter::Picture& sheet = sheets.back();
     std::vector<uint8_t> coverage(size);
-    if (size && GetGlyphOutlineA(dc, code, GGO_GRAY4_BITMAP, &gm, size, coverage.data(), &kIdentity) == size) {
+    if (size && GetGlyphOutlineA(dc, code, GGO_GRAY4_BITMAP, &gm, size, coverage.data(),
+                                 &kIdentity) == size) {
       const uint32_t pitch = (gm.gmBlackBoxX + 3) & ~3u;
       const int top = row * kCell + 1 + metrics.tmAscent - gm.gmptGlyphOrigin.y;
       for (uint32_t gy = 0; gy < gm.gmBlackBoxY; ++gy)
         for (uint32_t gx = 0; gx < gm.gmBlackBoxX; ++gx) {
           const int px = x + 1 + static_cast<int>(gx), py = top + static_cast<int>(gy);
-          if (px < x + 1 || px >= x + width - 1 || py <= row * kCell || py >= (row + 1) * kCell) continue;
-          uint8_t* p = &sheet.bgra[4u * (static_cast<uint32_t>(py) * kSheet + static_cast<uint32_t>(px))];
+          if (px < x + 1 || px >= x + width - 1 || py <= row * kCell || py >= (row + 1) * kCell)
+            continue;
+          uint8_t* p =
+              &sheet.bgra[4u * (static_cast<uint32_t>(py) * kSheet + static_cast<uint32_t>(px))];
           const uint8_t level = coverage[gy * pitch + gx];
           p[0] = p[1] = p[2] = 255;
           p[3] = static_cast<uint8_t>(level >= 16 ? 255 : level * 16);
         }
     }
     zfd.SetGlyph(zfdwriter::IndexOfCode(code),
-                 zfdwriter::Glyph{static_cast<int32_t>(sheets.size() - 1), x, row * kCell, x + width,
-                                  (row + 1) * kCell, abc.abcA, abc.abcB, abc.abcC});
+                 zfdwriter::Glyph{static_cast<int32_t>(sheets.size() - 1), x, row * kCell,
+                                  x + width, (row + 1) * kCell, abc.abcA, abc.abcB, abc.abcC});
     x += width;
   }
   ReleaseDC(nullptr, dc);
   DeleteObject(font);
   zagwriter::Archive archive;
-  for (size_t i = 0; i < sheets.size(); ++i) archive.AddPicture("sheet" + std::to_string(i), sheets[i], 5);
+  for (size_t i = 0; i < sheets.size(); ++i)
+    archive.AddPicture("sheet" + std::to_string(i), sheets[i], 5);
   files->push_back({kZfd, zfd.Bytes()});
   files->push_back({kArchive, archive.Bytes()});
   const std::string list = ListText();
@@ -118,7 +124,8 @@ bool Generate(std::vector<DataFile>* files, std::string* error) {
 void Check(const std::string& folder, Problems* problems) {
   std::FILE* f = PlatformFopen(JoinPath(folder, kZfd).c_str(), "rb");
   vornzfd::Header header;
-  if (!f || !vornzfd::ReadHeader(f, &header) || header.sheetCount == 0 || header.fontSize != kSize) {
+  if (!f || !vornzfd::ReadHeader(f, &header) || header.sheetCount == 0 ||
+      header.fontSize != kSize) {
     problems->push_back(std::string(kZfd) + ": missing or not a ZFD font of size 24");
   } else {
     std::vector<uint8_t> archive;
@@ -130,7 +137,8 @@ void Check(const std::string& folder, Problems* problems) {
         problems->push_back(std::string(kArchive) + ": no sheet \"" + name + "\"");
     }
     std::vector<VornFontGlyph> glyphs(VornFontSprite::kZfdRecordCount);
-    if (vornzfd::ReadGlyphs(f, glyphs.data(), VornFontSprite::kZfdRecordCount) != VornFontSprite::kZfdRecordCount)
+    if (vornzfd::ReadGlyphs(f, glyphs.data(), VornFontSprite::kZfdRecordCount) !=
+        VornFontSprite::kZfdRecordCount)
       problems->push_back(std::string(kZfd) + ": glyph records cut short");
   }
   if (f) std::fclose(f);

@@ -45,19 +45,24 @@ struct Timed {
 
 // One MTrk chunk of the notes, program changes (tick, channel << 8 | program) and tempos
 // (tick, microseconds a quarter), ending at `end` ticks.
-std::vector<uint8_t> TrackChunk(const std::vector<Note>& notes, const std::vector<std::pair<int, uint16_t>>& programs,
+std::vector<uint8_t> TrackChunk(const std::vector<Note>& notes,
+                                const std::vector<std::pair<int, uint16_t>>& programs,
                                 const std::vector<std::pair<int, uint32_t>>& tempos, int end) {
   std::vector<Timed> events;
   for (const auto& [tick, micros] : tempos)
-    events.push_back({tick, 0, {0xFF, 0x51, 0x03, uint8_t(micros >> 16), uint8_t(micros >> 8), uint8_t(micros)}});
+    events.push_back(
+        {tick,
+         0,
+         {0xFF, 0x51, 0x03, uint8_t(micros >> 16), uint8_t(micros >> 8), uint8_t(micros)}});
   for (const auto& [tick, packed] : programs)
     events.push_back({tick, 1, {uint8_t(0xC0 | (packed >> 8)), uint8_t(packed & 0x7F)}});
   for (const Note& n : notes) {
     events.push_back({n.start + n.length, 2, {uint8_t(0x80 | n.channel), n.key, 0}});
     events.push_back({n.start, 3, {uint8_t(0x90 | n.channel), n.key, n.velocity}});
   }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Timed& a, const Timed& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+  std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) {
+    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+  });
   std::vector<uint8_t> body;
   int at = 0;
   for (const Timed& e : events) {
@@ -86,7 +91,8 @@ std::vector<uint8_t> Header(int format, int tracks) {
 std::vector<Note> Melody(uint8_t channel, const std::vector<uint8_t>& keys) {
   std::vector<Note> notes;
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (keys[i]) notes.push_back({static_cast<int>(i) * kDivision, kDivision * 7 / 8, channel, keys[i], 96});
+    if (keys[i])
+      notes.push_back({static_cast<int>(i) * kDivision, kDivision * 7 / 8, channel, keys[i], 96});
   return notes;
 }
 
@@ -94,7 +100,8 @@ std::vector<Note> Melody(uint8_t channel, const std::vector<uint8_t>& keys) {
 std::vector<Note> Drums(int bars) {
   std::vector<Note> notes;
   for (int beat = 0; beat < 4 * bars; ++beat) {
-    notes.push_back({beat * kDivision, kDivision / 4, 9, static_cast<uint8_t>(beat % 2 ? 38 : 36), 110});
+    notes.push_back(
+        {beat * kDivision, kDivision / 4, 9, static_cast<uint8_t>(beat % 2 ? 38 : 36), 110});
     for (int half = 0; half < 2; ++half)
       notes.push_back({beat * kDivision + half * kDivision / 2, kDivision / 8, 9, 42, 70});
   }
@@ -105,7 +112,8 @@ std::vector<Note> Drums(int bars) {
 std::vector<Note> Chords(uint8_t channel, const std::vector<std::vector<uint8_t>>& bars) {
   std::vector<Note> notes;
   for (std::size_t b = 0; b < bars.size(); ++b)
-    for (uint8_t key : bars[b]) notes.push_back({static_cast<int>(b) * kBar, kBar - kDivision / 4, channel, key, 64});
+    for (uint8_t key : bars[b])
+      notes.push_back({static_cast<int>(b) * kBar, kBar - kDivision / 4, channel, key, 64});
   return notes;
 }
 
@@ -115,8 +123,8 @@ std::vector<uint8_t> Format0Tune() {
   for (const Note& n : Melody(1, {48, 0, 55, 0, 53, 0, 48, 0})) notes.push_back(n);
   for (const Note& n : Drums(kBars)) notes.push_back(n);
   std::vector<uint8_t> file = Header(0, 1);
-  const std::vector<uint8_t> track =
-      TrackChunk(notes, {{0, 0x000}, {0, 0x100 | 33}}, {{0, 600000}}, kBars * kBar);  // 100 a minute
+  const std::vector<uint8_t> track = TrackChunk(notes, {{0, 0x000}, {0, 0x100 | 33}}, {{0, 600000}},
+                                                kBars * kBar);  // 100 a minute
   file.insert(file.end(), track.begin(), track.end());
   return file;
 }
@@ -127,12 +135,12 @@ std::vector<uint8_t> Format1Tune() {
   // 120 a minute for two bars, then 140.
   const std::vector<std::vector<uint8_t>> tracks = {
       TrackChunk({}, {}, {{0, 500000}, {2 * kBar, 428571}}, kBars * kBar),
-      TrackChunk(Melody(0, {76, 79, 81, 79, 76, 74, 72, 74, 76, 79, 84, 83, 81, 79, 76, 72}), {{0, 73}}, {},
-                 kBars * kBar),
-      TrackChunk(Melody(1, {45, 0, 52, 0, 41, 0, 48, 0, 43, 0, 50, 0, 45, 0, 52, 0}), {{0, 0x100 | 33}}, {},
-                 kBars * kBar),
-      TrackChunk(Chords(2, {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {57, 60, 64}}), {{0, 0x200 | 0}}, {},
-                 kBars * kBar),
+      TrackChunk(Melody(0, {76, 79, 81, 79, 76, 74, 72, 74, 76, 79, 84, 83, 81, 79, 76, 72}),
+                 {{0, 73}}, {}, kBars * kBar),
+      TrackChunk(Melody(1, {45, 0, 52, 0, 41, 0, 48, 0, 43, 0, 50, 0, 45, 0, 52, 0}),
+                 {{0, 0x100 | 33}}, {}, kBars * kBar),
+      TrackChunk(Chords(2, {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {57, 60, 64}}),
+                 {{0, 0x200 | 0}}, {}, kBars * kBar),
       TrackChunk(Drums(kBars), {}, {}, kBars * kBar),
   };
   for (const auto& t : tracks) file.insert(file.end(), t.begin(), t.end());
@@ -160,9 +168,11 @@ void Check(const std::string& folder, Problems* problems) {
       continue;
     }
     if (bytes[9] != t.format) problems->push_back(std::string(t.name) + ": wrong format");
-    if ((song.tempos.size() > 1) != t.tempoChange) problems->push_back(std::string(t.name) + ": wrong tempo map");
-    const bool drums = std::any_of(song.events.begin(), song.events.end(),
-                                   [](const platform::dmusic::SmfEvent& e) { return e.status == 0x99; });
+    if ((song.tempos.size() > 1) != t.tempoChange)
+      problems->push_back(std::string(t.name) + ": wrong tempo map");
+    const bool drums =
+        std::any_of(song.events.begin(), song.events.end(),
+                    [](const platform::dmusic::SmfEvent& e) { return e.status == 0x99; });
     if (!drums) problems->push_back(std::string(t.name) + ": no drums on channel 10");
     if (song.length % (4 * platform::dmusic::kMusicTicksPerQuarter) != 0)
       problems->push_back(std::string(t.name) + ": not a whole number of bars");

@@ -15,9 +15,9 @@ namespace {
 
 constexpr uint32_t kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
-constexpr size_t kToneFrames = kRate / 2;   // 500 ms
-constexpr size_t kBarFrames = kRate;        // one bar of four beats at 240 per minute
-constexpr size_t kClickFrames = kRate / 10; // 100 ms
+constexpr size_t kToneFrames = kRate / 2;    // 500 ms
+constexpr size_t kBarFrames = kRate;         // one bar of four beats at 240 per minute
+constexpr size_t kClickFrames = kRate / 10;  // 100 ms
 
 const char kTone[] = "demo\\sound\\tone.wav";
 const char kBar[] = "demo\\sound\\drum_bar.wav";
@@ -59,7 +59,8 @@ std::vector<int16_t> DrumBar() {
       noise = noise * 1103515245u + 12345u;
       const double white = double((noise >> 16) & 0x7FFF) / 16384.0 - 1.0;
       const double t = double(i) / kRate;
-      mix[b * beat + beat / 2 + i] += 0.25 * std::exp(-t * 60.0) * white * (double(beat / 2 - i) / (beat / 2));
+      mix[b * beat + beat / 2 + i] +=
+          0.25 * std::exp(-t * 60.0) * white * (double(beat / 2 - i) / (beat / 2));
     }
   }
   std::vector<int16_t> s(mix.size());
@@ -81,8 +82,9 @@ void Put32(std::vector<uint8_t>* b, uint32_t v) {
 }
 
 // One pack entry: the name in its 32-byte field, the data size, the format, the samples.
-void AddPackEntry(std::vector<uint8_t>* pack, const char* name, const std::vector<int16_t>& samples) {
-  char field[vornwave::kPackNameBytes] = {};
+void AddPackEntry(std::vector<uint8_t>* pack, const char* name,
+                  const std::vector<int16_t>& samples) {
+  char field[vorn_wave::kPackNameBytes] = {};
   std::strncpy(field, name, sizeof(field) - 1);
   pack->insert(pack->end(), field, field + sizeof(field));
   const uint32_t dataSize = static_cast<uint32_t>(samples.size() * 2);
@@ -111,10 +113,12 @@ bool Generate(std::vector<DataFile>* files, std::string*) {
 // Reads a WAV as the engine does; its playing time in milliseconds, or -1 when unreadable.
 double WaveMilliseconds(const std::string& path) {
   std::vector<uint8_t> bytes;
-  vornwave::WaveChunks chunks;
+  vorn_wave::WaveChunks chunks;
   WAVEFORMATEXTENSIBLE format;
-  if (!ReadWholeFile(path, &bytes) || !vornwave::FindWaveChunks(bytes.data(), bytes.size(), &chunks) ||
-      !vornwave::BuildWaveFormat(chunks.format, chunks.formatSize, &format) || format.Format.nAvgBytesPerSec == 0)
+  if (!ReadWholeFile(path, &bytes) ||
+      !vorn_wave::FindWaveChunks(bytes.data(), bytes.size(), &chunks) ||
+      !vorn_wave::BuildWaveFormat(chunks.format, chunks.formatSize, &format) ||
+      format.Format.nAvgBytesPerSec == 0)
     return -1;
   return chunks.dataSize * 1000.0 / format.Format.nAvgBytesPerSec;
 }
@@ -126,13 +130,15 @@ void Check(const std::string& folder, Problems* problems) {
   } waves[] = {{kTone, 150, 60000}, {kBar, 150, 60000}, {kClick, 99.9, 100.1}};
   for (const auto& w : waves) {
     const double ms = WaveMilliseconds(JoinPath(folder, w.name));
-    if (ms < 0) problems->push_back(std::string(w.name) + ": missing or not a readable WAVE file");
-    else if (ms < w.least || ms > w.most) problems->push_back(std::string(w.name) + ": wrong length");
+    if (ms < 0)
+      problems->push_back(std::string(w.name) + ": missing or not a readable WAVE file");
+    else if (ms < w.least || ms > w.most)
+      problems->push_back(std::string(w.name) + ": wrong length");
   }
   for (const char* entry : {"tone", "drum_bar"}) {
     std::FILE* f = PlatformFopen(JoinPath(folder, kPack).c_str(), "rb");
     uint32_t size = 0;
-    if (!f || vornwave::FindPackEntry(f, entry, &size) != vornwave::PackSearch::kFound)
+    if (!f || vorn_wave::FindPackEntry(f, entry, &size) != vorn_wave::PackSearch::kFound)
       problems->push_back(std::string(kPack) + ": no entry \"" + entry + "\"");
     if (f) std::fclose(f);
   }

@@ -21,9 +21,7 @@ constexpr const char* kFile = "stg2.dat";
 // may take in the 256-pixel text texture.
 constexpr size_t kMaxRowBytes = 32;
 // Stage 6 waits for these lines: line 12 of block 16 and line 3 of block 17.
-constexpr struct {
-  int block, lines;
-} kLongScenes[] = {{16, 13}, {17, 4}};
+constexpr struct { int block, lines; } kLongScenes[] = {{16, 13}, {17, 4}};
 
 std::unique_ptr<DialogueFile> Build() {
   auto file = std::make_unique<DialogueFile>();

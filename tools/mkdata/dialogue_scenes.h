@@ -14,7 +14,7 @@ struct DialogueRow {
 };
 
 struct DialogueLine {
-  int8_t speaker;              // 0-5 the stage's boss (left), 10-15 the pilot (right)
+  int8_t speaker;               // 0-5 the stage's boss (left), 10-15 the pilot (right)
   int16_t leftPose, rightPose;  // 0-7
   uint8_t leftShown, rightShown;
   std::vector<DialogueRow> rows;  // 1-4

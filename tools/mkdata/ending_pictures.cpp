@@ -28,27 +28,25 @@ ArchivePicture Poses(const char* name, SheetRect (*cell)(int32_t), Rgba outfit) 
 }
 
 ArchivePicture Boss() {
-  return CoveringPicture("ed_boss", {EndingBossHalf(1), EndingBossHalf(2)}, kPacked32,
-                         [](zagwriter::Picture* p) {
-                           Canvas upper(p, 128, 0, 256, 256);
-                           PaintCraft(&upper, Opaque(120, 60, 140), Opaque(200, 80, 120),
-                                      Opaque(255, 230, 90));
-                           Canvas glow(p, EndingBossHalf(2));
-                           PaintGlow(&glow, Opaque(255, 120, 60), 2);
-                           Canvas core(p, 156, 284, 200, 200);
-                           PaintOrb(&core, Opaque(160, 40, 40), Opaque(255, 230, 180), 0.9f);
-                           PaintRing(&core, Opaque(255, 200, 120), 0.92f, 1.0f, 12, 0.0f);
-                         });
+  return CoveringPicture(
+      "ed_boss", {EndingBossHalf(1), EndingBossHalf(2)}, kPacked32, [](zagwriter::Picture* p) {
+        Canvas upper(p, 128, 0, 256, 256);
+        PaintCraft(&upper, Opaque(120, 60, 140), Opaque(200, 80, 120), Opaque(255, 230, 90));
+        Canvas glow(p, EndingBossHalf(2));
+        PaintGlow(&glow, Opaque(255, 120, 60), 2);
+        Canvas core(p, 156, 284, 200, 200);
+        PaintOrb(&core, Opaque(160, 40, 40), Opaque(255, 230, 180), 0.9f);
+        PaintRing(&core, Opaque(255, 200, 120), 0.92f, 1.0f, 12, 0.0f);
+      });
 }
 
 ArchivePicture Faces(const char* name, int first) {
   std::vector<SheetRect> cells;
   for (int face = 0; face < 4; ++face) cells.push_back(EndingPortraitCell(face));
   return CoveringPicture(name, cells, kPacked32, [cells, first](zagwriter::Picture* p) {
-    static const Rgba kHair[8] = {Opaque(90, 150, 255),  Opaque(120, 220, 255),
-                                  Opaque(255, 200, 90),  Opaque(170, 170, 170),
-                                  Opaque(120, 255, 140), Opaque(255, 90, 200),
-                                  Opaque(200, 120, 60),  Opaque(255, 255, 255)};
+    static const Rgba kHair[8] = {
+        Opaque(90, 150, 255),  Opaque(120, 220, 255), Opaque(255, 200, 90), Opaque(170, 170, 170),
+        Opaque(120, 255, 140), Opaque(255, 90, 200),  Opaque(200, 120, 60), Opaque(255, 255, 255)};
     for (int face = 0; face < 4; ++face) {
       Canvas c(p, cells[face]);
       const Rgba hair = kHair[first + face];
@@ -62,11 +60,21 @@ ArchivePicture Staff() {
   for (int id = 0; id < kStaffCellCount; ++id)
     if (id != 4) cells.push_back(StaffCell(id));
   return CoveringPicture("staff", cells, kPacked32, [](zagwriter::Picture* p) {
-    static const char* const kRoles[kStaffCellCount] = {
-        "STAFF",      "PLANNING",         "GAME DESIGN", "PROGRAM",  "",
-        "GRAPHICS",   "CHARACTERS",       "BACKGROUNDS", "MUSIC",    "SOUND",
-        "SCENARIO",   "TESTING",          "SPECIAL THANKS", "PRODUCED BY THE TEAM",
-        "THANK YOU FOR PLAYING"};
+    static const char* const kRoles[kStaffCellCount] = {"STAFF",
+                                                        "PLANNING",
+                                                        "GAME DESIGN",
+                                                        "PROGRAM",
+                                                        "",
+                                                        "GRAPHICS",
+                                                        "CHARACTERS",
+                                                        "BACKGROUNDS",
+                                                        "MUSIC",
+                                                        "SOUND",
+                                                        "SCENARIO",
+                                                        "TESTING",
+                                                        "SPECIAL THANKS",
+                                                        "PRODUCED BY THE TEAM",
+                                                        "THANK YOU FOR PLAYING"};
     for (int id = 0; id < kStaffCellCount; ++id) {
       if (kRoles[id][0] == '\0') continue;
       Canvas c(p, StaffCell(id));
@@ -83,10 +91,9 @@ ArchivePicture Staff() {
 
 std::vector<ArchivePicture> EndingPictures() {
   std::vector<ArchivePicture> pictures = FullScreenPictures("stg7.dat");
-  for (const ArchivePicture& picture :
-       {Poses("ed_kv", EndingPortraitCell, Opaque(50, 70, 120)),
-        Poses("bad_kv", BadEndingPortraitCell, Opaque(60, 50, 60)), Boss(), Faces("ed_mr01", 0),
-        Faces("ed_mr02", 4), Staff()})
+  for (const ArchivePicture& picture : {Poses("ed_kv", EndingPortraitCell, Opaque(50, 70, 120)),
+                                        Poses("bad_kv", BadEndingPortraitCell, Opaque(60, 50, 60)),
+                                        Boss(), Faces("ed_mr01", 0), Faces("ed_mr02", 4), Staff()})
     pictures.push_back(picture);
   return pictures;
 }

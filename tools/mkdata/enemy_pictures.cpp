@@ -25,6 +25,7 @@ struct Sheet {
 };
 
 // One palette a sheet: the stage's own, the boss fights' sheets a shift of their stage's.
+// clang-format off
 const Sheet kSheets[] = {
     {"enemy01",
      {Opaque(150, 170, 200), Opaque(60, 90, 170), Opaque(255, 90, 60), Opaque(255, 240, 120),
@@ -63,6 +64,7 @@ const Sheet kSheets[] = {
       Opaque(255, 230, 150)},
      false},
 };
+// clang-format on
 
 struct Shape {
   EnemyKind rect;

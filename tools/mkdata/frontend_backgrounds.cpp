@@ -42,6 +42,7 @@ ArchivePicture Paint(const FullScreenPicture& f) {
 }  // namespace
 
 const std::vector<FullScreenPicture>& FullScreenPictureTable() {
+  // clang-format off
   static const std::vector<FullScreenPicture> table = {
       {"stg3.dat", "rogo", Opaque(30, 60, 150), "VORN"},
       {"stg3.dat", "rogo2", Opaque(150, 40, 60), "HALVORINTH"},
@@ -55,6 +56,7 @@ const std::vector<FullScreenPicture>& FullScreenPictureTable() {
       {"stg7.dat", "ed_bgp03", Opaque(70, 60, 90), "もうひとつの結末"},
       {"stg7.dat", "ed_bgp04", Opaque(220, 180, 90), "結末 B"},
   };
+  // clang-format on
   return table;
 }
 

@@ -10,20 +10,13 @@ namespace mkdata {
 
 const std::vector<Module>& Modules() {
   static const std::vector<Module> modules = {
-      Stg3ArchiveModule(),
-      PortraitArchiveModule(),
-      CutInArchiveModule(),
-      PartArchiveModule(),
-      EndingArchiveModule(),
-      SoundEffectModule(),
-      MusicModule(),
-      StartSettingsPictureModule(),
-      StageTemplatesModule(),
-      DialogueModule(),
-      DemoSoundModule(),
-      DemoMusicModule(),
-      DemoFontModule(),
-      MovieModule(),
+      Stg3ArchiveModule(),    PortraitArchiveModule(),
+      CutInArchiveModule(),   PartArchiveModule(),
+      EndingArchiveModule(),  SoundEffectModule(),
+      MusicModule(),          StartSettingsPictureModule(),
+      StageTemplatesModule(), DialogueModule(),
+      DemoSoundModule(),      DemoMusicModule(),
+      DemoFontModule(),       MovieModule(),
   };
   return modules;
 }

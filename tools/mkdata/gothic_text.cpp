@@ -35,8 +35,8 @@ class Font {
     const DWORD size = GetGlyphOutlineA(dc_, code, GGO_GRAY4_BITMAP, m, 0, nullptr, &kIdentity);
     if (size == GDI_ERROR) return false;
     coverage->assign(size, 0);
-    return size == 0 ||
-           GetGlyphOutlineA(dc_, code, GGO_GRAY4_BITMAP, m, size, coverage->data(), &kIdentity) == size;
+    return size == 0 || GetGlyphOutlineA(dc_, code, GGO_GRAY4_BITMAP, m, size, coverage->data(),
+                                         &kIdentity) == size;
   }
 
  private:
@@ -163,7 +163,8 @@ void DrawGothicText(Canvas* canvas, int cx, int cy, const std::string& sjis, int
         int spread = 0;
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx) spread = std::max(spread, at(x + dx, y + dy));
-        if (outline.a != 0 && spread > 0) canvas->Over(left + x, top + y, Fade(outline, spread / 255.0f));
+        if (outline.a != 0 && spread > 0)
+          canvas->Over(left + x, top + y, Fade(outline, spread / 255.0f));
         const int c = at(x, y);
         if (c > 0) canvas->Over(left + x, top + y, Fade(ink, c / 255.0f));
       }

@@ -17,31 +17,32 @@ namespace {
 constexpr Rgba kInkOutline = {16, 12, 32, 255};
 
 ArchivePicture Items() {
-  return {"item", 256, 256, kPacked32, [](zagwriter::Picture* p) {
-            Canvas small(p, kItemSmallCell);
-            PaintDiamond(&small, Opaque(60, 170, 255), Opaque(200, 240, 255));
-            DrawTextCentred(&small, 40, 40, "P", 4, 4, Opaque(255, 255, 255), kInkOutline);
-            Canvas large(p, kItemLargeCell);
-            PaintOrb(&large, Opaque(230, 140, 20), Opaque(255, 250, 190), 0.92f);
-            PaintStar(&large, Opaque(255, 255, 170), Opaque(255, 255, 255), 5, 0.22f, 0.55f, 0.75f);
-            // The popups' digits in gold, the HUD's in white.
-            for (auto [top, ink] : {std::pair{kPopupDigitTop, Opaque(255, 240, 120)},
-                                    std::pair{kHudDigitTop, Opaque(255, 255, 255)}})
-              for (int d = 0; d < 10; ++d) {
-                Canvas digit(p, DigitCell(top, d));
-                DrawTextCentred(&digit, kDigitWidth / 2, kDigitHeight / 2,
-                                std::string(1, static_cast<char>('0' + d)), 3, 5, ink, kInkOutline);
-              }
-            const Rgba border = Opaque(110, 190, 255);
-            const Rgba fill = {18, 22, 48, 200};
-            for (auto [rect, text] : {std::pair{kScoreLabel, "SCORE"}, std::pair{kChainLabel, "CHAIN"},
-                                      std::pair{kLivesLabel, "LIVES"}}) {
-              Canvas label(p, rect);
-              PaintLabelPlate(&label, text, fill, border, Opaque(255, 255, 255));
-            }
-            Canvas life(p, kLifeIcon);
-            PaintCraft(&life, Opaque(200, 210, 230), Opaque(90, 150, 255), Opaque(255, 90, 90));
-          }};
+  return {
+      "item", 256, 256, kPacked32, [](zagwriter::Picture* p) {
+        Canvas small(p, kItemSmallCell);
+        PaintDiamond(&small, Opaque(60, 170, 255), Opaque(200, 240, 255));
+        DrawTextCentred(&small, 40, 40, "P", 4, 4, Opaque(255, 255, 255), kInkOutline);
+        Canvas large(p, kItemLargeCell);
+        PaintOrb(&large, Opaque(230, 140, 20), Opaque(255, 250, 190), 0.92f);
+        PaintStar(&large, Opaque(255, 255, 170), Opaque(255, 255, 255), 5, 0.22f, 0.55f, 0.75f);
+        // The popups' digits in gold, the HUD's in white.
+        for (auto [top, ink] : {std::pair{kPopupDigitTop, Opaque(255, 240, 120)},
+                                std::pair{kHudDigitTop, Opaque(255, 255, 255)}})
+          for (int d = 0; d < 10; ++d) {
+            Canvas digit(p, DigitCell(top, d));
+            DrawTextCentred(&digit, kDigitWidth / 2, kDigitHeight / 2,
+                            std::string(1, static_cast<char>('0' + d)), 3, 5, ink, kInkOutline);
+          }
+        const Rgba border = Opaque(110, 190, 255);
+        const Rgba fill = {18, 22, 48, 200};
+        for (auto [rect, text] : {std::pair{kScoreLabel, "SCORE"}, std::pair{kChainLabel, "CHAIN"},
+                                  std::pair{kLivesLabel, "LIVES"}}) {
+          Canvas label(p, rect);
+          PaintLabelPlate(&label, text, fill, border, Opaque(255, 255, 255));
+        }
+        Canvas life(p, kLifeIcon);
+        PaintCraft(&life, Opaque(200, 210, 230), Opaque(90, 150, 255), Opaque(255, 90, 90));
+      }};
 }
 
 struct Notice {
@@ -54,12 +55,14 @@ struct Notice {
 ArchivePicture Notices() {
   return {
       "speech", 512, 512, kPacked32, [](zagwriter::Picture* p) {
+        // clang-format off
         const Notice notices[] = {
             {0, "OPTION", "+2", Opaque(80, 220, 255)},    {1, "MISS", "", Opaque(255, 80, 80)},
             {2, "EXTEND", "1UP", Opaque(120, 255, 120)},  {3, "LAST", "MISS", Opaque(255, 40, 40)},
             {4, "GUARD", "", Opaque(255, 220, 80)},       {5, "BOMB", "!", Opaque(255, 150, 40)},
             {8, "BREAK", "BONUS", Opaque(255, 120, 255)},
         };
+        // clang-format on
         for (const Notice& n : notices) {
           const NoticeKind k = NoticeKindTableRow(n.kind);
           Canvas c(p, static_cast<int>(k.srcX), static_cast<int>(k.srcY), static_cast<int>(k.w),

@@ -29,8 +29,8 @@ ArchivePicture FormSelectRows() {
   for (int row = 0; row < kFormSelectRowCount; ++row) rects.push_back(FormSelectRow(row));
   return CoveringPicture("formselect", rects, kPacked32, [](zagwriter::Picture* p) {
     static const char* const kRows[kFormSelectRowCount] = {
-        "Ｃで切り替える操作", "Ａ・Ｓ・Ｄで選ぶ操作", "編成 １", "編成 ２", "編成 ３",
-        "スロット １", "スロット ２", "スロット ３"};
+        "Ｃで切り替える操作", "Ａ・Ｓ・Ｄで選ぶ操作", "編成 １",    "編成 ２", "編成 ３",
+        "スロット １",        "スロット ２",          "スロット ３"};
     for (int row = 0; row < kFormSelectRowCount; ++row) {
       const Rgba border = row < kFormSelectFormationRow ? Opaque(120, 220, 255)
                           : row < kFormSelectSlotRow    ? Opaque(255, 210, 90)
@@ -47,8 +47,7 @@ ArchivePicture FormSelectHelp() {
     rects.push_back(::FormSelectHelp(level));
   return CoveringPicture("fsel_win", rects, kPacked32, [](zagwriter::Picture* p) {
     static const char* const kHelp[kFormSelectLevelCount] = {
-        "操作のタイプを選んでください",
-        "使う編成を選んでください",
+        "操作のタイプを選んでください", "使う編成を選んでください",
         "左右でパーツを変えます\n決定で出撃します"};
     for (int level = 0; level < kFormSelectLevelCount; ++level)
       Words(p, ::FormSelectHelp(level), kHelp[level], Opaque(160, 200, 255));

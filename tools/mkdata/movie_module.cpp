@@ -25,6 +25,7 @@ struct Letter {
   char c;
   uint8_t rows[7];
 };
+// clang-format off
 constexpr Letter kLetters[] = {
     {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
     {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
@@ -32,6 +33,7 @@ constexpr Letter kLetters[] = {
     {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}},
     {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
 };
+// clang-format on
 constexpr char kTitle[] = "HALVORINTH";
 constexpr int kScale = 4;
 
@@ -45,8 +47,8 @@ void Paint(int index, uint8_t* bgra) {
   const double t = static_cast<double>(index) / kFps;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      Put(bgra, x, y, static_cast<uint8_t>(20 + y * 60 / kHeight), static_cast<uint8_t>(16 + y * 24 / kHeight),
-          static_cast<uint8_t>(70 - y * 40 / kHeight));
+      Put(bgra, x, y, static_cast<uint8_t>(20 + y * 60 / kHeight),
+          static_cast<uint8_t>(16 + y * 24 / kHeight), static_cast<uint8_t>(70 - y * 40 / kHeight));
   // Five discs drifting right at their own speeds and heights.
   for (int d = 0; d < 5; ++d) {
     const double cx = std::fmod(d * 71.0 + t * (30.0 + d * 14.0), kWidth + 60.0) - 30.0;
@@ -55,8 +57,9 @@ void Paint(int index, uint8_t* bgra) {
     for (int y = -radius; y <= radius; ++y)
       for (int x = -radius; x <= radius; ++x)
         if (x * x + y * y <= radius * radius)
-          Put(bgra, static_cast<int>(cx) + x, static_cast<int>(cy) + y, static_cast<uint8_t>(90 + d * 30),
-              static_cast<uint8_t>(60 + d * 20), static_cast<uint8_t>(150 - d * 15));
+          Put(bgra, static_cast<int>(cx) + x, static_cast<int>(cy) + y,
+              static_cast<uint8_t>(90 + d * 30), static_cast<uint8_t>(60 + d * 20),
+              static_cast<uint8_t>(150 - d * 15));
   }
   // The title fades in over the first second.
   const int level = std::min(255, index * 255 / kFps);
@@ -71,8 +74,9 @@ void Paint(int index, uint8_t* bgra) {
             if (letter.rows[row] & (0x10 >> col))
               for (int dy = 0; dy < kScale; ++dy)
                 for (int dx = 0; dx < kScale; ++dx)
-                  Put(bgra, left + col * kScale + dx, top + row * kScale + dy, static_cast<uint8_t>(level),
-                      static_cast<uint8_t>(level * 7 / 8), static_cast<uint8_t>(level * 5 / 8));
+                  Put(bgra, left + col * kScale + dx, top + row * kScale + dy,
+                      static_cast<uint8_t>(level), static_cast<uint8_t>(level * 7 / 8),
+                      static_cast<uint8_t>(level * 5 / 8));
 }
 
 // A rising arpeggio and a held chord, in both channels.
@@ -135,7 +139,8 @@ void Check(const std::string& folder, Problems* problems) {
   }
   CoInitialize(nullptr);
   void* created = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL, IID_IAMMultiMediaStream, &created))) {
+  if (SUCCEEDED(CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL,
+                                 IID_IAMMultiMediaStream, &created))) {
     auto* stream = static_cast<IAMMultiMediaStream*>(created);
     STREAM_TIME duration = 0;
     if (FAILED(stream->Initialize(STREAMTYPE_READ, 0, nullptr)) ||

@@ -32,9 +32,9 @@ bool EncodeMp3(const std::vector<int16_t>& samples, uint32_t rate, uint32_t kbps
   std::vector<unsigned char> buffer(samples.size() + samples.size() / 4 + 7200);
   if (ok) {
     std::vector<short> pcm(samples.begin(), samples.end());
-    const int written = lame_encode_buffer(lame, pcm.data(), pcm.data(),
-                                           static_cast<int>(pcm.size()), buffer.data(),
-                                           static_cast<int>(buffer.size()));
+    const int written =
+        lame_encode_buffer(lame, pcm.data(), pcm.data(), static_cast<int>(pcm.size()),
+                           buffer.data(), static_cast<int>(buffer.size()));
     ok = written >= 0;
     if (ok) mp3->insert(mp3->end(), buffer.begin(), buffer.begin() + written);
   }

@@ -10,14 +10,14 @@ constexpr int kBars = 2;
 constexpr int kSteps = kStepsPerBar * kBars;
 
 // Drum patterns over the sixteen steps of a bar (bit n = step n).
-constexpr uint16_t kBeats13 = 0x0101;      // steps 0 and 8
-constexpr uint16_t kBeats24 = 0x1010;      // steps 4 and 12
+constexpr uint16_t kBeats13 = 0x0101;  // steps 0 and 8
+constexpr uint16_t kBeats24 = 0x1010;  // steps 4 and 12
 constexpr uint16_t kFourOnFloor = 0x1111;
 constexpr uint16_t kEighths = 0x5555;
 constexpr uint16_t kSixteenths = 0xFFFF;
 constexpr uint16_t kOffbeats = 0x4444;
-constexpr uint16_t kClave = 0x1249;        // steps 0, 3, 6, 9, 12
-constexpr uint16_t kDriveKick = 0x0505;    // steps 0, 2, 8, 10
+constexpr uint16_t kClave = 0x1249;      // steps 0, 3, 6, 9, 12
+constexpr uint16_t kDriveKick = 0x0505;  // steps 0, 2, 8, 10
 
 class Dice {
  public:
@@ -136,7 +136,8 @@ void AddMelody(const TrackStyle& style, double step, size_t loop, std::vector<fl
     if (degree < 3) degree = 3 + dice.Roll(3);
     if (degree > 13) degree = 11 - dice.Roll(3);
     const int steps = 1 + dice.Roll(3);
-    Tone tone = Note(style.lead, s * step, steps * step * 0.95, DegreeNote(style, degree), 0.35, 0.8);
+    Tone tone =
+        Note(style.lead, s * step, steps * step * 0.95, DegreeNote(style, degree), 0.35, 0.8);
     tone.vibratoHz = 5.5;
     tone.vibratoDepth = style.lead == Wave::kSine ? 0.006 : 0.0;
     AddTone(mix, tone, loop);
@@ -148,6 +149,7 @@ void AddMelody(const TrackStyle& style, double step, size_t loop, std::vector<fl
 
 const std::vector<TrackStyle>& TrackStyles() {
   using W = Wave;
+  // clang-format off
   static const std::vector<TrackStyle> styles = {
       // Silent: track 0 stands for "no music"; the placeholder is opened and never played.
       {"se\\bgm_00.mp3", 0, 0, 0, false, {0, 0, 0, 0}, W::kSine, W::kSine, 0, 0, false, 0, 0, 0, 2.0},
@@ -177,6 +179,7 @@ const std::vector<TrackStyle>& TrackStyles() {
       {"se\\space03.mp3", 112, 96, 52, true, {0, 6, 5, 4}, W::kSine, W::kSaw, 35, 0, true,
        kBeats13, 0, kEighths, 0},
   };
+  // clang-format on
   return styles;
 }
 

@@ -25,6 +25,7 @@ struct Part {
   const char* words;
 };
 
+// clang-format off
 constexpr Part kParts[] = {
     {"front", "前方に並んで撃つ"},     {"ria", "後ろを守って撃つ"},
     {"obit", "周りを回って撃つ"},     {"pin", "一点に集めて撃つ"},
@@ -38,6 +39,7 @@ constexpr Part kParts[] = {
     {"wing", "翼のように広がる"},     {"wiper", "左右に振って撃つ"},
     {"zero", "ユニットを連れない"},
 };
+// clang-format on
 
 std::string Upper(const std::string& s) {
   std::string out = s;
@@ -86,14 +88,13 @@ ArchivePicture PartPicture(int k) {
 }
 
 ArchivePicture PartWindow(int k) {
-  return CoveringPicture(std::string("win_") + kParts[k].key, {kPartWindow}, kPacked32,
-                         [k](zagwriter::Picture* p) {
-                           Canvas c(p, kPartWindow);
-                           PaintPlate(&c, Rgba{12, 16, 36, 220}, Hue(k, 21), 3);
-                           DrawTextCentred(&c, 128, 34, Upper(kParts[k].key), 3, 4, Hue(k, 21),
-                                           kOutline);
-                           DrawGothicText(&c, 128, 86, kParts[k].words, 20, kInk, kOutline);
-                         });
+  return CoveringPicture(
+      std::string("win_") + kParts[k].key, {kPartWindow}, kPacked32, [k](zagwriter::Picture* p) {
+        Canvas c(p, kPartWindow);
+        PaintPlate(&c, Rgba{12, 16, 36, 220}, Hue(k, 21), 3);
+        DrawTextCentred(&c, 128, 34, Upper(kParts[k].key), 3, 4, Hue(k, 21), kOutline);
+        DrawGothicText(&c, 128, 86, kParts[k].words, 20, kInk, kOutline);
+      });
 }
 
 ArchivePicture Unknown() {
@@ -112,6 +113,7 @@ ArchivePicture Messages() {
       int cell;
       const char* words;
     };
+    // clang-format off
     static const Message kMessages[] = {
         {0, "いらっしゃいませ。"},
         {1, "ポイントで編成パーツを\n買うことができます。"},
@@ -120,6 +122,7 @@ ArchivePicture Messages() {
         {6, "お買い上げ\nありがとうございます。"},
         {7, "またどうぞ。"},
     };
+    // clang-format on
     for (const Message& m : kMessages) {
       Canvas c(p, ShopMessageCell(m.cell));
       PaintPlate(&c, Rgba{250, 248, 240, 235}, Opaque(120, 90, 60), 4);

@@ -15,9 +15,9 @@ constexpr char kStg7[] = "stg7.dat";
 
 std::vector<ArchivePicture> Stg3Pictures() {
   std::vector<ArchivePicture> pictures = FadePictures();
-  for (auto part : {StageBackgroundPictures, EnemySheetPictures, ShipAndBulletPictures,
-                    EffectPictures, ItemAndLabelPictures, HudAndPanelPictures, TitlePictures,
-                    MenuPictures})
+  for (auto part :
+       {StageBackgroundPictures, EnemySheetPictures, ShipAndBulletPictures, EffectPictures,
+        ItemAndLabelPictures, HudAndPanelPictures, TitlePictures, MenuPictures})
     for (ArchivePicture& picture : part()) pictures.push_back(std::move(picture));
   for (ArchivePicture& picture : FullScreenPictures(kStg3)) pictures.push_back(std::move(picture));
   return pictures;

@@ -8,6 +8,7 @@ struct Glyph {
   uint8_t rows[kGlyphHeight];  // bit 4 is the leftmost column
 };
 
+// clang-format off
 constexpr Glyph kGlyphs[] = {
     {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
@@ -54,6 +55,7 @@ constexpr Glyph kGlyphs[] = {
     {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
     {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
 };
+// clang-format on
 
 const Glyph* Find(char c) {
   for (const Glyph& g : kGlyphs)
@@ -98,8 +100,8 @@ void DrawText(Canvas* canvas, int x, int y, const std::string& text, int scaleX,
 
 void DrawTextCentred(Canvas* canvas, int cx, int cy, const std::string& text, int scaleX,
                      int scaleY, Rgba ink, Rgba outline) {
-  DrawText(canvas, cx - TextWidth(text, scaleX) / 2, cy - kGlyphHeight * scaleY / 2, text,
-           scaleX, scaleY, ink, outline);
+  DrawText(canvas, cx - TextWidth(text, scaleX) / 2, cy - kGlyphHeight * scaleY / 2, text, scaleX,
+           scaleY, ink, outline);
 }
 
 }  // namespace mkdata

@@ -70,7 +70,8 @@ Rgba FacePixel(Rgba hair, Rgba outfit, Pose pose, float u, float v, float x, flo
 void PaintNamePlate(zagwriter::Picture* p, const Character& who) {
   // The plate painted level in a picture of its own, then laid in turned: the text's top at
   // the plate's left edge, read from its bottom to its top.
-  const int length = kNamePlate.bottom - kNamePlate.top, across = kNamePlate.right - kNamePlate.left;
+  const int length = kNamePlate.bottom - kNamePlate.top,
+            across = kNamePlate.right - kNamePlate.left;
   zagwriter::Picture level;
   level.width = static_cast<uint32_t>(length);
   level.height = static_cast<uint32_t>(across);
@@ -115,6 +116,7 @@ void PaintFigure(Canvas* c, Rgba hair, Rgba outfit, int pose) {
 }
 
 std::vector<ArchivePicture> PortraitPictures() {
+  // clang-format off
   static const Character kCharacters[] = {
       {"face_mi01", "BOSS 1", Opaque(90, 150, 255), Opaque(40, 60, 140), kRaw32},
       {"face_yu01", "BOSS 2", Opaque(120, 220, 255), Opaque(30, 110, 130), kRaw32},
@@ -127,6 +129,7 @@ std::vector<ArchivePicture> PortraitPictures() {
       {"face_kv01", "HERO", Opaque(255, 240, 160), Opaque(50, 70, 120), kRaw32},
       {"face_kv02", "HERO", Opaque(255, 240, 160), Opaque(150, 70, 40), kPacked32},
   };
+  // clang-format on
   std::vector<ArchivePicture> pictures;
   for (const Character& who : kCharacters) pictures.push_back(Sheet(who));
   pictures.push_back(Shopkeeper());

@@ -49,6 +49,7 @@ constexpr Wave kNoise = Wave::kNoise;
 }  // namespace
 
 const std::vector<SoundEffectRecipe>& SoundEffectRecipes() {
+  // clang-format off
   static const std::vector<SoundEffectRecipe> recipes = {
       // Pick-up: two quick rising blips.
       {"\\se\\get.wav",
@@ -127,6 +128,7 @@ const std::vector<SoundEffectRecipe>& SoundEffectRecipes() {
        {Attack(Tremolo(T(kSine, 0.0, 0.5, 110, 110, 1.0, 0.2), 8, 0.6), 0.03),
         Attack(Tremolo(T(kSine, 0.0, 0.5, 220, 220, 0.5, 0.2), 8, 0.6), 0.03)}},
   };
+  // clang-format on
   return recipes;
 }
 
@@ -139,8 +141,8 @@ std::vector<uint8_t> MakeWaveFile(const std::vector<int16_t>& samples, uint32_t 
   PutTag(&out, "WAVE");
   PutTag(&out, "fmt ");
   PutU32(&out, 16);
-  PutU16(&out, 1);         // PCM
-  PutU16(&out, 1);         // mono
+  PutU16(&out, 1);  // PCM
+  PutU16(&out, 1);  // mono
   PutU32(&out, rate);
   PutU32(&out, rate * 2);  // bytes a second
   PutU16(&out, 2);         // bytes a sample frame

@@ -134,14 +134,14 @@ void PaintPlate(Canvas* c, Rgba fill, Rgba border, int borderWidth) {
 }
 
 void PaintLabelPlate(Canvas* c, const std::string& text, Rgba fill, Rgba border, Rgba ink) {
-  const int border_width = c->height() >= 40 ? 3 : 2;
-  PaintPlate(c, fill, border, border_width);
+  const int borderWidth = c->height() >= 40 ? 3 : 2;
+  PaintPlate(c, fill, border, borderWidth);
   // The glyphs, their outline and a margin inside the border.
-  const int room_x = c->width() - 4 * border_width;
-  const int room_y = c->height() - 4 * border_width;
+  const int roomX = c->width() - 4 * borderWidth;
+  const int roomY = c->height() - 4 * borderWidth;
   int scale = 1;
-  while (TextWidth(text, scale + 1) + 2 * (scale + 1) <= room_x &&
-         (kGlyphHeight + 2) * (scale + 1) <= room_y)
+  while (TextWidth(text, scale + 1) + 2 * (scale + 1) <= roomX &&
+         (kGlyphHeight + 2) * (scale + 1) <= roomY)
     ++scale;
   DrawTextCentred(c, c->width() / 2, c->height() / 2, text, scale, scale, ink,
                   Rgba{16, 12, 32, 255});

@@ -173,7 +173,7 @@ std::string RecordProblem(const EnemyTemplate& t) {
     if (t.length[s] < 0 && -t.length[s] >= static_cast<int>(kTemplateSteps))
       return "a step jumps past the 20 steps";
     if (t.length[s] > 0 && s + 1 == kTemplateSteps) return "the last step runs on";
-    const float values[] = {t.angle[s], t.turn[s],      t.speed[s],     t.moveAngle[s],
+    const float values[] = {t.angle[s],    t.turn[s],      t.speed[s],    t.moveAngle[s],
                             t.moveTurn[s], t.alphaRate[s], t.scaleRate[s]};
     for (float v : values)
       if (!Finite(v)) return "a step value is not a number";
@@ -185,8 +185,8 @@ void Check(const std::string& folder, Problems* problems) {
   const std::string path = JoinPath(folder, kFile);
   std::vector<EnemyTemplate> tables(kStageCount * kTemplateCount);
   if (!ReadScrambledFile(path.c_str(), tables.data(), kStageFileBytes)) {
-    problems->push_back(std::string(kFile) + ": missing or not " +
-                        std::to_string(kStageFileBytes) + " bytes of templates");
+    problems->push_back(std::string(kFile) + ": missing or not " + std::to_string(kStageFileBytes) +
+                        " bytes of templates");
     return;
   }
   for (uint32_t s = 0; s < kStageCount; ++s) {

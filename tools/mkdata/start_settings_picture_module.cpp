@@ -75,8 +75,8 @@ void Check(const std::string& folder, Problems* problems) {
   const int32_t height = static_cast<int32_t>(GetU32(&bytes[22]));
   const uint32_t bits = GetU16(&bytes[28]);
   const uint32_t compression = GetU32(&bytes[30]);
-  if (width != kWidth || (height != static_cast<int32_t>(kHeight) &&
-                          height != -static_cast<int32_t>(kHeight))) {
+  if (width != kWidth ||
+      (height != static_cast<int32_t>(kHeight) && height != -static_cast<int32_t>(kHeight))) {
     problems->push_back(name + ": not " + std::to_string(kWidth) + "x" + std::to_string(kHeight));
     return;
   }

@@ -22,16 +22,11 @@ class NoiseSource {
 
 double Shape(Wave wave, double phase) {
   switch (wave) {
-    case Wave::kSine:
-      return std::sin(kTwoPi * phase);
-    case Wave::kSquare:
-      return phase < 0.5 ? 0.6 : -0.6;
-    case Wave::kTriangle:
-      return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-    case Wave::kSaw:
-      return (2.0 * phase - 1.0) * 0.7;
-    case Wave::kNoise:
-      break;
+    case Wave::kSine: return std::sin(kTwoPi * phase);
+    case Wave::kSquare: return phase < 0.5 ? 0.6 : -0.6;
+    case Wave::kTriangle: return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+    case Wave::kSaw: return (2.0 * phase - 1.0) * 0.7;
+    case Wave::kNoise: break;
   }
   return 0.0;
 }

@@ -19,7 +19,7 @@ struct Tone {
   double start = 0;   // seconds from the start of the buffer
   double length = 0;  // seconds
   double fromHz = 440;
-  double toHz = 440;  // the pitch glides exponentially from fromHz to toHz over the length
+  double toHz = 440;      // the pitch glides exponentially from fromHz to toHz over the length
   double attack = 0.005;  // seconds of linear rise
   double curve = 1;       // decay after the attack: (1 - t / length) ^ curve
   double gain = 1;

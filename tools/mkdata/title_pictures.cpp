@@ -28,11 +28,11 @@ ArchivePicture TitleMenu() {
     static const char* const kItems[kTitleMainItemCount] = {
         "はじめから", "ステージ練習", "リプレイ", "ショップ", "ランキング", "おわる"};
     static const char* const kDescriptions[kTitleMainItemCount] = {
-        "物語を最初から遊びます",         "クリアしたステージを練習します",
-        "保存したリプレイを見ます",       "ポイントで編成パーツを買います",
-        "難易度ごとの記録を見ます",       "ゲームを終わります"};
+        "物語を最初から遊びます",   "クリアしたステージを練習します",
+        "保存したリプレイを見ます", "ポイントで編成パーツを買います",
+        "難易度ごとの記録を見ます", "ゲームを終わります"};
     static const char* const kDifficulties[kTitleDifficultyCount] = {"かんたん", "ふつう",
-                                                                      "むずかしい", "とても難しい"};
+                                                                     "むずかしい", "とても難しい"};
     static const Rgba kBorders[kTitleMainItemCount] = {
         Opaque(255, 210, 90), Opaque(120, 220, 255), Opaque(130, 230, 130),
         Opaque(255, 160, 60), Opaque(200, 160, 255), Opaque(255, 110, 150)};
@@ -40,7 +40,8 @@ ArchivePicture TitleMenu() {
       Canvas item(p, TitleMainItem(i));
       PaintWordPlate(&item, kItems[i], kFill, kBorders[i], kInk);
       Canvas line(p, TitleDescription(i));
-      PaintWordPlate(&line, kDescriptions[i], Rgba{10, 12, 30, 200}, Shade(kBorders[i], 0.8f), kInk);
+      PaintWordPlate(&line, kDescriptions[i], Rgba{10, 12, 30, 200}, Shade(kBorders[i], 0.8f),
+                     kInk);
     }
     for (int i = 0; i < kTitleDifficultyCount; ++i) {
       Canvas item(p, TitleDifficultyItem(i));

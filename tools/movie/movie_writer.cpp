@@ -98,13 +98,15 @@ bool Fail(std::string* error, const char* why) {
 
 }  // namespace
 
-bool WriteAvi(const MovieSpec& spec, const PaintFrame& paint, const std::vector<std::int16_t>& samples,
-              std::vector<std::uint8_t>* out, std::string* error) {
+bool WriteAvi(const MovieSpec& spec, const PaintFrame& paint,
+              const std::vector<std::int16_t>& samples, std::vector<std::uint8_t>* out,
+              std::string* error) {
   out->clear();
   av_log_set_level(AV_LOG_ERROR);
   Writer w;
   MemoryFile file{out};
-  if (avformat_alloc_output_context2(&w.format, nullptr, "avi", nullptr) < 0) return Fail(error, "no AVI muxer");
+  if (avformat_alloc_output_context2(&w.format, nullptr, "avi", nullptr) < 0)
+    return Fail(error, "no AVI muxer");
   w.format->flags |= AVFMT_FLAG_BITEXACT;
   constexpr int kBuffer = 1 << 16;
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBuffer));
@@ -159,12 +161,14 @@ bool WriteAvi(const MovieSpec& spec, const PaintFrame& paint, const std::vector<
   auto sendSound = [&](std::size_t until) {
     until = std::min(until, soundFrames);
     while (w.audio && soundAt < until) {
-      const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(chunk), until - soundAt));
+      const int n =
+          static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(chunk), until - soundAt));
       av_frame_unref(w.frame);
       w.frame->format = AV_SAMPLE_FMT_S16;
       w.frame->nb_samples = n;
       w.frame->sample_rate = spec.sampleRate;
-      if (av_channel_layout_copy(&w.frame->ch_layout, &w.audio->ch_layout) < 0 || av_frame_get_buffer(w.frame, 0) < 0)
+      if (av_channel_layout_copy(&w.frame->ch_layout, &w.audio->ch_layout) < 0 ||
+          av_frame_get_buffer(w.frame, 0) < 0)
         return false;
       std::memcpy(w.frame->data[0], samples.data() + soundAt * spec.channels,
                   static_cast<std::size_t>(n) * spec.channels * sizeof(std::int16_t));
@@ -181,12 +185,14 @@ bool WriteAvi(const MovieSpec& spec, const PaintFrame& paint, const std::vector<
     w.frame->width = spec.width;
     w.frame->height = spec.height;
     if (av_frame_get_buffer(w.frame, 0) < 0) return Fail(error, "out of memory");
-    w.sws = sws_getCachedContext(w.sws, spec.width, spec.height, AV_PIX_FMT_BGRA, spec.width, spec.height,
-                                 AV_PIX_FMT_YUVJ420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
-                                 nullptr, nullptr);
+    w.sws = sws_getCachedContext(w.sws, spec.width, spec.height, AV_PIX_FMT_BGRA, spec.width,
+                                 spec.height, AV_PIX_FMT_YUVJ420P,
+                                 SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
+                                 nullptr);
     const std::uint8_t* planes[4] = {bgra.data(), nullptr, nullptr, nullptr};
     const int pitches[4] = {spec.width * 4, 0, 0, 0};
-    if (!w.sws || sws_scale(w.sws, planes, pitches, 0, spec.height, w.frame->data, w.frame->linesize) != spec.height)
+    if (!w.sws || sws_scale(w.sws, planes, pitches, 0, spec.height, w.frame->data,
+                            w.frame->linesize) != spec.height)
       return Fail(error, "cannot convert a picture");
     w.frame->pts = i;
     w.frame->quality = w.video->global_quality;
@@ -195,7 +201,8 @@ bool WriteAvi(const MovieSpec& spec, const PaintFrame& paint, const std::vector<
       return Fail(error, "cannot encode the sound");
   }
   if (!sendSound(soundFrames)) return Fail(error, "cannot encode the sound");
-  if ((w.video && !w.Encode(w.video, w.videoStream, nullptr)) || (w.audio && !w.Encode(w.audio, w.audioStream, nullptr)))
+  if ((w.video && !w.Encode(w.video, w.videoStream, nullptr)) ||
+      (w.audio && !w.Encode(w.audio, w.audioStream, nullptr)))
     return Fail(error, "cannot finish the streams");
   if (av_write_trailer(w.format) < 0) return Fail(error, "cannot write the index");
   avio_flush(w.io);

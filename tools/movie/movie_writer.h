@@ -13,10 +13,10 @@ struct MovieSpec {
   int width = 320;
   int height = 240;
   int fps = 30;
-  int frames = 0;        // 0: no picture stream
+  int frames = 0;  // 0: no picture stream
   int sampleRate = 22050;
-  int channels = 2;      // with no samples: no sound stream
-  int quality = 3;       // JPEG quantiser scale, 1 (best) to 31
+  int channels = 2;  // with no samples: no sound stream
+  int quality = 3;   // JPEG quantiser scale, 1 (best) to 31
 };
 
 // Paints picture `index` as width × height BGRA pixels (rows width × 4 bytes apart).
@@ -24,7 +24,8 @@ using PaintFrame = std::function<void(int index, std::uint8_t* bgra)>;
 
 // samples: interleaved in spec.channels; empty for a movie without sound. False with a reason
 // when the movie cannot be made.
-bool WriteAvi(const MovieSpec& spec, const PaintFrame& paint, const std::vector<std::int16_t>& samples,
-              std::vector<std::uint8_t>* out, std::string* error);
+bool WriteAvi(const MovieSpec& spec, const PaintFrame& paint,
+              const std::vector<std::int16_t>& samples, std::vector<std::uint8_t>* out,
+              std::string* error);
 
 }  // namespace movie_writer

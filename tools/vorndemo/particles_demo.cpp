@@ -92,7 +92,8 @@ uint32_t Add(uint32_t a, uint32_t b) {
 }
 
 void Check(Problems* problems) {
-  ExpectPixel(problems, "origin particle added to the clear colour", 320, 240, Add(kClear, kCentreColour));
+  ExpectPixel(problems, "origin particle added to the clear colour", 320, 240,
+              Add(kClear, kCentreColour));
   ExpectPixel(problems, "ribbon point below the origin", 320, 312, kRibbonColour & 0xFFFFFF);
 }
 

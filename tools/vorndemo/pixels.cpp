@@ -44,8 +44,7 @@ uint32_t BackBufferPixel(int32_t x, int32_t y) {
       out = Widen((p >> 10) & 31, 5) << 16 | Widen((p >> 5) & 31, 5) << 8 | Widen(p & 31, 5);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   VornGraphics::UnlockBackBuffer();
   return out;
@@ -60,10 +59,12 @@ void ExpectPixel(Problems* problems, const char* name, int32_t x, int32_t y, uin
   const uint32_t got = BackBufferPixel(x, y);
   const int tolerance = ChannelTolerance();
   for (int shift = 0; shift <= 16; shift += 8) {
-    const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
+    const int a = static_cast<int>((got >> shift) & 0xFF),
+              b = static_cast<int>((expected >> shift) & 0xFF);
     if (std::abs(a - b) > tolerance) {
       char line[160];
-      std::snprintf(line, sizeof line, "%s (%d, %d): 0x%06X, expected 0x%06X", name, x, y, got, expected);
+      std::snprintf(line, sizeof line, "%s (%d, %d): 0x%06X, expected 0x%06X", name, x, y, got,
+                    expected);
       problems->push_back(line);
       return;
     }

@@ -91,7 +91,8 @@ int Run(int argc, char** argv) {
   }
   if (!options.demo) return Usage();
   if (headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  options.shot = Absolute(options.shot.empty() ? std::string(options.demo->name) + ".bmp" : options.shot);
+  options.shot =
+      Absolute(options.shot.empty() ? std::string(options.demo->name) + ".bmp" : options.shot);
   options.logName = std::string("vorndemo_") + options.demo->name + ".log";
 
   VornSetProcessArguments(argc, argv);
@@ -106,9 +107,11 @@ int Run(int argc, char** argv) {
     problems.push_back("device resources alive after shutdown: " + std::to_string(live));
   if (const size_t pages = platform::testing::LiveVirtualAllocations())
     problems.push_back("page allocations alive after shutdown: " + std::to_string(pages));
-  for (const std::string& p : problems) std::fprintf(stderr, "vorndemo %s: %s\n", options.demo->name, p.c_str());
+  for (const std::string& p : problems)
+    std::fprintf(stderr, "vorndemo %s: %s\n", options.demo->name, p.c_str());
   if (!problems.empty()) return 1;
-  std::printf("vorndemo %s: %d frames, saved %s\n", options.demo->name, options.frames, options.shot.c_str());
+  std::printf("vorndemo %s: %d frames, saved %s\n", options.demo->name, options.frames,
+              options.shot.c_str());
   return 0;
 }
 
@@ -149,7 +152,8 @@ int GameMain(int, char**) {
     VornGraphics::Present();
     ++frame;
   }
-  if (frame < options.frames) vorndemo::problems.push_back("the window closed before the last frame");
+  if (frame < options.frames)
+    vorndemo::problems.push_back("the window closed before the last frame");
   demo.teardown();
   return 0;
 }

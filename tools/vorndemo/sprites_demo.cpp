@@ -19,9 +19,10 @@ constexpr uint32_t kTiltedSprites = 400;
 constexpr uint32_t kShadeSprites = 48;
 
 // The swarm stays above y 384 even at its largest, the perspective field keeps to x 100 to 500
-// below it, and the bottom corners stay bare. The checked shapes. The marker sits at the centre of the depth scaling, at depth 0 (on top of
-// the swarm): scaled, it stays centred there. The tilted marker's centre projects onto its own
-// centre whatever the angles. The shade square lies on the bare background.
+// below it, and the bottom corners stay bare. The checked shapes. The marker sits at the centre of
+// the depth scaling, at depth 0 (on top of the swarm): scaled, it stays centred there. The tilted
+// marker's centre projects onto its own centre whatever the angles. The shade square lies on the
+// bare background.
 constexpr float kScaleX = 320, kScaleY = 190;
 constexpr RECT kMarker{300, 170, 340, 210};
 constexpr uint32_t kMarkerColour = 0xFFFF4020u;
@@ -41,7 +42,8 @@ bool MakeBall(std::string* error) {
   ball = CreateTexture(64, 64, 1, nullptr);
   void* bits = nullptr;
   int32_t pitch = 0;
-  if (!ball || !ball->IsValid() || ball->GetFormat() != D3DFMT_A8R8G8B8 || !ball->Lock(&bits, &pitch)) {
+  if (!ball || !ball->IsValid() || ball->GetFormat() != D3DFMT_A8R8G8B8 ||
+      !ball->Lock(&bits, &pitch)) {
     *error = "no 32-bit texture for the sprites";
     return false;
   }
@@ -49,8 +51,10 @@ bool MakeBall(std::string* error) {
     for (int x = 0; x < 64; ++x) {
       const float r = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f);
       uint32_t alpha = 0;
-      if (r <= 20.0f) alpha = 255;
-      else if (r < 31.0f) alpha = static_cast<uint32_t>(255.0f * (31.0f - r) / 11.0f);
+      if (r <= 20.0f)
+        alpha = 255;
+      else if (r < 31.0f)
+        alpha = static_cast<uint32_t>(255.0f * (31.0f - r) / 11.0f);
       const uint32_t shadeOfRing = r <= 20.0f ? 0xFFFFFFu : 0xC0E0FFu;
       const uint32_t pixel = alpha << 24 | shadeOfRing;
       std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &pixel, 4);
@@ -85,7 +89,8 @@ bool Setup(std::string* error) {
 }
 
 uint32_t Palette(uint32_t i) {
-  static const uint32_t colours[6] = {0xFFFFD040u, 0xFF60FF90u, 0xFF70A0FFu, 0xFFFF70C0u, 0xFFFFFFFFu, 0xFFB080FFu};
+  static const uint32_t colours[6] = {0xFFFFD040u, 0xFF60FF90u, 0xFF70A0FFu,
+                                      0xFFFF70C0u, 0xFFFFFFFFu, 0xFFB080FFu};
   return colours[i % 6];
 }
 
@@ -97,11 +102,11 @@ void Frame(int frame) {
     const float x = 320.0f + 200.0f * std::sin(t * (1.0f + Hash(i, 2)));
     const float y = 190.0f + 105.0f * std::cos(t * (0.7f + Hash(i, 3)));
     const int32_t half = 8 + static_cast<int32_t>(Hash(i, 4) * 14.0f);
-    const RECT dest{static_cast<LONG>(x) - half, static_cast<LONG>(y) - half, static_cast<LONG>(x) + half,
-                    static_cast<LONG>(y) + half};
+    const RECT dest{static_cast<LONG>(x) - half, static_cast<LONG>(y) - half,
+                    static_cast<LONG>(x) + half, static_cast<LONG>(y) + half};
     const float depth = 2000.0f + Hash(i, 5) * 60000.0f;
-    swarm->DrawSquareRotate(&dest, depth, &source, Palette(i), static_cast<uint32_t>(i * 977 + frame * 300), half,
-                            half, 1);
+    swarm->DrawSquareRotate(&dest, depth, &source, Palette(i),
+                            static_cast<uint32_t>(i * 977 + frame * 300), half, half, 1);
   }
   swarm->DrawSquare(&kMarker, 0.0f, &source, kMarkerColour, 1);
 
@@ -123,8 +128,8 @@ void Frame(int frame) {
                     static_cast<LONG>(y) + 12};
     // Away from the marker, whose pixel is checked.
     if (dest.right > 280 && dest.left < 360 && dest.bottom > 130 && dest.top < 250) continue;
-    shade->DrawSquareRotate(&dest, 0.0f, &source, 0xFF402010u, static_cast<uint32_t>(frame * 500 + i * 3000), 12,
-                            12, 0);
+    shade->DrawSquareRotate(&dest, 0.0f, &source, 0xFF402010u,
+                            static_cast<uint32_t>(frame * 500 + i * 3000), 12, 12, 0);
   }
   swarm->Rendering();
   tilted->Rendering();
@@ -137,7 +142,8 @@ void Check(Problems* problems) {
   // Opaque centres of the ball (white) times the colour.
   ExpectPixel(problems, "marker on top of the sorted swarm", static_cast<int32_t>(kScaleX),
               static_cast<int32_t>(kScaleY), kMarkerColour & 0xFFFFFF);
-  ExpectPixel(problems, "centre of the tilted marker", (kTiltedMarker.left + kTiltedMarker.right) / 2,
+  ExpectPixel(problems, "centre of the tilted marker",
+              (kTiltedMarker.left + kTiltedMarker.right) / 2,
               (kTiltedMarker.top + kTiltedMarker.bottom) / 2, kTiltedColour & 0xFFFFFF);
   // Sub: the background less the square's colour, each channel floored at 0.
   uint32_t shaded = 0;
@@ -145,11 +151,11 @@ void Check(Problems* problems) {
     const uint32_t a = Channel(kClear, shift), b = Channel(kShadeColour, shift);
     shaded |= (a > b ? a - b : 0) << shift;
   }
-  ExpectPixel(problems, "inside the Sub square", (kShade.left + kShade.right) / 2, (kShade.top + kShade.bottom) / 2,
-              shaded);
+  ExpectPixel(problems, "inside the Sub square", (kShade.left + kShade.right) / 2,
+              (kShade.top + kShade.bottom) / 2, shaded);
   ExpectPixel(problems, "bare background", kBareX, kBareY, kClear & 0xFFFFFF);
-  ExpectPixel(problems, "background beside the Sub square", kShade.right + 2, (kShade.top + kShade.bottom) / 2,
-              kClear & 0xFFFFFF);
+  ExpectPixel(problems, "background beside the Sub square", kShade.right + 2,
+              (kShade.top + kShade.bottom) / 2, kClear & 0xFFFFFF);
 }
 
 void Teardown() {

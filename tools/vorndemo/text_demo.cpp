@@ -48,7 +48,8 @@ bool WriteZfd(const std::string& zfd, const std::string& archive, std::string* e
       *error = "the rendered sheet cannot be read";
       return false;
     }
-    zagwriter::Picture picture{static_cast<uint32_t>(sheet->GetWidth()), static_cast<uint32_t>(sheet->GetHeight()), {}};
+    zagwriter::Picture picture{
+        static_cast<uint32_t>(sheet->GetWidth()), static_cast<uint32_t>(sheet->GetHeight()), {}};
     for (uint32_t y = 0; y < picture.height; ++y) {
       const uint8_t* row = static_cast<uint8_t*>(bits) + y * static_cast<uint32_t>(pitch);
       picture.bgra.insert(picture.bgra.end(), row, row + 4 * picture.width);
@@ -74,7 +75,8 @@ bool Setup(std::string* error) {
   buffer->AddKanaSet();
   buffer->AddAlphabetSet();
   buffer->AddNumberSet();
-  buffer->AddBuffer("ーのフォント作文字回", static_cast<uint32_t>(std::strlen("ーのフォント作文字回")));
+  buffer->AddBuffer("ーのフォント作文字回",
+                    static_cast<uint32_t>(std::strlen("ーのフォント作文字回")));
   buffer->Compact();
   gdiFont = CreateFontSprite(buffer, 256, TRUE, kFace, kSize, FALSE, nullptr);
   buffer->Release();
@@ -86,7 +88,8 @@ bool Setup(std::string* error) {
   const std::string folder = VornApp::GetExeDirectory();
   const std::string zfd = folder + "\\vorndemo_text.zfd", archive = folder + "\\vorndemo_text.dat";
   std::string zfdOnDisk, archiveOnDisk;
-  if (!platform::NativePath(zfd.c_str(), false, &zfdOnDisk) || !platform::NativePath(archive.c_str(), false, &archiveOnDisk)) {
+  if (!platform::NativePath(zfd.c_str(), false, &zfdOnDisk) ||
+      !platform::NativePath(archive.c_str(), false, &archiveOnDisk)) {
     *error = "no folder for the ZFD font";
     return false;
   }
@@ -151,7 +154,8 @@ bool Inked(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 // The fixed-pitch rectangle of character k (all two-byte, none a space) of a line.
-void CheckCharacter(Problems* problems, VornFontSprite* font, const char* line, int k, int32_t y, const char* what) {
+void CheckCharacter(Problems* problems, VornFontSprite* font, const char* line, int k, int32_t y,
+                    const char* what) {
   const char* ch = line + 2 * k;
   int32_t a = 0;
   uint32_t b = 0;
@@ -166,11 +170,13 @@ void Check(Problems* problems) {
   CheckCharacter(problems, zfdFont, kZfdLine, 3, kZfdY, "the fourth ZFD character");
   CheckCharacter(problems, gdiFont, kGdiLine, 5, kGdiY, "the sixth GDI character");
   // Nothing above the first line or left of the lines.
-  if (Inked(kLineX - 8, kZfdY, kLineX - 1, kPatternY + kSize)) problems->push_back("ink left of the lines");
+  if (Inked(kLineX - 8, kZfdY, kLineX - 1, kPatternY + kSize))
+    problems->push_back("ink left of the lines");
   if (Inked(kLineX, kZfdY - 10, 600, kZfdY - 1)) problems->push_back("ink above the first line");
   // The ZFD line ends at its last advance: the pen stops at x + width.
   const int32_t end = kLineX + zfdFont->GetStringWidth(kZfdLine);
-  if (Inked(end + 2, kZfdY, end + 40, kZfdY + kSize)) problems->push_back("ink after the end of the ZFD line");
+  if (Inked(end + 2, kZfdY, end + 40, kZfdY + kSize))
+    problems->push_back("ink after the end of the ZFD line");
   // The patterned line shows both stripe colours (0xFF8040 and 0x40C0FF times white ink).
   bool orange = false, blue = false;
   for (int32_t y = kPatternY; y < kPatternY + kSize + 2; ++y)

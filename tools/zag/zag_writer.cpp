@@ -30,9 +30,7 @@ std::vector<uint8_t> ToLayout(const Picture& picture, uint32_t format) {
         PutU16(out, n4(p[3]) | (n4(p[2]) << 4) | (n4(p[1]) << 8) | (n4(p[0]) << 12));
         break;
       }
-      case 1:
-        out.insert(out.end(), p, p + 4);
-        break;
+      case 1: out.insert(out.end(), p, p + 4); break;
       case 2:
         for (int k = 0; k < 4; ++k) PutU16(out, p[k] * 257u);
         break;
@@ -66,22 +64,20 @@ bool Archive::AddPicture(const std::string& name, const Picture& picture, uint32
   if (format >= 4 && format <= 7) {
     std::vector<uint8_t> packed = Pack(raw);
     if (!packed.empty()) {
-      AddEntry(name, picture.width, picture.height, format,
-               static_cast<uint32_t>(packed.size()), packed);
+      AddEntry(name, picture.width, picture.height, format, static_cast<uint32_t>(packed.size()),
+               packed);
       return true;
     }
-    AddEntry(name, picture.width, picture.height, format - 4,
-             static_cast<uint32_t>(raw.size()), raw);
+    AddEntry(name, picture.width, picture.height, format - 4, static_cast<uint32_t>(raw.size()),
+             raw);
     return false;
   }
-  AddEntry(name, picture.width, picture.height, format, static_cast<uint32_t>(raw.size()),
-           raw);
+  AddEntry(name, picture.width, picture.height, format, static_cast<uint32_t>(raw.size()), raw);
   return true;
 }
 
-void Archive::AddEntry(const std::string& name, uint32_t width, uint32_t height,
-                       uint32_t format, uint32_t storedSizeField,
-                       const std::vector<uint8_t>& stored) {
+void Archive::AddEntry(const std::string& name, uint32_t width, uint32_t height, uint32_t format,
+                       uint32_t storedSizeField, const std::vector<uint8_t>& stored) {
   uint8_t field[16] = {};
   std::memcpy(field, name.data(), name.size() < 16 ? name.size() : 16);
   entries_.insert(entries_.end(), field, field + 16);

@@ -16,7 +16,9 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 }  // namespace
 
 void Font::SetGlyph(int32_t index, const Glyph& glyph) {
-  if (index < static_cast<int32_t>(kFirstRecord) || index >= static_cast<int32_t>(kFirstRecord + kRecordCount)) return;
+  if (index < static_cast<int32_t>(kFirstRecord) ||
+      index >= static_cast<int32_t>(kFirstRecord + kRecordCount))
+    return;
   records_[static_cast<size_t>(index) - kFirstRecord] = glyph;
 }
 
@@ -34,7 +36,8 @@ std::vector<uint8_t> Font::Bytes() const {
     out.insert(out.end(), field, field + kNameSize);
   }
   for (const Glyph& g : records_) {
-    for (int32_t v : {g.sheet, g.left, g.top, g.right, g.bottom, g.a}) PutU32(out, static_cast<uint32_t>(v));
+    for (int32_t v : {g.sheet, g.left, g.top, g.right, g.bottom, g.a})
+      PutU32(out, static_cast<uint32_t>(v));
     PutU32(out, g.b);
     PutU32(out, static_cast<uint32_t>(g.c));
   }

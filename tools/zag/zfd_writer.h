@@ -35,7 +35,9 @@ class Font {
   void AddSheet(const std::string& name) { names_.push_back(name); }
   // The record of a glyph index from 223 to 10,752 (others are ignored: the file has no room).
   void SetGlyph(int32_t index, const Glyph& glyph);
-  const Glyph& GetGlyph(int32_t index) const { return records_[static_cast<size_t>(index) - kFirstRecord]; }
+  const Glyph& GetGlyph(int32_t index) const {
+    return records_[static_cast<size_t>(index) - kFirstRecord];
+  }
 
   void SetMagic(const char magic[4]);
   // Writes this count in the header instead of the number of names.

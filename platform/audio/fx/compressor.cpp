@@ -22,7 +22,8 @@ class Compressor final : public Effect {
     attack_ = Coefficient(std::clamp(p.attack_ms, 0.01f, 500.0f));
     release_ = Coefficient(std::clamp(p.release_ms, 50.0f, 3000.0f));
     slope_ = 1.0f - 1.0f / std::clamp(p.ratio, 1.0f, 100.0f);
-    predelay_ = static_cast<std::size_t>(std::clamp(p.predelay_ms, 0.0f, 4.0f) * kRate / 1000.0 + 0.5);
+    predelay_ =
+        static_cast<std::size_t>(std::clamp(p.predelay_ms, 0.0f, 4.0f) * kRate / 1000.0 + 0.5);
     detector_.Resize(predelay_ + 1);
   }
 
@@ -34,7 +35,8 @@ class Compressor final : public Effect {
       // Peak follower: rises at once, falls with the release time.
       peak_ = heard > peak_ ? heard : Flush(heard + (peak_ - heard) * release_);
       const float level_db = peak_ > 1e-9f ? 20.0f * std::log10(peak_) : -180.0f;
-      const float target = level_db > p_.threshold_db ? -(level_db - p_.threshold_db) * slope_ : 0.0f;
+      const float target =
+          level_db > p_.threshold_db ? -(level_db - p_.threshold_db) * slope_ : 0.0f;
       const float k = target < reduction_db_ ? attack_ : release_;
       reduction_db_ = target + (reduction_db_ - target) * k;
       const float g = DbToGain(reduction_db_ + std::clamp(p_.gain_db, -60.0f, 60.0f));
@@ -64,6 +66,8 @@ class Compressor final : public Effect {
 
 }  // namespace
 
-std::shared_ptr<Effect> MakeCompressor(const CompressorParameters& p) { return std::make_shared<Compressor>(p); }
+std::shared_ptr<Effect> MakeCompressor(const CompressorParameters& p) {
+  return std::make_shared<Compressor>(p);
+}
 
 }  // namespace platform::audio::fx

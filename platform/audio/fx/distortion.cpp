@@ -53,6 +53,8 @@ class Distortion final : public Effect {
 
 }  // namespace
 
-std::shared_ptr<Effect> MakeDistortion(const DistortionParameters& p) { return std::make_shared<Distortion>(p); }
+std::shared_ptr<Effect> MakeDistortion(const DistortionParameters& p) {
+  return std::make_shared<Distortion>(p);
+}
 
 }  // namespace platform::audio::fx

@@ -97,7 +97,9 @@ class Oscillator {
   // -1..1
   static float Sine(double phase) { return static_cast<float>(std::sin(2.0 * kPi * phase)); }
   // -1 at phase 0, +1 at phase 1/2.
-  static float Triangle(double phase) { return static_cast<float>(1.0 - 4.0 * std::fabs(phase - 0.5)); }
+  static float Triangle(double phase) {
+    return static_cast<float>(1.0 - 4.0 * std::fabs(phase - 0.5));
+  }
 
  private:
   double phase_ = 0.0;

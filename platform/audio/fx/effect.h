@@ -43,15 +43,17 @@ struct EchoParameters {
 // delay × (1 + depth) and back; the right channel's oscillator runs `phase_degrees` ahead.
 struct ModulatedDelayParameters {
   float wet_dry_mix;
-  float depth;          // percent
-  float feedback;       // percent, −99..99
-  float frequency;      // hertz
-  bool sine;            // else triangle
+  float depth;      // percent
+  float feedback;   // percent, −99..99
+  float frequency;  // hertz
+  bool sine;        // else triangle
   float delay_ms;
   float phase_degrees;  // −180, −90, 0, 90 or 180
 };
-inline constexpr ModulatedDelayParameters kChorusDefaults{50.0f, 10.0f, 25.0f, 1.1f, true, 16.0f, 90.0f};
-inline constexpr ModulatedDelayParameters kFlangerDefaults{50.0f, 100.0f, -50.0f, 0.25f, true, 2.0f, 0.0f};
+inline constexpr ModulatedDelayParameters kChorusDefaults{50.0f, 10.0f, 25.0f, 1.1f,
+                                                          true,  16.0f, 90.0f};
+inline constexpr ModulatedDelayParameters kFlangerDefaults{50.0f, 100.0f, -50.0f, 0.25f,
+                                                           true,  2.0f,   0.0f};
 
 struct CompressorParameters {
   float gain_db = 0.0f;  // make-up gain after compression
@@ -82,18 +84,18 @@ struct ParamEqParameters {
 };
 
 struct I3DL2Parameters {
-  std::int32_t room = -1000;          // mB, level of the whole room effect
-  std::int32_t room_hf = -100;        // mB, its level at the HF reference
+  std::int32_t room = -1000;    // mB, level of the whole room effect
+  std::int32_t room_hf = -100;  // mB, its level at the HF reference
   float room_rolloff_factor = 0.0f;
-  float decay_time = 1.49f;           // s, at low frequencies
-  float decay_hf_ratio = 0.83f;       // decay time at the HF reference / decay_time
-  std::int32_t reflections = -2602;   // mB, relative to room
-  float reflections_delay = 0.007f;   // s, first reflection after the direct sound
-  std::int32_t reverb = 200;          // mB, relative to room
-  float reverb_delay = 0.011f;        // s, late reverberation after the first reflection
-  float diffusion = 100.0f;           // percent: echo density of the tail
-  float density = 100.0f;             // percent: modal density of the tail
-  float hf_reference = 5000.0f;       // Hz
+  float decay_time = 1.49f;          // s, at low frequencies
+  float decay_hf_ratio = 0.83f;      // decay time at the HF reference / decay_time
+  std::int32_t reflections = -2602;  // mB, relative to room
+  float reflections_delay = 0.007f;  // s, first reflection after the direct sound
+  std::int32_t reverb = 200;         // mB, relative to room
+  float reverb_delay = 0.011f;       // s, late reverberation after the first reflection
+  float diffusion = 100.0f;          // percent: echo density of the tail
+  float density = 100.0f;            // percent: modal density of the tail
+  float hf_reference = 5000.0f;      // Hz
 };
 
 // The 30 I3DL2 environments, 0 (default) to 29 (plate); false for any other number.

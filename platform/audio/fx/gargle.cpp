@@ -11,12 +11,15 @@ namespace {
 
 class Gargle final : public Effect {
  public:
-  explicit Gargle(const GargleParameters& p) : p_(p) { lfo_.Start(std::clamp<std::uint32_t>(p.rate_hz, 1, 1000)); }
+  explicit Gargle(const GargleParameters& p) : p_(p) {
+    lfo_.Start(std::clamp<std::uint32_t>(p.rate_hz, 1, 1000));
+  }
 
   void Process(float* s, std::size_t frames) override {
     for (std::size_t i = 0; i < frames; ++i) {
       const double phase = lfo_.Phase();
-      const float g = p_.square ? (phase < 0.5 ? 1.0f : 0.0f) : static_cast<float>(1.0 - std::fabs(2.0 * phase - 1.0));
+      const float g = p_.square ? (phase < 0.5 ? 1.0f : 0.0f)
+                                : static_cast<float>(1.0 - std::fabs(2.0 * phase - 1.0));
       s[2 * i] *= g;
       s[2 * i + 1] *= g;
       lfo_.Advance();
@@ -24,7 +27,8 @@ class Gargle final : public Effect {
   }
 
   void Describe(std::vector<Description>& out) const override {
-    out.push_back({"gargle", {{"rate_hz", p_.rate_hz}, {"waveform_square", p_.square ? 1.0 : 0.0}}});
+    out.push_back(
+        {"gargle", {{"rate_hz", p_.rate_hz}, {"waveform_square", p_.square ? 1.0 : 0.0}}});
   }
 
  private:
@@ -34,6 +38,8 @@ class Gargle final : public Effect {
 
 }  // namespace
 
-std::shared_ptr<Effect> MakeGargle(const GargleParameters& p) { return std::make_shared<Gargle>(p); }
+std::shared_ptr<Effect> MakeGargle(const GargleParameters& p) {
+  return std::make_shared<Gargle>(p);
+}
 
 }  // namespace platform::audio::fx

@@ -6,6 +6,7 @@
 namespace platform::audio::fx {
 namespace {
 
+// clang-format off
 constexpr I3DL2Parameters kPresets[kI3DL2PresetCount] = {
     {-1000, -100, 0.0f, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f, 100.0f, 100.0f, 5000.0f},    // default
     {-1000, -100, 0.0f, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f, 100.0f, 100.0f, 5000.0f},    // generic
@@ -38,6 +39,7 @@ constexpr I3DL2Parameters kPresets[kI3DL2PresetCount] = {
     {-1000, -600, 0.0f, 1.80f, 0.70f, -2000, 0.030f, -1400, 0.060f, 100.0f, 100.0f, 5000.0f},  // large hall
     {-1000, -200, 0.0f, 1.30f, 0.90f, 0, 0.002f, 0, 0.010f, 100.0f, 75.0f, 5000.0f},           // plate
 };
+// clang-format on
 
 }  // namespace
 

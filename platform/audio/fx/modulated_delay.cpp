@@ -12,7 +12,8 @@ namespace {
 
 class ModulatedDelay final : public Effect {
  public:
-  ModulatedDelay(const char* name, const ModulatedDelayParameters& p, float max_delay_ms) : name_(name), p_(p) {
+  ModulatedDelay(const char* name, const ModulatedDelayParameters& p, float max_delay_ms)
+      : name_(name), p_(p) {
     centre_ = std::clamp(p.delay_ms, 0.0f, max_delay_ms) * kRate / 1000.0;
     swing_ = centre_ * std::clamp(p.depth, 0.0f, 100.0f) / 100.0;
     wet_ = std::clamp(p.wet_dry_mix, 0.0f, 100.0f) / 100.0f;

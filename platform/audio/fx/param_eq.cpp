@@ -12,7 +12,8 @@ class ParamEq final : public Effect {
   explicit ParamEq(const ParamEqParameters& p) : p_(p) {
     const double octaves = std::clamp(p.bandwidth_semitones, 1.0f, 36.0f) / 12.0;
     const double db = std::clamp(p.gain_db, -15.0f, 15.0f);
-    for (auto& band : band_) band = Biquad::Peaking(std::clamp(p.center_hz, 80.0f, 16000.0f), octaves, db);
+    for (auto& band : band_)
+      band = Biquad::Peaking(std::clamp(p.center_hz, 80.0f, 16000.0f), octaves, db);
   }
 
   void Process(float* s, std::size_t frames) override {
@@ -24,7 +25,9 @@ class ParamEq final : public Effect {
 
   void Describe(std::vector<Description>& out) const override {
     out.push_back({"param_eq",
-                   {{"center_hz", p_.center_hz}, {"bandwidth_semitones", p_.bandwidth_semitones}, {"gain_db", p_.gain_db}}});
+                   {{"center_hz", p_.center_hz},
+                    {"bandwidth_semitones", p_.bandwidth_semitones},
+                    {"gain_db", p_.gain_db}}});
   }
 
  private:
@@ -34,6 +37,8 @@ class ParamEq final : public Effect {
 
 }  // namespace
 
-std::shared_ptr<Effect> MakeParamEq(const ParamEqParameters& p) { return std::make_shared<ParamEq>(p); }
+std::shared_ptr<Effect> MakeParamEq(const ParamEqParameters& p) {
+  return std::make_shared<ParamEq>(p);
+}
 
 }  // namespace platform::audio::fx

@@ -25,10 +25,13 @@ constexpr int kLines = 8;
 constexpr std::array<double, kLines> kLineMs = {25.3, 26.9, 28.9, 30.7, 32.2, 33.8, 35.3, 36.7};
 constexpr std::array<double, 4> kDiffuserMs = {3.2, 2.4, 8.6, 6.3};
 constexpr int kTaps = 6;
-constexpr std::array<double, kTaps> kTapMs[2] = {{0.0, 3.1, 7.3, 11.9, 17.1, 23.3}, {1.3, 4.7, 9.1, 13.7, 19.9, 26.1}};
+constexpr std::array<double, kTaps> kTapMs[2] = {{0.0, 3.1, 7.3, 11.9, 17.1, 23.3},
+                                                 {1.3, 4.7, 9.1, 13.7, 19.9, 26.1}};
 constexpr std::array<float, kTaps> kTapGain = {0.62f, -0.48f, 0.39f, -0.31f, 0.25f, -0.2f};
 
-std::size_t Samples(double seconds) { return static_cast<std::size_t>(std::max(seconds, 0.0) * kRate + 0.5); }
+std::size_t Samples(double seconds) {
+  return static_cast<std::size_t>(std::max(seconds, 0.0) * kRate + 0.5);
+}
 
 // Pole of y = (1 − a)·x + a·y whose gain at `w` radians per sample is `ratio` of its gain at
 // 0 Hz (0 when the ratio asks for no cut).
@@ -110,7 +113,8 @@ class I3DL2Reverb final : public Reverb {
         sum += damped_[l];
       }
       const float mix = sum * (2.0f / kLines);
-      for (int l = 0; l < kLines; ++l) line_[l].Write(damped_[l] - mix + ((l & 1) ? -late_in : late_in));
+      for (int l = 0; l < kLines; ++l)
+        line_[l].Write(damped_[l] - mix + ((l & 1) ? -late_in : late_in));
       const float late_l = 0.5f * (out[0] + out[2] + out[4] + out[6]);
       const float late_r = 0.5f * (out[1] + out[3] + out[5] + out[7]);
       f[0] += early[0] * early_gain_ + late_l * late_gain_;
@@ -139,15 +143,19 @@ class I3DL2Reverb final : public Reverb {
     p_ = p;
     const double decay = std::clamp(static_cast<double>(p.decay_time), 0.1, 20.0);
     const double hf_ratio = std::clamp(static_cast<double>(p.decay_hf_ratio), 0.1, 2.0);
-    const double w_ref = 2.0 * kPi * ClampToBand(std::clamp(static_cast<double>(p.hf_reference), 20.0, 20000.0)) / kRate;
+    const double w_ref =
+        2.0 * kPi * ClampToBand(std::clamp(static_cast<double>(p.hf_reference), 20.0, 20000.0)) /
+        kRate;
     const double room = std::clamp(p.room, -10000, 0);
     room_hf_ = Shelf();
     room_hf_.Set(MbToGain(std::clamp(p.room_hf, -10000, 0)), w_ref);
     early_gain_ = MbToGain(room + std::clamp(p.reflections, -10000, 1000));
     late_gain_ = MbToGain(room + std::clamp(p.reverb, -10000, 2000));
 
-    const std::size_t first = Samples(std::clamp(static_cast<double>(p.reflections_delay), 0.0, 0.3));
-    late_delay_ = std::max<std::size_t>(1, first + Samples(std::clamp(static_cast<double>(p.reverb_delay), 0.0, 0.1)));
+    const std::size_t first =
+        Samples(std::clamp(static_cast<double>(p.reflections_delay), 0.0, 0.3));
+    late_delay_ = std::max<std::size_t>(
+        1, first + Samples(std::clamp(static_cast<double>(p.reverb_delay), 0.0, 0.1)));
     std::size_t longest = late_delay_;
     for (int c = 0; c < 2; ++c)
       for (int k = 0; k < kTaps; ++k) {
@@ -162,7 +170,8 @@ class I3DL2Reverb final : public Reverb {
     for (int d = 0; d < 4; ++d) {
       diffuser_len_[d] = Samples(kDiffuserMs[d] / 1000.0);
       diffuser_[d].Resize(diffuser_len_[d]);
-      diffusion_[d] = static_cast<float>(std::min(diffusion, std::pow(10.0, -12.0 * kDiffuserMs[d] / 1000.0 / decay)));
+      diffusion_[d] = static_cast<float>(
+          std::min(diffusion, std::pow(10.0, -12.0 * kDiffuserMs[d] / 1000.0 / decay)));
     }
 
     const double scale = 0.4 + 0.6 * std::clamp(static_cast<double>(p.density), 0.0, 100.0) / 100.0;
@@ -201,6 +210,8 @@ class I3DL2Reverb final : public Reverb {
 
 }  // namespace
 
-std::shared_ptr<Reverb> MakeReverb(const I3DL2Parameters& p) { return std::make_shared<I3DL2Reverb>(p); }
+std::shared_ptr<Reverb> MakeReverb(const I3DL2Parameters& p) {
+  return std::make_shared<I3DL2Reverb>(p);
+}
 
 }  // namespace platform::audio::fx

@@ -20,15 +20,24 @@ typedef GUID MSPID;
 typedef const MSPID& REFMSPID;
 typedef void(STDMETHODCALLTYPE* PAPCFUNC)(DWORD_PTR);
 
-DEFINE_GUID(CLSID_AMMultiMediaStream, 0x49C47CE5, 0x9BA4, 0x11D0, 0x82, 0x12, 0x00, 0xC0, 0x4F, 0xC3, 0x2C, 0x45);
-DEFINE_GUID(IID_IMultiMediaStream, 0xB502D1BC, 0x9A57, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D);
-DEFINE_GUID(IID_IMediaStream, 0xB502D1BD, 0x9A57, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D);
-DEFINE_GUID(IID_IStreamSample, 0xB502D1BE, 0x9A57, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D);
-DEFINE_GUID(IID_IAMMultiMediaStream, 0xBEBE595C, 0x9A6F, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D);
-DEFINE_GUID(IID_IDirectDrawMediaStream, 0xF4104FCE, 0x9A70, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D);
-DEFINE_GUID(IID_IDirectDrawStreamSample, 0xF4104FCF, 0x9A70, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D);
-DEFINE_GUID(MSPID_PrimaryVideo, 0xA35FF56A, 0x9FDA, 0x11D0, 0x8F, 0xDF, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D);
-DEFINE_GUID(MSPID_PrimaryAudio, 0xA35FF56B, 0x9FDA, 0x11D0, 0x8F, 0xDF, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D);
+DEFINE_GUID(CLSID_AMMultiMediaStream, 0x49C47CE5, 0x9BA4, 0x11D0, 0x82, 0x12, 0x00, 0xC0, 0x4F,
+            0xC3, 0x2C, 0x45);
+DEFINE_GUID(IID_IMultiMediaStream, 0xB502D1BC, 0x9A57, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9,
+            0x18, 0x9D);
+DEFINE_GUID(IID_IMediaStream, 0xB502D1BD, 0x9A57, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9, 0x18,
+            0x9D);
+DEFINE_GUID(IID_IStreamSample, 0xB502D1BE, 0x9A57, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9, 0x18,
+            0x9D);
+DEFINE_GUID(IID_IAMMultiMediaStream, 0xBEBE595C, 0x9A6F, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F, 0xD9,
+            0x18, 0x9D);
+DEFINE_GUID(IID_IDirectDrawMediaStream, 0xF4104FCE, 0x9A70, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F,
+            0xD9, 0x18, 0x9D);
+DEFINE_GUID(IID_IDirectDrawStreamSample, 0xF4104FCF, 0x9A70, 0x11D0, 0x8F, 0xDE, 0x00, 0xC0, 0x4F,
+            0xD9, 0x18, 0x9D);
+DEFINE_GUID(MSPID_PrimaryVideo, 0xA35FF56A, 0x9FDA, 0x11D0, 0x8F, 0xDF, 0x00, 0xC0, 0x4F, 0xD9,
+            0x18, 0x9D);
+DEFINE_GUID(MSPID_PrimaryAudio, 0xA35FF56B, 0x9FDA, 0x11D0, 0x8F, 0xDF, 0x00, 0xC0, 0x4F, 0xD9,
+            0x18, 0x9D);
 
 typedef enum { STREAMTYPE_READ = 0, STREAMTYPE_WRITE = 1, STREAMTYPE_TRANSFORM = 2 } STREAM_TYPE;
 typedef enum { STREAMSTATE_STOP = 0, STREAMSTATE_RUN = 1 } STREAM_STATE;
@@ -56,7 +65,8 @@ struct IStreamSample : IUnknown {
   // Synchronous updates only (flags 0, no event, no APC): the frame due now is in the surface
   // on return. S_OK, or MS_S_ENDOFSTREAM once the stream time is past the last frame (the
   // surface then keeps the last frame).
-  virtual HRESULT STDMETHODCALLTYPE Update(DWORD flags, HANDLE event, PAPCFUNC apc, DWORD_PTR apc_data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Update(DWORD flags, HANDLE event, PAPCFUNC apc,
+                                           DWORD_PTR apc_data) = 0;
 };
 
 struct IDirectDrawStreamSample : IStreamSample {
@@ -67,8 +77,8 @@ struct IDirectDrawStreamSample : IStreamSample {
 struct IDirectDrawMediaStream : IMediaStream {
   // Makes a sample of its own surface (surface and rect must be null; flags 0), the movie's
   // frame size in the display's format. Only after OpenFile (MS_E_NOTINIT before).
-  virtual HRESULT STDMETHODCALLTYPE CreateSample(IDirectDrawSurface* surface, const RECT* rect, DWORD flags,
-                                                 IDirectDrawStreamSample** sample) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateSample(IDirectDrawSurface* surface, const RECT* rect,
+                                                 DWORD flags, IDirectDrawStreamSample** sample) = 0;
 };
 
 struct IMultiMediaStream : IUnknown {
@@ -82,12 +92,13 @@ struct IMultiMediaStream : IUnknown {
 
 struct IAMMultiMediaStream : IMultiMediaStream {
   // STREAMTYPE_READ only; flags 0; graph must be null.
-  virtual HRESULT STDMETHODCALLTYPE Initialize(STREAM_TYPE type, DWORD flags, IGraphBuilder* graph) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Initialize(STREAM_TYPE type, DWORD flags,
+                                               IGraphBuilder* graph) = 0;
   // Declares a stream before OpenFile: MSPID_PrimaryVideo (stream_object: null or an
   // IDirectDraw; flags 0) or MSPID_PrimaryAudio (stream_object null; AMMSF_ADDDEFAULTRENDERER
   // plays it through the mixer). Other purposes: MS_E_PURPOSEID.
-  virtual HRESULT STDMETHODCALLTYPE AddMediaStream(IUnknown* stream_object, const MSPID* purpose, DWORD flags,
-                                                   IMediaStream** new_stream) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddMediaStream(IUnknown* stream_object, const MSPID* purpose,
+                                                   DWORD flags, IMediaStream** new_stream) = 0;
   // Opens the file (the path in UTF-16, converted to the system's code page for the file
   // system). Fails (VFW_E_INVALID_FILE_FORMAT, VFW_E_UNSUPPORTED_STREAM, file not found) unless
   // each declared stream is in the file and decodes. Once per object.

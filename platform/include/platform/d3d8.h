@@ -72,7 +72,8 @@ typedef struct _D3DADAPTER_IDENTIFIER8 {
   DWORD SubSysId;
   DWORD Revision;
   GUID DeviceIdentifier;
-  DWORD WHQLLevel;  // 0 not certified, 1 certified without a date, else year << 16 | month << 8 | day
+  // 0 not certified, 1 certified without a date, else year << 16 | month << 8 | day
+  DWORD WHQLLevel;
 } D3DADAPTER_IDENTIFIER8;
 
 typedef struct _D3DDISPLAYMODE {
@@ -257,7 +258,8 @@ struct IDirect3DDevice8 {
   // and the dirty region are not used (pass null).
   virtual HRESULT Present(const RECT* source, const RECT* dest, HWND destWindowOverride,
                           const void* dirtyRegion) = 0;
-  virtual HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) = 0;
+  virtual HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type,
+                                IDirect3DSurface8** surface) = 0;
 
   // Refused: D3DUSAGE_WRITEONLY, D3DUSAGE_RENDERTARGET with D3DUSAGE_DYNAMIC or outside the
   // default pool. This and the two creators below leave *texture / *surface untouched when
@@ -287,7 +289,8 @@ struct IDirect3DDevice8 {
 
   // A null render target keeps the current one; the depth buffer is always replaced (null: none).
   // The viewport becomes the whole render target.
-  virtual HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) = 0;
+  virtual HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget,
+                                  IDirect3DSurface8* depthStencil) = 0;
   virtual HRESULT GetRenderTarget(IDirect3DSurface8** surface) = 0;
   virtual HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) = 0;
 
@@ -310,7 +313,8 @@ struct IDirect3DDevice8 {
   // The device holds a reference to a bound texture until it is replaced or the device reset.
   virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) = 0;
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) = 0;
-  virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
+  virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                       DWORD* value) = 0;
   virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
   // No primitive draws nothing and succeeds, whatever the vertices and stride.
   virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
@@ -355,7 +359,8 @@ struct IDirect3D8 {
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
   virtual UINT GetAdapterCount() = 0;
-  virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) = 0;
+  virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,
+                                       D3DADAPTER_IDENTIFIER8* identifier) = 0;
   virtual UINT GetAdapterModeCount(UINT adapter) = 0;
   virtual HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) = 0;
   // The current mode of the display: the desktop, or the full-screen mode of a device.
@@ -363,12 +368,14 @@ struct IDirect3D8 {
   // adapterFormat is a display format (X8R8G8B8, R5G6B5, X1R5G5B5); D3DFMT_UNKNOWN is
   // D3DERR_INVALIDCALL, any other (A8R8G8B8 among them) D3DERR_NOTAVAILABLE.
   virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
-                                    DWORD usage, D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) = 0;
+                                    DWORD usage, D3DRESOURCETYPE resourceType,
+                                    D3DFORMAT checkFormat) = 0;
   virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS8* caps) = 0;
   // Full screen, FullScreen_PresentationInterval must be one of D3DPRESENT_INTERVAL_DEFAULT,
   // _ONE, _TWO, _THREE, _FOUR and _IMMEDIATE (D3DERR_INVALIDCALL otherwise; Reset alike).
-  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
-                               D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) = 0;
+  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow,
+                               DWORD behaviorFlags, D3DPRESENT_PARAMETERS* parameters,
+                               IDirect3DDevice8** device) = 0;
 
  protected:
   virtual ~IDirect3D8() = default;

@@ -66,8 +66,8 @@ D3DXMATRIX* WINAPI D3DXMatrixRotationY(D3DXMATRIX* out, FLOAT angle);
 // The rotation of a unit quaternion.
 D3DXMATRIX* WINAPI D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q);
 // Left-handed perspective from a vertical field of view (radians) and width / height:
-// rows (w, 0, 0, 0), (0, h, 0, 0), (0, 0, Q, 1), (0, 0, -Q zn, 0), h = cot(fov / 2), w = h / aspect,
-// Q = zf / (zf - zn).
+// rows (w, 0, 0, 0), (0, h, 0, 0), (0, 0, Q, 1), (0, 0, -Q zn, 0), h = cot(fov / 2), w = h /
+// aspect, Q = zf / (zf - zn).
 D3DXMATRIX* WINAPI D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, FLOAT fovY, FLOAT aspect, FLOAT zn,
                                               FLOAT zf);
 // Left-handed orthographic: x and y by 2 / w and 2 / h, z from zn..zf to 0..1.

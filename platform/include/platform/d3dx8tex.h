@@ -58,8 +58,7 @@ typedef struct _D3DXIMAGE_INFO {
 // its largest texture size. Zero sides become 1; mipLevels 0 (or D3DX_DEFAULT) means a full
 // chain down to 1 x 1. The device's results pass through.
 HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT mipLevels,
-                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          IDirect3DTexture8** texture);
+                          DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture);
 
 // Reads the header of a BMP, PNG or JPEG file. D3DXERR_INVALIDDATA for a missing, unreadable
 // or damaged file; D3DERR_INVALIDCALL for null arguments.

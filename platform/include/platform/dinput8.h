@@ -255,8 +255,8 @@ typedef BOOL(CALLBACK* LPDIENUMDEVICEOBJECTSCALLBACKA)(LPCDIDEVICEOBJECTINSTANCE
 // DI_BUFFEROVERFLOW when events were lost since the last call.
 struct IDirectInputDevice8A : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetCapabilities(LPDIDEVCAPS caps) = 0;
-  virtual HRESULT STDMETHODCALLTYPE EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback,
-                                                LPVOID ref, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID ref,
+                                                DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetProperty(REFGUID property, LPDIPROPHEADER header) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetProperty(REFGUID property, LPCDIPROPHEADER header) = 0;
   virtual HRESULT STDMETHODCALLTYPE Acquire() = 0;

@@ -13,15 +13,24 @@ typedef LONG MUSIC_TIME;
 typedef LONGLONG REFERENCE_TIME;
 #define DMUS_PPQ 768
 
-DEFINE_GUID(CLSID_DirectMusicLoader, 0x5A1E7C01, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x01);
-DEFINE_GUID(CLSID_DirectMusicPerformance, 0x5A1E7C02, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x02);
-DEFINE_GUID(CLSID_DirectMusicSegment, 0x5A1E7C03, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x03);
-DEFINE_GUID(IID_IDirectMusicLoader8, 0x5A1E7C11, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x11);
-DEFINE_GUID(IID_IDirectMusicPerformance8, 0x5A1E7C12, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x12);
-DEFINE_GUID(IID_IDirectMusicSegment8, 0x5A1E7C13, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x13);
-DEFINE_GUID(IID_IDirectMusicSegmentState, 0x5A1E7C14, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x14);
-DEFINE_GUID(IID_IDirectMusicAudioPath8, 0x5A1E7C15, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x15);
-DEFINE_GUID(IID_IDirectMusic, 0x5A1E7C16, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70, 0x16);
+DEFINE_GUID(CLSID_DirectMusicLoader, 0x5A1E7C01, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B,
+            0x70, 0x01);
+DEFINE_GUID(CLSID_DirectMusicPerformance, 0x5A1E7C02, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21,
+            0x0B, 0x70, 0x02);
+DEFINE_GUID(CLSID_DirectMusicSegment, 0x5A1E7C03, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21,
+            0x0B, 0x70, 0x03);
+DEFINE_GUID(IID_IDirectMusicLoader8, 0x5A1E7C11, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B,
+            0x70, 0x11);
+DEFINE_GUID(IID_IDirectMusicPerformance8, 0x5A1E7C12, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21,
+            0x0B, 0x70, 0x12);
+DEFINE_GUID(IID_IDirectMusicSegment8, 0x5A1E7C13, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21,
+            0x0B, 0x70, 0x13);
+DEFINE_GUID(IID_IDirectMusicSegmentState, 0x5A1E7C14, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21,
+            0x0B, 0x70, 0x14);
+DEFINE_GUID(IID_IDirectMusicAudioPath8, 0x5A1E7C15, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21,
+            0x0B, 0x70, 0x15);
+DEFINE_GUID(IID_IDirectMusic, 0x5A1E7C16, 0x3B2D, 0x4C6E, 0x9D, 0x11, 0x6F, 0x4A, 0x21, 0x0B, 0x70,
+            0x16);
 
 #define DMUS_E_NOT_FOUND ((HRESULT)0x88781194u)
 #define DMUS_E_UNSUPPORTED_STREAM ((HRESULT)0x88781179u)
@@ -113,8 +122,9 @@ typedef IDirectMusicSegment IDirectMusicSegment8;
 struct IDirectMusicAudioPath : IUnknown {
   // Only the path's buffer is reachable: channel DMUS_PCHANNEL_ALL, stage DMUS_PATH_BUFFER,
   // buffer 0, class GUID_NULL, index 0, IID_IDirectSoundBuffer or IID_IDirectSoundBuffer8.
-  virtual HRESULT STDMETHODCALLTYPE GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID objectClass,
-                                                    DWORD index, REFGUID iid, void** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer,
+                                                    REFGUID objectClass, DWORD index, REFGUID iid,
+                                                    void** object) = 0;
   virtual HRESULT STDMETHODCALLTYPE Activate(BOOL activate) = 0;
 };
 typedef IDirectMusicAudioPath IDirectMusicAudioPath8;
@@ -122,23 +132,26 @@ typedef IDirectMusicAudioPath IDirectMusicAudioPath8;
 struct IDirectMusicPerformance : IUnknown {
   // Attaches the performance to *music and *sound, or creates them when they are null (the
   // caller then owns one reference of each). window, paths, channels and flags are recorded.
-  virtual HRESULT STDMETHODCALLTYPE InitAudio(IDirectMusic** music, IDirectSound** sound, HWND window,
-                                              DWORD defaultPathType, DWORD pchannels, DWORD flags,
-                                              DMUS_AUDIOPARAMS* params) = 0;
+  virtual HRESULT STDMETHODCALLTYPE InitAudio(IDirectMusic** music, IDirectSound** sound,
+                                              HWND window, DWORD defaultPathType, DWORD pchannels,
+                                              DWORD flags, DMUS_AUDIOPARAMS* params) = 0;
   // A path with a buffer of its own (a stream voice of the mixer).
-  virtual HRESULT STDMETHODCALLTYPE CreateStandardAudioPath(DWORD type, DWORD pchannels, BOOL activate,
+  virtual HRESULT STDMETHODCALLTYPE CreateStandardAudioPath(DWORD type, DWORD pchannels,
+                                                            BOOL activate,
                                                             IDirectMusicAudioPath** path) = 0;
   // Plays the segment as the primary segment from its start point, replacing the one that
   // plays (its notes end at once). flags 0 and start time 0: at once. path null: the last path
   // this performance made.
-  virtual HRESULT STDMETHODCALLTYPE PlaySegmentEx(IUnknown* source, WCHAR* segmentName, IUnknown* transition,
-                                                  DWORD flags, __int64 startTime,
+  virtual HRESULT STDMETHODCALLTYPE PlaySegmentEx(IUnknown* source, WCHAR* segmentName,
+                                                  IUnknown* transition, DWORD flags,
+                                                  __int64 startTime,
                                                   IDirectMusicSegmentState** state, IUnknown* from,
                                                   IUnknown* path) = 0;
   // Stops at once (every note off); time and flags are ignored. Null segment and state: stops
   // whatever plays.
-  virtual HRESULT STDMETHODCALLTYPE Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* state,
-                                         MUSIC_TIME time, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Stop(IDirectMusicSegment* segment,
+                                         IDirectMusicSegmentState* state, MUSIC_TIME time,
+                                         DWORD flags) = 0;
   // Stops, releases the paths' synthesiser and the attached DirectMusic and DirectSound objects.
   virtual HRESULT STDMETHODCALLTYPE CloseDown() = 0;
 };
@@ -146,7 +159,8 @@ typedef IDirectMusicPerformance IDirectMusicPerformance8;
 
 struct IDirectMusicLoader : IUnknown {
   // From memory only: DMUS_OBJ_CLASS | DMUS_OBJ_MEMORY with CLSID_DirectMusicSegment.
-  virtual HRESULT STDMETHODCALLTYPE GetObject(LPDMUS_OBJECTDESC desc, REFIID iid, void** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetObject(LPDMUS_OBJECTDESC desc, REFIID iid,
+                                              void** object) = 0;
   // path: relative to the current directory, backslashes allowed.
   virtual HRESULT STDMETHODCALLTYPE LoadObjectFromFile(REFGUID objectClass, REFIID iid, WCHAR* path,
                                                        void** object) = 0;

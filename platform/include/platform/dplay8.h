@@ -15,11 +15,11 @@ DEFINE_GUID(IID_IDirectPlay8Peer, 0x5102DACE, 0x241B, 0x11D3, 0xAE, 0xA7, 0x00, 
             0x14, 0x11);
 DEFINE_GUID(CLSID_DirectPlay8Address, 0x934A9523, 0xA3CA, 0x4BC5, 0xAD, 0xA0, 0xD6, 0xD9, 0x5D,
             0x97, 0x94, 0x21);
-DEFINE_GUID(IID_IDirectPlay8Address, 0x83783300, 0x4063, 0x4C8A, 0x9D, 0xB3, 0x82, 0x83, 0x0A,
-            0x7F, 0xEB, 0x31);
+DEFINE_GUID(IID_IDirectPlay8Address, 0x83783300, 0x4063, 0x4C8A, 0x9D, 0xB3, 0x82, 0x83, 0x0A, 0x7F,
+            0xEB, 0x31);
 // The TCP/IP service provider, the only one there is.
-DEFINE_GUID(CLSID_DP8SP_TCPIP, 0xEBFE7BA0, 0x628D, 0x11D2, 0xAE, 0x0F, 0x00, 0x60, 0x97, 0xB0,
-            0x14, 0x11);
+DEFINE_GUID(CLSID_DP8SP_TCPIP, 0xEBFE7BA0, 0x628D, 0x11D2, 0xAE, 0x0F, 0x00, 0x60, 0x97, 0xB0, 0x14,
+            0x11);
 
 // Result codes: facility 0x15, codes from 0x8000.
 #define MAKE_DPNHRESULT(code) MAKE_HRESULT(1, 0x15, 0x8000 + (code))
@@ -202,11 +202,13 @@ struct IDirectPlay8Peer : public IUnknown {
   // comes from the host address or, without one, from the host machine's directory). Only the
   // synchronous form exists: DPNCONNECT_SYNC is required. The handler gets create-player for
   // the host and for itself, then connect-complete with the result, before Connect returns.
-  virtual HRESULT STDMETHODCALLTYPE Connect(
-      const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host, IDirectPlay8Address* device,
-      const DPN_SECURITY_DESC* security, const DPN_SECURITY_CREDENTIALS* credentials,
-      const void* connect_data, DWORD connect_data_size, PVOID player_context,
-      PVOID async_context, DPNHANDLE* async_handle, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Connect(const DPN_APPLICATION_DESC* desc,
+                                            IDirectPlay8Address* host, IDirectPlay8Address* device,
+                                            const DPN_SECURITY_DESC* security,
+                                            const DPN_SECURITY_CREDENTIALS* credentials,
+                                            const void* connect_data, DWORD connect_data_size,
+                                            PVOID player_context, PVOID async_context,
+                                            DPNHANDLE* async_handle, DWORD flags) = 0;
   // Leaves the session (destroy-player for every player, the local one last) and ends the
   // network thread. DPNERR_UNINITIALIZED when not initialised.
   virtual HRESULT STDMETHODCALLTYPE Close(DWORD flags) = 0;

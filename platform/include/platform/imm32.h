@@ -86,7 +86,6 @@ inline LONG ImmGetCompositionString(HIMC himc, DWORD index, LPVOID buffer, DWORD
 // whole block; otherwise the block is copied when it fits and its size returned, else 0.
 // 0 when there are no candidates.
 DWORD ImmGetCandidateListA(HIMC himc, DWORD index, LPCANDIDATELIST list, DWORD bufferLength);
-inline DWORD ImmGetCandidateList(HIMC himc, DWORD index, LPCANDIDATELIST list,
-                                 DWORD bufferLength) {
+inline DWORD ImmGetCandidateList(HIMC himc, DWORD index, LPCANDIDATELIST list, DWORD bufferLength) {
   return ImmGetCandidateListA(himc, index, list, bufferLength);
 }

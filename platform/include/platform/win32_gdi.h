@@ -123,13 +123,14 @@ typedef struct _ABC {
 } ABC, *LPABC;
 
 // cHeight > 0: cell height in pixels (tmHeight); < 0: character height (tmHeight minus
-// tmInternalLeading); 0: a default size. Heights beyond 32767 either way give null. A weight of FW_SEMIBOLD or more on a face without a
-// bold style emboldens the outlines; italic shears them. Width, escapement, orientation,
-// underline, strike-out, precisions and quality are accepted and not used.
+// tmInternalLeading); 0: a default size. Heights beyond 32767 either way give null. A weight of
+// FW_SEMIBOLD or more on a face without a bold style emboldens the outlines; italic shears them.
+// Width, escapement, orientation, underline, strike-out, precisions and quality are accepted and
+// not used.
 HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                   DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
-                  DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
-                  DWORD iPitchAndFamily, LPCSTR pszFaceName);
+                  DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
+                  LPCSTR pszFaceName);
 
 // Selects a font into the context; returns the font selected before (a new context holds the
 // system font), or null when either handle is not live.

@@ -15,7 +15,8 @@ PLATFORM_DECLARE_HANDLE(HMMIO);
 typedef UINT MMRESULT;
 
 constexpr FOURCC mmioFOURCC(char a, char b, char c, char d) {
-  return static_cast<FOURCC>(static_cast<BYTE>(a)) | (static_cast<FOURCC>(static_cast<BYTE>(b)) << 8) |
+  return static_cast<FOURCC>(static_cast<BYTE>(a)) |
+         (static_cast<FOURCC>(static_cast<BYTE>(b)) << 8) |
          (static_cast<FOURCC>(static_cast<BYTE>(c)) << 16) |
          (static_cast<FOURCC>(static_cast<BYTE>(d)) << 24);
 }
@@ -86,7 +87,9 @@ typedef const MMCKINFO* LPCMMCKINFO;
 // Opens a file for reading. info may be null; when given, its wErrorRet receives the error of
 // a failed open (MMIOERR_FILENOTFOUND, MMIOERR_CANNOTREAD, MMIOERR_OUTOFMEMORY). Null on failure.
 HMMIO mmioOpen(LPSTR filename, LPMMIOINFO info, DWORD flags);
-inline HMMIO mmioOpenA(LPSTR filename, LPMMIOINFO info, DWORD flags) { return mmioOpen(filename, info, flags); }
+inline HMMIO mmioOpenA(LPSTR filename, LPMMIOINFO info, DWORD flags) {
+  return mmioOpen(filename, info, flags);
+}
 MMRESULT mmioClose(HMMIO file, UINT flags);
 // Bytes read (0 at the end of the file), or -1.
 LONG mmioRead(HMMIO file, HPSTR buffer, LONG count);
@@ -151,4 +154,5 @@ typedef struct {
 } WAVEFORMATEXTENSIBLE, *PWAVEFORMATEXTENSIBLE;
 #pragma pack(pop)
 
-static_assert(sizeof(PCMWAVEFORMAT) == 16 && sizeof(WAVEFORMATEX) == 18 && sizeof(WAVEFORMATEXTENSIBLE) == 40);
+static_assert(sizeof(PCMWAVEFORMAT) == 16 && sizeof(WAVEFORMATEX) == 18 &&
+              sizeof(WAVEFORMATEXTENSIBLE) == 40);

@@ -35,13 +35,13 @@ void AppTest::SetUp() {
   platform::testing::SetDesktopSize(1024, 768);
   platform::testing::UseVirtualClock(true);
   VornApp::ResetState();
-  VornTrace::Start();
+  vorn_trace::Start();
   configure = [] { VornApp::SetApplicationName("apptest"); };
   gameMain = [] { return 0; };
 }
 
 void AppTest::TearDown() {
-  VornTrace::Stop();
+  vorn_trace::Stop();
   platform::testing::UseVirtualClock(false);
   platform::testing::ResetWindowSystem();
   platform::testing::SetMutexNamespace(nullptr);

@@ -22,20 +22,20 @@ namespace {
 using Steps = std::vector<std::string>;
 
 const Steps kGraphicsInit = {
-    "VornGraphics::Initialize", "VornCamera::Initialize",   "VornShader::Initialize",
-    "VornTexture::Initialize",  "VornSprite::Initialize",   "VornScene::Initialize",
-    "VornModel::Initialize",    "VornSurface::Initialize",  "VornListSprite::Initialize",
+    "VornGraphics::Initialize", "VornCamera::Initialize",     "VornShader::Initialize",
+    "VornTexture::Initialize",  "VornSprite::Initialize",     "VornScene::Initialize",
+    "VornModel::Initialize",    "VornSurface::Initialize",    "VornListSprite::Initialize",
     "VornFont::Initialize",     "VornFontSprite::Initialize", "VornFontFx::Initialize",
-    "VornSheet::Initialize",    "VornPrimitive::Initialize", "VornPrimitive3D::Initialize",
+    "VornSheet::Initialize",    "VornPrimitive::Initialize",  "VornPrimitive3D::Initialize",
     "VornPerticle::Initialize", "VornTarget::Initialize"};
 
 const Steps kGraphicsFinal = {
-    "VornTarget::Finalize",    "VornPerticle::Finalize", "VornPrimitive3D::Finalize",
-    "VornPrimitive::Finalize", "VornSheet::Finalize",    "VornFontFx::Finalize",
-    "VornFontSprite::Finalize", "VornFont::Finalize",    "VornListSprite::Finalize",
-    "VornSprite::Finalize",    "VornScene::Finalize",    "VornModel::Finalize",
-    "VornShader::Finalize",    "VornSurface::Finalize",  "VornTexture::Finalize",
-    "VornCamera::Finalize",    "VornGraphics::Finalize"};
+    "VornTarget::Finalize",     "VornPerticle::Finalize", "VornPrimitive3D::Finalize",
+    "VornPrimitive::Finalize",  "VornSheet::Finalize",    "VornFontFx::Finalize",
+    "VornFontSprite::Finalize", "VornFont::Finalize",     "VornListSprite::Finalize",
+    "VornSprite::Finalize",     "VornScene::Finalize",    "VornModel::Finalize",
+    "VornShader::Finalize",     "VornSurface::Finalize",  "VornTexture::Finalize",
+    "VornCamera::Finalize",     "VornGraphics::Finalize"};
 
 Steps Join(std::initializer_list<Steps> parts) {
   Steps out;
@@ -45,8 +45,8 @@ Steps Join(std::initializer_list<Steps> parts) {
 
 const Steps kWindowUp = {"ConfigureApplication", "CreateMutex", "CoInitialize", "RegisterClass",
                          "CreateWindowEx"};
-const Steps kInitHead = {"VornApp::Initialize", "CoInitialize",         "VornApp::LogOSInfo",
-                         "VornApp::LogCPUInfo", "timeBeginPeriod",      "VornMath::Initialize",
+const Steps kInitHead = {"VornApp::Initialize", "CoInitialize",    "VornApp::LogOSInfo",
+                         "VornApp::LogCPUInfo", "timeBeginPeriod", "VornMath::Initialize",
                          "VornIME::Initialize"};
 const Steps kFinalHead = {"VornApp::Finalize", "timeEndPeriod", "VornMath::Finalize",
                           "VornIME::Finalize", "VornDebugWindow::Destroy"};
@@ -56,11 +56,17 @@ TEST_F(AppTest, StartUpAndTeardownFollowTheFixedOrder) {
     uint32_t options;
     Steps expected;
   } cases[] = {
-      {0x13, Join({kWindowUp, kInitHead, kGraphicsInit,
-                   {"VornInput::Initialize", "VornAudio::Initialize", "GameMain"}, kFinalHead,
-                   {"VornAudio::Finalize", "VornInput::Finalize"}, kGraphicsFinal,
+      {0x13, Join({kWindowUp,
+                   kInitHead,
+                   kGraphicsInit,
+                   {"VornInput::Initialize", "VornAudio::Initialize", "GameMain"},
+                   kFinalHead,
+                   {"VornAudio::Finalize", "VornInput::Finalize"},
+                   kGraphicsFinal,
                    {"CoUninitialize", "CloseMutex"}})},
-      {0xFF, Join({kWindowUp, kInitHead, kGraphicsInit,
+      {0xFF, Join({kWindowUp,
+                   kInitHead,
+                   kGraphicsInit,
                    {"VornInput::Initialize", "VornSound::Initialize", "VornMusic::Initialize",
                     "VornAudio::Initialize", "VornNetwork::Initialize", "VornMedia::Initialize",
                     "VornMCI::Initialize", "GameMain"},
@@ -68,10 +74,11 @@ TEST_F(AppTest, StartUpAndTeardownFollowTheFixedOrder) {
                    {"VornMCI::Finalize", "VornMedia::Finalize", "VornNetwork::Finalize",
                     "VornAudio::Finalize", "VornMusic::Finalize", "VornSound::Finalize",
                     "VornInput::Finalize"},
-                   kGraphicsFinal, {"CoUninitialize", "CloseMutex"}})},
+                   kGraphicsFinal,
+                   {"CoUninitialize", "CloseMutex"}})},
       // Thread mode replaces the whole module start-up and teardown.
-      {0x1FF, Join({kWindowUp, {"VornThread::Initialize", "GameMain", "VornThread::Finalize",
-                                "CloseMutex"}})},
+      {0x1FF, Join({kWindowUp,
+                    {"VornThread::Initialize", "GameMain", "VornThread::Finalize", "CloseMutex"}})},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -81,7 +88,7 @@ TEST_F(AppTest, StartUpAndTeardownFollowTheFixedOrder) {
       VornApp::SetUseOption(c.options);
     };
     EXPECT_EQ(VornApp::Main(GetModuleHandleA(nullptr)), 0);
-    EXPECT_EQ(VornTrace::Steps(), c.expected) << "options 0x" << std::hex << c.options;
+    EXPECT_EQ(vorn_trace::Steps(), c.expected) << "options 0x" << std::hex << c.options;
   }
 }
 
@@ -93,14 +100,17 @@ TEST_F(AppTest, FailedDeviceStartStillRunsEveryFinaliser) {
   platform::testing::FailDirect3DCreate8(true);
   VornApp::Main(GetModuleHandleA(nullptr));
   platform::testing::FailDirect3DCreate8(false);
-  const Steps expected =
-      Join({kWindowUp, kInitHead, {"VornGraphics::Initialize"}, kFinalHead,
-            {"VornMCI::Finalize", "VornMedia::Finalize", "VornNetwork::Finalize",
-             "VornAudio::Finalize", "VornMusic::Finalize", "VornSound::Finalize",
-             "VornInput::Finalize"},
-            kGraphicsFinal, {"CoUninitialize", "CloseMutex"}});
-  EXPECT_EQ(VornTrace::Steps(), expected);
-  EXPECT_EQ(VornTrace::Count("GameMain"), 0);
+  const Steps expected = Join(
+      {kWindowUp,
+       kInitHead,
+       {"VornGraphics::Initialize"},
+       kFinalHead,
+       {"VornMCI::Finalize", "VornMedia::Finalize", "VornNetwork::Finalize", "VornAudio::Finalize",
+        "VornMusic::Finalize", "VornSound::Finalize", "VornInput::Finalize"},
+       kGraphicsFinal,
+       {"CoUninitialize", "CloseMutex"}});
+  EXPECT_EQ(vorn_trace::Steps(), expected);
+  EXPECT_EQ(vorn_trace::Count("GameMain"), 0);
 }
 
 TEST_F(AppTest, OptionRules) {
@@ -115,9 +125,9 @@ TEST_F(AppTest, OptionRules) {
   // Never calling the setter starts no module at all.
   VornApp::ResetState();
   VornApp::Main(GetModuleHandleA(nullptr));
-  const Steps expected = Join({kWindowUp, kInitHead, {"GameMain"}, kFinalHead,
-                               {"CoUninitialize", "CloseMutex"}});
-  EXPECT_EQ(VornTrace::Steps(), expected);
+  const Steps expected =
+      Join({kWindowUp, kInitHead, {"GameMain"}, kFinalHead, {"CoUninitialize", "CloseMutex"}});
+  EXPECT_EQ(vorn_trace::Steps(), expected);
 }
 
 TEST_F(AppTest, ExitInsideTheConfigurationEndsAtOnce) {
@@ -128,7 +138,7 @@ TEST_F(AppTest, ExitInsideTheConfigurationEndsAtOnce) {
   platform::testing::MessageBoxCapture boxes;
   const size_t handles = platform::testing::OpenKernelHandleCount();
   EXPECT_EQ(VornApp::Main(GetModuleHandleA(nullptr)), 0);
-  EXPECT_EQ(VornTrace::Steps(), Steps{"ConfigureApplication"});
+  EXPECT_EQ(vorn_trace::Steps(), Steps{"ConfigureApplication"});
   EXPECT_EQ(VornApp::GetWindowHandle(), nullptr);
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(platform::testing::OpenKernelHandleCount(), handles);  // no mutex was made
@@ -149,9 +159,9 @@ TEST_F(AppTest, SecondInstanceIsRefused) {
   EXPECT_EQ(shown[0].caption, "Error");
   EXPECT_EQ(shown[0].text, "2重起動は出来ません");
   EXPECT_EQ(shown[0].type & 0xF0u, static_cast<unsigned>(MB_ICONERROR));
-  EXPECT_EQ(VornTrace::Count("CreateWindowEx"), 0);
-  EXPECT_EQ(VornTrace::Count("GameMain"), 0);
-  EXPECT_EQ(VornTrace::Count("VornApp::Finalize"), 1);
+  EXPECT_EQ(vorn_trace::Count("CreateWindowEx"), 0);
+  EXPECT_EQ(vorn_trace::Count("GameMain"), 0);
+  EXPECT_EQ(vorn_trace::Count("VornApp::Finalize"), 1);
   CloseHandle(held);
 }
 
@@ -265,7 +275,7 @@ TEST_F(AppTest, LogAppendsOnlyOnceAFileIsSet) {
     return 0;
   };
   VornApp::Main(GetModuleHandleA(nullptr));
-  EXPECT_EQ(VornTrace::Count("GameMain"), 1);
+  EXPECT_EQ(vorn_trace::Count("GameMain"), 1);
 }
 
 TEST_F(AppTest, FindFilesCountsAndWritesFullPaths) {

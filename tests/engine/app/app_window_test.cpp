@@ -47,8 +47,7 @@ TEST_F(AppTest, PacingSleepsWhatIsLeftOfTheFrame) {
     VornApp::SyncFrame();
     EXPECT_EQ(platform::testing::SleptMilliseconds() - before, c.sleep)
         << c.fps << " fps, " << c.frameMs << " ms";
-    EXPECT_FLOAT_EQ(VornApp::GetFrameTime(),
-                    static_cast<float>(c.frameMs + c.sleep) * 0.001f);
+    EXPECT_FLOAT_EQ(VornApp::GetFrameTime(), static_cast<float>(c.frameMs + c.sleep) * 0.001f);
   }
   EXPECT_EQ(VornApp::GetFrameCount(), 2u);
 }
@@ -99,8 +98,8 @@ TEST_F(AppTest, ExitEndsThePumpAndDestroyRunsItsActionOnce) {
     EXPECT_EQ(VornApp::GetWindowHandle(), nullptr);
   });
   EXPECT_EQ(frames, 3);
-  EXPECT_EQ(cursorDuring, -1);                          // hidden while the window lives
-  EXPECT_EQ(platform::testing::CursorCount(), 0);       // shown again once, not twice
+  EXPECT_EQ(cursorDuring, -1);                     // hidden while the window lives
+  EXPECT_EQ(platform::testing::CursorCount(), 0);  // shown again once, not twice
   EXPECT_TRUE(VornApp::IsQuitRequested());
 }
 
@@ -162,11 +161,11 @@ TEST_F(AppTest, WindowProcedureForwardsToTheModules) {
     VornApp::GetWindowPosition(&x, &y);
     VornApp::GetWindowPosition(nullptr, nullptr);
   });
-  EXPECT_EQ(VornTrace::LastValue("VornInput::AddMouseWheel"), -120);
-  EXPECT_EQ(VornTrace::Count("VornInput::SetLeftDoubleClick"), 1);
-  EXPECT_EQ(VornTrace::Count("VornInput::SetRightDoubleClick"), 1);
-  EXPECT_EQ(VornTrace::Count("VornInput::SetCenterDoubleClick"), 1);
-  EXPECT_EQ(VornTrace::Count("VornMCI::OnNotify"), 1);
+  EXPECT_EQ(vorn_trace::LastValue("VornInput::AddMouseWheel"), -120);
+  EXPECT_EQ(vorn_trace::Count("VornInput::SetLeftDoubleClick"), 1);
+  EXPECT_EQ(vorn_trace::Count("VornInput::SetRightDoubleClick"), 1);
+  EXPECT_EQ(vorn_trace::Count("VornInput::SetCenterDoubleClick"), 1);
+  EXPECT_EQ(vorn_trace::Count("VornMCI::OnNotify"), 1);
   EXPECT_EQ(x, 123);
   EXPECT_EQ(y, -45);
 }
@@ -218,7 +217,7 @@ TEST_F(AppTest, ScreenModeSwitchRestylesTheWindow) {
   EXPECT_EQ(backStyle, static_cast<LONG>(0x10CA0000u));
   EXPECT_EQ(back.left, 189);
   EXPECT_EQ(back.top, 132);
-  EXPECT_EQ(VornTrace::Count("VornGraphics::RestoreDevice"), 2);
+  EXPECT_EQ(vorn_trace::Count("VornGraphics::RestoreDevice"), 2);
 }
 
 TEST_F(AppTest, EventModeRunsTheMainFunctionFromPaint) {
@@ -237,8 +236,8 @@ TEST_F(AppTest, EventModeRunsTheMainFunctionFromPaint) {
   };
   EXPECT_EQ(VornApp::Main(GetModuleHandleA(nullptr)), 0);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(VornTrace::Count("EventLoop"), 1);
-  EXPECT_EQ(VornTrace::Count("GameMain"), 0);
+  EXPECT_EQ(vorn_trace::Count("EventLoop"), 1);
+  EXPECT_EQ(vorn_trace::Count("GameMain"), 0);
   // The sizing frame of event mode is not in the outer-size sum: the client comes out smaller
   // and the screen size follows it.
   EXPECT_EQ(width, 640 + 6 - 2 * GetSystemMetrics(SM_CXFRAME));

@@ -12,7 +12,8 @@ namespace audio_test {
 
 // Two seconds of a 440 Hz sine at half scale, 44,100 Hz mono (see tests/platform/dshow).
 inline const std::string& TonePath() {
-  static const std::string path = std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3";
+  static const std::string path =
+      std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3";
   return path;
 }
 
@@ -41,10 +42,13 @@ inline std::vector<float> DecodeTone() {
 // RMS of one channel (0 left, 1 right) of interleaved stereo frames [from, to).
 inline double Rms(const std::vector<float>& out, std::size_t from, std::size_t to, int channel) {
   double sum = 0;
-  for (std::size_t i = from; i < to; ++i) sum += double(out[2 * i + channel]) * out[2 * i + channel];
+  for (std::size_t i = from; i < to; ++i)
+    sum += double(out[2 * i + channel]) * out[2 * i + channel];
   return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
-inline double GainOf(int hundredths_db) { return hundredths_db <= -10000 ? 0.0 : std::pow(10.0, hundredths_db / 2000.0); }
+inline double GainOf(int hundredths_db) {
+  return hundredths_db <= -10000 ? 0.0 : std::pow(10.0, hundredths_db / 2000.0);
+}
 
 }  // namespace audio_test

@@ -9,16 +9,20 @@ TEST(AudioLaws, VolumePercentToHundredthsOfADecibel) {
   const struct {
     float percent;
     std::int32_t expected;
-  } cases[] = {{150, 0}, {100, 0}, {95, -25}, {99.5f, 0}, {90, -100}, {50, -2500}, {1, -9801}, {0, -10000}, {-5, -10000}};
-  for (const auto& c : cases) EXPECT_EQ(VornAudio::VolumeFromPercent(c.percent), c.expected) << c.percent;
+  } cases[] = {{150, 0},    {100, 0},   {95, -25},   {99.5f, 0},  {90, -100},
+               {50, -2500}, {1, -9801}, {0, -10000}, {-5, -10000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(VornAudio::VolumeFromPercent(c.percent), c.expected) << c.percent;
 }
 
 TEST(AudioLaws, PanPercentToBalance) {
   const struct {
     float percent;
     std::int32_t expected;
-  } cases[] = {{10, 100}, {-10, -100}, {100, 10000}, {-100, -10000}, {250, 10000}, {-250, -10000}, {0, 0}, {0.5f, 0}};
-  for (const auto& c : cases) EXPECT_EQ(VornAudio::PanFromPercent(c.percent), c.expected) << c.percent;
+  } cases[] = {{10, 100},    {-10, -100},    {100, 10000}, {-100, -10000},
+               {250, 10000}, {-250, -10000}, {0, 0},       {0.5f, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(VornAudio::PanFromPercent(c.percent), c.expected) << c.percent;
 }
 
 // Without the worker nothing is posted: the object exists but never loads or plays.

@@ -43,7 +43,8 @@ class AudioWorkerTest : public ::testing::Test {
     wc.lpfnWndProc = VornApp::WindowProc;
     wc.lpszClassName = "audio_worker_test";
     RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, "audio_worker_test", "audio", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExA(0, "audio_worker_test", "audio", 0, 0, 0, 64, 64, nullptr, nullptr,
+                              nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     vorn_app::S().window = window_;
   }
@@ -73,7 +74,8 @@ TEST_F(AudioWorkerTest, PlayedTrackSoundsAsTheFileDecodesOnceTheRingHasDrained) 
   ASSERT_EQ(VornAudio::IsPlay(audio), 1);
   const std::vector<float> out = RenderAudio(expected.size());
   // Tolerance: float rounding only; the mixer passes a 44,100 Hz voice through unscaled.
-  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(out[2 * i], expected[i], 1e-6f) << i;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_NEAR(out[2 * i], expected[i], 1e-6f) << i;
   VornAudio::Release(audio);
   VornAudio::WaitDrained();
   EXPECT_EQ(platform::testing::AudioVoiceCount(), voices_);

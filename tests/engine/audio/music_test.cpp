@@ -13,8 +13,10 @@ using namespace smf_test;
 using platform::testing::DirectMusicCall;
 using platform::testing::RenderAudio;
 
-const std::string kInitHead = "\n============================================== Initialize DirectMusic\n";
-const std::string kDestroyHead = "\n============================================== Destroy DirectMusic\n";
+const std::string kInitHead =
+    "\n============================================== Initialize DirectMusic\n";
+const std::string kDestroyHead =
+    "\n============================================== Destroy DirectMusic\n";
 const std::string kLoaderMade = "  ■ DirectMusicLoaderを生成\n";
 const std::string kPerformanceMade = "  ■ パフォーマンスオブジェクトを生成\n";
 const std::string kPerformanceReady = "  ■ パフォーマンスオブジェクトを初期化\n";
@@ -42,15 +44,20 @@ TEST_F(MusicStartTest, StartUpLoadAndTeardownLogs) {
       {"normal", [] {}, kLoaderMade + kPerformanceMade + kPerformanceReady, kComplete,
        kPerformanceGone + kLoaderGone + kMusicGone, false},
       {"loader not installed",
-       [] { platform::testing::FailDirectMusicClass(CLSID_DirectMusicLoader, REGDB_E_CLASSNOTREG); },
+       [] {
+         platform::testing::FailDirectMusicClass(CLSID_DirectMusicLoader, REGDB_E_CLASSNOTREG);
+       },
        "  エラー : DirectMusicLoaderの生成に失敗\n" + kInstall, kNoFile, "", true},
       {"performance not installed",
-       [] { platform::testing::FailDirectMusicClass(CLSID_DirectMusicPerformance, REGDB_E_CLASSNOTREG); },
+       [] {
+         platform::testing::FailDirectMusicClass(CLSID_DirectMusicPerformance, REGDB_E_CLASSNOTREG);
+       },
        kLoaderMade + "  エラー : パフォーマンスオブジェクトの生成に失敗\n" + kInstall, kComplete,
        kLoaderGone + kMusicGone, true},
-      {"InitAudio refused", [] { platform::testing::FailDirectMusicCall(DirectMusicCall::kInitAudio); },
-       kLoaderMade + kPerformanceMade + "  エラー : パフォーマンスオブジェクトの初期化に失敗\n", kComplete,
-       kPerformanceGone + kLoaderGone + kMusicGone, false},
+      {"InitAudio refused",
+       [] { platform::testing::FailDirectMusicCall(DirectMusicCall::kInitAudio); },
+       kLoaderMade + kPerformanceMade + "  エラー : パフォーマンスオブジェクトの初期化に失敗\n",
+       kComplete, kPerformanceGone + kLoaderGone + kMusicGone, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,7 +76,8 @@ TEST_F(MusicStartTest, StartUpLoadAndTeardownLogs) {
     VornMusic::WaitCommands();
     EXPECT_EQ(music->loaded(), c.load == kComplete ? 1u : 0u);
     VornMusic::Finalize();
-    EXPECT_EQ(NormalisedLog(), kInitHead + c.start + kCreation + tune + " / " + c.load + kDestroyHead + kRelease + c.end);
+    EXPECT_EQ(NormalisedLog(), kInitHead + c.start + kCreation + tune + " / " + c.load +
+                                   kDestroyHead + kRelease + c.end);
     platform::testing::ResetDirectMusic();
     platform::testing::UseSquareWaveSynth(true);
   }
@@ -104,8 +112,9 @@ TEST_F(MusicStartTest, WithoutTheModuleNothingIsPostedAndFinalizeOnlyLogs) {
   VornMusic::Initialize();
   VornMusic::Finalize();
   music->VornObject::Release();
-  EXPECT_EQ(NormalisedLog(), kCreation + kInitHead + kLoaderMade + kPerformanceMade + kPerformanceReady + kDestroyHead +
-                                 kPerformanceGone + kLoaderGone + kMusicGone + kRelease);
+  EXPECT_EQ(NormalisedLog(), kCreation + kInitHead + kLoaderMade + kPerformanceMade +
+                                 kPerformanceReady + kDestroyHead + kPerformanceGone + kLoaderGone +
+                                 kMusicGone + kRelease);
 }
 
 class MusicTest : public MusicFixture {
@@ -154,13 +163,16 @@ TEST_F(MusicTest, EveryLineOfTheLoad) {
       {"not a MIDI file", [] {}, text, kNoFile},
       {"255-byte name", [] {}, longest, kNoFile},
       {"performance refused",
-       [] { platform::testing::FailDirectMusicClass(CLSID_DirectMusicPerformance, E_OUTOFMEMORY); }, file,
-       "エラー : パフォーマンスオブジェクトの生成に失敗\n"},
-      {"InitAudio refused", [] { platform::testing::FailDirectMusicCall(DirectMusicCall::kInitAudio); }, file,
+       [] { platform::testing::FailDirectMusicClass(CLSID_DirectMusicPerformance, E_OUTOFMEMORY); },
+       file, "エラー : パフォーマンスオブジェクトの生成に失敗\n"},
+      {"InitAudio refused",
+       [] { platform::testing::FailDirectMusicCall(DirectMusicCall::kInitAudio); }, file,
        "エラー : パフォーマンスオブジェクトの初期化に失敗\n"},
-      {"audiopath refused", [] { platform::testing::FailDirectMusicCall(DirectMusicCall::kCreateAudioPath); }, file,
+      {"audiopath refused",
+       [] { platform::testing::FailDirectMusicCall(DirectMusicCall::kCreateAudioPath); }, file,
        "エラー : オーディオパスの生成に失敗\n"},
-      {"buffer refused", [] { platform::testing::FailDirectMusicCall(DirectMusicCall::kGetObjectInPath); }, file,
+      {"buffer refused",
+       [] { platform::testing::FailDirectMusicCall(DirectMusicCall::kGetObjectInPath); }, file,
        "エラー : DirectSoundバッファの取得に失敗\n"},
   };
   for (const Case& c : cases) {
@@ -232,7 +244,8 @@ TEST_F(MusicTest, LoopsWrapAndAPieceThatEndedIsNoLongerPlaying) {
   VornMusic* looped = Loaded(Scale(2));
   VornMusic::Play(looped, 7);
   const std::vector<float> mix = Render(5 * kQuarterFrames);
-  for (std::size_t q = 0; q < 5; ++q) EXPECT_EQ(KeyAt(mix, q * kQuarterFrames + 10), ScaleKey(q % 2)) << q;
+  for (std::size_t q = 0; q < 5; ++q)
+    EXPECT_EQ(KeyAt(mix, q * kQuarterFrames + 10), ScaleKey(q % 2)) << q;
   EXPECT_EQ(looped->loop(), 7u);
   EXPECT_EQ(VornMusic::IsPlay(looped), 1u);
   VornMusic::Stop(looped);
@@ -268,7 +281,9 @@ TEST_F(MusicTest, EffectsRestartAPlayingPieceWithItsLoopAndStartNothingWhenStopp
   EXPECT_NE(KeyAt(mix, 4 * kQuarterFrames - 10), ScaleKey(0));
   EXPECT_EQ(music->loop(), 1u);
   void* reverb = nullptr;
-  ASSERT_EQ(music->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &reverb), S_OK);
+  ASSERT_EQ(music->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8,
+                                             &reverb),
+            S_OK);
   DWORD preset = 0;
   static_cast<IDirectSoundFXI3DL2Reverb8*>(reverb)->GetPreset(&preset);
   static_cast<IDirectSoundFXI3DL2Reverb8*>(reverb)->Release();
@@ -277,14 +292,16 @@ TEST_F(MusicTest, EffectsRestartAPlayingPieceWithItsLoopAndStartNothingWhenStopp
   VornMusic::SetGargle(music);
   VornMusic::WaitCommands();
   void* object = nullptr;
-  EXPECT_EQ(music->buffer()->GetObjectInPath(GUID_DSFX_STANDARD_I3DL2REVERB, 0, IID_IDirectSoundFXI3DL2Reverb8, &object),
+  EXPECT_EQ(music->buffer()->GetObjectInPath(GUID_DSFX_STANDARD_I3DL2REVERB, 0,
+                                             IID_IDirectSoundFXI3DL2Reverb8, &object),
             DSERR_OBJECTNOTFOUND);
   Render(kQuarterFrames + 500);
   VornMusic::ClearEffect(music);
   mix = Render(100);
   EXPECT_EQ(KeyAt(mix, 10), ScaleKey(0));
-  EXPECT_EQ(music->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXGargle8, &object),
-            DSERR_OBJECTNOTFOUND);
+  EXPECT_EQ(
+      music->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXGargle8, &object),
+      DSERR_OBJECTNOTFOUND);
   VornMusic::Release(music);
 }
 

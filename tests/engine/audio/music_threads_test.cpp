@@ -33,7 +33,7 @@ TEST_F(MusicThreadsTest, CommandsRunInOrderWhileAnotherThreadMixes) {
   LONG volume = 0;
   music->buffer()->GetVolume(&volume);
   EXPECT_EQ(volume, VornSound::VolumeFromPercent(70));
-  EXPECT_EQ(music->paused(), 1u);  // seven pauses
+  EXPECT_EQ(music->paused(), 1u);           // seven pauses
   EXPECT_EQ(VornMusic::IsPlay(music), 0u);  // paused
   VornMusic::Play(music, 0);
   VornMusic::Release(music);

@@ -24,7 +24,8 @@
 namespace network_test {
 
 // The module's own application GUID, for peers that meet it.
-inline const GUID kModuleApp = {0x02AE835D, 0x9179, 0x485F, {0x83, 0x43, 0x90, 0x1D, 0x32, 0x7C, 0xE7, 0x94}};
+inline const GUID kModuleApp = {
+    0x02AE835D, 0x9179, 0x485F, {0x83, 0x43, 0x90, 0x1D, 0x32, 0x7C, 0xE7, 0x94}};
 
 // The module's error text (and its finished flag).
 inline std::string ErrorText(uint32_t* finished = nullptr) {
@@ -74,7 +75,9 @@ class NetworkTest : public ::testing::Test {
     return lines;
   }
 
-  static std::string ErrorText(uint32_t* finished = nullptr) { return network_test::ErrorText(finished); }
+  static std::string ErrorText(uint32_t* finished = nullptr) {
+    return network_test::ErrorText(finished);
+  }
 
   std::string folder_;
 };

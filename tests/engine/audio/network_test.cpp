@@ -50,25 +50,109 @@ TEST_F(NetworkStepTest, EachFailingStepLeavesItsTextAndOneLogLine) {
     int lines;
     bool peerCalledToHostOrJoin;
   } cases[] = {
-      {Op::kCreate, 0, {{DirectPlayCall::kSetPeerInfo, kFail}}, false, "プレイヤー情報の設定に失敗しました", 1, true},
+      {Op::kCreate,
+       0,
+       {{DirectPlayCall::kSetPeerInfo, kFail}},
+       false,
+       "プレイヤー情報の設定に失敗しました",
+       1,
+       true},
       {Op::kCreate, 0, {}, true, "DirectPlay8Addressオブジェクトの生成に失敗しました", 1, false},
       // Without its provider the device address is refused by Host as well.
-      {Op::kCreate, 0, {{DirectPlayCall::kBuildFromURLA, kFail}}, false, "ホストの作成に失敗しました", 2, true},
-      {Op::kCreate, 2302, {{DirectPlayCall::kAddPort, kFail}}, false, "ポートの設定に失敗しました", 1, true},
-      {Op::kCreate, 0, {{DirectPlayCall::kHost, kFail}}, false, "ホストの作成に失敗しました", 1, true},
-      {Op::kConnect, 0, {{DirectPlayCall::kSetPeerInfo, kFail}}, false, "プレイヤー情報の設定に失敗しました", 1, true},
+      {Op::kCreate,
+       0,
+       {{DirectPlayCall::kBuildFromURLA, kFail}},
+       false,
+       "ホストの作成に失敗しました",
+       2,
+       true},
+      {Op::kCreate,
+       2302,
+       {{DirectPlayCall::kAddPort, kFail}},
+       false,
+       "ポートの設定に失敗しました",
+       1,
+       true},
+      {Op::kCreate,
+       0,
+       {{DirectPlayCall::kHost, kFail}},
+       false,
+       "ホストの作成に失敗しました",
+       1,
+       true},
+      {Op::kConnect,
+       0,
+       {{DirectPlayCall::kSetPeerInfo, kFail}},
+       false,
+       "プレイヤー情報の設定に失敗しました",
+       1,
+       true},
       {Op::kConnect, 0, {}, true, "DirectPlay8Addressオブジェクトの生成に失敗しました", 1, false},
-      {Op::kConnect, 0, {{DirectPlayCall::kBuildFromURLA, kFail}}, false, "サービスプロバイダーのURLの設定に失敗しました", 1, true},
-      {Op::kConnect, 0, {{DirectPlayCall::kDuplicate, kFail}}, false, "HostAddressの生成に失敗しました", 1, false},
+      {Op::kConnect,
+       0,
+       {{DirectPlayCall::kBuildFromURLA, kFail}},
+       false,
+       "サービスプロバイダーのURLの設定に失敗しました",
+       1,
+       true},
+      {Op::kConnect,
+       0,
+       {{DirectPlayCall::kDuplicate, kFail}},
+       false,
+       "HostAddressの生成に失敗しました",
+       1,
+       false},
       // Without a host name there is nobody to join.
-      {Op::kConnect, 0, {{DirectPlayCall::kAddHostname, kFail}}, false, "接続に失敗しました", 2, true},
-      {Op::kConnect, 2302, {{DirectPlayCall::kAddPort, kFail}}, false, "ポートの設定に失敗しました", 1, true},
-      {Op::kConnect, 0, {{DirectPlayCall::kConnect, DPNERR_INVALIDPASSWORD}}, false, "パスワードが間違っていますしました", 1, true},
-      {Op::kConnect, 0, {{DirectPlayCall::kConnect, DPNERR_TIMEDOUT}}, false, "接続に失敗しました", 1, true},
-      {Op::kConnect, 0, {{DirectPlayCall::kSetPeerInfo, kFail}, {DirectPlayCall::kConnect, kFail}}, false, "接続に失敗しました", 2, true},
-      {Op::kDisconnect, 0, {{DirectPlayCall::kInitialize, kFail}}, false, "DirectPlayの初期化に失敗しました", 1, false},
+      {Op::kConnect,
+       0,
+       {{DirectPlayCall::kAddHostname, kFail}},
+       false,
+       "接続に失敗しました",
+       2,
+       true},
+      {Op::kConnect,
+       2302,
+       {{DirectPlayCall::kAddPort, kFail}},
+       false,
+       "ポートの設定に失敗しました",
+       1,
+       true},
+      {Op::kConnect,
+       0,
+       {{DirectPlayCall::kConnect, DPNERR_INVALIDPASSWORD}},
+       false,
+       "パスワードが間違っていますしました",
+       1,
+       true},
+      {Op::kConnect,
+       0,
+       {{DirectPlayCall::kConnect, DPNERR_TIMEDOUT}},
+       false,
+       "接続に失敗しました",
+       1,
+       true},
+      {Op::kConnect,
+       0,
+       {{DirectPlayCall::kSetPeerInfo, kFail}, {DirectPlayCall::kConnect, kFail}},
+       false,
+       "接続に失敗しました",
+       2,
+       true},
+      {Op::kDisconnect,
+       0,
+       {{DirectPlayCall::kInitialize, kFail}},
+       false,
+       "DirectPlayの初期化に失敗しました",
+       1,
+       false},
       // A peer that did not close is still initialised.
-      {Op::kDisconnect, 0, {{DirectPlayCall::kClose, kFail}}, false, "DirectPlayの初期化に失敗しました", 2, false},
+      {Op::kDisconnect,
+       0,
+       {{DirectPlayCall::kClose, kFail}},
+       false,
+       "DirectPlayの初期化に失敗しました",
+       2,
+       false},
   };
   const uint16_t directory = platform::testing::DirectPlayDirectoryPort();
   int row = 0;
@@ -90,7 +174,9 @@ TEST_F(NetworkStepTest, EachFailingStepLeavesItsTextAndOneLogLine) {
     EXPECT_EQ(ErrorText(&finished), c.text);
     EXPECT_EQ(finished, 1u);
     EXPECT_EQ(VornNetwork::IsInSession(), c.op == Op::kDisconnect ? 0u : 1u);
-    const std::string line = c.op == Op::kCreate ? kCreateLine : c.op == Op::kConnect ? kConnectLine : kDisconnectLine;
+    const std::string line = c.op == Op::kCreate    ? kCreateLine
+                             : c.op == Op::kConnect ? kConnectLine
+                                                    : kDisconnectLine;
     EXPECT_EQ(Log(), std::vector<std::string>(c.lines, line));
     const int called = c.peerCalledToHostOrJoin ? 1 : 0;
     if (c.op == Op::kCreate) {
@@ -141,7 +227,8 @@ TEST_F(NetworkTest, HostingDescriptionAndDeviceAddress) {
   } cases[] = {
       {0, nullptr, false, DPNSESSION_MIGRATE_HOST},
       {0, "", false, DPNSESSION_MIGRATE_HOST | DPNSESSION_REQUIREPASSWORD},
-      {dplay8_test::FreePort(), "secret", true, DPNSESSION_MIGRATE_HOST | DPNSESSION_REQUIREPASSWORD},
+      {dplay8_test::FreePort(), "secret", true,
+       DPNSESSION_MIGRATE_HOST | DPNSESSION_REQUIREPASSWORD},
   };
   for (const Case& c : cases) {
     VornNetwork::CreateSession("player", "session", c.port, c.password);
@@ -251,7 +338,8 @@ TEST_F(NetworkTest, WithoutAPeerEveryOperationStopsAtItsFirstStep) {
   const int peers = platform::testing::LiveDirectPlayPeers();
   EXPECT_EQ(VornNetwork::CreatePeer(), 1);
   EXPECT_EQ(platform::testing::LiveDirectPlayPeers(), peers + 1);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"  ■ Create DirectPlayPeer Object", "  ■ Initialize DirectPlayPeer Object"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"  ■ Create DirectPlayPeer Object",
+                                             "  ■ Initialize DirectPlayPeer Object"}));
   // Asked again, it keeps the peer it has rather than leave it running out of reach.
   EXPECT_EQ(VornNetwork::CreatePeer(), 1);
   EXPECT_EQ(platform::testing::LiveDirectPlayPeers(), peers + 1);
@@ -267,8 +355,9 @@ TEST_F(NetworkTest, PeerThatCannotBeMadeOrInitialised) {
     platform::testing::MessageBoxCapture boxes;
     platform::testing::FailNextDirectPlayCreate(CLSID_DirectPlay8Peer, REGDB_E_CLASSNOTREG);
     EXPECT_EQ(VornNetwork::CreatePeer(), 0);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"  Error Can't Create DirectPlayPeer Object",
-                                               "    [ DirectX8.1以降をインストールしてください。 ]"}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"  Error Can't Create DirectPlayPeer Object",
+                                        "    [ DirectX8.1以降をインストールしてください。 ]"}));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
     EXPECT_EQ(boxes.Boxes()[0].text, "DirectX8.1が正しくインストールされていない可能性があります");

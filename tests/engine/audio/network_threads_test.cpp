@@ -39,16 +39,17 @@ TEST_F(NetworkTest, WorkerMakesThePeerAndFinalizeLeavesIt) {
   VornNetwork::Finalize();
   EXPECT_EQ(platform::testing::OpenKernelHandleCount(), handles);
   EXPECT_EQ(LiveDirectPlayPeers(), peers + 1) << "the peer outlives the worker";
-  EXPECT_EQ(Log(), (std::vector<std::string>{"", "============================================== Initialize DirectPlay",
-                                             "  ■ Create DirectPlayPeer Object",
-                                             "  ■ Initialize DirectPlayPeer Object", "",
-                                             "============================================== Destroy DirectPlay"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "", "============================================== Initialize DirectPlay",
+                       "  ■ Create DirectPlayPeer Object", "  ■ Initialize DirectPlayPeer Object",
+                       "", "============================================== Destroy DirectPlay"}));
   VornNetwork::ReleasePeer();
   EXPECT_EQ(LiveDirectPlayPeers(), peers);
   EXPECT_EQ(RunningDirectPlayThreads(), threads);
   VornNetwork::Finalize();  // no worker: only the line
-  EXPECT_EQ(Log(), (std::vector<std::string>{"  ■ Release DirectPlayPeer Object", "",
-                                             "============================================== Destroy DirectPlay"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "  ■ Release DirectPlayPeer Object", "",
+                       "============================================== Destroy DirectPlay"}));
 }
 
 TEST_F(NetworkTest, PeerClassMissingAtStart) {
@@ -61,10 +62,11 @@ TEST_F(NetworkTest, PeerClassMissingAtStart) {
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, "DirectX8.1が正しくインストールされていない可能性があります");
   VornNetwork::Finalize();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"", "============================================== Initialize DirectPlay",
-                                             "  Error Can't Create DirectPlayPeer Object",
-                                             "    [ DirectX8.1以降をインストールしてください。 ]", "",
-                                             "============================================== Destroy DirectPlay"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "", "============================================== Initialize DirectPlay",
+                       "  Error Can't Create DirectPlayPeer Object",
+                       "    [ DirectX8.1以降をインストールしてください。 ]", "",
+                       "============================================== Destroy DirectPlay"}));
 }
 
 TEST_F(NetworkTest, PeersJoinTheModulesSessionAndSeeItEnd) {
@@ -123,8 +125,9 @@ TEST_F(NetworkTest, ModuleJoinsAndLearnsWhyNot) {
     EXPECT_EQ(VornNetwork::IsInSession(), 1u) << "until the disconnect";
     if (c.text.empty()) {
       ASSERT_TRUE(hostSide.WaitFor(3));
-      EXPECT_EQ(hostSide.Ids(), (std::vector<DWORD>{DPN_MSGID_CREATE_PLAYER, DPN_MSGID_INDICATE_CONNECT,
-                                                    DPN_MSGID_CREATE_PLAYER}));
+      EXPECT_EQ(hostSide.Ids(),
+                (std::vector<DWORD>{DPN_MSGID_CREATE_PLAYER, DPN_MSGID_INDICATE_CONNECT,
+                                    DPN_MSGID_CREATE_PLAYER}));
     }
     VornNetwork::DisconnectSession();
     EXPECT_EQ(VornNetwork::IsInSession(), 0u);
@@ -141,7 +144,8 @@ TEST_F(NetworkTest, ModuleJoinsAndLearnsWhyNot) {
 int WaitForChild(pid_t child) {
   int status = 0;
   for (int i = 0; i < 400; ++i) {
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(child, &status, WNOHANG) == child)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     usleep(50 * 1000);
   }
   kill(child, SIGKILL);
@@ -169,8 +173,8 @@ int RunChild(const char* test, const std::string& variable) {
 TEST_F(NetworkTest, JoinerInAnotherProcessJoinsOurHost) {
   VornNetwork::CreateSession("host", "room", 0, "pw");  // the system picks the port
   ASSERT_EQ(ErrorText(), "");
-  const std::string directory =
-      std::string(kChildDirectory) + "=" + std::to_string(platform::testing::DirectPlayDirectoryPort());
+  const std::string directory = std::string(kChildDirectory) + "=" +
+                                std::to_string(platform::testing::DirectPlayDirectoryPort());
   EXPECT_EQ(RunChild("NetworkChild.JoinsTheParentsHost", directory), 0);
   VornNetwork::DisconnectSession();
 }
@@ -178,7 +182,8 @@ TEST_F(NetworkTest, JoinerInAnotherProcessJoinsOurHost) {
 // A program that ends the engine without releasing its peer, in the middle of a session, still
 // exits cleanly (under the sanitizers too: any report makes the exit code non-zero).
 TEST(NetworkExit, ProgramEndsWithItsPeerAlive) {
-  const std::string variable = std::string(kChildExits) + "=" + std::to_string(dplay8_test::FreePort());
+  const std::string variable =
+      std::string(kChildExits) + "=" + std::to_string(dplay8_test::FreePort());
   EXPECT_EQ(RunChild("NetworkChild.ExitsWithoutReleasingThePeer", variable), 0);
 }
 

@@ -65,7 +65,9 @@ inline Bytes PcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t
 }
 
 // Mono 16-bit samples whose values tell their index: sample i is 8 * (i % 4000) + 8.
-inline std::int16_t RampSample(std::size_t i) { return static_cast<std::int16_t>(8 * (i % 4000) + 8); }
+inline std::int16_t RampSample(std::size_t i) {
+  return static_cast<std::int16_t>(8 * (i % 4000) + 8);
+}
 inline Bytes RampData(std::size_t frames) {
   Bytes b;
   for (std::size_t i = 0; i < frames; ++i) Put16(b, static_cast<std::uint16_t>(RampSample(i)));
@@ -78,7 +80,9 @@ inline Bytes RampWave(std::size_t frames) {
   return Riff({Chunk("fmt ", PcmFormat(1, 44100, 16)), Chunk("data", RampData(frames))});
 }
 
-inline std::string ExeFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
+inline std::string ExeFolder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
 
 // A sound pack: "ZSD\0", then per entry a 32-byte name, the data size, an 18-byte format and
 // the data. sizeOverride replaces an entry's stored size when not zero.
@@ -108,7 +112,8 @@ inline std::string Normalised(const std::string& log) {
   for (std::size_t i = 0; i < log.size(); ++i) {
     if (log.compare(i, 2, "\r\n") == 0) continue;
     if (log.compare(i, 2, "0x") == 0 && i + 10 <= log.size() &&
-        std::all_of(log.begin() + i + 2, log.begin() + i + 10, [](char c) { return std::isdigit(c) || (c >= 'A' && c <= 'F'); })) {
+        std::all_of(log.begin() + i + 2, log.begin() + i + 10,
+                    [](char c) { return std::isdigit(c) || (c >= 'A' && c <= 'F'); })) {
       out += "0x########";
       i += 9;
       continue;
@@ -136,7 +141,8 @@ class SoundFixture : public ::testing::Test {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "sound_test";
     RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, "sound_test", "sound", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExA(0, "sound_test", "sound", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                              nullptr);
     vorn_app::S().window = window_;
     handles_ = platform::testing::OpenKernelHandleCount();
   }
@@ -158,7 +164,8 @@ class SoundFixture : public ::testing::Test {
   std::string WriteFile(const std::string& base, const Bytes& bytes) {
     const std::string name = base + "_" + tag_;
     const std::string path = ExeFolder() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     files_.push_back(path);
     return name;
   }

@@ -11,8 +11,10 @@ using namespace sound_test;
 using platform::testing::DirectSoundCall;
 using platform::testing::RenderAudio;
 
-const std::string kInitHead = "\n============================================== Initialize DirectSound\n";
-const std::string kDestroyHead = "\n============================================== Destroy DirectSound\n";
+const std::string kInitHead =
+    "\n============================================== Initialize DirectSound\n";
+const std::string kDestroyHead =
+    "\n============================================== Destroy DirectSound\n";
 const std::string kCreated = "  ■ DirectSoundオブジェクトを生成\n";
 const std::string kCreateFailed = "  エラー : DirectSoundオブジェクトの生成に失敗\n";
 const std::string kInitialized = "  ■ DirectSoundオブジェクトを初期化\n";
@@ -40,22 +42,30 @@ TEST_F(SoundStartTest, StartUpLoadAndTeardownLogs) {
     std::string start, load, end;
     bool box;
   } cases[] = {
-      {"normal", [] {}, kCreated + kInitialized + kPriority + kCompacted + kPrimary + kFormat, complete,
-       kPrimaryGone + kDeviceGone, false},
+      {"normal", [] {}, kCreated + kInitialized + kPriority + kCompacted + kPrimary + kFormat,
+       complete, kPrimaryGone + kDeviceGone, false},
       {"not installed", [] { platform::testing::FailDirectSoundClass(REGDB_E_CLASSNOTREG); },
        kCreateFailed + "    [ DirectX8.1以降をインストールしてください。 ]\n", noBuffer, "", true},
-      {"initialize refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kInitialize); },
+      {"initialize refused",
+       [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kInitialize); },
        kCreated + kCreateFailed, noBuffer, kDeviceGone, false},
-      {"priority refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kCooperativeLevel, 1); },
-       kCreated + kInitialized + kNormal + kCompacted + kPrimary, complete, kPrimaryGone + kDeviceGone, false},
-      {"both levels refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kCooperativeLevel, 2); },
-       kCreated + kInitialized + "  エラー : 協調レベルの設定に失敗\n", noBuffer, kDeviceGone, false},
-      {"compact refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kCompact); },
-       kCreated + kInitialized + kPriority + "  エラー : メモリのコンパクションに失敗\n" + kPrimary + kFormat, complete,
+      {"priority refused",
+       [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kCooperativeLevel, 1); },
+       kCreated + kInitialized + kNormal + kCompacted + kPrimary, complete,
        kPrimaryGone + kDeviceGone, false},
-      {"primary refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kPrimaryBuffer); },
-       kCreated + kInitialized + kPriority + kCompacted + "  エラー : プライマリサウンドバッファの生成に失敗\n", complete,
-       kDeviceGone, false},
+      {"both levels refused",
+       [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kCooperativeLevel, 2); },
+       kCreated + kInitialized + "  エラー : 協調レベルの設定に失敗\n", noBuffer, kDeviceGone,
+       false},
+      {"compact refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kCompact); },
+       kCreated + kInitialized + kPriority + "  エラー : メモリのコンパクションに失敗\n" +
+           kPrimary + kFormat,
+       complete, kPrimaryGone + kDeviceGone, false},
+      {"primary refused",
+       [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kPrimaryBuffer); },
+       kCreated + kInitialized + kPriority + kCompacted +
+           "  エラー : プライマリサウンドバッファの生成に失敗\n",
+       complete, kDeviceGone, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,7 +85,8 @@ TEST_F(SoundStartTest, StartUpLoadAndTeardownLogs) {
     VornSound::WaitCommands();
     EXPECT_EQ(sound->loaded(), c.load == complete ? 1u : 0u);
     VornSound::Finalize();
-    EXPECT_EQ(NormalisedLog(), kInitHead + c.start + kCreation + c.load + kDestroyHead + kRelease + c.end);
+    EXPECT_EQ(NormalisedLog(),
+              kInitHead + c.start + kCreation + c.load + kDestroyHead + kRelease + c.end);
     platform::testing::ResetDirectSound();
   }
 }
@@ -91,7 +102,8 @@ TEST_F(SoundStartTest, WithoutTheModuleSoundsNeverLoadAndAreReleasedAtExit) {
         VornSound::SetVolume(sound, 50);
         VornSound::SetEcho(sound);
         VornSound::WaitCommands();
-        const bool idle = sound->loaded() == 0 && VornSound::IsPlay(sound) == 0 && VornSound::IsPlay(nullptr) == 0 &&
+        const bool idle = sound->loaded() == 0 && VornSound::IsPlay(sound) == 0 &&
+                          VornSound::IsPlay(nullptr) == 0 &&
                           platform::testing::LiveSoundBufferCount() == 0;
         std::exit(idle ? 0 : 1);
       },
@@ -106,7 +118,8 @@ class SoundTest : public SoundFixture {
     VornSound::Initialize();
   }
   VornSound* Loaded(std::size_t frames) {
-    VornSound* sound = CreateSound(WriteFile("ramp" + std::to_string(files_.size()), RampWave(frames)).c_str());
+    VornSound* sound =
+        CreateSound(WriteFile("ramp" + std::to_string(files_.size()), RampWave(frames)).c_str());
     VornSound::WaitCommands();
     EXPECT_EQ(sound->loaded(), 1u);
     return sound;
@@ -115,8 +128,10 @@ class SoundTest : public SoundFixture {
 
 TEST_F(SoundTest, LoadingAndItsErrorLines) {
   const Bytes wave16 = RampWave(8000);
-  const Bytes wave32k = Riff({Chunk("fmt ", PcmFormat(1, 32000, 16)), Chunk("data", RampData(8000))});
-  const Bytes wave8 = Riff({Chunk("fmt ", PcmFormat(1, 44100, 8)), Chunk("data", Bytes(8000, 0x80))});
+  const Bytes wave32k =
+      Riff({Chunk("fmt ", PcmFormat(1, 32000, 16)), Chunk("data", RampData(8000))});
+  const Bytes wave8 =
+      Riff({Chunk("fmt ", PcmFormat(1, 44100, 8)), Chunk("data", Bytes(8000, 0x80))});
   const std::string tone = WriteFile("tone", wave16);
   // A file and a resource of the same name, and a name with both resource types.
   const std::string both = WriteFile("both", wave8);
@@ -128,15 +143,21 @@ TEST_F(SoundTest, LoadingAndItsErrorLines) {
   platform::AddProgramResource(rcdata.c_str(), RT_RCDATA, wave32k.data(), wave32k.size());
 
   const Bytes fmt = PcmFormat(1, 44100, 16);
-  const std::string pack = WriteFile("pack", Pack({{"tone", fmt, RampData(8000)}, {"drum", fmt, RampData(9000)}}));
+  const std::string pack =
+      WriteFile("pack", Pack({{"tone", fmt, RampData(8000)}, {"drum", fmt, RampData(9000)}}));
   const std::string badMagic = WriteFile("magic", Pack({{"tone", fmt, RampData(8000)}}, "ZSE"));
   const std::string lying = WriteFile("lying", Pack({{"tone", fmt, RampData(8000), 16002}}));
   // Names over the 32-byte field match over its 32 bytes only: a longer name never matches.
-  const std::string longNames = WriteFile("long", Pack({{std::string(32, 'n'), fmt, RampData(8000)}}));
+  const std::string longNames =
+      WriteFile("long", Pack({{std::string(32, 'n'), fmt, RampData(8000)}}));
 
-  const std::string odd = WriteFile("odd", Riff({Chunk("LIST", Bytes(3, 'x')), Chunk("fmt ", fmt), Chunk("data", RampData(8000))}));
-  const std::string early = WriteFile("early", Riff({Chunk("data", RampData(8000)), Chunk("fmt ", fmt)}));
-  const std::string shortFmt = WriteFile("short", Riff({Chunk("fmt ", Bytes(fmt.begin(), fmt.begin() + 14)), Chunk("data", RampData(8000))}));
+  const std::string odd = WriteFile("odd", Riff({Chunk("LIST", Bytes(3, 'x')), Chunk("fmt ", fmt),
+                                                 Chunk("data", RampData(8000))}));
+  const std::string early =
+      WriteFile("early", Riff({Chunk("data", RampData(8000)), Chunk("fmt ", fmt)}));
+  const std::string shortFmt = WriteFile(
+      "short",
+      Riff({Chunk("fmt ", Bytes(fmt.begin(), fmt.begin() + 14)), Chunk("data", RampData(8000))}));
   const std::string click = WriteFile("click", RampWave(4410));
   const std::string tooLong(256, 'a');
 
@@ -152,41 +173,62 @@ TEST_F(SoundTest, LoadingAndItsErrorLines) {
     std::string tail;
   } cases[] = {
       {"file", [] {}, [&] { return CreateSound(tone.c_str()); }, tone + " / " + ok16},
-      {"resource beats file", [] {}, [&] { return CreateSound(both.c_str()); }, both + " / " + ok32k},
-      {"WAVE beats RT_RCDATA", [] {}, [&] { return CreateSound(types.c_str()); }, types + " / " + ok32k},
+      {"resource beats file", [] {}, [&] { return CreateSound(both.c_str()); },
+       both + " / " + ok32k},
+      {"WAVE beats RT_RCDATA", [] {}, [&] { return CreateSound(types.c_str()); },
+       types + " / " + ok32k},
       {"RT_RCDATA", [] {}, [&] { return CreateSound(rcdata.c_str()); }, rcdata + " / " + ok32k},
-      {"pack entry", [] {}, [&] { return CreateSound(pack.c_str(), "drum"); }, "drum in " + pack + " / Complete\n"},
-      {"pack entry missing", [] {}, [&] { return CreateSound(pack.c_str(), "bell"); }, "bell in " + pack + " / " + noData},
-      {"pack entry prefix", [] {}, [&] { return CreateSound(pack.c_str(), "ton"); }, "ton in " + pack + " / " + noData},
-      {"32-byte name", [] {}, [&] { return CreateSound(longNames.c_str(), std::string(33, 'n').c_str()); },
+      {"pack entry", [] {}, [&] { return CreateSound(pack.c_str(), "drum"); },
+       "drum in " + pack + " / Complete\n"},
+      {"pack entry missing", [] {}, [&] { return CreateSound(pack.c_str(), "bell"); },
+       "bell in " + pack + " / " + noData},
+      {"pack entry prefix", [] {}, [&] { return CreateSound(pack.c_str(), "ton"); },
+       "ton in " + pack + " / " + noData},
+      {"32-byte name", [] {},
+       [&] { return CreateSound(longNames.c_str(), std::string(33, 'n').c_str()); },
        std::string(33, 'n') + " in " + longNames + " / " + noData},
       {"pack missing", [] {}, [&] { return CreateSound("nopack.dat", "tone"); },
        "tone in nopack.dat /   エラー : パックファイルが開けません\n"},
       {"bad magic", [] {}, [&] { return CreateSound(badMagic.c_str(), "tone"); },
        "tone in " + badMagic + " /   エラー : パックファイルが不正です\n"},
-      {"lying size", [] {}, [&] { return CreateSound(lying.c_str(), "tone"); }, "tone in " + lying + " / " + noData},
+      {"lying size", [] {}, [&] { return CreateSound(lying.c_str(), "tone"); },
+       "tone in " + lying + " / " + noData},
       {"odd chunk", [] {}, [&] { return CreateSound(odd.c_str()); }, odd + " / " + ok16},
-      {"data before fmt", [] {}, [&] { return CreateSound(early.c_str()); }, early + " / " + noWave},
-      {"short fmt", [] {}, [&] { return CreateSound(shortFmt.c_str()); }, shortFmt + " / " + noWave},
+      {"data before fmt", [] {}, [&] { return CreateSound(early.c_str()); },
+       early + " / " + noWave},
+      {"short fmt", [] {}, [&] { return CreateSound(shortFmt.c_str()); },
+       shortFmt + " / " + noWave},
       {"100 ms click", [] {}, [&] { return CreateSound(click.c_str()); },
        click + " / DataSize 0.008MB / 16Bit 44.1KHz /  エラー : サウンドバッファの生成に失敗\n"},
       {"name too long", [] {}, [&] { return CreateSound(tooLong.c_str()); }, ""},
-      {"pack name too long", [] {}, [&] { return CreateSound(std::string(128, 'p').c_str(), "tone"); }, ""},
-      {"entry name too long", [] {}, [&] { return CreateSound(pack.c_str(), std::string(128, 'e').c_str()); }, ""},
-      {"neither resource nor file", [] {}, [&] { return CreateSound("nothing.wav"); }, "nothing.wav / "},
-      {"buffer refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kSecondaryBuffer); },
-       [&] { return CreateSound(tone.c_str()); }, tone + " / " + head16 + " エラー : サウンドバッファの生成に失敗\n"},
-      {"pack buffer refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kSecondaryBuffer); },
-       [&] { return CreateSound(pack.c_str(), "tone"); }, "tone in " + pack + " /   エラー : サウンドバッファの生成に失敗\n"},
-      {"interface refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kQueryBuffer8); },
-       [&] { return CreateSound(tone.c_str()); }, tone + " / " + head16 + " エラー : IDirectSoundBuffer8の取得に失敗\n"},
-      {"pack interface refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kQueryBuffer8); },
+      {"pack name too long", [] {},
+       [&] { return CreateSound(std::string(128, 'p').c_str(), "tone"); }, ""},
+      {"entry name too long", [] {},
+       [&] { return CreateSound(pack.c_str(), std::string(128, 'e').c_str()); }, ""},
+      {"neither resource nor file", [] {}, [&] { return CreateSound("nothing.wav"); },
+       "nothing.wav / "},
+      {"buffer refused",
+       [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kSecondaryBuffer); },
+       [&] { return CreateSound(tone.c_str()); },
+       tone + " / " + head16 + " エラー : サウンドバッファの生成に失敗\n"},
+      {"pack buffer refused",
+       [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kSecondaryBuffer); },
+       [&] { return CreateSound(pack.c_str(), "tone"); },
+       "tone in " + pack + " /   エラー : サウンドバッファの生成に失敗\n"},
+      {"interface refused",
+       [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kQueryBuffer8); },
+       [&] { return CreateSound(tone.c_str()); },
+       tone + " / " + head16 + " エラー : IDirectSoundBuffer8の取得に失敗\n"},
+      {"pack interface refused",
+       [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kQueryBuffer8); },
        [&] { return CreateSound(pack.c_str(), "tone"); },
        "tone in " + pack + " /   エラー : IDirectSoundBuffer8の取得に失敗\n"},
       {"lock refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kLock); },
-       [&] { return CreateSound(tone.c_str()); }, tone + " / " + head16 + " エラー : バッファのロックに失敗\n"},
+       [&] { return CreateSound(tone.c_str()); },
+       tone + " / " + head16 + " エラー : バッファのロックに失敗\n"},
       {"pack lock refused", [] { platform::testing::FailDirectSoundCall(DirectSoundCall::kLock); },
-       [&] { return CreateSound(pack.c_str(), "tone"); }, "tone in " + pack + " /   エラー : バッファのロックに失敗\n"},
+       [&] { return CreateSound(pack.c_str(), "tone"); },
+       "tone in " + pack + " /   エラー : バッファのロックに失敗\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +252,8 @@ TEST_F(SoundTest, VolumeAndPanReadBackFromTheBuffer) {
   const struct {
     float percent;
     LONG volume;
-  } volumes[] = {{150, 0}, {100, 0}, {99.5f, 0}, {90, -100}, {75, -625}, {50, -2499}, {10, -8099}, {0, -10000}, {-5, -10000}};
+  } volumes[] = {{150, 0},    {100, 0},    {99.5f, 0},  {90, -100},  {75, -625},
+                 {50, -2499}, {10, -8099}, {0, -10000}, {-5, -10000}};
   for (const auto& c : volumes) {
     VornSound::SetVolume(sound, c.percent);
     VornSound::WaitCommands();
@@ -221,7 +264,8 @@ TEST_F(SoundTest, VolumeAndPanReadBackFromTheBuffer) {
   const struct {
     float percent;
     LONG pan;
-  } pans[] = {{50, 2499}, {10, 100}, {0.5f, 0}, {0, 0}, {-10, -100}, {-50, -2499}, {150, 10000}, {-150, -10000}};
+  } pans[] = {{50, 2499},  {10, 100},    {0.5f, 0},    {0, 0},
+              {-10, -100}, {-50, -2499}, {150, 10000}, {-150, -10000}};
   for (const auto& c : pans) {
     VornSound::SetPan(sound, c.percent);
     VornSound::WaitCommands();
@@ -321,15 +365,21 @@ TEST_F(SoundTest, EffectsReplaceEachOtherAndRestartAPlayingSound) {
   VornSound::SetEcho(sound);
   VornSound::WaitCommands();
   void* effect = nullptr;
-  EXPECT_NE(sound->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXChorus8, &effect), DS_OK);
-  ASSERT_EQ(sound->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXEcho8, &effect), DS_OK);
+  EXPECT_NE(
+      sound->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXChorus8, &effect),
+      DS_OK);
+  ASSERT_EQ(sound->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXEcho8, &effect),
+            DS_OK);
   static_cast<IUnknown*>(effect)->Release();
-  EXPECT_EQ(sound->buffer()->GetObjectInPath(GUID_All_Objects, 1, IID_IDirectSoundFXEcho8, &effect), DSERR_OBJECTNOTFOUND);
+  EXPECT_EQ(sound->buffer()->GetObjectInPath(GUID_All_Objects, 1, IID_IDirectSoundFXEcho8, &effect),
+            DSERR_OBJECTNOTFOUND);
 
   // The reverb takes its preset.
   VornSound::SetReverb(sound, 7);
   VornSound::WaitCommands();
-  ASSERT_EQ(sound->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &effect), DS_OK);
+  ASSERT_EQ(sound->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8,
+                                             &effect),
+            DS_OK);
   DWORD preset = 0;
   static_cast<IDirectSoundFXI3DL2Reverb8*>(effect)->GetPreset(&preset);
   static_cast<IUnknown*>(effect)->Release();
@@ -340,7 +390,8 @@ TEST_F(SoundTest, EffectsReplaceEachOtherAndRestartAPlayingSound) {
   VornSound::ClearEffect(sound);
   VornSound::WaitCommands();
   EXPECT_EQ(RenderAudio(1)[0], RampFloat(0));
-  EXPECT_EQ(sound->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &effect),
+  EXPECT_EQ(sound->buffer()->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8,
+                                             &effect),
             DSERR_OBJECTNOTFOUND);
   VornSound::Release(sound);
 }

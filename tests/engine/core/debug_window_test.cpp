@@ -51,7 +51,8 @@ TEST_F(DebugWindowTest, PrintClearPrint) {
   char title[64];
   GetWindowTextA(hwnd, title, sizeof title);
   EXPECT_STREQ(title, "DebugWindow");
-  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_VISIBLE, static_cast<DWORD>(WS_VISIBLE));
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_VISIBLE,
+            static_cast<DWORD>(WS_VISIBLE));
 
   VornDebugWindow::Print("frame %d", 1);
   VornDebugWindow::Print("%s=%.2f", "x", 0.5);

@@ -63,9 +63,11 @@ TEST_F(ImeTest, TypedSequences) {
       {{'a', 'b', 8}, "a"},
       {{'a', 8}, ""},
       {{8}, ""},
-      {{'a', 0x93, 0xFA, 8}, "a"},  // a two-byte character goes whole
+      // a two-byte character goes whole
+      {{'a', 0x93, 0xFA, 8}, "a"},
       {{0x93, 0xFA, 'a', 8}, "日"},
-      {{'a', 0x93, 8}, "a"},  // a lead byte whose second byte never came
+      // a lead byte whose second byte never came
+      {{'a', 0x93, 8}, "a"},
       {{'a', 13, 27, 'b'}, "ab"},
   };
   RunProgram([&] {
@@ -114,7 +116,8 @@ TEST_F(ImeTest, ModeTextMarks) {
     DWORD sentence;
     const char* text;
   } cases[] = {
-      {0, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN, IME_SMODE_PHRASEPREDICT, "英数"},
+      {0, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN, IME_SMODE_PHRASEPREDICT,
+       "英数"},
       {1, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN, IME_SMODE_PHRASEPREDICT,
        "Ｒ全ひ連"},
       {1, IME_CMODE_KATAKANA | IME_CMODE_NATIVE, IME_SMODE_NONE, "半カ"},

@@ -35,13 +35,17 @@ class PadTest : public ::testing::Test {
     input_window::Close();
   }
 
-  static const vorn_input::JoystickRecord& Pad(uint32_t pad) { return vorn_input::S().joysticks[pad]; }
+  static const vorn_input::JoystickRecord& Pad(uint32_t pad) {
+    return vorn_input::S().joysticks[pad];
+  }
   static Words Results(uint32_t pad) {
     const auto& r = Pad(pad);
     return {r.padTrigger, r.padRelease, r.padHold, r.padRepeat};
   }
   std::string File(const char* name) const { return dir_ / name; }
-  void Write(const char* name, const std::string& bytes) const { base_test::WriteBytes(File(name), bytes); }
+  void Write(const char* name, const std::string& bytes) const {
+    base_test::WriteBytes(File(name), bytes);
+  }
   std::string Read(const char* name) const { return base_test::ReadBytes(File(name)); }
 
   base_test::CwdGuard cwd_;  // the file operations make the program's folder current
@@ -66,9 +70,11 @@ TEST_F(PadTest, RepeatPulsesAfterTheDelayAtTheInterval) {
   struct {
     int32_t delay, interval;
     std::vector<int> frames;
-  } const cases[] = {{20, 5, {1, 26, 31, 36}}, {20, 0, {1}}, {0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                                                   16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                                                   29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}}};
+  } const cases[] = {
+      {20, 5, {1, 26, 31, 36}},
+      {20, 0, {1}},
+      {0, 1, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+              21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}}};
   for (const auto& c : cases) {
     VornInput::ConfigurePads(1, 1, c.delay, c.interval);
     VornInput::SetPadKey(0, 0, DIK_UP);
@@ -103,12 +109,9 @@ TEST_F(PadTest, StickButtonsAndKeysSetTheirBits) {
     bool key;
     uint32_t bits;
   } const cases[] = {
-      {0, 0, -1, false, 0},
-      {32767, 0, -1, false, kRight},
-      {-32768, 0, -1, false, kLeft},
-      {16384, -16386, -1, false, kRight | kUp},
-      {16383, -16385, -1, false, 0},
-      {0, 32767, 7, false, 0x2 | 0x10},
+      {0, 0, -1, false, 0},          {32767, 0, -1, false, kRight},
+      {-32768, 0, -1, false, kLeft}, {16384, -16386, -1, false, kRight | kUp},
+      {16383, -16385, -1, false, 0}, {0, 32767, 7, false, 0x2 | 0x10},
       {0, 0, 5, true, 0x800},
   };
   for (const auto& c : cases) {
@@ -166,12 +169,13 @@ TEST_F(PadTest, CursorHelpers) {
     uint32_t repeat;
     int32_t index, after, result;
   } const cases[] = {
-      {wrapV, 0x1, 2, 1, 0},  {wrapV, 0x1, 0, 4, 0},  {wrapV, 0x2, 4, 0, 1},  {wrapV, 0x2, 1, 2, 1},
-      {wrapV, 0x3, 2, 1, 0},  {wrapV, 0x4, 2, 2, 13}, {wrapV, 0, 2, 2, 13},
-      {clampV, 0x1, 0, 0, 13}, {clampV, 0x3, 0, 0, 13}, {clampV, 0x2, 4, 4, 13}, {clampV, 0x2, 3, 4, 1},
-      {clampV, 0x1, 3, 2, 0},
-      {wrapH, 0x4, 0, 4, 2},  {wrapH, 0x8, 4, 0, 3},  {wrapH, 0xC, 1, 0, 2},  {wrapH, 0x1, 1, 1, 13},
-      {clampH, 0x4, 0, 0, 13}, {clampH, 0x4, 1, 0, 2}, {clampH, 0x8, 4, 4, 13}, {clampH, 0x8, 0, 1, 3},
+      {wrapV, 0x1, 2, 1, 0},   {wrapV, 0x1, 0, 4, 0},   {wrapV, 0x2, 4, 0, 1},
+      {wrapV, 0x2, 1, 2, 1},   {wrapV, 0x3, 2, 1, 0},   {wrapV, 0x4, 2, 2, 13},
+      {wrapV, 0, 2, 2, 13},    {clampV, 0x1, 0, 0, 13}, {clampV, 0x3, 0, 0, 13},
+      {clampV, 0x2, 4, 4, 13}, {clampV, 0x2, 3, 4, 1},  {clampV, 0x1, 3, 2, 0},
+      {wrapH, 0x4, 0, 4, 2},   {wrapH, 0x8, 4, 0, 3},   {wrapH, 0xC, 1, 0, 2},
+      {wrapH, 0x1, 1, 1, 13},  {clampH, 0x4, 0, 0, 13}, {clampH, 0x4, 1, 0, 2},
+      {clampH, 0x8, 4, 4, 13}, {clampH, 0x8, 0, 1, 3},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
@@ -227,7 +231,8 @@ TEST_F(PadTest, PagesOfALoadedFile) {
   const std::string body = PadFile(3, 600, 28800).substr(12);
   // The last word of the last page is the file's last four bytes.
   const auto* last = reinterpret_cast<const unsigned char*>(body.data() + body.size() - 4);
-  EXPECT_EQ(r.page[2][599 * 4 + 3], uint32_t{last[0]} | last[1] << 8 | last[2] << 16 | uint32_t{last[3]} << 24);
+  EXPECT_EQ(r.page[2][599 * 4 + 3],
+            uint32_t{last[0]} | last[1] << 8 | last[2] << 16 | uint32_t{last[3]} << 24);
   VornInput::StartPlay(0, 2, 1);
   VornInput::RefreshPad();
   EXPECT_EQ(Results(0), (Words{r.page[2][0], r.page[2][1], r.page[2][2], r.page[2][3]}));
@@ -236,7 +241,8 @@ TEST_F(PadTest, PagesOfALoadedFile) {
 TEST_F(PadTest, RecordingAndPlaybackOnTwoPagesStayInStep) {
   VornInput::SetPadKey(0, 1, DIK_DOWN);
   VornInput::InitializeRecord(0, 2, 100);
-  for (int frame = 0; frame < 100; ++frame) vorn_input::Recording(0).page[0][frame * 4 + 3] = frame + 1;
+  for (int frame = 0; frame < 100; ++frame)
+    vorn_input::Recording(0).page[0][frame * 4 + 3] = frame + 1;
   VornInput::StartRecord(0, 5, 1);  // no such page
   VornInput::StartPlay(0, 256, 1);
   VornInput::StartPlay(0, 0, 1);

@@ -41,6 +41,7 @@ TEST(VornMathTrig, SineAndCosineAtTheQuarterTurnsAndWrapAround) {
     VornAngle angle;
     int32_t sin16, cos16;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 0, 65535},          // cos(0) is sine16[16384], one unit short of 1.0
       {16384, 65535, 0},      //
@@ -48,6 +49,7 @@ TEST(VornMathTrig, SineAndCosineAtTheQuarterTurnsAndWrapAround) {
       {49152, -65535, 0},     //
       {65535, -6, 65535},     // one unit before a full turn
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(VornMath::Sin16(c.angle), c.sin16) << c.angle;
     EXPECT_EQ(VornMath::Cos16(c.angle), c.cos16) << c.angle;
@@ -97,6 +99,7 @@ TEST(VornMathAtan2, QuadrantsAxesAndLargeInputs) {
     int32_t x, y;
     uint32_t angle;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 1, 8191},
       {0, -5, 49152},
@@ -123,6 +126,7 @@ TEST(VornMathAtan2, QuadrantsAxesAndLargeInputs) {
       {INT_MAX, INT_MIN, 49152 + 8191},
       {300000, 600000, 16384 - 4836},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(VornMath::Atan2(c.x, c.y), c.angle) << c.x << ", " << c.y;
   }
@@ -134,6 +138,7 @@ TEST(VornMathConversions, RadiansDegreesAndAngles) {
     float radians;
     VornAngle angle;
   };
+  // clang-format off
   const RadianCase radianCases[] = {
       {0.0f, 0},
       {-0.5f, 60321},
@@ -146,6 +151,7 @@ TEST(VornMathConversions, RadiansDegreesAndAngles) {
       {std::numeric_limits<float>::infinity(), 0},
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
+  // clang-format on
   for (const RadianCase& c : radianCases) {
     EXPECT_EQ(VornMath::RadianToAngle(c.radians), c.angle) << c.radians;
   }
@@ -159,7 +165,12 @@ TEST(VornMathConversions, RadiansDegreesAndAngles) {
     int32_t degrees, angle;
   };
   const DegreeCase degreeCases[] = {
-      {45, 8192}, {1, 182}, {90, 16384}, {360, 65536}, {-90, -16384}, {-1, -182},
+      {45, 8192},
+      {1, 182},
+      {90, 16384},
+      {360, 65536},
+      {-90, -16384},
+      {-1, -182},
       // 40000 * 65536 overflows 32 bits; the result still names 40000 mod 360 = 40 degrees.
       {40000, 7281777},
   };

@@ -59,8 +59,7 @@ TEST(VornMatrix, ElementsAreOneBasedRowByRowAndAligned) {
 TEST(VornMatrix, MultiplyAgainstHandComputedProduct) {
   const VornMatrix a = FromRows({1, 2, 0, 0, 0, 1, 3, 0, 4, 0, 1, 0, 1, 2, 3, 1});
   const VornMatrix b = FromRows({2, 0, 0, 0, 1, 1, 0, 0, 0, 0, 3, 0, 5, 6, 7, 1});
-  const VornMatrix expected =
-      FromRows({4, 2, 0, 0, 1, 1, 9, 0, 8, 0, 3, 0, 9, 8, 16, 1});
+  const VornMatrix expected = FromRows({4, 2, 0, 0, 1, 1, 9, 0, 8, 0, 3, 0, 9, 8, 16, 1});
   VornMatrix p;
   p.Multiply(a, b);
   ExpectMatrixNear(p, expected, 0.0f);
@@ -133,8 +132,8 @@ TEST(VornMatrix, AddSubtractAndBuilders) {
 
   VornMatrix o;
   o.Ortho(640, 480, 1, 3);
-  ExpectMatrixNear(o, FromRows({2.0f / 640, 0, 0, 0, 0, 2.0f / 480, 0, 0, 0, 0, -1, 0, 1, -1, 2, 1}),
-                   1e-7f);
+  ExpectMatrixNear(
+      o, FromRows({2.0f / 640, 0, 0, 0, 0, 2.0f / 480, 0, 0, 0, 0, -1, 0, 1, -1, 2, 1}), 1e-7f);
   VornMatrix p;
   p.PerspectiveFov(1.5707964f, 1.0f, 11.0f, 0.75f);  // cot(45 degrees) = 1
   ExpectMatrixNear(p, FromRows({0.75f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.1f, 1, 0, 0, -1.1f, 0}), 1e-6f);
@@ -146,11 +145,13 @@ TEST(VornMatrix, RotationsUseTheRowVectorConvention) {
     void (VornMatrix::*build)(VornAngle);
     VornVector in, out;
   };
+  // clang-format off
   const Case cases[] = {
       {"z", &VornMatrix::RotationZ, {1, 0, 0}, {0, 1, 0}},
       {"x", &VornMatrix::RotationX, {0, 1, 0}, {0, 0, 1}},
       {"y", &VornMatrix::RotationY, {0, 0, 1}, {1, 0, 0}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VornMatrix m;

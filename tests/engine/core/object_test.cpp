@@ -90,6 +90,7 @@ TEST_F(ObjectListTest, InsertLinksAtEitherEndAndMovesBetweenLists) {
     const char* a;
     const char* b;
   };
+  // clang-format off
   const Step steps[] = {
       {"own tail to own head", &a, y, true, "yzx", ""},
       {"own head to own head", &a, y, true, "yzx", ""},
@@ -98,6 +99,7 @@ TEST_F(ObjectListTest, InsertLinksAtEitherEndAndMovesBetweenLists) {
       {"tail to other head", &b, z, true, "x", "zy"},
       {"last one leaves", &b, x, false, "", "zyx"},
   };
+  // clang-format on
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     if (s.top) {

@@ -12,11 +12,13 @@ TEST(VornText, LeadBytesAndHalfWidthKana) {
     uint8_t b;
     int lead, kana;
   };
+  // clang-format off
   const Case cases[] = {
       {0x00, 0, 0}, {0x41, 0, 0}, {0x80, 0, 0}, {0x81, 1, 0}, {0x9F, 1, 0}, {0xA0, 0, 0},
       {0xA5, 0, 0}, {0xA6, 0, 1}, {0xB1, 0, 1}, {0xDF, 0, 1}, {0xE0, 1, 0}, {0xFE, 1, 0},
       {0xFF, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(VornText::IsLeadByte(c.b), c.lead) << std::hex << int(c.b);
     EXPECT_EQ(VornText::IsHalfWidthKana(c.b), c.kana) << std::hex << int(c.b);
@@ -29,6 +31,7 @@ TEST(VornText, CharacterCodesAndWalking) {
     uint32_t length;
     uint16_t code;
   };
+  // clang-format off
   const Case cases[] = {
       {"あ", 2, 0x82A0},
       {"\xB1", 1, 0xB1},    // half-width katakana is one byte
@@ -38,6 +41,7 @@ TEST(VornText, CharacterCodesAndWalking) {
       {"\x82", 1, 0x82},    // a lead byte just before the NUL stands alone
       {"", 1, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     uint16_t code = 0xFFFF;
     EXPECT_EQ(VornText::GetCharCode(c.text, &code), c.length) << c.text;
@@ -70,6 +74,7 @@ TEST(VornText, GetTokenCopiesBetweenDelimiters) {
     const char* token;
     uint32_t next;
   };
+  // clang-format off
   const Case cases[] = {
       {"quoted word", '"', '"', "name \"hello\" rest", "hello", 12},
       // ソ is 0x83 0x5C: its trail byte is the backslash delimiter and stays in the token.
@@ -80,12 +85,14 @@ TEST(VornText, GetTokenCopiesBetweenDelimiters) {
       {"no closing", '"', '"', "a\"bc", "bc", 4},
       {"lead byte before the NUL", '"', '"', "\"a\x82", "a\x82", 3},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     char out[32];
     std::memset(out, 'Z', sizeof out);
-    const uint32_t next = c.open == c.close ? VornText::GetToken(c.open, c.source, out)
-                                            : VornText::GetTokenBetween(c.open, c.close, c.source, out);
+    const uint32_t next = c.open == c.close
+                              ? VornText::GetToken(c.open, c.source, out)
+                              : VornText::GetTokenBetween(c.open, c.close, c.source, out);
     EXPECT_STREQ(out, c.token);
     EXPECT_EQ(next, c.next);
     char alias[32];
@@ -116,6 +123,7 @@ TEST(VornText, ParseNumberReadsDecimalAndHexadecimal) {
     int32_t value;
     uint32_t next;
   };
+  // clang-format off
   const Case cases[] = {
       {"  -42;", -42, 5},
       {"0x1F,", 31, 4},
@@ -130,6 +138,7 @@ TEST(VornText, ParseNumberReadsDecimalAndHexadecimal) {
       {"\x82", 0, 1},       // a trailing lead byte ends the text
       {"4294967297", 1, 10},  // wraps rather than overflowing
   };
+  // clang-format on
   for (const Case& c : cases) {
     int32_t value = 777;
     EXPECT_EQ(VornText::ParseNumber(c.text, &value), c.next) << c.text;
@@ -146,6 +155,7 @@ TEST(VornText, HalfToFullWidthConvertsAndJoinsSoundMarks) {
     uint16_t code;
     uint32_t used;
   };
+  // clang-format off
   const Case cases[] = {
       {"\xB6\xDE", 0x834B, 2},  // カ + voiced mark: ガ
       {"\xB3\xDE", 0x8394, 2},  // ウ + voiced mark: ヴ
@@ -175,9 +185,11 @@ TEST(VornText, HalfToFullWidthConvertsAndJoinsSoundMarks) {
       {"\x88", 0x8140, 1},
       {"", 0x8140, 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     char out[3];
-    EXPECT_EQ(VornText::HalfToFullWidth(c.source, out), c.used) << std::hex << int(uint8_t(c.source[0]));
+    EXPECT_EQ(VornText::HalfToFullWidth(c.source, out), c.used)
+        << std::hex << int(uint8_t(c.source[0]));
     EXPECT_EQ(VornText::CodeFromBytes(out), c.code) << std::hex << int(uint8_t(c.source[0]));
     EXPECT_EQ(out[2], 0);
   }

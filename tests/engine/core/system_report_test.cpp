@@ -42,7 +42,8 @@ TEST_F(SystemReportTest, OperatingSystemLine) {
     const char* line;
   } cases[] = {
       {Version(nt, 5, 1, 2600, "Service Pack 2", VER_NT_WORKSTATION, 0x200),
-       "  ■ OS         : WindowsXP - Home Edition / Version 5.1 / ( Build 2600 / Service Pack 2 )\n"},
+       "  ■ OS         : WindowsXP - Home Edition / Version 5.1 / ( Build 2600 / Service Pack 2 "
+       ")\n"},
       {Version(nt, 5, 1, 2600, "", VER_NT_WORKSTATION, 0x100),
        "  ■ OS         : WindowsXP - Professional / Version 5.1 / ( Build 2600 /  )\n"},
       {Version(nt, 5, 0, 2195, "SP4", VER_NT_SERVER, 0x80),
@@ -69,37 +70,38 @@ TEST_F(SystemReportTest, OperatingSystemLine) {
   };
   for (const auto& c : cases) {
     platform::testing::SetVersionInfo(c.version);
-    EXPECT_EQ(VornSystemReport::OSLine(), c.line);
+    EXPECT_EQ(vorn_system_report::OSLine(), c.line);
   }
 
   // Only the basic record: no edition. Neither record: Unknown.
   FakeVersion basic = Version(nt, 5, 1, 2600, "SP1", VER_NT_WORKSTATION, 0x200);
   basic.extendedFails = true;
   platform::testing::SetVersionInfo(basic);
-  EXPECT_EQ(VornSystemReport::OSLine(), "  ■ OS         : WindowsXP / Version 5.1 / ( Build 2600 / SP1 )\n");
+  EXPECT_EQ(vorn_system_report::OSLine(),
+            "  ■ OS         : WindowsXP / Version 5.1 / ( Build 2600 / SP1 )\n");
   basic.basicFails = true;
   platform::testing::SetVersionInfo(basic);
-  EXPECT_EQ(VornSystemReport::OSLine(), "  ■ OS         : Unknown\n");
+  EXPECT_EQ(vorn_system_report::OSLine(), "  ■ OS         : Unknown\n");
 }
 
 TEST_F(SystemReportTest, MemoryUserAndBootLines) {
   platform::testing::SetMemoryStatus(512ull * 1048576, 1048576ull * 3 / 2);
-  const std::string lines = VornSystemReport::DirectoryAndMemoryLines();
+  const std::string lines = vorn_system_report::DirectoryAndMemoryLines();
   EXPECT_EQ(lines.substr(lines.find("  ■ RAM")),
             "  ■ RAM        : Total 512.000MB / Free 1.500MB\n");
   EXPECT_EQ(lines.find("  ■ Directory  : "), 0u);
 
   platform::testing::SetUserName("player");
-  EXPECT_EQ(VornSystemReport::UserAndBootLines(),
+  EXPECT_EQ(vorn_system_report::UserAndBootLines(),
             "  ■ User Name  : player\n  ■ Boot Mode  : Normal Boot\n");
   platform::testing::SetUserName("", true);
-  EXPECT_EQ(VornSystemReport::UserAndBootLines(), "  ■ Boot Mode  : Normal Boot\n");
+  EXPECT_EQ(vorn_system_report::UserAndBootLines(), "  ■ Boot Mode  : Normal Boot\n");
 }
 
 TEST_F(SystemReportTest, ProcessorLines) {
   platform::testing::SetProcessor(Processor(true, true));
   const uint64_t slept = platform::testing::SleptMilliseconds();
-  EXPECT_EQ(VornSystemReport::CPULines(),
+  EXPECT_EQ(vorn_system_report::CPULines(),
             "  ■ CPU        : Test Processor 1000 - GenuineTestX 1000MHz\n"
             "                : Type 0, Family 6, Model 8, Stepping 3\n"
             "                : FPU    ○    : CPUID  ○    : MMX    ○\n"
@@ -110,7 +112,7 @@ TEST_F(SystemReportTest, ProcessorLines) {
 
   // Without the brand leaves the name is UnKnown; without leaf 0x80000001 MMX2 shows SSE.
   platform::testing::SetProcessor(Processor(false, false));
-  const std::string lines = VornSystemReport::CPULines();
+  const std::string lines = vorn_system_report::CPULines();
   EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), "  ■ CPU        : UnKnown 1000MHz\n");
   EXPECT_NE(lines.find(": MMX2   ○    : SSE    ○"), std::string::npos);
   EXPECT_NE(lines.find(": 3DNow  ×"), std::string::npos);
@@ -121,7 +123,7 @@ TEST_F(SystemReportTest, ProcessorWithoutCpuidOrCounterDoesNotWait) {
   none.hasCpuId = false;
   platform::testing::SetProcessor(none);
   const uint64_t slept = platform::testing::SleptMilliseconds();
-  EXPECT_EQ(VornSystemReport::CPULines(),
+  EXPECT_EQ(vorn_system_report::CPULines(),
             "  ■ CPU        : UnKnown 0MHz\n"
             "                : Type 0, Family 0, Model 0, Stepping 0\n"
             "                : FPU    ×    : CPUID  ×    : MMX    ×\n"

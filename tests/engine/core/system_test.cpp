@@ -87,12 +87,9 @@ TEST_F(ZsdTest, RefusedFilesLeaveTheDestination) {
     const char* what;
     std::string bytes;
   } cases[] = {
-      {"announces 50", Read("fifty")},
-      {"magic ZSD plus a non-NUL byte", badMagic},
-      {"payload cut short", good.substr(0, 30)},
-      {"header only", good.substr(0, 8)},
-      {"header cut", good.substr(0, 6)},
-      {"empty", ""},
+      {"announces 50", Read("fifty")},           {"magic ZSD plus a non-NUL byte", badMagic},
+      {"payload cut short", good.substr(0, 30)}, {"header only", good.substr(0, 8)},
+      {"header cut", good.substr(0, 6)},         {"empty", ""},
   };
   for (const auto& c : cases) {
     Write("bad", c.bytes);
@@ -113,9 +110,9 @@ TEST_F(ZsdTest, SaveReportsWriteFailuresAndKeepsTheOldFile) {
   EXPECT_EQ(VornSystem::SaveData(File("ranking.dat").c_str(), newData.data(), 680, nullptr), 0u);
   platform::testing::FailWritesAfter(-1);
   EXPECT_EQ(Read("ranking.dat"), before);
-  EXPECT_EQ(VornSystem::SaveData((dir_ + "/nowhere/ranking.dat").c_str(), newData.data(), 680,
-                                 nullptr),
-            0u);
+  EXPECT_EQ(
+      VornSystem::SaveData((dir_ + "/nowhere/ranking.dat").c_str(), newData.data(), 680, nullptr),
+      0u);
 }
 
 TEST_F(ZsdTest, ProgressCallbackCadence) {
@@ -161,9 +158,10 @@ TEST_F(ZsdTest, FileUtilities) {
 TEST(VornSystemCalendar, DaysAndWeekdays) {
   const struct {
     int32_t year, month, days;
-  } days[] = {{1900, 2, 28}, {2000, 2, 29}, {2004, 2, 29}, {2003, 2, 28}, {2004, 1, 31},
-              {2004, 4, 30}, {2004, 12, 31}, {2004, 0, 0},   {2004, 13, 0}};
-  for (auto d : days) EXPECT_EQ(VornSystem::GetDaysInMonth(d.year, d.month), d.days) << d.year << "-" << d.month;
+  } days[] = {{1900, 2, 28}, {2000, 2, 29},  {2004, 2, 29}, {2003, 2, 28}, {2004, 1, 31},
+              {2004, 4, 30}, {2004, 12, 31}, {2004, 0, 0},  {2004, 13, 0}};
+  for (auto d : days)
+    EXPECT_EQ(VornSystem::GetDaysInMonth(d.year, d.month), d.days) << d.year << "-" << d.month;
 
   const struct {
     int32_t year, month, weekday;
@@ -201,12 +199,10 @@ TEST(VornSystemKanji, ConversionsAgreeWithTheThreeForms) {
   // JIS, Shift_JIS, EUC-JP of: hiragana a, kan, katakana a, the first kanji, a row above 0x5E.
   const struct {
     uint8_t jis[2], sjis[2], euc[2];
-  } chars[] = {{{0x24, 0x22}, {0x82, 0xA0}, {0xA4, 0xA2}},
-               {{0x34, 0x41}, {0x8A, 0xBF}, {0xB4, 0xC1}},
-               {{0x25, 0x22}, {0x83, 0x41}, {0xA5, 0xA2}},
-               {{0x30, 0x21}, {0x88, 0x9F}, {0xB0, 0xA1}},
-               {{0x74, 0x26}, {0xEA, 0xA4}, {0xF4, 0xA6}},
-               {{0x21, 0x60}, {0x81, 0x80}, {0xA1, 0xE0}}};
+  } chars[] = {
+      {{0x24, 0x22}, {0x82, 0xA0}, {0xA4, 0xA2}}, {{0x34, 0x41}, {0x8A, 0xBF}, {0xB4, 0xC1}},
+      {{0x25, 0x22}, {0x83, 0x41}, {0xA5, 0xA2}}, {{0x30, 0x21}, {0x88, 0x9F}, {0xB0, 0xA1}},
+      {{0x74, 0x26}, {0xEA, 0xA4}, {0xF4, 0xA6}}, {{0x21, 0x60}, {0x81, 0x80}, {0xA1, 0xE0}}};
   for (const auto& c : chars) {
     uint8_t out[2];
     VornSystem::JisToSjis(out, c.jis);

@@ -56,7 +56,8 @@ TEST_F(ThreadTest, ThreadsTakeStrictTurnsAndStopWithTheWindow) {
 
   // The ring by index: 1 -> 4 -> 11 -> 1 ..., one thread in its slice at a time.
   ASSERT_EQ(order.size(), 64u);
-  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], (std::vector<int32_t>{1, 4, 11})[i % 3]);
+  for (size_t i = 0; i < order.size(); ++i)
+    EXPECT_EQ(order[i], (std::vector<int32_t>{1, 4, 11})[i % 3]);
   EXPECT_EQ(mostInside.load(), 1);
 
   EXPECT_GT(beforeHold, 0);

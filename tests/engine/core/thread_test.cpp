@@ -64,8 +64,9 @@ TEST_F(ThreadTest, RingFollowsTheExistingThreads) {
   EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + 12), expected);
   EXPECT_EQ(b.turns, 2);
   EXPECT_TRUE(a.left && b.left && c.left);
-  const size_t first = log.find("■ Create Thread List...\r\n  [THREAD_00] -> [THREAD_02]\r\n"
-                                "  [THREAD_02] -> [THREAD_05]\r\n  [THREAD_05] -> [THREAD_00]\r\n");
+  const size_t first = log.find(
+      "■ Create Thread List...\r\n  [THREAD_00] -> [THREAD_02]\r\n"
+      "  [THREAD_02] -> [THREAD_05]\r\n  [THREAD_05] -> [THREAD_00]\r\n");
   EXPECT_NE(first, std::string::npos);
   EXPECT_NE(log.find("■ Create Thread List...\r\n  [THREAD_00] -> [THREAD_05]\r\n"
                      "  [THREAD_05] -> [THREAD_00]\r\n",
@@ -88,7 +89,8 @@ TEST_F(ThreadTest, AThreadThatCannotBeCreatedIsLeftOutOfTheRing) {
   EXPECT_EQ(first.turns, 0);
   EXPECT_GT(other.turns, 0);  // the baton went to the lowest thread that exists
   EXPECT_TRUE(other.left);
-  EXPECT_NE(log.find("ERROR : スレッドの生成に失敗しました No.00 [THREAD_00]\r\n"), std::string::npos);
+  EXPECT_NE(log.find("ERROR : スレッドの生成に失敗しました No.00 [THREAD_00]\r\n"),
+            std::string::npos);
   EXPECT_NE(log.find("  [THREAD_03] -> [THREAD_03]\r\n"), std::string::npos);
 }
 
@@ -206,7 +208,8 @@ TEST_F(ThreadTest, FinalizeStopsThreadsFromTheTopAndKillWaitsOutShutdown) {
   EXPECT_EQ(killDuringShutdown, 0u);
   EXPECT_EQ(handlesWithThreads, handlesBefore + 6);
   EXPECT_EQ(platform::testing::OpenKernelHandleCount(), handlesAtStart);
-  const size_t banner = log.find("\r\n============================================== Destroy Thread\r\n");
+  const size_t banner =
+      log.find("\r\n============================================== Destroy Thread\r\n");
   const size_t s15 = log.find("■ Thread Abort No.15 ["), s9 = log.find("■ Thread Abort No.09 ["),
                s1 = log.find("■ Thread Abort No.01 [");
   ASSERT_NE(banner, std::string::npos);

@@ -21,12 +21,14 @@ TEST(VornVector, RotationsAtAQuarterTurn) {
     VornVector in;
     float x, y, z;
   };
+  // clang-format off
   const Case cases[] = {
       {"z", &VornVector::RotateZ, {1, 0, 0}, 0, 1, 0},
       {"x", &VornVector::RotateX, {0, 1, 0}, 0, 0, 1},
       {"y", &VornVector::RotateY, {1, 0, 0}, 0, 0, -1},
       {"y of z", &VornVector::RotateY, {0, 0, 1}, 1, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VornVector v = c.in;

@@ -172,8 +172,7 @@ TEST_F(FontDrawTest, FormattedTextIsCutToTheBufferOnACharacterBoundary) {
   Begin();
   const Glyph a = GlyphOf(font_, 'A', false), k = GlyphOf(font_, kKanji, false);
   const std::string letters(300, 'A');
-  EXPECT_EQ(VornFont::DrawTextFormat(font_, 0, 0, kGreen, "%s", letters.c_str()),
-            255 * Advance(a));
+  EXPECT_EQ(VornFont::DrawTextFormat(font_, 0, 0, kGreen, "%s", letters.c_str()), 255 * Advance(a));
 
   std::string kanji;
   for (int i = 0; i < 200; ++i) kanji += "漢";

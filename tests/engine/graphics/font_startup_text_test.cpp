@@ -92,8 +92,8 @@ TEST_F(StartupTextTest, TheFacePassLiesOnTopOfAOnePixelOutline) {
                                nullptr, nullptr);
   ASSERT_NE(plain, nullptr);
   HDC dc = GetDC(plain);
-  HFONT font = CreateFontA(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0,
-                           "ＭＳ ゴシック");
+  HFONT font =
+      CreateFontA(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
   ASSERT_NE(font, nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);

@@ -86,8 +86,9 @@ class FontTargetTest : public FontTest {
       for (int px = 0; px < p.width; ++px) {
         const bool inside = px >= x && px < x + w && py >= top && py < top + h;
         const uint32_t want =
-            inside ? expect(g.At(static_cast<uint32_t>(px - x), static_cast<uint32_t>(py - top), grey))
-                   : back;
+            inside
+                ? expect(g.At(static_cast<uint32_t>(px - x), static_cast<uint32_t>(py - top), grey))
+                : back;
         changed += p.At(px, py) != back;
         if (p.At(px, py) != want) {
           ADD_FAILURE() << "pixel " << px << "," << py << " is 0x" << std::hex << p.At(px, py)
@@ -164,9 +165,8 @@ TEST_F(FontTargetTest, SixteenBitTargetsTakeTheirFormatsPixels) {
     font_->SetDestination(kVornFontSurface, alpha);
     EXPECT_EQ(font_->IsAlpha(), 1u);
     VornFont::DrawTextFormatAlpha(font_, 0, 0, kInk, "漢");
-    ExpectBox(Read(alpha, 2), grey, grey.abc.abcA, 0, true, 0xFFFF, [](int level) {
-      return (VornFontAlphaTable[level] & 0xF0u) << 8 | 0x123u;
-    });
+    ExpectBox(Read(alpha, 2), grey, grey.abc.abcA, 0, true, 0xFFFF,
+              [](int level) { return (VornFontAlphaTable[level] & 0xF0u) << 8 | 0x123u; });
   } else {
     ADD_FAILURE() << "alpha surfaces are format " << alpha->GetFormat();
   }
@@ -213,7 +213,7 @@ TEST_F(FontTargetTest, TextPastTheTargetsEdgesIsClippedToIt) {
         inside += box;
         const uint32_t want =
             box ? static_cast<uint32_t>(VornFontAlphaTable[k.At(static_cast<uint32_t>(gx),
-                                                                  static_cast<uint32_t>(gy), true)])
+                                                                static_cast<uint32_t>(gy), true)])
                           << 24 |
                       0x102030u
                 : 0u;
@@ -240,8 +240,10 @@ TEST_F(FontTargetTest, TheFontHoldsOneReferenceToItsDestination) {
   struct Case {
     uint32_t kind;
     VornObject* object;
-  } cases[] = {{kVornFontTexture, surface}, {kVornFontSurface, texture},
-               {kVornFontTexture, nullptr}, {7, texture}};
+  } cases[] = {{kVornFontTexture, surface},
+               {kVornFontSurface, texture},
+               {kVornFontTexture, nullptr},
+               {7, texture}};
   for (const Case& c : cases) {
     font_->SetDestination(c.kind, c.object);
     EXPECT_EQ(font_->GetDestinationKind(), kVornFontBackBuffer);

@@ -141,23 +141,41 @@ TEST_F(FontTest, ClipRectMovesTheSourceWithTheDestination) {
     VornBlitRect dstOut, srcOut;
   } cases[] = {
       // inside: unchanged
-      {{10, 10, 20, 26, 0, nullptr}, {0, 0, 10, 16, 0, nullptr}, 1,
-       {10, 10, 20, 26, 0, nullptr}, {0, 0, 10, 16, 0, nullptr}},
+      {{10, 10, 20, 26, 0, nullptr},
+       {0, 0, 10, 16, 0, nullptr},
+       1,
+       {10, 10, 20, 26, 0, nullptr},
+       {0, 0, 10, 16, 0, nullptr}},
       // off the left and top edges
-      {{-3, -5, 7, 11, 0, nullptr}, {0, 0, 10, 16, 0, nullptr}, 1,
-       {0, 0, 7, 11, 0, nullptr}, {3, 5, 10, 16, 0, nullptr}},
+      {{-3, -5, 7, 11, 0, nullptr},
+       {0, 0, 10, 16, 0, nullptr},
+       1,
+       {0, 0, 7, 11, 0, nullptr},
+       {3, 5, 10, 16, 0, nullptr}},
       // off the right and bottom edges (100 x 50 target)
-      {{95, 40, 105, 56, 0, nullptr}, {0, 0, 10, 16, 0, nullptr}, 1,
-       {95, 40, 100, 50, 0, nullptr}, {0, 0, 5, 10, 0, nullptr}},
+      {{95, 40, 105, 56, 0, nullptr},
+       {0, 0, 10, 16, 0, nullptr},
+       1,
+       {95, 40, 100, 50, 0, nullptr},
+       {0, 0, 5, 10, 0, nullptr}},
       // touching the right edge: empty but not refused
-      {{100, 0, 110, 16, 0, nullptr}, {0, 0, 10, 16, 0, nullptr}, 1,
-       {100, 0, 100, 16, 0, nullptr}, {0, 0, 0, 16, 0, nullptr}},
+      {{100, 0, 110, 16, 0, nullptr},
+       {0, 0, 10, 16, 0, nullptr},
+       1,
+       {100, 0, 100, 16, 0, nullptr},
+       {0, 0, 0, 16, 0, nullptr}},
       // wholly right of the target
-      {{120, 0, 130, 16, 0, nullptr}, {0, 0, 10, 16, 0, nullptr}, 0,
-       {120, 0, 100, 16, 0, nullptr}, {0, 0, -20, 16, 0, nullptr}},
+      {{120, 0, 130, 16, 0, nullptr},
+       {0, 0, 10, 16, 0, nullptr},
+       0,
+       {120, 0, 100, 16, 0, nullptr},
+       {0, 0, -20, 16, 0, nullptr}},
       // wholly above the target
-      {{0, -30, 10, -14, 0, nullptr}, {0, 0, 10, 16, 0, nullptr}, 0,
-       {0, 0, 10, -14, 0, nullptr}, {0, 30, 10, 16, 0, nullptr}},
+      {{0, -30, 10, -14, 0, nullptr},
+       {0, 0, 10, 16, 0, nullptr},
+       0,
+       {0, 0, 10, -14, 0, nullptr},
+       {0, 30, 10, 16, 0, nullptr}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dst " << c.dst.left << "," << c.dst.top);
@@ -191,6 +209,7 @@ TEST_F(FontTest, BlittersWriteTheFormatsPixels) {
     uint32_t expected[6];  // row-major, kBack (cut to the pixel size) where untouched
   };
   const uint32_t b16 = kBack & 0xFFFF;
+  // clang-format off
   const Case cases[] = {
       {"Mono1555", &VornFont::BlitMono1555, 2, false,
        {0xFE08, b16, 0xFE08, b16, 0xFE08, b16}},
@@ -204,6 +223,7 @@ TEST_F(FontTest, BlittersWriteTheFormatsPixels) {
       {"Alpha8888", &VornFont::BlitAlpha8888, 4, true,
        {0xFFFF8040, 0x00FF8040, 0x7FFF8040, 0x00FF8040, 0x3FFF8040, 0xFFFF8040}},
   };
+  // clang-format on
   // The mono expectations above list the pixels of rows 101 / 010 in order.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

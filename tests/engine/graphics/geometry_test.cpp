@@ -128,9 +128,9 @@ TEST(GeometryTest, HexahedronOverlap) {
       {"around", MakeBox(-10, -10, -10, 10, 10, 10), 2},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(VornGraphics::CheckHexahedronOverlap(c.a.corners, c.a.planes, unit.corners,
-                                                   unit.planes),
-              c.expected)
+    EXPECT_EQ(
+        VornGraphics::CheckHexahedronOverlap(c.a.corners, c.a.planes, unit.corners, unit.planes),
+        c.expected)
         << c.name;
     EXPECT_EQ(VornGraphics::CheckBoxInFrustum(c.a.corners, c.a.planes, unit.corners, unit.planes),
               static_cast<uint32_t>(c.expected));

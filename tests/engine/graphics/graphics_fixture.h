@@ -28,7 +28,7 @@ class GraphicsTest : public ::testing::Test {
     platform::testing::UseVirtualClock(true);
     VornApp::ResetState();
     VornGraphics::ResetState();
-    VornTrace::Start();
+    vorn_trace::Start();
     VornApp::SetScreenSize(640, 480);
     VornApp::SetWindowMode(1);
     boxes_ = std::make_unique<platform::testing::MessageBoxCapture>();
@@ -38,7 +38,7 @@ class GraphicsTest : public ::testing::Test {
     boxes_.reset();
     VornGraphics::ResetState();
     if (window_) DestroyWindow(window_);
-    VornTrace::Stop();
+    vorn_trace::Stop();
     VornApp::ResetState();
     platform::testing::ResetWindowSystem();
     platform::testing::ResetD3D8();
@@ -54,8 +54,8 @@ class GraphicsTest : public ::testing::Test {
     RegisterClassA(&wc);
     int32_t w = 0, h = 0;
     VornApp::GetScreenSize(&w, &h);
-    window_ = CreateWindowExA(0, "graphicstest", "graphicstest", WS_POPUP | WS_VISIBLE, 0, 0, w,
-                              h, nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExA(0, "graphicstest", "graphicstest", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
+                              nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     vorn_app::S().window = window_;
   }

@@ -42,18 +42,18 @@ TEST_F(RecoveryTest, ADeviceThatCanBeResetAtOnceIsBackAfterOnePresent) {
   // The modules' video-memory objects were let go before the reset and rebuilt after it, each
   // module once, in the fixed order.
   std::vector<std::string> walks;
-  for (const std::string& step : VornTrace::Steps())
+  for (const std::string& step : vorn_trace::Steps())
     if (step.find("DeviceAll") != std::string::npos) walks.push_back(step);
   const std::vector<std::string> expected = {
-      "VornSurface::OnLostDeviceAll",     "VornTexture::OnLostDeviceAll",
-      "VornSprite::OnLostDeviceAll",      "VornListSprite::OnLostDeviceAll",
-      "VornPrimitive::OnLostDeviceAll",   "VornPrimitive3D::OnLostDeviceAll",
-      "VornPerticle::OnLostDeviceAll",    "VornModel::OnLostDeviceAll",
-      "VornScene::OnLostDeviceAll",       "VornSurface::OnResetDeviceAll",
-      "VornTexture::OnResetDeviceAll",    "VornSprite::OnResetDeviceAll",
-      "VornListSprite::OnResetDeviceAll", "VornPrimitive::OnResetDeviceAll",
+      "VornSurface::OnLostDeviceAll",      "VornTexture::OnLostDeviceAll",
+      "VornSprite::OnLostDeviceAll",       "VornListSprite::OnLostDeviceAll",
+      "VornPrimitive::OnLostDeviceAll",    "VornPrimitive3D::OnLostDeviceAll",
+      "VornPerticle::OnLostDeviceAll",     "VornModel::OnLostDeviceAll",
+      "VornScene::OnLostDeviceAll",        "VornSurface::OnResetDeviceAll",
+      "VornTexture::OnResetDeviceAll",     "VornSprite::OnResetDeviceAll",
+      "VornListSprite::OnResetDeviceAll",  "VornPrimitive::OnResetDeviceAll",
       "VornPrimitive3D::OnResetDeviceAll", "VornPerticle::OnResetDeviceAll",
-      "VornModel::OnResetDeviceAll",      "VornScene::OnResetDeviceAll",
+      "VornModel::OnResetDeviceAll",       "VornScene::OnResetDeviceAll",
       "VornCamera::OnResetDeviceAll"};
   EXPECT_EQ(walks, expected);
 
@@ -71,13 +71,13 @@ TEST_F(RecoveryTest, ADeviceHeldLostIsLeftAloneUntilItCanBeReset) {
   EXPECT_EQ(platform::testing::ResetCalls(), 0u);
   EXPECT_EQ(platform::testing::SleptMilliseconds(), 0u);
   EXPECT_FALSE(VornApp::IsQuitRequested());
-  EXPECT_EQ(VornTrace::Count("VornTexture::OnLostDeviceAll"), 1);
+  EXPECT_EQ(vorn_trace::Count("VornTexture::OnLostDeviceAll"), 1);
 
   platform::testing::ReleaseDeviceLoss();
   Frame();
   EXPECT_EQ(platform::testing::ResetCalls(), 1u);
-  EXPECT_EQ(VornTrace::Count("VornTexture::OnLostDeviceAll"), 1);
-  EXPECT_EQ(VornTrace::Count("VornTexture::OnResetDeviceAll"), 1);
+  EXPECT_EQ(vorn_trace::Count("VornTexture::OnLostDeviceAll"), 1);
+  EXPECT_EQ(vorn_trace::Count("VornTexture::OnResetDeviceAll"), 1);
   ExpectSomeStatesOnTheDevice();
   EXPECT_FALSE(VornApp::IsQuitRequested());
 }
@@ -127,20 +127,22 @@ TEST_F(RecoveryTest, ADefaultPoolObjectReleasedLateDelaysTheResetWithoutCounting
   SetSomeStates();
   // A video-memory texture the device walk does not know of, held on past the loss.
   IDirect3DTexture8* late = nullptr;
-  ASSERT_EQ(VornGraphics::GetDevice()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &late), D3D_OK);
+  ASSERT_EQ(
+      VornGraphics::GetDevice()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &late),
+      D3D_OK);
   platform::testing::LoseDevices(false);
   // More refused resets than the ten tries allow: each waits for the next present.
   for (int i = 0; i < 12; ++i) Frame();
   EXPECT_EQ(platform::testing::ResetCalls(), 12u);
   EXPECT_EQ(platform::testing::SleptMilliseconds(), 0u);
   EXPECT_FALSE(VornApp::IsQuitRequested());
-  EXPECT_EQ(VornTrace::Count("VornTexture::OnLostDeviceAll"), 1);
+  EXPECT_EQ(vorn_trace::Count("VornTexture::OnLostDeviceAll"), 1);
 
   late->Release();
   Frame();
   EXPECT_EQ(platform::testing::ResetCalls(), 13u);
   EXPECT_EQ(VornGraphics::GetDevice()->TestCooperativeLevel(), D3D_OK);
-  EXPECT_EQ(VornTrace::Count("VornTexture::OnResetDeviceAll"), 1);
+  EXPECT_EQ(vorn_trace::Count("VornTexture::OnResetDeviceAll"), 1);
   ExpectSomeStatesOnTheDevice();
   Frame();
   EXPECT_EQ(platform::testing::LastPresentedFrame().At(5, 5), 0xFF102030u);
@@ -148,7 +150,8 @@ TEST_F(RecoveryTest, ADefaultPoolObjectReleasedLateDelaysTheResetWithoutCounting
 }
 
 TEST_F(RecoveryTest, ASwitchOfDisplayModeAlwaysResets) {
-  platform::testing::SetAdapterModes({{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 60, D3DFMT_X8R8G8B8}});
+  platform::testing::SetAdapterModes(
+      {{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 60, D3DFMT_X8R8G8B8}});
   Start();
   SetSomeStates();
   vorn_app::S().settings.windowed = 0;

@@ -14,7 +14,9 @@ TEST_F(GraphicsTest, TextureFormatsFollowWhatTheAdapterOffers) {
     D3DFORMAT normal, alpha, full;
   } cases[] = {
       {{D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5},
-       D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8},
+       D3DFMT_A1R5G5B5,
+       D3DFMT_A4R4G4B4,
+       D3DFMT_A8R8G8B8},
       {{D3DFMT_A8R8G8B8}, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8},
       {{D3DFMT_A4R4G4B4}, D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4},
       // Normal without alpha: alpha takes the full-colour format, else the normal one.
@@ -50,11 +52,11 @@ TEST_F(GraphicsTest, TheDeviceIsMadeInTheBestModeTheCapsAllow) {
       {"pure", 0, D3DVS_VERSION(1, 1), false, kVornDevicePure, D3DDEVTYPE_HAL, 0x50},
       {"no pure", D3DDEVCAPS_PUREDEVICE, D3DVS_VERSION(1, 1), false, kVornDeviceHardwareTnL,
        D3DDEVTYPE_HAL, 0x40},
-      {"no TnL", D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(1, 1), false,
-       kVornDeviceSoftwareTnL, D3DDEVTYPE_HAL, 0x20},
+      {"no TnL", D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(1, 1), false, kVornDeviceSoftwareTnL,
+       D3DDEVTYPE_HAL, 0x20},
       {"no vs 1.1", 0, D3DVS_VERSION(1, 0), false, kVornDeviceSoftwareTnL, D3DDEVTYPE_HAL, 0x20},
-      {"no raster", D3DDEVCAPS_HWRASTERIZATION, D3DVS_VERSION(1, 1), false,
-       kVornDeviceReference, D3DDEVTYPE_REF, 0x20},
+      {"no raster", D3DDEVCAPS_HWRASTERIZATION, D3DVS_VERSION(1, 1), false, kVornDeviceReference,
+       D3DDEVTYPE_REF, 0x20},
       {"emulation", 0, D3DVS_VERSION(1, 1), true, kVornDeviceReference, D3DDEVTYPE_REF, 0x20},
   };
   MakeWindow();
@@ -113,7 +115,9 @@ TEST_F(GraphicsTest, StartFailuresShowTheirMessageBoxes) {
        [] { platform::testing::FailDirect3DCreate8(true); }},
       {"ERROR Can't Support 24Bit ScreenMode",
        "24Bitの画面モードはDirectX8.1ではサポートされていません",
-       [] { platform::testing::SetDesktopMode({1024, 768, 60, D3DFMT_R8G8B8}); }},
+       [] {
+         platform::testing::SetDesktopMode({1024, 768, 60, D3DFMT_R8G8B8});
+       }},
   };
   MakeWindow();
   for (const Case& c : cases) {
@@ -156,11 +160,20 @@ TEST_F(GraphicsTest, FullScreenPicksTheModeFormatOfTheScreenSize) {
     uint32_t windowed;
     D3DFORMAT backBuffer;
   } cases[] = {
-      {"16", {{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 60, D3DFMT_X8R8G8B8}}, false, 0,
+      {"16",
+       {{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 60, D3DFMT_X8R8G8B8}},
+       false,
+       0,
        D3DFMT_R5G6B5},
-      {"32 asked", {{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 60, D3DFMT_X8R8G8B8}}, true, 0,
+      {"32 asked",
+       {{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 60, D3DFMT_X8R8G8B8}},
+       true,
+       0,
        D3DFMT_X8R8G8B8},
-      {"32 only", {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_R5G6B5}}, false, 0,
+      {"32 only",
+       {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_R5G6B5}},
+       false,
+       0,
        D3DFMT_X8R8G8B8},
       // No mode of the size: windowed on the desktop instead.
       {"none", {{800, 600, 60, D3DFMT_R5G6B5}}, false, 1, D3DFMT_X8R8G8B8},

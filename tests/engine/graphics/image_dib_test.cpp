@@ -82,6 +82,7 @@ TEST(VornImageDib, PalettedRowsAndClampedIndices) {
     std::vector<uint8_t> row;
     std::vector<uint8_t> indices;  // palette entry expected for pixels 0-3
   };
+  // clang-format off
   const Case cases[] = {
       {2, 0, {0x1B, 0, 0, 0}, {0, 1, 2, 3}},
       {4, 0, {0x5A, 0x0F, 0, 0}, {5, 10, 0, 15}},
@@ -90,6 +91,7 @@ TEST(VornImageDib, PalettedRowsAndClampedIndices) {
       {8, 4, {200, 3, 255, 0}, {3, 3, 3, 0}},
       {4, 2, {0x5A, 0x01, 0, 0}, {1, 1, 0, 1}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Dib dib = MakeDib(4, 1, c.bits);
     dib.header.biClrUsed = c.used;
@@ -101,8 +103,8 @@ TEST(VornImageDib, PalettedRowsAndClampedIndices) {
     for (int x = 0; x < 4; ++x) {
       uint8_t k = c.indices[x];
       EXPECT_EQ(std::vector<uint8_t>(&r.pixels[4 * x], &r.pixels[4 * x + 4]),
-                (std::vector<uint8_t>{k, static_cast<uint8_t>(255 - k),
-                                      static_cast<uint8_t>(k / 2), 255}))
+                (std::vector<uint8_t>{k, static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k / 2),
+                                      255}))
           << c.bits << " bits, used " << c.used << ", pixel " << x;
     }
   }

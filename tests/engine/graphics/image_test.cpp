@@ -83,6 +83,7 @@ TEST(VornImage, LoadZagConvertsEveryFormat) {
     std::vector<uint8_t> raw;
     std::vector<uint8_t> expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // u16: alpha bits 0-3, red 4-7, green 8-11, blue 12-15; v * 255 / 15.
       {"n4", 0, U16s({0xF731, 0x0ABF}), {255, 119, 51, 17, 0, 170, 187, 255}},
@@ -96,6 +97,7 @@ TEST(VornImage, LoadZagConvertsEveryFormat) {
              std::numeric_limits<float>::infinity()}),
        {255, 127, 0, 63, 0, 255, 0, 255}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     archive.AddEntry(c.name, 2, 1, c.format, static_cast<uint32_t>(c.raw.size()), c.raw);
     // The packed twin of each, padded so that the encoder accepts it: 64 rows of the pair.
@@ -119,9 +121,9 @@ TEST(VornImage, LoadZagConvertsEveryFormat) {
     EXPECT_EQ(pitch, 8);
 
     ImageRef packed;
-    ASSERT_EQ(packed->LoadZag(dir.File("conv.dat").c_str(), (std::string(c.name) + "z").c_str(),
-                              nullptr),
-              nullptr)
+    ASSERT_EQ(
+        packed->LoadZag(dir.File("conv.dat").c_str(), (std::string(c.name) + "z").c_str(), nullptr),
+        nullptr)
         << c.name;
     auto all = Pixels(packed.image);
     ASSERT_EQ(all.size(), 64u * 8u);

@@ -8,12 +8,12 @@
 
 namespace {
 
-std::vector<uint8_t> DecodeAll(const std::vector<uint8_t>& stream, uint32_t size,
-                               uint32_t* result, size_t guard = 32) {
+std::vector<uint8_t> DecodeAll(const std::vector<uint8_t>& stream, uint32_t size, uint32_t* result,
+                               size_t guard = 32) {
   std::vector<uint8_t> out(size + guard, 0xCD);
   uint8_t* p = out.data();
-  *result = VornLzss::Decode(stream.data(), static_cast<uint32_t>(stream.size()), &p, size,
-                             nullptr);
+  *result =
+      VornLzss::Decode(stream.data(), static_cast<uint32_t>(stream.size()), &p, size, nullptr);
   return out;
 }
 
@@ -26,7 +26,8 @@ struct TokenCase {
 // Hand-made token streams: flag bits from the lowest up, 1 = literal.
 TEST(LzssDecode, HandMadeTokenStreams) {
   std::vector<TokenCase> cases = {
-      {"eight literals", {0xFF, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'},
+      {"eight literals",
+       {0xFF, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'},
        {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
       // 'a' lands at 4080; a run of 18 from there overlaps the bytes it produces.
       {"overlapping run", {0x01, 'a', 0xF0, 0xFF}, std::vector<uint8_t>(19, 'a')},
@@ -105,6 +106,7 @@ TEST(LzssDecode, RefusesEmptyRequestsAndShortStreams) {
     std::vector<uint8_t> stream;
     uint32_t size;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"size 0", {0xFF, 'a'}, 0},
       {"empty stream", {}, 4},
@@ -112,6 +114,7 @@ TEST(LzssDecode, RefusesEmptyRequestsAndShortStreams) {
       {"half a reference", {0x00, 0xF0}, 3},
       {"flag byte missing", {0xFF, '1', '2', '3', '4', '5', '6', '7', '8'}, 9},
   };
+  // clang-format on
   for (const auto& c : cases) {
     uint32_t result = 1;
     DecodeAll(c.stream, c.size, &result);
@@ -234,9 +237,8 @@ TEST(LzssEncode, RoundTrips) {
     const auto& in = inputs[n];
     uint8_t* out = nullptr;
     uint32_t outSize = 0;
-    ASSERT_EQ(VornLzss::Encode(in.data(), &out, static_cast<uint32_t>(in.size()), &outSize,
-                               nullptr),
-              1u)
+    ASSERT_EQ(
+        VornLzss::Encode(in.data(), &out, static_cast<uint32_t>(in.size()), &outSize, nullptr), 1u)
         << n;
     EXPECT_LT(outSize + 8, in.size()) << n;
     std::vector<uint8_t> packed(out, out + outSize);
@@ -258,7 +260,8 @@ TEST(LzssCodec, ProgressCallbackRuns) {
   auto in = PictureLike(128, 128, 3);
   uint8_t* out = nullptr;
   uint32_t outSize = 0;
-  ASSERT_EQ(VornLzss::Encode(in.data(), &out, static_cast<uint32_t>(in.size()), &outSize, count), 1u);
+  ASSERT_EQ(VornLzss::Encode(in.data(), &out, static_cast<uint32_t>(in.size()), &outSize, count),
+            1u);
   EXPECT_GT(calls, 2u);
   calls = 0;
   std::vector<uint8_t> back(in.size());

@@ -91,13 +91,13 @@ TEST(PixelBufferTest, CopyFormatsAndNullBuffers) {
   }
   // Other formats are not copied; missing buffers fail.
   Picture<uint16_t> dst(2, 1, 2);
-  EXPECT_EQ(VornGraphics::CopyPixelRectAt(&dst.buffer, 0, 0, &src.buffer, &rect, D3DFMT_P8, nullptr),
-            1u);
+  EXPECT_EQ(
+      VornGraphics::CopyPixelRectAt(&dst.buffer, 0, 0, &src.buffer, &rect, D3DFMT_P8, nullptr), 1u);
   EXPECT_EQ(dst.At(0, 0), 0);
   EXPECT_EQ(VornGraphics::CopyPixelRect(&dst.buffer, &src.buffer, D3DFMT_DXT1, nullptr), 1u);
   EXPECT_EQ(dst.At(0, 0), 0);
-  EXPECT_EQ(VornGraphics::CopyPixelRectAt(nullptr, 0, 0, &src.buffer, &rect, D3DFMT_R5G6B5, nullptr),
-            0u);
+  EXPECT_EQ(
+      VornGraphics::CopyPixelRectAt(nullptr, 0, 0, &src.buffer, &rect, D3DFMT_R5G6B5, nullptr), 0u);
   VornPixelBuffer empty;
   EXPECT_EQ(VornGraphics::CopyPixelRect(&dst.buffer, &empty, D3DFMT_R5G6B5, nullptr), 0u);
 }
@@ -136,7 +136,10 @@ TEST(PixelBufferTest, SameShapeCopiesWholeRows) {
   static int* counter = nullptr;
   counter = &calls;
   ASSERT_EQ(VornGraphics::CopyPixelRect(&dst.buffer, &src.buffer, D3DFMT_X8R8G8B8,
-                                        [](uint32_t) -> uint32_t { ++*counter; return 0; }),
+                                        [](uint32_t) -> uint32_t {
+                                          ++*counter;
+                                          return 0;
+                                        }),
             1u);
   EXPECT_EQ(dst.pixels, src.pixels);
   EXPECT_EQ(calls, 0);

@@ -75,15 +75,18 @@ TEST_F(ScreenshotTest, EachBackBufferFormatIsWrittenAsBottomUpBgr) {
     std::vector<uint32_t> pixels;  // top row, then bottom row
     Bytes bgr;                     // bottom row, then top row, padding included
   } cases[] = {
-      {D3DFMT_R5G6B5, 2, {0xFFFF, 0x8410, 0xF800, 0x07E0, 0x001F, 0x0000},
-       {0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0,
-        255, 255, 255, 131, 129, 131, 0, 0, 255, 0, 0, 0}},
-      {D3DFMT_X1R5G5B5, 2, {0x7FFF, 0x4210, 0x7C00, 0x03E0, 0x001F, 0x8000},
-       {0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0,
-        255, 255, 255, 131, 131, 131, 0, 0, 255, 0, 0, 0}},
-      {D3DFMT_X8R8G8B8, 4,
+      {D3DFMT_R5G6B5,
+       2,
+       {0xFFFF, 0x8410, 0xF800, 0x07E0, 0x001F, 0x0000},
+       {0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 131, 129, 131, 0, 0, 255, 0, 0, 0}},
+      {D3DFMT_X1R5G5B5,
+       2,
+       {0x7FFF, 0x4210, 0x7C00, 0x03E0, 0x001F, 0x8000},
+       {0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 131, 131, 131, 0, 0, 255, 0, 0, 0}},
+      {D3DFMT_X8R8G8B8,
+       4,
        {0x00112233, 0xFFFFFFFF, 0x12345678, 0x00000000, 0xAA0000FF, 0x0000FF00},
-       {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0,
+       {0,    0,    0,    255, 0,   0,   0,    255,  0,    0, 0, 0,
         0x33, 0x22, 0x11, 255, 255, 255, 0x78, 0x56, 0x34, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -134,8 +137,12 @@ TEST_F(ScreenshotTest, AFailedWriteLeavesNoPartOfAFile) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   platform::testing::FailWritesAfter(-1);
   // One line each, naming the file and the reason.
-  EXPECT_NE(said.find("screenshot: cannot write " + fresh + ": No space left on device\n"), std::string::npos) << said;
-  EXPECT_NE(said.find("screenshot: cannot write " + old + ": No space left on device\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("screenshot: cannot write " + fresh + ": No space left on device\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("screenshot: cannot write " + old + ": No space left on device\n"),
+            std::string::npos)
+      << said;
   EXPECT_FALSE(std::filesystem::exists(fresh));
   const Bytes kept = ReadAll(old);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier picture");
@@ -146,16 +153,19 @@ TEST_F(ScreenshotTest, AFailedWriteLeavesNoPartOfAFile) {
   // A folder that does not exist: nothing is written, and one line says so.
   ::testing::internal::CaptureStderr();
   VornGraphics::SaveScreenShot(dir_.File("missing/shot.bmp").c_str());
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("screenshot: cannot write " + dir_.File("missing/shot.bmp")),
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("screenshot: cannot write " +
+                                                          dir_.File("missing/shot.bmp")),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
   // A read-only folder (which binds only users other than the superuser).
   if (geteuid() != 0) {
     std::filesystem::create_directory(dir_.File("locked"));
-    std::filesystem::permissions(dir_.File("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir_.File("locked"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
     ::testing::internal::CaptureStderr();
     VornGraphics::SaveScreenShot(dir_.File("locked/shot.bmp").c_str());
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Permission denied"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Permission denied"),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir_.File("locked/shot.bmp")));
     std::filesystem::permissions(dir_.File("locked"), std::filesystem::perms::owner_all);
   }

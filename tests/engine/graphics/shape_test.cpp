@@ -33,6 +33,7 @@ TEST_F(ShapeTest, CountsAreCappedToTheirStorageAndEmptyCountsDrawNothing) {
     D3DPRIMITIVETYPE type;
     UINT primitives;  // 0: nothing drawn
   };
+  // clang-format off
   const Case cases[] = {
       {"circle 100", [] { VornEffect::DrawCircle(50, 50, 10, 0, 100, ~0u); }, D3DPT_LINESTRIP, 64},
       {"circle 12", [] { VornEffect::DrawCircle(50, 50, 10, 0, 12, ~0u); }, D3DPT_LINESTRIP, 12},
@@ -65,6 +66,7 @@ TEST_F(ShapeTest, CountsAreCappedToTheirStorageAndEmptyCountsDrawNothing) {
       {"ring 3d radius 0", [] { VornEffect::DrawRing3D(50, 50, 0, 0.5f, 0, 0, 0, ~0u); },
        D3DPT_TRIANGLESTRIP, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const int32_t before = Polygons();
     c.draw();
@@ -204,8 +206,8 @@ TEST_F(ShapeTest, FilledShapesCoverTheirPixels) {
   EXPECT_EQ(BackPixel(19, 19), 0xFF0000u);
   EXPECT_EQ(BackPixel(20, 15), 0u);
   EXPECT_EQ(BackPixel(9, 15), 0u);
-  EXPECT_GT(BackPixel(150, 101) >> 16, 0xF0u);      // red at the top
-  EXPECT_GT(BackPixel(150, 198) & 0xFF, 0xF0u);     // blue at the bottom
+  EXPECT_GT(BackPixel(150, 101) >> 16, 0xF0u);   // red at the top
+  EXPECT_GT(BackPixel(150, 198) & 0xFF, 0xF0u);  // blue at the bottom
   EXPECT_EQ(BackPixel(320, 240), 0x00FF00u);
   EXPECT_EQ(BackPixel(305, 240), 0x00FF00u);
   EXPECT_EQ(BackPixel(320, 228), 0x00FF00u);

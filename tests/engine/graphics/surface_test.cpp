@@ -18,8 +18,8 @@ class SurfaceTest : public TextureTest {
   }
 
   VornSurface* Screen() {
-    VornSurface* s = CreateSurface(Archive("bgp_re", Picture(640, 480, Coded)).c_str(),
-                                   "bgp_re", kVornSurfaceBackBuffer, nullptr);
+    VornSurface* s = CreateSurface(Archive("bgp_re", Picture(640, 480, Coded)).c_str(), "bgp_re",
+                                   kVornSurfaceBackBuffer, nullptr);
     EXPECT_EQ(s->IsValid(), 1u);
     return s;
   }
@@ -51,8 +51,8 @@ TEST_F(SurfaceTest, ArchiveEntriesBecomeImageSurfacesOfTheirKind) {
   EXPECT_EQ(s->GetFormat(), VornGraphics::GetBackBufferFormat());
   EXPECT_EQ(VornSurface::List().GetTop(), s);
   const std::string path = Archive("pic", Picture(4, 4, Coded));
-  const D3DFORMAT kinds[] = {D3DFMT_UNKNOWN, VornGraphics::GetBackBufferFormat(),
-                             D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8};
+  const D3DFORMAT kinds[] = {D3DFMT_UNKNOWN, VornGraphics::GetBackBufferFormat(), D3DFMT_A1R5G5B5,
+                             D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8};
   for (uint32_t kind = 1; kind <= 4; ++kind) {
     VornSurface* k = CreateSurface(path.c_str(), "pic", kind, nullptr);
     EXPECT_EQ(k->GetFormat(), kinds[kind]) << kind;
@@ -68,6 +68,7 @@ TEST_F(SurfaceTest, BlitsAreClippedAgainstTheTargetAndTheirOwnSurface) {
     RECT source;
     std::vector<int32_t> row0;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 0, {0, 0, 640, 480}, Expected(0, 640, 0)},
       {-10, 0, {0, 0, 640, 480}, Expected(0, 630, 10)},
@@ -78,6 +79,7 @@ TEST_F(SurfaceTest, BlitsAreClippedAgainstTheTargetAndTheirOwnSurface) {
       {0, 0, {650, 0, 700, 480}, Expected(0, 0, 0)},          // wholly outside its surface
       {0, 0, {30, 0, 20, 480}, Expected(0, 0, 0)},            // inverted
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(BlitColumns(s, c.x, c.y, c.source, 0), c.row0)
         << c.x << " " << c.source.left << ".." << c.source.right;
@@ -123,10 +125,10 @@ TEST_F(SurfaceTest, ImageFilesLoadWithTheirColourKey) {
   VornTexture* t = CreateTexture(4, 2, nullptr);
   t->Fill(0xFF00FF00u);
   ASSERT_EQ(t->SaveFile(dir_.File("pic.bmp").c_str()), 1u);
-  VornSurface* plain = CreateSurface(dir_.File("pic.bmp").c_str(), kVornSurfaceA8R8G8B8, 0u,
-                                     nullptr);
-  VornSurface* keyed = CreateSurface(dir_.File("pic.bmp").c_str(), kVornSurfaceA8R8G8B8,
-                                     0xFF00FF00u, nullptr);
+  VornSurface* plain =
+      CreateSurface(dir_.File("pic.bmp").c_str(), kVornSurfaceA8R8G8B8, 0u, nullptr);
+  VornSurface* keyed =
+      CreateSurface(dir_.File("pic.bmp").c_str(), kVornSurfaceA8R8G8B8, 0xFF00FF00u, nullptr);
   ASSERT_EQ(plain->IsValid(), 1u);
   ASSERT_EQ(keyed->IsValid(), 1u);
   EXPECT_EQ(plain->GetWidth(), 4);
@@ -152,8 +154,7 @@ TEST_F(SurfaceTest, CopiesFromTheTargetAreClippedToTheSurface) {
   int32_t pitch = 0;
   ASSERT_EQ(s->Lock(&bits, &pitch), 1u);
   auto at = [&](int32_t x, int32_t y) {
-    return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + y * pitch + x * 4) &
-           0xFFFFFF;
+    return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + y * pitch + x * 4) & 0xFFFFFF;
   };
   EXPECT_EQ(at(0, 10), Coded(104, 200) & 0xFFFFFF);
   EXPECT_EQ(at(15, 15), Coded(119, 205) & 0xFFFFFF);

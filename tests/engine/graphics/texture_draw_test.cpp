@@ -83,9 +83,8 @@ TEST_F(TextureDraw, AOneToOneDrawReproducesTheSourceTexels) {
 
 TEST_F(TextureDraw, AQuarterTurnLandsAroundTheDestinationCentre) {
   // Left half red, right half blue.
-  VornTexture* t = Load(64, 32, [](uint32_t x, uint32_t) {
-    return x < 32 ? 0xFFFF0000u : 0xFF0000FFu;
-  });
+  VornTexture* t =
+      Load(64, 32, [](uint32_t x, uint32_t) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; });
   platform::testing::RecordDraws(true);
   VornGraphics::BeginScene();
   VornGraphics::Clear(0xFF000000u);
@@ -170,6 +169,7 @@ TEST_F(TextureDraw, EveryBlendTypeCombinesKnownColours) {
     VornBlendType type;
     double (*f)(double s, double d, double a);
   };
+  // clang-format off
   const Case cases[] = {
       {kVornBlendNone, [](double s, double, double) { return s; }},
       {kVornBlendNormal, [](double s, double d, double a) { return s * a + d * (1 - a); }},
@@ -180,6 +180,7 @@ TEST_F(TextureDraw, EveryBlendTypeCombinesKnownColours) {
       {kVornBlendBright, [](double s, double d, double) { return s * d + d; }},
       {kVornBlendReverse, [](double s, double d, double) { return (1 - d) * s; }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     VornGraphics::BeginScene();
     VornGraphics::Clear(0xFF4080C0u);

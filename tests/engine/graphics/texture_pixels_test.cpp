@@ -14,14 +14,13 @@ class TexturePixels : public TextureTest {
   VornTexture* Make(D3DFORMAT format, int32_t w, int32_t h) {
     TearDown();
     SetUp();
-    const bool backBuffer = format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ||
-                            format == D3DFMT_X1R5G5B5;
+    const bool backBuffer =
+        format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5;
     if (backBuffer) platform::testing::SetDesktopMode({1024, 768, 60, format});
     StartModules();
     if (format == D3DFMT_A8R8G8B8) VornGraphics::SetUse32BitTexture();
     VornTexture* t = backBuffer ? CreateTexture(w, h, nullptr)
-                                : CreateTexture(w, h, format == D3DFMT_A1R5G5B5 ? 0u : 1u,
-                                                nullptr);
+                                : CreateTexture(w, h, format == D3DFMT_A1R5G5B5 ? 0u : 1u, nullptr);
     EXPECT_EQ(t->GetFormat(), format);
     return t;
   }
@@ -83,6 +82,7 @@ TEST_F(TexturePixels, FillsPackTheColourIntoEachFormat) {
     uint32_t argb;
     uint32_t pixel;
   };
+  // clang-format off
   const Case cases[] = {
       {D3DFMT_A8R8G8B8, 0x00000000u, 0x00000000u}, {D3DFMT_A8R8G8B8, 0xFFFFFFFFu, 0xFFFFFFFFu},
       {D3DFMT_A8R8G8B8, 0x20808080u, 0xFF808080u}, {D3DFMT_A8R8G8B8, 0x00FF0000u, 0xFFFF0000u},
@@ -94,6 +94,7 @@ TEST_F(TexturePixels, FillsPackTheColourIntoEachFormat) {
       {D3DFMT_A4R4G4B4, 0xFF0000FFu, 0xF00Fu},     {D3DFMT_A4R4G4B4, 0xFFFFFFFFu, 0xFFFFu},
       {D3DFMT_A4R4G4B4, 0xFF808080u, 0xF888u},
   };
+  // clang-format on
   for (const Case& c : cases) {
     // An odd width: rows are filled pixel by pixel, whatever the pitch.
     VornTexture* t = Make(c.format, 5, 3);
@@ -200,8 +201,8 @@ TEST_F(TexturePixels, CopiesFromASurfaceLandInTheBackupAndAreUploaded) {
   VornTexture* source = CreateTexture(8, 8, nullptr);
   Code(source);
   ASSERT_EQ(source->SaveFile(dir_.File("coded.bmp").c_str()), 1u);
-  VornSurface* s = CreateSurface(dir_.File("coded.bmp").c_str(), kVornSurfaceBackBuffer, 0u,
-                                 nullptr);
+  VornSurface* s =
+      CreateSurface(dir_.File("coded.bmp").c_str(), kVornSurfaceBackBuffer, 0u, nullptr);
   ASSERT_EQ(s->IsValid(), 1u);
   t->CopyFromSurface(-2, 1, 0, 0, 8, 8, s);
   const auto p = Pixels(t);

@@ -33,8 +33,8 @@ class TextureCreation : public TextureTest {
     return {BackPixel(w / 4, h / 4), BackPixel(3 * w / 4, h / 4), BackPixel(w / 4, 3 * h / 4),
             BackPixel(3 * w / 4, 3 * h / 4)};
   }
-  const std::vector<uint32_t> kQuadrantColours{kRed & 0xFFFFFF, kGreen & 0xFFFFFF,
-                                               kBlue & 0xFFFFFF, kWhite & 0xFFFFFF};
+  const std::vector<uint32_t> kQuadrantColours{kRed & 0xFFFFFF, kGreen & 0xFFFFFF, kBlue & 0xFFFFFF,
+                                               kWhite & 0xFFFFFF};
 };
 
 TEST_F(TextureCreation, ArchiveEntriesTakeTheFormatOfTheirAlphaFlag) {
@@ -53,9 +53,8 @@ TEST_F(TextureCreation, ArchiveEntriesTakeTheFormatOfTheirAlphaFlag) {
     StartModules();
     if (c.fullColour) VornGraphics::SetUse32BitTexture();
     const std::string path =
-        Archive("title_menu", Picture(48, 20, [](uint32_t x, uint32_t y) {
-                  return Quadrants(x, y, 48, 20);
-                }));
+        Archive("title_menu",
+                Picture(48, 20, [](uint32_t x, uint32_t y) { return Quadrants(x, y, 48, 20); }));
     const int32_t before = VornGraphics::GetVideoMemoryUse();
     VornTexture* t = CreateTexture(path.c_str(), "TITLE_MENU", c.alpha, nullptr);
     ASSERT_NE(t, nullptr);
@@ -77,9 +76,8 @@ TEST_F(TextureCreation, ArchiveEntriesTakeTheFormatOfTheirAlphaFlag) {
 
 TEST_F(TextureCreation, AnUnreadablePictureGivesAnInvalidTextureThatDoesNothing) {
   StartModules();
-  const std::string path = Archive("present", Picture(4, 4, [](uint32_t, uint32_t) {
-                                     return kRed;
-                                   }));
+  const std::string path =
+      Archive("present", Picture(4, 4, [](uint32_t, uint32_t) { return kRed; }));
   const int32_t before = VornGraphics::GetVideoMemoryUse();
   for (VornTexture* t : {CreateTexture(path.c_str(), "missing", 1, nullptr),
                          CreateTexture(dir_.File("none.dat").c_str(), "present", 1, nullptr),
@@ -112,9 +110,8 @@ TEST_F(TextureCreation, APictureIsHalvedUntilItFitsTheFreeTextureMemoryAndStillD
   platform::testing::SetTextureMemory(2u << 20);
   StartModules();
   VornGraphics::SetUse32BitTexture();
-  const std::string path = Archive("big", Picture(512, 512, [](uint32_t x, uint32_t y) {
-                                     return Quadrants(x, y, 512, 512);
-                                   }));
+  const std::string path = Archive(
+      "big", Picture(512, 512, [](uint32_t x, uint32_t y) { return Quadrants(x, y, 512, 512); }));
   int calls = 0;
   static int* counter;
   counter = &calls;
@@ -132,9 +129,7 @@ TEST_F(TextureCreation, APictureIsHalvedUntilItFitsTheFreeTextureMemoryAndStillD
 TEST_F(TextureCreation, TooLittleFreeMemoryLeavesFittedTexturesInvalidButNotTheOthers) {
   platform::testing::SetTextureMemory(512u << 10);
   StartModules();
-  const std::string path = Archive("small", Picture(8, 8, [](uint32_t, uint32_t) {
-                                     return kRed;
-                                   }));
+  const std::string path = Archive("small", Picture(8, 8, [](uint32_t, uint32_t) { return kRed; }));
   EXPECT_EQ(CreateTexture(path.c_str(), "small", 1, nullptr)->IsValid(), 0u);
   EXPECT_EQ(CreateTexture(8, 8, 0u, nullptr)->IsValid(), 0u);
   EXPECT_EQ(CreateTexture(8, 8, nullptr)->IsValid(), 1u);
@@ -159,8 +154,8 @@ TEST_F(TextureCreation, PluginPicturesBecomeTexturesAndSurfaces) {
   VornGraphics::SetUse32BitTexture();
   const std::string picture = dir_.File("pic.tsp");
   VornTexture* t = CreateTextureFromPlugin(dir_.Path().c_str(), picture.c_str(), 1, nullptr);
-  VornSurface* s = CreateSurfaceFromPlugin(dir_.Path().c_str(), picture.c_str(),
-                                           kVornSurfaceA8R8G8B8, nullptr);
+  VornSurface* s =
+      CreateSurfaceFromPlugin(dir_.Path().c_str(), picture.c_str(), kVornSurfaceA8R8G8B8, nullptr);
   ASSERT_EQ(t->IsValid(), 1u);
   ASSERT_EQ(s->IsValid(), 1u);
   EXPECT_EQ(t->GetImageWidth(), 6);
@@ -191,9 +186,9 @@ TEST_F(TextureCreation, ADeviceThatRoundsUpStretchesThePictureOverTheWholeTextur
   platform::testing::SetAdapterCaps(D3DDEVTYPE_HAL, caps);
   StartModules();
   VornGraphics::SetUse32BitTexture();
-  const std::string path = Archive("screen", Picture(640, 480, [](uint32_t x, uint32_t y) {
-                                     return Quadrants(x, y, 640, 480);
-                                   }));
+  const std::string path =
+      Archive("screen",
+              Picture(640, 480, [](uint32_t x, uint32_t y) { return Quadrants(x, y, 640, 480); }));
   VornTexture* t = CreateTexture(path.c_str(), "screen", 1, nullptr);
   ASSERT_EQ(t->IsValid(), 1u);
   EXPECT_EQ(t->GetWidth(), 1024);
@@ -232,9 +227,8 @@ TEST_F(TextureCreation, EmptyTexturesTakeTheirFormatAndKeepWhatIsWrittenIntoThem
 TEST_F(TextureCreation, TexturesComeBackFromTheirBackupsAfterADeviceLoss) {
   StartModules();
   VornGraphics::SetUse32BitTexture();
-  const std::string path = Archive("pic", Picture(64, 64, [](uint32_t x, uint32_t y) {
-                                     return Quadrants(x, y, 64, 64);
-                                   }));
+  const std::string path = Archive(
+      "pic", Picture(64, 64, [](uint32_t x, uint32_t y) { return Quadrants(x, y, 64, 64); }));
   VornTexture* t = CreateTexture(path.c_str(), "pic", 1, nullptr);
   VornTexture* target = CreateRenderTargetTexture(16, 16, 1, nullptr);
   const int32_t used = VornGraphics::GetVideoMemoryUse();

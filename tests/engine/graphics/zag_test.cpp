@@ -33,13 +33,13 @@ struct Entry {
 // Size pass, then data pass into a buffer of exactly the answered size (plus a guard).
 Entry Read(const std::string& archive, const char* name) {
   Entry e;
-  e.size = vornzag::ReadEntry(archive.c_str(), name, &e.width, &e.height, nullptr, &e.format,
-                              nullptr);
+  e.size =
+      vorn_zag::ReadEntry(archive.c_str(), name, &e.width, &e.height, nullptr, &e.format, nullptr);
   if (e.size == 0) return e;
   e.data.assign(e.size + 16, 0xEE);
   uint8_t* p = e.data.data();
-  uint32_t again = vornzag::ReadEntry(archive.c_str(), name, nullptr, nullptr, &p, nullptr,
-                                      nullptr);
+  uint32_t again =
+      vorn_zag::ReadEntry(archive.c_str(), name, nullptr, nullptr, &p, nullptr, nullptr);
   if (again != e.size) e.size = 0;
   return e;
 }
@@ -83,6 +83,7 @@ TEST(ZagArchive, LookUp) {
     uint32_t size;
     uint8_t firstByte;
   };
+  // clang-format off
   const Case cases[] = {
       {"first", 4, 1},        {"twin", 4, 1},  // the first of two equal names wins
       {"title_menu", 4, 5},   {"exactly15chars_", 4, 5},
@@ -90,6 +91,7 @@ TEST(ZagArchive, LookUp) {
       {"title", 0, 0},        {"title_menu_x", 0, 0},
       {"", 0, 0},             {"exactly15chars_!", 0, 0},  // too long to be stored
   };
+  // clang-format on
   for (const auto& c : cases) {
     Entry e = Read(path, c.name);
     EXPECT_EQ(e.size, c.size) << c.name;
@@ -128,6 +130,7 @@ TEST(ZagArchive, DamagedEntriesFailCleanly) {
     size_t truncateBy;  // bytes cut off the end of the file
     bool seenOnlyByTheDataPass = false;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"raw data shorter than its pixels", 16, 16, 1, 100, tinyRaw, 0},
       {"raw data cut by the end of the file", 16, 16, 1, 1024, raw, 300},
@@ -143,6 +146,7 @@ TEST(ZagArchive, DamagedEntriesFailCleanly) {
       {"size wrapping 32 bits", 0x10000, 0x10000, 1, 1024, raw, 0},
       {"size beyond the cap", 8193, 8192, 0, 1024, raw, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     zagwriter::Archive archive;
     archive.AddPicture("ok", zagwriter::Picture{1, 1, {1, 2, 3, 4}}, 1);
@@ -151,11 +155,11 @@ TEST(ZagArchive, DamagedEntriesFailCleanly) {
     ASSERT_TRUE(archive.WriteFile(path, archive.Bytes().size() - c.truncateBy));
     EXPECT_EQ(Read(path, "ok").size, 4u) << c.what;
     uint32_t w = 0, h = 0, f = 0;
-    uint32_t size = vornzag::ReadEntry(path.c_str(), "bad", &w, &h, nullptr, &f, nullptr);
+    uint32_t size = vorn_zag::ReadEntry(path.c_str(), "bad", &w, &h, nullptr, &f, nullptr);
     std::vector<uint8_t> buffer(16 * 16 * 4 + 64, 0);
     uint8_t* p = buffer.data();
-    uint32_t data = vornzag::ReadEntry(path.c_str(), "bad", nullptr, nullptr, &p, nullptr,
-                                       nullptr);
+    uint32_t data =
+        vorn_zag::ReadEntry(path.c_str(), "bad", nullptr, nullptr, &p, nullptr, nullptr);
     if (!c.seenOnlyByTheDataPass) {
       EXPECT_EQ(size, 0u) << c.what;
     }
@@ -180,13 +184,13 @@ TEST(ZagArchive, PartialHeaderAtTheEndEndsTheSearch) {
 }
 
 TEST(ZagArchive, SizesAndFormats) {
-  EXPECT_EQ(vornzag::GetBufferSize(3, 5, 0), 30u);
-  EXPECT_EQ(vornzag::GetBufferSize(3, 5, 5), 60u);
-  EXPECT_EQ(vornzag::GetBufferSize(3, 5, 6), 120u);
-  EXPECT_EQ(vornzag::GetBufferSize(3, 5, 7), 240u);
-  EXPECT_EQ(vornzag::GetBufferSize(3, 5, 8), 0u);
-  EXPECT_EQ(vornzag::GetBufferSize(8192, 8192, 3), 1u << 30);
-  for (uint32_t f = 0; f < 9; ++f) EXPECT_EQ(vornzag::IsCompressedFormat(f), f >= 4 && f <= 7);
+  EXPECT_EQ(vorn_zag::GetBufferSize(3, 5, 0), 30u);
+  EXPECT_EQ(vorn_zag::GetBufferSize(3, 5, 5), 60u);
+  EXPECT_EQ(vorn_zag::GetBufferSize(3, 5, 6), 120u);
+  EXPECT_EQ(vorn_zag::GetBufferSize(3, 5, 7), 240u);
+  EXPECT_EQ(vorn_zag::GetBufferSize(3, 5, 8), 0u);
+  EXPECT_EQ(vorn_zag::GetBufferSize(8192, 8192, 3), 1u << 30);
+  for (uint32_t f = 0; f < 9; ++f) EXPECT_EQ(vorn_zag::IsCompressedFormat(f), f >= 4 && f <= 7);
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ int PresentedMismatches(const std::vector<uint8_t>& bgra, int width, int height)
   int wrong = 0;
   for (int y = 4; y < height - 4; y += 8)
     for (int x = 4; x < width - 4; x += 8)
-      wrong += !Near(frame.At(x, y), movie_fixture::Pack(&bgra[(static_cast<size_t>(y) * width + x) * 4], 4, false), 12);
+      wrong +=
+          !Near(frame.At(x, y),
+                movie_fixture::Pack(&bgra[(static_cast<size_t>(y) * width + x) * 4], 4, false), 12);
   return wrong;
 }
 

@@ -70,20 +70,22 @@ class MediaTest : public GraphicsTest {
     for (int y = 0; y < texture->GetHeight(); ++y)
       for (int x = 0; x < texture->GetWidth(); ++x) {
         uint32_t v = 0;
-        std::memcpy(&v, static_cast<uint8_t*>(bits) + y * pitch + x * bytes, static_cast<size_t>(bytes));
+        std::memcpy(&v, static_cast<uint8_t*>(bits) + y * pitch + x * bytes,
+                    static_cast<size_t>(bytes));
         pixels.push_back(bytes == 4 ? (v | 0xFF000000u) : v);
       }
     texture->Unlock();
     return pixels;
   }
   // The reference picture stretched over the texture by nearest pixel, packed as the texture.
-  static std::vector<uint32_t> Stretched(const std::vector<uint8_t>& bgra, int width, int height, int texWidth,
-                                         int texHeight, int bytes, bool green6) {
+  static std::vector<uint32_t> Stretched(const std::vector<uint8_t>& bgra, int width, int height,
+                                         int texWidth, int texHeight, int bytes, bool green6) {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < texHeight; ++y)
       for (int x = 0; x < texWidth; ++x) {
         const int sx = x * width / texWidth, sy = y * height / texHeight;
-        pixels.push_back(movie_fixture::Pack(&bgra[(static_cast<size_t>(sy) * width + sx) * 4], bytes, green6));
+        pixels.push_back(
+            movie_fixture::Pack(&bgra[(static_cast<size_t>(sy) * width + sx) * 4], bytes, green6));
       }
     return pixels;
   }

@@ -6,7 +6,8 @@
 
 namespace {
 
-const char kStartBanner[] = "\n============================================== Initialize MediaStream\n";
+const char kStartBanner[] =
+    "\n============================================== Initialize MediaStream\n";
 const char kStopBanner[] = "\n============================================== Destroy MediaStream\n";
 
 TEST_F(MediaTest, InitializeMakesTheDirectDrawObjectOrLogsTheFailingStep) {
@@ -17,7 +18,8 @@ TEST_F(MediaTest, InitializeMakesTheDirectDrawObjectOrLogsTheFailingStep) {
   EXPECT_EQ(platform::testing::LiveMovieSurfaceCount(), before + 1);  // the DirectDraw object
 
   // Movies take the object; one still listed at the stop is released with it.
-  VornMedia* media = CreateMediaFile(WriteMovie("clip.avi", {64, 48, 10, 440, 0.5}).c_str(), nullptr);
+  VornMedia* media =
+      CreateMediaFile(WriteMovie("clip.avi", {64, 48, 10, 440, 0.5}).c_str(), nullptr);
   ASSERT_EQ(media->IsLoaded(), 1u);
   ASSERT_EQ(media->Play(1), 1u);
   VornApp::SetLogFile("media.log");
@@ -30,11 +32,13 @@ TEST_F(MediaTest, InitializeMakesTheDirectDrawObjectOrLogsTheFailingStep) {
     HRESULT create, initialize, cooperative;
     const char* line;
   };
+  // clang-format off
   const Case cases[] = {
       {E_OUTOFMEMORY, S_OK, S_OK, "  エラー : DirectDrawオブジェクトの生成に失敗\n"},
       {S_OK, E_FAIL, S_OK, "  エラー : DirectDrawオブジェクトの初期化に失敗\n"},
       {S_OK, S_OK, E_FAIL, "  エラー : 協調レベルの設定に失敗\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     platform::testing::FailDirectDraw(c.create, c.initialize, c.cooperative);

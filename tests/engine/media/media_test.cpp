@@ -24,12 +24,14 @@ TEST_F(MediaTest, FramesAreStretchedOverThePowerOfTwoTextureInBothDeviceFormats)
     bool green6;
     int width, height, texWidth, texHeight;
   };
+  // clang-format off
   const Case cases[] = {
       {D3DFMT_X8R8G8B8, 4, false, 320, 240, 512, 256},
       {D3DFMT_R5G6B5, 2, true, 320, 240, 512, 256},
       {D3DFMT_X8R8G8B8, 4, false, 256, 256, 256, 256},
       {D3DFMT_X1R5G5B5, 2, false, 256, 256, 256, 256},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.device) + " " + std::to_string(c.width));
     StartModules(c.device);
@@ -51,12 +53,14 @@ TEST_F(MediaTest, FramesAreStretchedOverThePowerOfTwoTextureInBothDeviceFormats)
     platform::testing::AdvanceClock(510);
     EXPECT_EQ(media->UpdateFrame(), 0u);
     const auto got = TexturePixels(texture);
-    const auto want = Stretched(pictures[15], c.width, c.height, c.texWidth, c.texHeight, c.bytes, c.green6);
+    const auto want =
+        Stretched(pictures[15], c.width, c.height, c.texWidth, c.texHeight, c.bytes, c.green6);
     EXPECT_EQ(Mismatches(got, want), 0);
     ASSERT_FALSE(got.empty());
     // The far corner of the texture is the far corner of the picture.
-    EXPECT_EQ(got.back(), movie_fixture::Pack(&pictures[15][(static_cast<size_t>(c.height) * c.width - 1) * 4],
-                                              c.bytes, c.green6));
+    EXPECT_EQ(got.back(),
+              movie_fixture::Pack(&pictures[15][(static_cast<size_t>(c.height) * c.width - 1) * 4],
+                                  c.bytes, c.green6));
     texture->Release();
     media->Release();
     VornTexture::Finalize();
@@ -100,7 +104,8 @@ TEST_F(MediaTest, UpdateFrameReportsTheEndOnceOrLoopsFromTheFirstFrame) {
     if (call == endedAt) wrapped = true;
     if (call == endedAt + 1) {
       // The call after the wrap shows the first picture again.
-      EXPECT_EQ(Mismatches(TexturePixels(texture), Stretched(pictures[0], 64, 48, 64, 64, 4, false)), 0);
+      EXPECT_EQ(
+          Mismatches(TexturePixels(texture), Stretched(pictures[0], 64, 48, 64, 64, 4, false)), 0);
     }
   }
   EXPECT_TRUE(wrapped);
@@ -116,13 +121,17 @@ TEST_F(MediaTest, MoviesThatDoNotOpenStayUnloadedAndReleaseEverything) {
   const size_t handles = platform::testing::OpenKernelHandleCount();
   const auto good = movie_fixture::MovieBytes({64, 48, 10, 440, 0.5});
   const std::string cut = dir_.File("cut.avi");
-  movie_fixture::WriteFile(cut, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 20)));
+  movie_fixture::WriteFile(
+      cut, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 20)));
   const std::string text = dir_.File("text.avi");
   movie_fixture::WriteFile(text, {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'});
   const std::string tooLong = dir_.Path() + "/" + std::string(300, 'x') + ".avi";
-  const std::vector<std::string> paths = {
-      WriteMovie("silent.avi", {64, 48, 10, 0, 0}), WriteMovie("blind.avi", {64, 48, 0, 440, 0.5}), cut, text,
-      dir_.File("missing.avi"), tooLong};
+  const std::vector<std::string> paths = {WriteMovie("silent.avi", {64, 48, 10, 0, 0}),
+                                          WriteMovie("blind.avi", {64, 48, 0, 440, 0.5}),
+                                          cut,
+                                          text,
+                                          dir_.File("missing.avi"),
+                                          tooLong};
   for (const std::string& path : paths) {
     SCOPED_TRACE(path.substr(0, 80));
     VornApp::SetLogFile("media.log");
@@ -134,11 +143,15 @@ TEST_F(MediaTest, MoviesThatDoNotOpenStayUnloadedAndReleaseEverything) {
     VornTexture* texture = nullptr;
     EXPECT_EQ(media->GetTexture(&texture), 0u);
     EXPECT_EQ(texture, nullptr);
-    EXPECT_EQ(Log(), "○ CreateMediaFile / ID [0x" + [&] {
-      char id[16];
-      std::snprintf(id, sizeof(id), "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(media)));
-      return std::string(id);
-    }() + "] / " + path + " / エラー : ファイルが開けません\n");
+    EXPECT_EQ(
+        Log(), "○ CreateMediaFile / ID [0x" +
+                   [&] {
+                     char id[16];
+                     std::snprintf(id, sizeof(id), "%08X",
+                                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(media)));
+                     return std::string(id);
+                   }() +
+                   "] / " + path + " / エラー : ファイルが開けません\n");
     EXPECT_EQ(media->Release(), 0);
   }
   EXPECT_EQ(VornMedia::List().GetCount(), 0u);
@@ -151,7 +164,8 @@ TEST_F(MediaTest, CreationLogsEachStepAndAFailedSampleLeavesTheMovieUnloaded) {
   int calls = 0;
   static int* counter = nullptr;
   counter = &calls;
-  VornMedia* media = CreateMediaFile(path.c_str(), [](uint32_t) -> uint32_t { return ++*counter, 0u; });
+  VornMedia* media =
+      CreateMediaFile(path.c_str(), [](uint32_t) -> uint32_t { return ++*counter, 0u; });
   ASSERT_EQ(media->IsLoaded(), 1u);
   EXPECT_GE(calls, 9);
   const std::string log = Log();
@@ -173,7 +187,8 @@ TEST_F(MediaTest, CreationLogsEachStepAndAFailedSampleLeavesTheMovieUnloaded) {
 
 TEST_F(MediaTest, TheTextureOutlivesItsMovieUntilItsOwnRelease) {
   StartModules();
-  VornMedia* media = CreateMediaFile(WriteMovie("clip.avi", {64, 48, 10, 440, 0.5}).c_str(), nullptr);
+  VornMedia* media =
+      CreateMediaFile(WriteMovie("clip.avi", {64, 48, 10, 440, 0.5}).c_str(), nullptr);
   VornTexture* texture = nullptr;
   ASSERT_EQ(media->GetTexture(&texture), 1u);
   EXPECT_EQ(texture->GetRefCount(), 2u);

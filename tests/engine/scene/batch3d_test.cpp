@@ -103,7 +103,10 @@ TEST_F(Batch3DTest, PrimitivePushesAndCapacity) {
   StartScene();
   VornPrimitive3D* tris = CreatePrimitive3D(3, 1);
   ASSERT_NE(tris, nullptr);
-  VornVertex3D v[4] = {{10, 20, 5, 0xFFFFFFFF, 0, 0}, {11, 20, 5, 0, 0, 0}, {11, 21, 5, 0, 0, 0}, {10, 21, 5, 0, 0, 0}};
+  VornVertex3D v[4] = {{10, 20, 5, 0xFFFFFFFF, 0, 0},
+                       {11, 20, 5, 0, 0, 0},
+                       {11, 21, 5, 0, 0, 0},
+                       {10, 21, 5, 0, 0, 0}};
   EXPECT_TRUE(tris->PushPrimitive(v, 3));
   EXPECT_FLOAT_EQ(v[0].x, 9.5f);  // the caller's vertices receive the screen offset
   EXPECT_FLOAT_EQ(v[0].y, 19.5f);
@@ -186,8 +189,10 @@ TEST_F(Batch3DTest, BatchesSurviveDeviceLoss) {
   VornPerticle* particles = CreatePerticle(4, 0);
   VornPrimitive3D* primitives = CreatePrimitive3D(4, 0);
   particles->Set(0, 0, 10, 20, 20, nullptr, 0xFFFF0000);
-  VornVertex3D q[4] = {{50.5f, 10.5f, 10, 0xFF00FF00, 0, 0}, {70.5f, 10.5f, 10, 0xFF00FF00, 0, 0},
-                       {70.5f, -9.5f, 10, 0xFF00FF00, 0, 0}, {50.5f, -9.5f, 10, 0xFF00FF00, 0, 0}};
+  VornVertex3D q[4] = {{50.5f, 10.5f, 10, 0xFF00FF00, 0, 0},
+                       {70.5f, 10.5f, 10, 0xFF00FF00, 0, 0},
+                       {70.5f, -9.5f, 10, 0xFF00FF00, 0, 0},
+                       {50.5f, -9.5f, 10, 0xFF00FF00, 0, 0}};
   primitives->PushQuad(q);
   VornPerticle::OnLostDeviceAll();
   VornPrimitive3D::OnLostDeviceAll();

@@ -127,13 +127,17 @@ TEST_F(CameraTest, PoseOperations) {
   for (auto get : {&VornCamera::GetFront, &VornCamera::GetUp, &VornCamera::GetRight}) {
     VornVector a, b;
     (camera->*get)(&a), (other->*get)(&b);
-    EXPECT_EQ(a.x, b.x); EXPECT_EQ(a.y, b.y); EXPECT_EQ(a.z, b.z);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
   }
   camera->ResetPose(), other->ResetPose();
   camera->RotateX(3000), other->Pitch(3000);
   camera->RotateZ(-700), other->Roll(-700);
   camera->GetUp(&u), other->GetUp(&f);
-  EXPECT_EQ(u.x, f.x); EXPECT_EQ(u.y, f.y); EXPECT_EQ(u.z, f.z);
+  EXPECT_EQ(u.x, f.x);
+  EXPECT_EQ(u.y, f.y);
+  EXPECT_EQ(u.z, f.z);
 
   // Translate moves along the world axes; the view follows after UpdateView.
   camera->ResetPose();
@@ -141,7 +145,9 @@ TEST_F(CameraTest, PoseOperations) {
   camera->UpdateView();
   VornMatrix v;
   camera->GetViewMatrix(&v);
-  EXPECT_EQ(v.Get(4, 1), -1.0f); EXPECT_EQ(v.Get(4, 2), -2.0f); EXPECT_EQ(v.Get(4, 3), -3.0f);
+  EXPECT_EQ(v.Get(4, 1), -1.0f);
+  EXPECT_EQ(v.Get(4, 2), -2.0f);
+  EXPECT_EQ(v.Get(4, 3), -3.0f);
   other->Release();
   camera->Release();
 }
@@ -153,7 +159,8 @@ TEST_F(CameraTest, PoseFromALightSlot) {
   VornLight::SetPosition(0, &pos);
   camera->SetFromLight(0);
   camera->GetFront(&f), camera->GetUp(&u), camera->GetRight(&r), camera->GetPosition(&p);
-  ExpectVector(f, 0, 0, 1), ExpectVector(r, -1, 0, 0), ExpectVector(u, 0, -1, 0), ExpectVector(p, 1, 2, 3);
+  ExpectVector(f, 0, 0, 1), ExpectVector(r, -1, 0, 0), ExpectVector(u, 0, -1, 0),
+      ExpectVector(p, 1, 2, 3);
   // Index 4: position and look direction stay, the axes are rebuilt from the (normalised) front.
   camera->ResetPose();
   camera->Translate(5, 0, 0);
@@ -209,11 +216,11 @@ TEST_F(CameraTest, ApplyMakesTheCameraCurrentAndTheFrustumTestsBoxes) {
   VornCamera::GetCurrentPosition(&position);
   ExpectVector(position, 0, 0, -5);
 
-  EXPECT_EQ(Visible(-1, -1, -1, 1, 1, 1), 1u);           // in front
-  EXPECT_EQ(Visible(-1, -1, -20, 1, 1, -10), 0u);        // behind the eye
-  EXPECT_EQ(Visible(-1, -1, -4.5f, 1, 1, -4.2f), 0u);    // between eye and near plane
+  EXPECT_EQ(Visible(-1, -1, -1, 1, 1, 1), 1u);                 // in front
+  EXPECT_EQ(Visible(-1, -1, -20, 1, 1, -10), 0u);              // behind the eye
+  EXPECT_EQ(Visible(-1, -1, -4.5f, 1, 1, -4.2f), 0u);          // between eye and near plane
   EXPECT_EQ(Visible(-1000, -1000, -10, 1000, 1000, 200), 1u);  // encloses the frustum
-  EXPECT_EQ(Visible(50, -1, 0, 60, 1, 1), 0u);           // far off to the right
+  EXPECT_EQ(Visible(50, -1, 0, 60, 1, 1), 0u);                 // far off to the right
 
   // A projection change without UpdateView: the new projection reaches the device, the old
   // view x projection is copied.

@@ -19,7 +19,10 @@ TEST_F(LightTest, SlotsStartAtZeroAndKeepWhatIsSet) {
   float r = -1, g = -1, b = -1, ambient = -1;
   VornLight::GetDiffuse(2, &r, &g, &b);
   VornLight::GetAmbient(&ambient);
-  EXPECT_EQ(r, 0.0f); EXPECT_EQ(g, 0.0f); EXPECT_EQ(b, 0.0f); EXPECT_EQ(ambient, 0.0f);
+  EXPECT_EQ(r, 0.0f);
+  EXPECT_EQ(g, 0.0f);
+  EXPECT_EQ(b, 0.0f);
+  EXPECT_EQ(ambient, 0.0f);
 
   VornLight::SetType(1, 77);
   VornLight::SetDiffuse(1, 0.5f, 0.25f, 1.0f);
@@ -28,9 +31,13 @@ TEST_F(LightTest, SlotsStartAtZeroAndKeepWhatIsSet) {
   const VornVector position(1, 2, 3);
   VornLight::SetPosition(1, &position);
   VornLight::GetDiffuse(1, &r, &g, &b);
-  EXPECT_EQ(r, 0.5f); EXPECT_EQ(g, 0.25f); EXPECT_EQ(b, 1.0f);
+  EXPECT_EQ(r, 0.5f);
+  EXPECT_EQ(g, 0.25f);
+  EXPECT_EQ(b, 1.0f);
   VornLight::GetSpecular(1, &r, &g, &b);
-  EXPECT_EQ(r, 0.1f); EXPECT_EQ(g, 0.2f); EXPECT_EQ(b, 0.3f);
+  EXPECT_EQ(r, 0.1f);
+  EXPECT_EQ(g, 0.2f);
+  EXPECT_EQ(b, 0.3f);
   VornLight::GetAmbient(&ambient);
   EXPECT_EQ(ambient, 0.4f);
   const D3DLIGHT8* record = VornLight::GetRecord(1);
@@ -39,7 +46,9 @@ TEST_F(LightTest, SlotsStartAtZeroAndKeepWhatIsSet) {
   EXPECT_EQ(record->Specular.a, 1.0f);
   VornVector out;
   VornLight::GetPosition(1, &out);
-  EXPECT_EQ(out.x, 1.0f); EXPECT_EQ(out.y, 2.0f); EXPECT_EQ(out.z, 3.0f);
+  EXPECT_EQ(out.x, 1.0f);
+  EXPECT_EQ(out.y, 2.0f);
+  EXPECT_EQ(out.z, 3.0f);
 
   // Clear: the record back to zero (no longer directional), the word and the ambient term stay.
   VornLight::Clear(1);
@@ -53,14 +62,19 @@ TEST_F(LightTest, SlotsStartAtZeroAndKeepWhatIsSet) {
 TEST_F(LightTest, DirectionIsNormalisedInTheCallersVectorToo) {
   VornVector d(0, 3, 4), out;
   VornLight::SetDirection(0, &d);
-  EXPECT_FLOAT_EQ(d.y, 0.6f); EXPECT_FLOAT_EQ(d.z, 0.8f); EXPECT_EQ(d.x, 0.0f);
+  EXPECT_FLOAT_EQ(d.y, 0.6f);
+  EXPECT_FLOAT_EQ(d.z, 0.8f);
+  EXPECT_EQ(d.x, 0.0f);
   VornLight::GetDirection(0, &out);
-  EXPECT_FLOAT_EQ(out.y, 0.6f); EXPECT_FLOAT_EQ(out.z, 0.8f);
+  EXPECT_FLOAT_EQ(out.y, 0.6f);
+  EXPECT_FLOAT_EQ(out.z, 0.8f);
 
   // A zero vector leaves slot and vector alone (no division by a zero length).
   VornVector zero(0, 0, 0);
   VornLight::SetDirection(0, &zero);
-  EXPECT_EQ(zero.x, 0.0f); EXPECT_EQ(zero.y, 0.0f); EXPECT_EQ(zero.z, 0.0f);
+  EXPECT_EQ(zero.x, 0.0f);
+  EXPECT_EQ(zero.y, 0.0f);
+  EXPECT_EQ(zero.z, 0.0f);
   VornLight::GetDirection(0, &out);
   EXPECT_FLOAT_EQ(out.z, 0.8f);
 }
@@ -76,7 +90,9 @@ TEST_F(LightTest, IndexFourOrMoreChangesAndWritesNothing) {
     float r = -1, g = -1, b = -1;
     VornLight::GetDiffuse(index, &r, &g, &b);
     VornLight::GetSpecular(index, &r, &g, &b);
-    EXPECT_EQ(r, -1.0f); EXPECT_EQ(g, -1.0f); EXPECT_EQ(b, -1.0f);
+    EXPECT_EQ(r, -1.0f);
+    EXPECT_EQ(g, -1.0f);
+    EXPECT_EQ(b, -1.0f);
     VornVector out(9, 9, 9);
     VornLight::GetDirection(index, &out);
     VornLight::GetPosition(index, &out);

@@ -11,7 +11,8 @@ namespace {
 using FontBufferTest = FontSpriteTest;
 
 std::string Text(VornFontBuffer* b) {
-  return b->GetSize() ? std::string(reinterpret_cast<const char*>(b->GetData(0)), b->GetSize()) : std::string();
+  return b->GetSize() ? std::string(reinterpret_cast<const char*>(b->GetData(0)), b->GetSize())
+                      : std::string();
 }
 
 TEST_F(FontBufferTest, GetDataStopsAtTheLength) {
@@ -54,7 +55,8 @@ TEST_F(FontBufferTest, BuiltInSetsHaveTheirSizesAndBounds) {
   EXPECT_EQ(b->GetSize(), 386u + 156u);
   b->AddNumberSet();
   EXPECT_EQ(b->GetSize(), 386u + 156u + 50u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->GetData(386 + 156 + 30)), 20), "零一二三四五六七八九");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->GetData(386 + 156 + 30)), 20),
+            "零一二三四五六七八九");
 
   VornFontBuffer* jis = CreateFontBuffer(static_cast<const char*>(nullptr));
   jis->AddJisSet();

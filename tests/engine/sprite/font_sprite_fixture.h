@@ -52,8 +52,10 @@ class FontSpriteTest : public SpriteTest {
       for (size_t q = 0; q + 6 <= v.size(); q += 6) {
         Quad quad{1e9f, 1e9f, -1e9f, -1e9f, draw.textures[0], 0.0f};
         for (size_t i = q; i < q + 6; ++i) {
-          quad.left = std::min(quad.left, v[i].x + 0.5f), quad.right = std::max(quad.right, v[i].x + 0.5f);
-          quad.top = std::min(quad.top, v[i].y + 0.5f), quad.bottom = std::max(quad.bottom, v[i].y + 0.5f);
+          quad.left = std::min(quad.left, v[i].x + 0.5f),
+          quad.right = std::max(quad.right, v[i].x + 0.5f);
+          quad.top = std::min(quad.top, v[i].y + 0.5f),
+          quad.bottom = std::max(quad.bottom, v[i].y + 0.5f);
           quad.stage1U = std::max(quad.stage1U, v[i].tex[1][0]);
         }
         quads.push_back(quad);
@@ -74,9 +76,12 @@ class FontSpriteTest : public SpriteTest {
   // (A widths 1, 2, 3, 4; B widths 12 + i; C 0). Returns the writer for further changes.
   zfdwriter::Font ColouredFont() {
     zagwriter::Archive archive;
-    archive.AddPicture("sheet0", Picture(64, 64, [](uint32_t x, uint32_t y) {
-                         return y < 16 && x < 64 ? CellColour(static_cast<int>(x / 16)) : 0u;
-                       }),
+    archive.AddPicture("sheet0",
+                       Picture(64, 64,
+                               [](uint32_t x, uint32_t y) {
+                                 return y < 16 && x < 64 ? CellColour(static_cast<int>(x / 16))
+                                                         : 0u;
+                               }),
                        1);
     EXPECT_TRUE(archive.WriteFile(dir_.File("font.dat")));
     zfdwriter::Font font(16, 64, 64);
@@ -93,6 +98,7 @@ class FontSpriteTest : public SpriteTest {
 
   VornFontSprite* LoadColoured(zfdwriter::Font font) {
     EXPECT_TRUE(font.WriteFile(dir_.File("font.zfd")));
-    return CreateFontSprite(dir_.File("font.zfd").c_str(), dir_.File("font.dat").c_str(), TRUE, 64, nullptr);
+    return CreateFontSprite(dir_.File("font.zfd").c_str(), dir_.File("font.dat").c_str(), TRUE, 64,
+                            nullptr);
   }
 };

@@ -36,7 +36,8 @@ TEST_F(FontSpriteTest, JisSetAtSixteenFillsFullSheetsWithoutOverlaps) {
     rows[{g.sheet, g.top}].push_back(g);
   }
   for (auto& [key, cells] : rows) {
-    std::sort(cells.begin(), cells.end(), [](const VornFontGlyph& a, const VornFontGlyph& b) { return a.left < b.left; });
+    std::sort(cells.begin(), cells.end(),
+              [](const VornFontGlyph& a, const VornFontGlyph& b) { return a.left < b.left; });
     for (size_t i = 1; i < cells.size(); ++i) ASSERT_EQ(cells[i].left, cells[i - 1].right);
   }
 }
@@ -58,7 +59,8 @@ TEST_F(FontSpriteTest, RefusalsLogTheirLines) {
   for (int32_t size : {0, -5, 2000}) {
     VornFontSprite* f = CreateFontSprite(text, 16, TRUE, kGothic, size, FALSE, nullptr);
     EXPECT_EQ(f->GetSheetCount(), 0) << size;
-    EXPECT_NE(Log().find("エラー : フォントが大きすぎてシートに乗りません\n"), std::string::npos) << size;
+    EXPECT_NE(Log().find("エラー : フォントが大きすぎてシートに乗りません\n"), std::string::npos)
+        << size;
   }
 }
 

@@ -8,11 +8,11 @@ TEST_F(FontSpriteTest, CodeToIndexFollowsTheTable) {
   const struct {
     uint16_t code;
     int32_t index;
-  } cases[] = {{0x0A, -1},     {0x20, 0},       {0x41, 33},      {0xFF, 223},
-               {0x813F, 223},  {0x8140, 224},   {0x9FFC, 8092},  {0xE040, 8095},
-               {0xEAA2, 10753}, {0xEAA3, -1},   {0xFFFF, -1},    {0x9FFE, 57181}};
-  VornFontSprite* font = CreateFontSprite(static_cast<VornFontBuffer*>(nullptr), 16, TRUE, kGothic, 16, FALSE,
-                                          nullptr);
+  } cases[] = {{0x0A, -1},      {0x20, 0},     {0x41, 33},     {0xFF, 223},
+               {0x813F, 223},   {0x8140, 224}, {0x9FFC, 8092}, {0xE040, 8095},
+               {0xEAA2, 10753}, {0xEAA3, -1},  {0xFFFF, -1},   {0x9FFE, 57181}};
+  VornFontSprite* font = CreateFontSprite(static_cast<VornFontBuffer*>(nullptr), 16, TRUE, kGothic,
+                                          16, FALSE, nullptr);
   for (const auto& c : cases) EXPECT_EQ(font->CodeToIndex(c.code), c.index) << std::hex << c.code;
   // An index past the table is no glyph.
   EXPECT_EQ(font->GetCharInfo("\x9F\xFE", nullptr, nullptr, nullptr), 0u);
@@ -82,8 +82,8 @@ TEST_F(FontSpriteTest, DamagedZfdFilesGiveEmptyOrPartFonts) {
     zfdwriter::Font writer = ColouredFont();
     c.damage(writer);
     ASSERT_TRUE(writer.WriteFile(dir_.File("font.zfd"), c.truncateTo));
-    VornFontSprite* font =
-        CreateFontSprite(dir_.File("font.zfd").c_str(), dir_.File("font.dat").c_str(), TRUE, 16, nullptr);
+    VornFontSprite* font = CreateFontSprite(dir_.File("font.zfd").c_str(),
+                                            dir_.File("font.dat").c_str(), TRUE, 16, nullptr);
     const std::string log = Log();
     EXPECT_NE(log.find(c.line), std::string::npos) << c.what << "\n" << log;
     EXPECT_EQ(font->GetSheetCount(), c.sheets) << c.what;
@@ -140,8 +140,8 @@ TEST_F(FontSpriteTest, FixedPitchLayoutAdvancesByTheSize) {
   font->DrawStringProportional("あい\nＡ", 0, 0, 0.0f, 0xFFFFFFFF);
   q = Quads(font);
   ASSERT_EQ(q.size(), 3u);
-  EXPECT_EQ(q[0].left, 0);   // あ, no A shift
-  EXPECT_EQ(q[1].left, 0);   // Ａ on the next line
+  EXPECT_EQ(q[0].left, 0);  // あ, no A shift
+  EXPECT_EQ(q[1].left, 0);  // Ａ on the next line
   EXPECT_EQ(q[1].top, 16);
   EXPECT_EQ(q[2].left, 13);  // い after B(あ) + 1
 }
@@ -164,8 +164,8 @@ TEST_F(FontSpriteTest, OneCharacterOperationsReportLengths) {
   EXPECT_EQ(font->DrawChar("あ", &dst, 0.0f, 0xFFFFFFFF), 2u);
   EXPECT_EQ(font->DrawChar("\n", &dst, 0.0f, 0xFFFFFFFF), 0u);
   EXPECT_EQ(font->DrawChar("\xEA\xA3", &dst, 0.0f, 0xFFFFFFFF), 0u);
-  EXPECT_EQ(font->DrawChar("x", &dst, 0.0f, 0xFFFFFFFF), 1u);         // index, empty record
-  EXPECT_EQ(font->DrawChar("\x82", &dst, 0.0f, 0xFFFFFFFF), 0u);      // lead byte before the NUL
+  EXPECT_EQ(font->DrawChar("x", &dst, 0.0f, 0xFFFFFFFF), 1u);     // index, empty record
+  EXPECT_EQ(font->DrawChar("\x82", &dst, 0.0f, 0xFFFFFFFF), 0u);  // lead byte before the NUL
   EXPECT_EQ(font->DrawCharRotate("い", &dst, 0.0f, 0xFFFFFFFF, 0, 16, 16), 2u);
   EXPECT_EQ(font->DrawCharRotateXYZ("Ａ", &dst, 0.0f, 0xFFFFFFFF, 0, 0, 0), 2u);
   const int32_t corners[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};

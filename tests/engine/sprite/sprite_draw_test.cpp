@@ -47,6 +47,7 @@ TEST_F(SpriteDrawTest, TextureCoordinatesOfTheSquareForms) {
     float low, high;
   };
   const float inset[2] = {0.5f / 256, 31.5f / 256};
+  // clang-format off
   const Case cases[] = {
       {"integer, one colour: no texel offset", [&] { return sprite_->DrawSquare(&dest, 0, &source, 0xFFFFFFFFu, 1); },
        0.0f, 0.125f},
@@ -54,12 +55,13 @@ TEST_F(SpriteDrawTest, TextureCoordinatesOfTheSquareForms) {
       {"float, one colour", [&] { return sprite_->DrawSquare(&destF, 0, &sourceF, 0xFFFFFFFFu, 1); }, 0.0f, 0.125f},
       {"float, four colours", [&] { return sprite_->DrawSquare(&destF, 0, &sourceF, four, 1); }, inset[0], inset[1]},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ASSERT_EQ(c.draw(), 1u) << c.what;
     const auto v = Drawn();
     ASSERT_EQ(v.size(), 6u) << c.what;
     // Corners c0, c1, c2 then c2, c3, c0.
-    const float uv[6][2] = {{c.low, c.low},  {c.high, c.low}, {c.high, c.high},
+    const float uv[6][2] = {{c.low, c.low},   {c.high, c.low}, {c.high, c.high},
                             {c.high, c.high}, {c.low, c.high}, {c.low, c.low}};
     const float xy[6][2] = {{0, 0}, {32, 0}, {32, 32}, {32, 32}, {0, 32}, {0, 0}};
     for (int i = 0; i < 6; ++i) {
@@ -90,7 +92,8 @@ TEST_F(SpriteDrawTest, CornerColoursAndDepth) {
   const uint32_t angles[2] = {0, 0};
   for (float z : {65535.5f, -1.0f, NAN}) {
     EXPECT_EQ(sprite_->DrawSquare(&dest, z, &source, colours, 1), 0u) << z;
-    EXPECT_EQ(sprite_->DrawSquareRotate(&destF, z, &sourceF, 0xFFFFFFFFu, 100, 0.0f, 0.0f, 1), 0u) << z;
+    EXPECT_EQ(sprite_->DrawSquareRotate(&destF, z, &sourceF, 0xFFFFFFFFu, 100, 0.0f, 0.0f, 1), 0u)
+        << z;
     EXPECT_EQ(sprite_->DrawSquareRotateXYZ(&dest, z, &source, colours, 0, 0, 0, 1), 0u) << z;
     EXPECT_EQ(sprite_->DrawQuad(corners, z, &source, 0xFFFFFFFFu, 1), 0u) << z;
     EXPECT_EQ(sprite_->DrawBand(xs, ys, z, halves, angles, colours, &source, 2), 0u) << z;
@@ -134,7 +137,8 @@ TEST_F(SpriteDrawTest, PerspectiveRectangle) {
     float left, top, right, bottom;
   };
   // With no turn: the plain rectangle when the sizes are even; odd sizes lose their last pixel.
-  const Case cases[] = {{{0, 0, 6, 4}, 0, 0, 6, 4}, {{0, 0, 5, 4}, 0, 0, 4, 4}, {{2, 3, 9, 10}, 2, 3, 8, 9}};
+  const Case cases[] = {
+      {{0, 0, 6, 4}, 0, 0, 6, 4}, {{0, 0, 5, 4}, 0, 0, 4, 4}, {{2, 3, 9, 10}, 2, 3, 8, 9}};
   for (const Case& c : cases) {
     ASSERT_EQ(sprite_->DrawSquareRotateXYZ(&c.dest, 0, &source, 0xFFFFFFFFu, 0, 0, 0, 1), 1u);
     const auto v = Drawn();

@@ -16,7 +16,9 @@
 
 class TestRect : public VornRect {
  public:
-  TestRect(float l, float t, float r, float b) { values_[0] = l, values_[1] = t, values_[2] = r, values_[3] = b; }
+  TestRect(float l, float t, float r, float b) {
+    values_[0] = l, values_[1] = t, values_[2] = r, values_[3] = b;
+  }
   float GetLeft() const override { return values_[0]; }
   float GetTop() const override { return values_[1]; }
   float GetRight() const override { return values_[2]; }
@@ -38,7 +40,8 @@ inline std::vector<VornSpriteVertex> Vertices(const platform::testing::RecordedD
   std::vector<VornSpriteVertex> out(draw.vertices.size() / draw.stride);
   for (size_t i = 0; i < out.size(); ++i) {
     std::memset(&out[i], 0, sizeof out[i]);
-    std::memcpy(&out[i], &draw.vertices[i * draw.stride], std::min<size_t>(draw.stride, sizeof out[i]));
+    std::memcpy(&out[i], &draw.vertices[i * draw.stride],
+                std::min<size_t>(draw.stride, sizeof out[i]));
   }
   return out;
 }

@@ -47,7 +47,8 @@ class SpritePixelsTest : public SpriteTest {
 };
 
 TEST_F(SpritePixelsTest, ASpriteCoversExactlyItsRectangleTexelForTexel) {
-  VornTexture* texture = Picture(32, 32, [](int32_t x, int32_t y) { return 0xFF000000u | (x * 8) << 16 | (y * 8); });
+  VornTexture* texture =
+      Picture(32, 32, [](int32_t x, int32_t y) { return 0xFF000000u | (x * 8) << 16 | (y * 8); });
   VornSprite* sprite = CreateSprite(1, 1, kVornBlendNone, nullptr);
   sprite->SetTexture(texture, 0);
   const RECT dest{10, 20, 42, 52}, source{0, 0, 32, 32};
@@ -56,7 +57,8 @@ TEST_F(SpritePixelsTest, ASpriteCoversExactlyItsRectangleTexelForTexel) {
   for (int32_t y = 19; y <= 52; ++y)
     for (int32_t x = 9; x <= 42; ++x) {
       const bool inside = x >= 10 && x < 42 && y >= 20 && y < 52;
-      const uint32_t expected = inside ? static_cast<uint32_t>((x - 10) * 8) << 16 | ((y - 20) * 8) : 0u;
+      const uint32_t expected =
+          inside ? static_cast<uint32_t>((x - 10) * 8) << 16 | ((y - 20) * 8) : 0u;
       ASSERT_EQ(BackPixel(x, y), expected) << x << ", " << y;
     }
   sprite->Release();
@@ -67,11 +69,12 @@ TEST_F(SpritePixelsTest, ASpriteCoversExactlyItsRectangleTexelForTexel) {
 // it: barycentric weights in screen space, each vertex's coordinate weighted by its rhw.
 struct Sample {
   bool inside;
-  float u, v;         // perspective-correct
+  float u, v;  // perspective-correct
   float affineU, affineV;
 };
 
-Sample At(const VornSpriteVertex& a, const VornSpriteVertex& b, const VornSpriteVertex& c, float x, float y) {
+Sample At(const VornSpriteVertex& a, const VornSpriteVertex& b, const VornSpriteVertex& c, float x,
+          float y) {
   const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   const float wa = ((b.x - x) * (c.y - y) - (b.y - y) * (c.x - x)) / area;
   const float wb = ((c.x - x) * (a.y - y) - (c.y - y) * (a.x - x)) / area;
@@ -88,7 +91,9 @@ Sample At(const VornSpriteVertex& a, const VornSpriteVertex& b, const VornSprite
 
 TEST_F(SpritePixelsTest, ATiltedCheckerboardIsTexturedInPerspective) {
   // 64 x 64 texels in cells of 8: white and dark blue.
-  auto cell = [](float tx, float ty) { return (static_cast<int>(tx) / 8 + static_cast<int>(ty) / 8) % 2; };
+  auto cell = [](float tx, float ty) {
+    return (static_cast<int>(tx) / 8 + static_cast<int>(ty) / 8) % 2;
+  };
   VornTexture* texture = Picture(64, 64, [&](int32_t x, int32_t y) {
     return cell(static_cast<float>(x), static_cast<float>(y)) ? 0xFFFFFFFFu : 0xFF000040u;
   });
@@ -107,7 +112,8 @@ TEST_F(SpritePixelsTest, ATiltedCheckerboardIsTexturedInPerspective) {
   for (int32_t y = 80; y < 250; y += 3)
     for (int32_t x = 180; x < 350; x += 3) {
       for (int t = 0; t < 2; ++t) {
-        const Sample s = At(v[3 * t], v[3 * t + 1], v[3 * t + 2], static_cast<float>(x), static_cast<float>(y));
+        const Sample s =
+            At(v[3 * t], v[3 * t + 1], v[3 * t + 2], static_cast<float>(x), static_cast<float>(y));
         if (!s.inside) continue;
         const float tx = s.u * 64, ty = s.v * 64;
         // Only points well inside a cell: the rounding of the last bit must not decide.
@@ -129,7 +135,8 @@ TEST_F(SpritePixelsTest, EachStageReadsItsOwnCoordinateSet) {
   // Stage 0 white; stage 1 red on its left half, blue on its right, and only its left half is
   // the stage's source: wherever stage 1 read stage 0's coordinates, blue would show.
   VornTexture* white = Picture(16, 16, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
-  VornTexture* halves = Picture(16, 16, [](int32_t x, int32_t) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
+  VornTexture* halves =
+      Picture(16, 16, [](int32_t x, int32_t) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
   for (uint32_t type : {D3DTSS_MAGFILTER, D3DTSS_MINFILTER})
     VornGraphics::SetTextureStageState(1, type, D3DTEXF_POINT);
   VornGraphics::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -164,7 +171,8 @@ TEST_F(SpritePixelsTest, SubTakesTheColourAwayFromTheTarget) {
 }
 
 TEST_F(SpritePixelsTest, AFrameIsRedrawnTheSameAfterTheDeviceComesBack) {
-  VornTexture* texture = Picture(16, 16, [](int32_t x, int32_t y) { return 0xFF000000u | (x * 16) << 8 | (y * 16); });
+  VornTexture* texture =
+      Picture(16, 16, [](int32_t x, int32_t y) { return 0xFF000000u | (x * 16) << 8 | (y * 16); });
   VornSprite* kept = CreateSprite(4, 1, kVornBlendNone, nullptr);
   VornSprite* sorted = CreateSprite(4, 1, kVornBlendAdd, nullptr);
   kept->SetTexture(texture, 0);

@@ -55,12 +55,14 @@ TEST_F(SpriteTest, OrderOfTheDraw) {
     std::vector<float> depths;  // triangle i has colour i + 1
     std::vector<uint32_t> drawn;
   };
+  // clang-format off
   const Case cases[] = {
       {"deepest first", 1, {10, 300, 10}, {2, 1, 3}},
       {"one bucket: the first, then from the newest back", 1, {7, 7, 7}, {1, 3, 2}},
       {"one bucket of four", 1, {7, 7, 7, 7}, {1, 4, 3, 2}},
       {"unsorted: as added", 0, {10, 300, 10}, {1, 2, 3}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     VornSprite* sprite = CreateSprite(4, 0, kVornBlendNormal, nullptr);
     sprite->SetSortMode(c.sorted);
@@ -143,7 +145,8 @@ TEST_F(SpriteTest, FormatAndStridePerStageCount) {
     EXPECT_TRUE(draws[0].buffered);
     for (uint32_t s = 0; s < 4; ++s)
       EXPECT_EQ(draws[0].textures[s] != nullptr, s < stages) << stages << " stages, stage " << s;
-    EXPECT_EQ(Vertices(draws[0])[0].tex[3][1], stages == 4 ? 0.75f : 0.0f) << "only the stored bytes";
+    EXPECT_EQ(Vertices(draws[0])[0].tex[3][1], stages == 4 ? 0.75f : 0.0f)
+        << "only the stored bytes";
     sprite->Release();
   }
   EXPECT_EQ(CreateSprite(1, 5, kVornBlendNormal, nullptr), nullptr);
@@ -160,18 +163,24 @@ TEST_F(SpriteTest, DepthScalingThenZoomThenScreenOffset) {
     float x, y;  // of the vertex queued at (200, 300)
   };
   // Scaling about (100, 100), reference 0, strength 2; zoom about (0, 0) by 3.
+  // clang-format off
   const Case cases[] = {
       {"scaling halves the distance at 32768", true, false, 32768, 150 - 0.5f, 200 - 0.5f},
       {"nothing moves at the reference depth", true, false, 0, 200 - 0.5f, 300 - 0.5f},
       {"zoom alone", false, true, 32768, 600 - 0.5f, 900 - 0.5f},
       {"scaling first, then zoom", true, true, 32768, 450 - 0.5f, 600 - 0.5f},
   };
+  // clang-format on
   for (const Case& c : cases) {
     sprite->ResetBuffer();
-    if (c.scale) sprite->SetScaling(100, 100, 0, 2);
-    else sprite->ResetScaling();
-    if (c.zoom) sprite->SetZoom(0, 0, 3);
-    else sprite->ResetZoom();
+    if (c.scale)
+      sprite->SetScaling(100, 100, 0, 2);
+    else
+      sprite->ResetScaling();
+    if (c.zoom)
+      sprite->SetZoom(0, 0, 3);
+    else
+      sprite->ResetZoom();
     VornSpriteVertex v[3];
     Triangle(v, 200, 300, 0xFFFFFFFF);
     sprite->AddTriangle(v, c.z);
@@ -314,7 +323,8 @@ TEST_F(SpriteTest, AnUnsortedQueueIsDrawnAgainAfterDeviceLoss) {
 uint32_t KBytes(uint32_t sprites, uint32_t stages) {
   const uint64_t triangles = 2ull * sprites;
   return static_cast<uint32_t>(
-      (sizeof(VornSprite) + triangles * (3 * (20 + 8 * stages) + sizeof(VornSpriteSortRecord))) / 1024);
+      (sizeof(VornSprite) + triangles * (3 * (20 + 8 * stages) + sizeof(VornSpriteSortRecord))) /
+      1024);
 }
 
 std::string Id(const void* p) {
@@ -331,15 +341,16 @@ TEST_F(SpriteTest, LogLinesInHardwareVertexProcessing) {
   const int32_t bytes = 200 * 3 * 36;
   EXPECT_EQ(VornGraphics::GetVideoMemoryUse(), vram + bytes);
   char expected[256];
-  std::snprintf(expected, sizeof expected,
-                "○ CreateSprite  / ID [%s] / Add Blend / MaxPolygon 200 / MaxVertex 600 / %u KByteUse / "
-                "Complete! [VRAM %.3lfMB]\n",
-                Id(sprite).c_str(), KBytes(100, 2), (vram + bytes) / 1048576.0);
+  std::snprintf(
+      expected, sizeof expected,
+      "○ CreateSprite  / ID [%s] / Add Blend / MaxPolygon 200 / MaxVertex 600 / %u KByteUse / "
+      "Complete! [VRAM %.3lfMB]\n",
+      Id(sprite).c_str(), KBytes(100, 2), (vram + bytes) / 1048576.0);
   EXPECT_EQ(Log(), expected);
   const std::string id = Id(sprite);
   sprite->Release();
-  std::snprintf(expected, sizeof expected, "● ReleaseSprite  / ID [%s] / [VRAM %.3lfMB]\n", id.c_str(),
-                vram / 1048576.0);
+  std::snprintf(expected, sizeof expected, "● ReleaseSprite  / ID [%s] / [VRAM %.3lfMB]\n",
+                id.c_str(), vram / 1048576.0);
   EXPECT_EQ(Log(), expected);
   EXPECT_EQ(VornGraphics::GetVideoMemoryUse(), vram);
 }
@@ -350,9 +361,10 @@ TEST_F(SpriteTest, LogLinesInSoftwareVertexProcessing) {
   const int32_t vram = VornGraphics::GetVideoMemoryUse();
   VornSprite* sprite = CreateSprite(7, 0, 9, nullptr);
   char expected[256];
-  std::snprintf(expected, sizeof expected,
-                "○ CreateSprite  / ID [%s] / MaxPolygon 14 / MaxVertex 42 / %u KByteUse / Complete!\n",
-                Id(sprite).c_str(), KBytes(7, 0));
+  std::snprintf(
+      expected, sizeof expected,
+      "○ CreateSprite  / ID [%s] / MaxPolygon 14 / MaxVertex 42 / %u KByteUse / Complete!\n",
+      Id(sprite).c_str(), KBytes(7, 0));
   EXPECT_EQ(Log(), expected) << "blend 9 has no name";
   EXPECT_EQ(VornGraphics::GetVideoMemoryUse(), vram);
   const std::string id = Id(sprite);
@@ -368,7 +380,8 @@ TEST_F(SpriteTest, FailuresAtCreationAndFlushRefuseTheWork) {
     const char* error;
   };
   const Case cases[] = {
-      {"vertex buffer", platform::testing::FailNextVertexBufferCreation, "ERROR : 頂点バッファの生成に失敗\n"},
+      {"vertex buffer", platform::testing::FailNextVertexBufferCreation,
+       "ERROR : 頂点バッファの生成に失敗\n"},
       {"page allocation", platform::testing::FailNextVirtualAlloc, "ERROR : メモリの確保に失敗\n"},
   };
   const size_t pages = platform::testing::LiveVirtualAllocations();

@@ -47,9 +47,9 @@ TEST_F(FadeTest, EveryModeRunsItsAlphaAcrossFramesAndEnds) {
     FadeTexture texture;
     int quads;
     bool opening;
-  } modes[] = {{1, kFadeBlack, 1, true}, {2, kFadeBlack, 1, false}, {3, kFadeTiles, 48, true},
-               {4, kFadeTiles, 48, false}, {5, kFadeWhite, 1, true}, {6, kFadeWhite, 1, false},
-               {7, kFadeRed, 1, true},    {8, kFadeRed, 1, false}};
+  } modes[] = {{1, kFadeBlack, 1, true},   {2, kFadeBlack, 1, false}, {3, kFadeTiles, 48, true},
+               {4, kFadeTiles, 48, false}, {5, kFadeWhite, 1, true},  {6, kFadeWhite, 1, false},
+               {7, kFadeRed, 1, true},     {8, kFadeRed, 1, false}};
   for (const auto& m : modes) {
     StartFade(m.mode, 0.5f, 0, 0, 640, 480);
     const std::vector<Frame> frames = RunFade();

@@ -43,8 +43,8 @@ TEST(GameRandom, ProductFavoursSmallRemainders) {
 TEST(GameRandom, FullIntRangeDoesNotOverflow) {
   SeedRandom(7);
   for (int i = 0; i < 100; ++i) {
-    const int32_t v = GetRandomRange(std::numeric_limits<int32_t>::min(),
-                                     std::numeric_limits<int32_t>::max());
+    const int32_t v =
+        GetRandomRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     EXPECT_LE(v, std::numeric_limits<int32_t>::min() + 1073676289);
   }
 }
@@ -57,9 +57,10 @@ TEST(GameDigits, CountAndPick) {
 
   const struct {
     int32_t value, position, digit;
-  } digits[] = {{1234, 1, 4}, {1234, 2, 3}, {1234, 3, 2}, {1234, 4, 1}, {1234, 5, 0},
+  } digits[] = {{1234, 1, 4},  {1234, 2, 3},        {1234, 3, 2},   {1234, 4, 1},  {1234, 5, 0},
                 {1234, 40, 0}, {2147483647, 10, 2}, {-1234, 1, -4}, {-1234, 2, -3}};
-  for (auto d : digits) EXPECT_EQ(GetDigit(d.value, d.position), d.digit) << d.value << "@" << d.position;
+  for (auto d : digits)
+    EXPECT_EQ(GetDigit(d.value, d.position), d.digit) << d.value << "@" << d.position;
 }
 
 TEST(GameAngles, WrapAndConvert) {

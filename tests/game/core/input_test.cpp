@@ -71,6 +71,7 @@ TEST_F(ButtonMappingTest, KeyScriptsMoveTheWordsOfEachLayout) {
     Update update;
     std::vector<Frame> frames;
   };
+  // clang-format off
   const Script scripts[] = {
       {"menu: Z decides, X cancels, directions",
        UpdateMenuInput,
@@ -95,6 +96,7 @@ TEST_F(ButtonMappingTest, KeyScriptsMoveTheWordsOfEachLayout) {
         {{'X', VK_SHIFT, 'C'}, "0033220000"},
         {{'Z', VK_LEFT, VK_RIGHT}, "2000332200"}}},
   };
+  // clang-format on
   for (const Script& script : scripts) {
     HoldKeys({});
     ResetInputMapping();
@@ -127,6 +129,7 @@ TEST_F(ButtonMappingTest, StickAgainstTheDeadZoneThreshold) {
     int32_t x, y;
     const char* directions;  // words 6-9: left, right, up, down
   };
+  // clang-format off
   const Case cases[] = {
       // 65536 - 20 x 1700 = 31536, inclusive.
       {1700, true, 0, -31536, "0020"},
@@ -144,6 +147,7 @@ TEST_F(ButtonMappingTest, StickAgainstTheDeadZoneThreshold) {
       {5000, true, 1, -1, "0220"},
       {0xFFFFFFFFu, true, 0, 0, "0000"},
   };
+  // clang-format on
   pt::AddVirtualJoystick("pad", 2, 16, 0);
   ASSERT_EQ(VornInput::Initialize(nullptr), 1);
   const vorn_input::JoystickRecord calibrated = vorn_input::S().joysticks[0];
@@ -190,6 +194,7 @@ TEST_F(ButtonMappingTest, JoystickButtonsFromTheConfiguration) {
     int button;
     const char* words;
   };
+  // clang-format off
   const Case cases[] = {
       {UpdateMenuInput, 0, "2000000000"},    {UpdateMenuInput, 1, "0200000000"},
       {UpdateMenuInput, 4, "0000000000"},    {UpdateLayoutAInput, 1, "0000200000"},
@@ -197,6 +202,7 @@ TEST_F(ButtonMappingTest, JoystickButtonsFromTheConfiguration) {
       {UpdateLayoutBInput, 4, "0000200000"}, {UpdateLayoutBInput, 1, "0200000000"},
       {UpdateLayoutBInput, 3, "0002000000"}, {UpdateLayoutBInput, 5, "0000020000"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ResetInputMapping();
     for (int b = 0; b < 16; ++b) pt::SetJoystickButton(0, b, b == c.button);
@@ -229,7 +235,7 @@ TEST_F(ButtonMappingTest, KeyboardAndJoystickTogetherAreOneButton) {
     uint32_t shot;
   };
   const Step steps[] = {
-      {{'Z'}, true, kInputPressed}, {{}, true, kInputHeld},   {{'Z'}, false, kInputHeld},
+      {{'Z'}, true, kInputPressed}, {{}, true, kInputHeld},    {{'Z'}, false, kInputHeld},
       {{}, false, kInputReleased},  {{}, true, kInputPressed}, {{}, false, kInputReleased},
   };
   int frame = 0;

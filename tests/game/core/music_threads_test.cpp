@@ -39,15 +39,53 @@ void Place(const std::string& name, const std::vector<char>& bytes) {
   const std::string dir = ExeDirectory() + "/se";
   mkdir(dir.c_str(), 0755);
   const std::string temp = dir + "/." + name + "." + std::to_string(getpid());
-  std::ofstream(temp, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(temp, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::rename(temp.c_str(), (dir + "/" + name).c_str());
 }
 
 // One second of a constant 0.25 as a WAV file: a track that is easy to tell from the tone.
 std::vector<char> ConstantWave() {
-  std::vector<char> v = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                         1, 0, 1, 0, 0x44, static_cast<char>(0xAC), 0, 0, static_cast<char>(0x88), 0x58, 1, 0,
-                         2, 0, 16, 0, 'd', 'a', 't', 'a'};
+  std::vector<char> v = {'R',
+                         'I',
+                         'F',
+                         'F',
+                         0,
+                         0,
+                         0,
+                         0,
+                         'W',
+                         'A',
+                         'V',
+                         'E',
+                         'f',
+                         'm',
+                         't',
+                         ' ',
+                         16,
+                         0,
+                         0,
+                         0,
+                         1,
+                         0,
+                         1,
+                         0,
+                         0x44,
+                         static_cast<char>(0xAC),
+                         0,
+                         0,
+                         static_cast<char>(0x88),
+                         0x58,
+                         1,
+                         0,
+                         2,
+                         0,
+                         16,
+                         0,
+                         'd',
+                         'a',
+                         't',
+                         'a'};
   const std::uint32_t data = 44100 * 2, riff = 36 + data;
   v.insert(v.end(), reinterpret_cast<const char*>(&data), reinterpret_cast<const char*>(&data) + 4);
   for (std::uint32_t i = 0; i < 44100; ++i) v.insert(v.end(), {0x00, 0x20});
@@ -70,7 +108,8 @@ class MusicTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     platform::testing::UseNullAudioSink();
-    const std::vector<char> tone = ReadAll(std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3");
+    const std::vector<char> tone =
+        ReadAll(std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3");
     for (const char* name : {"bgm_00.mp3", "battle01.mp3", "bike01.mp3"}) Place(name, tone);
     Place("battle02.mp3", ConstantWave());
   }

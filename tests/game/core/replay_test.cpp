@@ -58,10 +58,9 @@ TEST(ReplayInputWord, TwoBitsPerButtonInTheRecordedOrder) {
   const struct {
     uint32_t word;
     int shift;
-  } fields[] = {{kButtonUp, 0},        {kButtonDown, 2},    {kButtonLeft, 4},
-                {kButtonRight, 6},     {kButtonShot, 8},    {kButtonFormation, 10},
-                {kButtonPart2, 12},    {kButtonPart3, 14},  {kButtonBomb, 16},
-                {kButtonSlow, 18}};
+  } fields[] = {{kButtonUp, 0},    {kButtonDown, 2},       {kButtonLeft, 4},   {kButtonRight, 6},
+                {kButtonShot, 8},  {kButtonFormation, 10}, {kButtonPart2, 12}, {kButtonPart3, 14},
+                {kButtonBomb, 16}, {kButtonSlow, 18}};
   for (const auto& f : fields) {
     for (uint32_t state = 0; state < 4; ++state) {
       EXPECT_EQ(Pack({{f.word, state}}), state << f.shift) << "word " << f.word;
@@ -197,7 +196,7 @@ TEST_F(ReplayTest, ResettingTheRecordKeepsTheNameAndEachStagesStartCounts) {
     const uint8_t* block = bytes + 20 + s * sizeof(ReplayStageBlock);
     for (size_t i = 0; i < 24; ++i) {
       const bool kept = (i >= 1 && i <= 3) || (i >= 20 && i <= 23);  // padding, lives, options,
-                                                                      // extend count
+                                                                     // extend count
       EXPECT_EQ(block[i], kept ? 0xAB : 0) << "stage " << s + 1 << " byte " << i;
     }
     EXPECT_EQ(ReplayData.stages[s].input[0], 0u);

@@ -245,7 +245,9 @@ TEST_F(SoundEffectsTest, BadWaveFilesFailCleanly) {
     WAVEFORMATEX* format = reinterpret_cast<WAVEFORMATEX*>(1);
     uint8_t* data = reinterpret_cast<uint8_t*>(1);
     uint32_t format_size = 1, data_size = 1;
-    EXPECT_EQ(ReadWaveFile((dir_ + "/bad.wav").c_str(), &format, &format_size, &data, &data_size), 1) << c.what;
+    EXPECT_EQ(ReadWaveFile((dir_ + "/bad.wav").c_str(), &format, &format_size, &data, &data_size),
+              1)
+        << c.what;
     EXPECT_EQ(format, nullptr) << c.what;
     EXPECT_EQ(data, nullptr) << c.what;
     EXPECT_EQ(format_size + data_size, 0u) << c.what;

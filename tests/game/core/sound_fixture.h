@@ -60,7 +60,8 @@ inline std::vector<char> PcmFormat(unsigned channels, std::uint32_t rate, unsign
 }
 
 // A canonical 16-bit WAV of `frames` frames of one value, mono 44,100 Hz unless told.
-inline std::vector<char> Wave(std::size_t frames, std::int16_t value, unsigned tag = 1, unsigned extra = 0) {
+inline std::vector<char> Wave(std::size_t frames, std::int16_t value, unsigned tag = 1,
+                              unsigned extra = 0) {
   std::vector<char> fmt = PcmFormat(1, 44100, 16);
   fmt[0] = static_cast<char>(tag);
   if (tag != 1) {
@@ -85,7 +86,8 @@ class SoundTest : public ::testing::Test {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "sound_effects_test";
     RegisterClassA(&wc);
-    GameWindowHandle = CreateWindowExA(0, "sound_effects_test", "se", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    GameWindowHandle = CreateWindowExA(0, "sound_effects_test", "se", 0, 0, 0, 64, 64, nullptr,
+                                       nullptr, nullptr, nullptr);
     RunState.soundOn = 1;
     ASSERT_EQ(InitSound(), 1);
     ResetSoundSlots();
@@ -100,7 +102,8 @@ class SoundTest : public ::testing::Test {
     std::system(("rm -rf " + dir_).c_str());
   }
   void Write(const std::string& name, const std::vector<char>& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir_ + "/" + name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<char> Read(const std::string& name) const {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);

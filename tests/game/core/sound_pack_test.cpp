@@ -25,18 +25,24 @@ constexpr uint32_t kRate = 44100;
 constexpr uint32_t kBytesPerSecond = kRate * 2;  // mono 16-bit
 
 // Distinct non-zero samples, so that a chunk in the wrong place shows.
-int16_t Sample(size_t i, int seed) { return static_cast<int16_t>(static_cast<int>((i * 37 + seed * 1013) % 60001) - 30000); }
+int16_t Sample(size_t i, int seed) {
+  return static_cast<int16_t>(static_cast<int>((i * 37 + seed * 1013) % 60001) - 30000);
+}
 
 std::vector<char> Samples(size_t frames, int seed) {
   std::vector<char> v;
-  for (size_t i = 0; i < frames; ++i) Put16(v, static_cast<uint16_t>(seed < 0 ? 0 : Sample(i, seed)));
+  for (size_t i = 0; i < frames; ++i)
+    Put16(v, static_cast<uint16_t>(seed < 0 ? 0 : Sample(i, seed)));
   return v;
 }
 
-std::vector<char> MonoWave(size_t frames, int seed) { return WaveImage(PcmFormat(1, kRate, 16), Samples(frames, seed)); }
+std::vector<char> MonoWave(size_t frames, int seed) {
+  return WaveImage(PcmFormat(1, kRate, 16), Samples(frames, seed));
+}
 
 // The bytes of one entry as the builder writes it (PCM: an 18-byte format, no extra bytes).
-std::vector<char> Entry(const char* name, const std::vector<char>& fmt16, const std::vector<char>& data) {
+std::vector<char> Entry(const char* name, const std::vector<char>& fmt16,
+                        const std::vector<char>& data) {
   std::vector<char> v;
   Put32(v, static_cast<uint32_t>(data.size()));
   v.insert(v.end(), name, name + std::strlen(name) + 1);
@@ -85,7 +91,8 @@ TEST_F(SoundPackTest, BuilderWritesEntriesInNameOrderAndSkipsUnreadableWaves) {
   EXPECT_EQ(BuildSoundPack("\\top.pak", "", 1), 1);
   EXPECT_EQ(Read("top.pak"), Entry("TOP.WAV", PcmFormat(1, kRate, 16), Samples(2, 3)));
   EXPECT_EQ(AppendToSoundPack("\\top.pak", "\\missing.wav"), 0);
-  EXPECT_EQ(Read("top.pak").size(), Entry("TOP.WAV", PcmFormat(1, kRate, 16), Samples(2, 3)).size());
+  EXPECT_EQ(Read("top.pak").size(),
+            Entry("TOP.WAV", PcmFormat(1, kRate, 16), Samples(2, 3)).size());
 }
 
 TEST_F(SoundPackTest, EntrySearchMatchesAnyCaseTakesTheFirstAndStopsAtDamage) {
@@ -204,11 +211,13 @@ TEST_F(SoundPackTest, StreamPlaysItsChunksThenSilenceAndStops) {
     const uint8_t countdown = stream.endCountdown;
     const std::vector<float> part = PlayFrames(1);
     if (stream.writeCursor != before)
-      chunks.push_back({(stream.writeCursor + stream.bufferSize - before) % stream.bufferSize, countdown == 2});
+      chunks.push_back(
+          {(stream.writeCursor + stream.bufferSize - before) % stream.bufferSize, countdown == 2});
     left.insert(left.end(), part.begin(), part.end());
   }
-  const std::vector<std::pair<uint32_t, bool>> expected = {
-      {kBytesPerSecond * 7 / 4, false}, {kBytesPerSecond * 7 / 4, false}, {2 * kBytesPerSecond, true}};
+  const std::vector<std::pair<uint32_t, bool>> expected = {{kBytesPerSecond * 7 / 4, false},
+                                                           {kBytesPerSecond * 7 / 4, false},
+                                                           {2 * kBytesPerSecond, true}};
   EXPECT_EQ(chunks, expected);
   EXPECT_EQ(GetSoundStatus(slot), 0u);
   ASSERT_GE(left.size(), frames);

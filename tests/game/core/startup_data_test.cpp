@@ -79,7 +79,8 @@ class InitGameDataTest : public GameProgramTest {
 };
 
 TEST_F(InitGameDataTest, WithoutFilesEverythingHasItsDefault) {
-  const std::filesystem::path exeDir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::filesystem::path exeDir =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path();
   ASSERT_FALSE(std::filesystem::exists(exeDir / "config.dat"));
   ASSERT_FALSE(std::filesystem::exists(exeDir / "system.dat"));
   ASSERT_FALSE(std::filesystem::exists(exeDir / "ranking.dat"));

@@ -21,13 +21,12 @@ void ExpectDefaultConfig() {
   EXPECT_EQ(ConfigData.playerNotHittable, 0);
   EXPECT_EQ(ConfigData.stickDeadZoneY, 500u);
   EXPECT_EQ(ConfigData.stickDeadZoneX, 500u);
-  const uint32_t buttons[] = {ConfigData.layoutAShot,  ConfigData.layoutABomb,
-                              ConfigData.layoutAFormation, ConfigData.layoutASlow,
-                              ConfigData.unused[0],    ConfigData.unused[1],
-                              ConfigData.layoutBShot,  ConfigData.layoutBBomb,
-                              ConfigData.layoutBPart1, ConfigData.layoutBPart2,
-                              ConfigData.layoutBPart3, ConfigData.layoutBSlow,
-                              ConfigData.menuDecide,   ConfigData.menuCancel};
+  const uint32_t buttons[] = {
+      ConfigData.layoutAShot,  ConfigData.layoutABomb,  ConfigData.layoutAFormation,
+      ConfigData.layoutASlow,  ConfigData.unused[0],    ConfigData.unused[1],
+      ConfigData.layoutBShot,  ConfigData.layoutBBomb,  ConfigData.layoutBPart1,
+      ConfigData.layoutBPart2, ConfigData.layoutBPart3, ConfigData.layoutBSlow,
+      ConfigData.menuDecide,   ConfigData.menuCancel};
   const uint32_t expected[] = {0, 1, 2, 5, 0, 0, 0, 4, 1, 2, 3, 5, 0, 1};
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(buttons[i], expected[i]) << i;
 }

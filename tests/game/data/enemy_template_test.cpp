@@ -125,8 +125,8 @@ TEST_F(EnemyTemplateTest, ARecordReadsBackFieldByFieldAtTheFilesOffsets) {
 TEST_F(EnemyTemplateTest, TheStageIndexPicksItsBlockAndTheTimelineEndsAtTheFirstEmptyRecord) {
   StageFile file;
   file.Use(0, 0, 41);
-  file.Use(0, 43, 60);  // after the gap: not part of the timeline
-  file.Use(1, 0, 499);  // a full timeline stops at the kinds
+  file.Use(0, 43, 60);    // after the gap: not part of the timeline
+  file.Use(1, 0, 499);    // a full timeline stops at the kinds
   file.Use(2, 300, 320);  // kinds only: no timeline
   file.Use(5, 0, 299);
   file.Write();
@@ -136,8 +136,8 @@ TEST_F(EnemyTemplateTest, TheStageIndexPicksItsBlockAndTheTimelineEndsAtTheFirst
     int16_t count;
     int32_t hpOfRecord0;
   };
-  const Case cases[] = {{0, 42, 0},   {1, 300, 1000}, {2, 0, 0},   {3, 0, 0},
-                        {5, 300, 5000}, {-1, 0, 0},   {6, 0, 0},   {99, 0, 0}};
+  const Case cases[] = {{0, 42, 0},     {1, 300, 1000}, {2, 0, 0}, {3, 0, 0},
+                        {5, 300, 5000}, {-1, 0, 0},     {6, 0, 0}, {99, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     std::memset(EnemyTemplates, 0xCD, sizeof(EnemyTemplates));

@@ -181,8 +181,8 @@ EnemyKind ExpectedEnemyKind(int row, const std::map<int, Entry>& first,
 }
 
 bool IsEmpty(const EnemyKind& k) {
-  return k.srcX == 0 && k.srcY == 0 && k.w == 0 && k.h == 0 && k.radius == 0 &&
-         k.explosion == 0 && k.period == 0 && k.flag == 0;
+  return k.srcX == 0 && k.srcY == 0 && k.w == 0 && k.h == 0 && k.radius == 0 && k.explosion == 0 &&
+         k.period == 0 && k.flag == 0;
 }
 
 void ExpectSameKind(const EnemyKind& want, const EnemyKind& got) {

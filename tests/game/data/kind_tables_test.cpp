@@ -58,6 +58,7 @@ TEST(EnemyKindTable, SpotRows) {
     int row;
     EnemyKind expected;
   };
+  // clang-format off
   const Case cases[] = {
       {1, {0, 0, 49, 49, 8.0f, 10, 10000, 0}},
       {2, {50, 0, 49, 49, 8.0f, 1, 15, 0}},
@@ -72,6 +73,7 @@ TEST(EnemyKindTable, SpotRows) {
       {267, {50, 50, 240, 20, 0.0f, 0, 0, 1}},
       {372, {190, 350, 50, 50, 0.0f, 0, 0, 0}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     const EnemyKind k = EnemyKindTableRow(c.row);

@@ -56,6 +56,7 @@ TEST(ScrambledFile, RefusesEveryFileThatIsNotExactlyTheRecord) {
     const char* what;
     std::string bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {"older 64-byte form", LengthWord(64) + std::string(64, '\x11')},
       {"cut short after a correct length word", good.substr(0, 40)},
@@ -63,6 +64,7 @@ TEST(ScrambledFile, RefusesEveryFileThatIsNotExactlyTheRecord) {
       {"cut inside the length word", good.substr(0, 2)},
       {"empty", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     dir.Write("bad.dat", c.bytes);
     std::vector<uint8_t> dest(72, 0xEE);
@@ -87,7 +89,8 @@ TEST(ScrambledFile, FailedWriteLeavesTheOldFile) {
   platform::testing::FailWritesAfter(10);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(WriteScrambledFile("system.dat", newRecord.data(), 48), 0u);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "save: cannot write system.dat: No space left on device\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "save: cannot write system.dat: No space left on device\n");
   platform::testing::FailWritesAfter(-1);
   EXPECT_EQ(dir.Read("system.dat"), before);
 
@@ -103,8 +106,10 @@ TEST(ScrambledFile, AFallBackToTheDefaultsSaysWhy) {
     std::string file;  // empty: no file at all
     std::string line;
   } cases[] = {
-      {"", "data: system.dat cannot be read: No such file or directory; using the built-in defaults\n"},
-      {LengthWord(47) + std::string(47, 'x'), "data: system.dat is damaged (wrong length); using the built-in defaults\n"},
+      {"",
+       "data: system.dat cannot be read: No such file or directory; using the built-in defaults\n"},
+      {LengthWord(47) + std::string(47, 'x'),
+       "data: system.dat is damaged (wrong length); using the built-in defaults\n"},
   };
   for (const Case& c : cases) {
     if (!c.file.empty()) dir.Write("system.dat", c.file);

@@ -74,6 +74,7 @@ struct Skip {
 };
 
 TEST_F(LogoTest, DecideCutsTheLogoShort) {
+  // clang-format off
   const Skip table[] = {
       // The second logo fades in at once (51 frames), stands 100, then the wipe (51).
       {"first fade-in", 10, 10 + 50 + 100 + 51},
@@ -84,6 +85,7 @@ TEST_F(LogoTest, DecideCutsTheLogoShort) {
       {"first logo standing", 100, 100 + 50 + 100 + 51},
       {"second logo standing", 300, 300 + 51},
   };
+  // clang-format on
   for (const Skip& s : table) {
     SCOPED_TRACE(s.when);
     TearDown();

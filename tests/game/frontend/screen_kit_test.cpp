@@ -17,9 +17,12 @@ TEST(DigitStrip, RightAlignedMostSignificantFirstNegativeDigitsAsZero) {
       {0, 540, 20, {0}, {520}},
       {7, 540, 20, {7}, {520}},
       {1205, 480, 20, {1, 2, 0, 5}, {400, 420, 440, 460}},
-      {-5, 345, 15, {0}, {330}},               // one digit below 10, drawn as 0
-      {-123, 500, 15, {0}, {485}},             // every negative value counts one digit
-      {2147483647, 500, 10, {2, 1, 4, 7, 4, 8, 3, 6, 4, 7},
+      {-5, 345, 15, {0}, {330}},    // one digit below 10, drawn as 0
+      {-123, 500, 15, {0}, {485}},  // every negative value counts one digit
+      {2147483647,
+       500,
+       10,
+       {2, 1, 4, 7, 4, 8, 3, 6, 4, 7},
        {400, 410, 420, 430, 440, 450, 460, 470, 480, 490}},
   };
   for (const Case& c : cases) {

@@ -145,9 +145,9 @@ platform::testing::PresentedFrame StageFixture::Presented() const {
 std::vector<RecordedQuad> StageFixture::Quads() const {
   const StagePictureSet& p = StagePictures;
   std::vector<VornTexture*> pictures = {
-      p.enemy,  p.bossFace[0], p.bossFace[1], p.cutIn,       p.player,      p.message,
-      p.shot,   p.effect,      p.window,      p.heroFace[0], p.heroFace[1], p.item,
-      p.misc,   p.formation,   p.speech,      p.result,      p.dialogueText};
+      p.enemy, p.bossFace[0], p.bossFace[1], p.cutIn,       p.player,      p.message,
+      p.shot,  p.effect,      p.window,      p.heroFace[0], p.heroFace[1], p.item,
+      p.misc,  p.formation,   p.speech,      p.result,      p.dialogueText};
   for (VornTexture* t : FadeTextures) pictures.push_back(t);
   return DecodeQuads(platform::testing::RecordedDraws(), pictures);
 }

@@ -208,6 +208,7 @@ TEST_F(FormationTest, TurningByTypeAndKeys) {
     float want;
   };
   const float d1 = DegToRad(1), d6 = DegToRad(6), d2 = DegToRad(2), d15 = DegToRad(15);
+  // clang-format off
   const Case cases[] = {
       {"type 2 turns 1 degree", 2, 1.0f, {}, 1.0f + d1},
       {"type 2 wraps above a turn", 2, 6.28f, {}, 6.28f + d1 - kFullTurn},
@@ -238,6 +239,7 @@ TEST_F(FormationTest, TurningByTypeAndKeys) {
       {"type 0 never turns", 0, 1.0f, {kButtonRight, kButtonShot, kButtonSlow}, 1.0f},
       {"an unknown part never turns", 40, 1.0f, {kButtonRight, kButtonShot}, 1.0f},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     Use(c.type, 4, c.phi);

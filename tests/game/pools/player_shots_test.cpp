@@ -55,6 +55,7 @@ struct TypeCase {
 
 TEST_F(PlayerShotTest, EachTypeFiresItsShotsWithTheirValues) {
   // No units out, so no falloff; the powered set comes from the gauge, not the caller.
+  // clang-format off
   const TypeCase cases[] = {
       {0, 0, 4, -10, 12, 8, 100, 1, 1, 0},     {0, 2, 4, -10, 12, 12, 100, 7, 1, 0},
       {1, 0, 1, -5, 12, 16, 200, 1, 1, 0},     {1, 3, 1, -5, 12, 22, 200, 7, 1, 0},
@@ -64,6 +65,7 @@ TEST_F(PlayerShotTest, EachTypeFiresItsShotsWithTheirValues) {
       {5, 0, 1, -5, 14, 16, 200, 9, 0, 0},     {5, 2, 1, -5, 14, 20, 200, 10, 0, 0},
       {6, 0, 0, 0, 0, 0, 0, 0, 0, 0},          {1, 1, 1, -5, 12, 16, 200, 1, 1, 0},
   };
+  // clang-format on
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << c.type << " gauge " << int(c.gaugeState));
     SetUp();
@@ -95,11 +97,13 @@ TEST_F(PlayerShotTest, SpotDamageDoublesWhileLeftOrRightIsHeld) {
     uint32_t left, right;
     int16_t damage;
   };
+  // clang-format off
   const Case cases[] = {
       {0, kInputOff, kInputOff, 12},    {0, kInputHeld, kInputOff, 24},
       {0, kInputOff, kInputHeld, 24},   {0, kInputPressed, kInputOff, 12},  // pressed is not held
       {2, kInputOff, kInputOff, 16},    {2, kInputOff, kInputHeld, 30},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     PlayerState.gaugeState = c.gaugeState;
@@ -117,6 +121,7 @@ TEST_F(PlayerShotTest, UnitShotsLoseDamageByTheUnitsOutTruncated) {
     uint8_t gaugeState;
     int16_t type, damage;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 10, 0, 1, 13},   // 16 - trunc(10 x 0.02 x 16 = 3.2)
       {0, 10, 2, 1, 18},   // powered 101: 22 - trunc(4.4)
@@ -126,6 +131,7 @@ TEST_F(PlayerShotTest, UnitShotsLoseDamageByTheUnitsOutTruncated) {
       {1, 10, 0, 1, 16},   // no falloff
       {0, 0, 0, 1, 16},    // no units
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     PlayerState.formationType = static_cast<uint8_t>(c.formation);

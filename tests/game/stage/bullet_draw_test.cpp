@@ -55,14 +55,14 @@ TEST_F(BulletDrawTest, EveryBulletFlipsBetweenItsTwoPicturesEveryFiveFrames) {
 
 TEST_F(BulletDrawTest, WaitingInactiveAndPicturelessBulletsAreNotDrawnAndSlotOrderHolds) {
   StageFrame = 5;
-  Place(0, 5, 300.0f, 300.0f, 0.0f, 0);     // 24 x 24 at (0, 32)
-  Place(1, 1, 200.0f, 200.0f, 0.0f, -1);    // still waiting
-  Place(2, 99, 200.0f, 200.0f, 0.0f, 3);    // a kind outside the table
-  Place(3, 14, 200.0f, 200.0f, 0.0f, 3);    // a kind with a row of zeros
+  Place(0, 5, 300.0f, 300.0f, 0.0f, 0);   // 24 x 24 at (0, 32)
+  Place(1, 1, 200.0f, 200.0f, 0.0f, -1);  // still waiting
+  Place(2, 99, 200.0f, 200.0f, 0.0f, 3);  // a kind outside the table
+  Place(3, 14, 200.0f, 200.0f, 0.0f, 3);  // a kind with a row of zeros
   Place(4, -3, 200.0f, 200.0f, 0.0f, 3);
   Place(5, 1, 150.0f, 160.0f, 0.0f, 0).active = 0;
-  Place(6, 21, 250.0f, 260.0f, 0.0f, 7);    // one pixel: drawn
-  Place(7, 9, 400.0f, 400.0f, 0.0f, 0);     // 48 x 48 at (0, 80)
+  Place(6, 21, 250.0f, 260.0f, 0.0f, 7);  // one pixel: drawn
+  Place(7, 9, 400.0f, 400.0f, 0.0f, 0);   // 48 x 48 at (0, 80)
   const auto quads = Draw();
   ASSERT_EQ(quads.size(), 3u);
   EXPECT_EQ(quads[0].source.top, 32);

@@ -48,7 +48,7 @@ TEST_F(CutInDrawTest, APartIsItsCellScaledAboutItsCentre) {
 
 TEST_F(CutInDrawTest, OnlyShownPartsOfAnActiveCutInAreDrawnInPoolOrder) {
   Part(0, 0, 320.0f, 240.0f, 1.0f, 1.0f, 5);
-  Part(1, 1, 320.0f, 350.0f, 1.0f, 1.0f, -1);   // still waiting
+  Part(1, 1, 320.0f, 350.0f, 1.0f, 1.0f, -1);  // still waiting
   Part(2, 10, 300.0f, 240.0f, 1.0f, 1.0f, 0).active = 0;
   Part(3, 5, 300.0f, 240.0f, 1.0f, 1.0f, 0);    // a cell without a rectangle
   Part(4, 200, 300.0f, 240.0f, 1.0f, 1.0f, 0);  // a cell outside the table

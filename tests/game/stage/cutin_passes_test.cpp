@@ -46,8 +46,8 @@ TEST_F(CutInPassTest, EachCutInHoldsTheStageForItsDurationWithItsFlash) {
     int cutIn;
     int updates;  // until the saved phase returns
     float flash;  // 0: none
-  } rows[] = {{1, 101, 0.05f},  {3, 101, 0.05f}, {4, 81, 0.05f},  {5, 121, 0.05f},
-              {6, 101, 0.04f},  {7, 301, 0.04f}, {8, 301, 0.05f}, {9, 151, 0.05f},
+  } rows[] = {{1, 101, 0.05f},  {3, 101, 0.05f}, {4, 81, 0.05f},   {5, 121, 0.05f},
+              {6, 101, 0.04f},  {7, 301, 0.04f}, {8, 301, 0.05f},  {9, 151, 0.05f},
               {10, 301, 0.05f}, {11, 151, 0.0f}, {12, 151, 0.04f}, {13, 71, 0.05f}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.cutIn);
@@ -201,7 +201,8 @@ TEST_F(CutInStageTest, TheCutInSheetShowsOverAFrozenStage) {
   ASSERT_TRUE(sheet->Lock(&bits, &pitch));
   const auto texel = [&](int x, int y) {
     return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(bits) +
-                                             static_cast<size_t>(y) * pitch)[x] | 0xFF000000u;
+                                             static_cast<size_t>(y) * pitch)[x] |
+           0xFF000000u;
   };
   const auto f = Presented();
   for (auto [x, y] : {std::pair{120, 75}, {320, 240}, {519, 404}, {200, 300}, {450, 90}})

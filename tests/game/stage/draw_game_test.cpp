@@ -167,8 +167,11 @@ TEST_F(DrawGameTest, ShakeAmplitudeHalvesWithItsTimeAndStopsWhilePaused) {
     int16_t shake;
     uint8_t pause;
     int m;  // -1: no draw
-  } cases[] = {{50, kPanelClosed, 20}, {7, kPanelClosed, 3}, {1, kPanelClosed, 0},
-               {0, kPanelClosed, -1}, {50, kPanelOpen, -1}};
+  } cases[] = {{50, kPanelClosed, 20},
+               {7, kPanelClosed, 3},
+               {1, kPanelClosed, 0},
+               {0, kPanelClosed, -1},
+               {50, kPanelOpen, -1}};
   for (const Case& c : cases) {
     ShakeTimer = c.shake;
     ScrollY = 100;

@@ -135,8 +135,8 @@ TEST_F(EffectDrawTest, TheTwoLayersSplitByStoredKind) {
   for (int i = 0; i < 12; ++i) Place(i, kinds[i], 1, static_cast<float>(200 + i), 200.0f);
   Place(12, 2, 1, 300.0f, 300.0f).timer = -1;  // still waiting
   Place(13, 2, 1, 300.0f, 300.0f).active = 0;
-  Place(14, 2, 0, 300.0f, 300.0f);              // a cell without a rectangle
-  Place(15, 2, 77, 300.0f, 300.0f);             // a cell outside the table
+  Place(14, 2, 0, 300.0f, 300.0f);   // a cell without a rectangle
+  Place(15, 2, 77, 300.0f, 300.0f);  // a cell outside the table
   auto lefts = [](const std::vector<RecordedQuad>& quads) {
     std::vector<LONG> out;
     for (const RecordedQuad& q : quads) out.push_back(q.destination.left - 184);

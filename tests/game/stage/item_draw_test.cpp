@@ -75,9 +75,8 @@ TEST_F(ItemDrawTest, NoticesSwellThenFadeOnTheirOwnLayer) {
     int32_t t;
     LONG top, bottom;
     uint32_t alpha;
-  } cases[] = {{0, 150, 250, 255},  {5, 125, 275, 255}, {10, 150, 250, 255},
-               {30, 150, 250, 255}, {31, 150, 250, 231}, {35, 150, 250, 129},
-               {40, 150, 250, 1}};
+  } cases[] = {{0, 150, 250, 255},  {5, 125, 275, 255},  {10, 150, 250, 255}, {30, 150, 250, 255},
+               {31, 150, 250, 231}, {35, 150, 250, 129}, {40, 150, 250, 1}};
   for (const Case& c : cases) {
     Notices[0] = Notice{1, 2, c.t, 300.0f, 200.0f, 0.0f, 0.0f};
     const auto quads = DrawnBy(DrawNotices);

@@ -52,8 +52,8 @@ TEST_F(ItemPassesTest, FanSpreadsSixDegreesAroundStraightUp) {
     int16_t kind;
     int32_t i, n;
     double degrees, speed;
-  } cases[] = {{1, 0, 1, 270, 8}, {2, 0, 1, 270, 4}, {3, 0, 1, 270, 4},
-               {1, 0, 2, 273, 8}, {1, 1, 2, 267, 8}, {3, 0, 5, 282, 4}, {3, 4, 5, 258, 4}};
+  } cases[] = {{1, 0, 1, 270, 8}, {2, 0, 1, 270, 4}, {3, 0, 1, 270, 4}, {1, 0, 2, 273, 8},
+               {1, 1, 2, 267, 8}, {3, 0, 5, 282, 4}, {3, 4, 5, 258, 4}};
   for (const Case& c : cases) {
     SetUp();
     SeedRandom(7);
@@ -106,8 +106,11 @@ TEST_F(ItemPassesTest, DropsSplitIntoLargeAndSmallAndDoubleDuringTheBomb) {
     uint8_t gaugeState;
     int16_t value;
     int large, small;
-  } cases[] = {{kGaugeCharging, 250, 2, 50}, {kGaugeBomb, 250, 5, 0}, {kGaugeReady, 99, 0, 99},
-               {kGaugeHeldFull, 300, 3, 0},  {kGaugeCharging, -5, 0, 0}};
+  } cases[] = {{kGaugeCharging, 250, 2, 50},
+               {kGaugeBomb, 250, 5, 0},
+               {kGaugeReady, 99, 0, 99},
+               {kGaugeHeldFull, 300, 3, 0},
+               {kGaugeCharging, -5, 0, 0}};
   for (const Case& c : cases) {
     SetUp();
     PlayerState.gaugeState = c.gaugeState;

@@ -75,10 +75,12 @@ TEST_F(OverlayDrawTest, TheBannerSlidesInGrowsAndFades) {
     int16_t t;
     std::vector<GivenEdges> quads;
   } cases[] = {
-      {0, {{398, 215, 142, 265, 256, 100, 0, 150, 0x80FFFFFFu},
-           {498, 215, 242, 265, 256, 100, 0, 150, 0x80FFFFFFu}}},
-      {49, {{447, 215, 191, 265, 256, 100, 0, 150, 0x80FFFFFFu},
-            {449, 215, 193, 265, 256, 100, 0, 150, 0x80FFFFFFu}}},
+      {0,
+       {{398, 215, 142, 265, 256, 100, 0, 150, 0x80FFFFFFu},
+        {498, 215, 242, 265, 256, 100, 0, 150, 0x80FFFFFFu}}},
+      {49,
+       {{447, 215, 191, 265, 256, 100, 0, 150, 0x80FFFFFFu},
+        {449, 215, 193, 265, 256, 100, 0, 150, 0x80FFFFFFu}}},
       // u 0: the picture's own size, fully opaque.
       {50, {{192, 215, 448, 265, 256, 100, 0, 150, 0xFFFFFFFFu}}},
       // u 0.5: 384 x 75 about (320, 240): top 202.5 and bottom 277.5 cut.

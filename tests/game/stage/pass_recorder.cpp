@@ -6,16 +6,16 @@
 namespace {
 
 const char* const kNames[] = {
-    "TickStageBanner",  "MoveEnemies",       "RunEnemyScripts",     "RunStageTimeline",
-    "UpdatePlayerPass", "UpdatePlayerShots", "UpdateEnemyBullets",  "UpdateOptions",
-    "UpdateEffects",    "UpdateItems",       "UpdateScorePopups",   "RequestStageEnd",
-    "CollideEnemies",   "UpdateStageResult", "UpdateDialogue",      "UpdateNotices",
-    "UpdateContinuePanel", "UpdateCutIn",    "RunStageEventsA",     "RunStageEventsB",
-    "DrawEffectsBelow", "DrawScorePopups",   "DrawEnemiesPass3",    "DrawNotices",
-    "DrawItems",        "DrawEnemies",       "DrawPlayer",          "DrawNoticesTop",
-    "DrawEffects",      "DrawPlayerShots",   "DrawEnemyBullets",    "DrawEnemiesPass2",
-    "DrawGauges",       "DrawScore",         "DrawCutIn",           "DrawDialogueWindow",
-    "DrawStageResult",  "DrawPausePanel",    "DrawContinuePanel",   "DrawFade",
+    "TickStageBanner",     "MoveEnemies",       "RunEnemyScripts",    "RunStageTimeline",
+    "UpdatePlayerPass",    "UpdatePlayerShots", "UpdateEnemyBullets", "UpdateOptions",
+    "UpdateEffects",       "UpdateItems",       "UpdateScorePopups",  "RequestStageEnd",
+    "CollideEnemies",      "UpdateStageResult", "UpdateDialogue",     "UpdateNotices",
+    "UpdateContinuePanel", "UpdateCutIn",       "RunStageEventsA",    "RunStageEventsB",
+    "DrawEffectsBelow",    "DrawScorePopups",   "DrawEnemiesPass3",   "DrawNotices",
+    "DrawItems",           "DrawEnemies",       "DrawPlayer",         "DrawNoticesTop",
+    "DrawEffects",         "DrawPlayerShots",   "DrawEnemyBullets",   "DrawEnemiesPass2",
+    "DrawGauges",          "DrawScore",         "DrawCutIn",          "DrawDialogueWindow",
+    "DrawStageResult",     "DrawPausePanel",    "DrawContinuePanel",  "DrawFade",
 };
 constexpr int kPassCount = sizeof(kNames) / sizeof(kNames[0]);
 static_assert(sizeof(StagePassTable) == kPassCount * sizeof(StagePass), "one name per pass");

@@ -125,8 +125,9 @@ TEST_F(PlayerDrawTest, ShipCellFollowsTheStageFrameAndTheBombFlash) {
     int16_t frame;
     LONG column, row;
   } cases[] = {
-      {0, kGaugeCharging, 11, 0, 0},  {4, kGaugeCharging, 11, 0, 40}, {7, kGaugeCharging, 10, 0, 40},
-      {8, kGaugeCharging, 10, 0, 0},  {8, kGaugeBomb, 11, 40, 0},     {8, kGaugeBomb, 12, 0, 0},
+      {0, kGaugeCharging, 11, 0, 0},   {4, kGaugeCharging, 11, 0, 40},
+      {7, kGaugeCharging, 10, 0, 40},  {8, kGaugeCharging, 10, 0, 0},
+      {8, kGaugeBomb, 11, 40, 0},      {8, kGaugeBomb, 12, 0, 0},
       {5, kGaugeHeldFull, 13, 40, 40}, {5, kGaugeReady, 13, 0, 40},
   };
   for (const Case& c : cases) {
@@ -151,9 +152,9 @@ TEST_F(PlayerDrawTest, ShipTiltsOnlyWhileASideKeyIsHeld) {
   struct Case {
     uint32_t left, right;
     uint32_t angle;
-  } cases[] = {{kInputHeld, kInputOff, 61536},     {kInputOff, kInputHeld, 4000},
-               {kInputHeld, kInputHeld, 61536},    {kInputPressed, kInputOff, 0},
-               {kInputOff, kInputPressed, 0},      {kInputReleased, kInputOff, 0},
+  } cases[] = {{kInputHeld, kInputOff, 61536},   {kInputOff, kInputHeld, 4000},
+               {kInputHeld, kInputHeld, 61536},  {kInputPressed, kInputOff, 0},
+               {kInputOff, kInputPressed, 0},    {kInputReleased, kInputOff, 0},
                {kInputPressed, kInputHeld, 4000}};
   for (const Case& c : cases) {
     ButtonState[kButtonLeft] = c.left;

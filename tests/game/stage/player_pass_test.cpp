@@ -46,7 +46,8 @@ class PlayerPassTest : public ::testing::Test {
     InitEnemyBullets();
   }
 
-  static void SetBullet(int slot, int16_t kind, float x, float y, int16_t timer, uint8_t active = 1) {
+  static void SetBullet(int slot, int16_t kind, float x, float y, int16_t timer,
+                        uint8_t active = 1) {
     EnemyBullet& b = EnemyBullets[slot];
     b = EnemyBullet{};
     b.active = active;
@@ -213,8 +214,14 @@ TEST_F(PlayerPassTest, FormationSwitchByControlType) {
 TEST_F(PlayerPassTest, ShownScoreStepsTowardTheScoreInUnsignedArithmetic) {
   struct Case {
     uint32_t shown, score, next;
-  } cases[] = {{0, 5000, 1000},      {0, 1000, 100},   {0, 1001, 1000}, {0, 101, 100},
-               {0, 100, 10},         {0, 11, 10},      {0, 10, 1},      {7, 7, 7},
+  } cases[] = {{0, 5000, 1000},
+               {0, 1000, 100},
+               {0, 1001, 1000},
+               {0, 101, 100},
+               {0, 100, 10},
+               {0, 11, 10},
+               {0, 10, 1},
+               {7, 7, 7},
                {9, 3, 9},
                // Near the top, shown + 1000 wraps below the score and the step is taken.
                {4294967040u, 4294967295u, 744u}};
@@ -363,8 +370,8 @@ TEST_F(PlayerPassTest, BombNeedsAFreshPressAndAReadyGauge) {
   struct Case {
     uint8_t gaugeState;
     uint32_t button;
-  } cases[] = {{kGaugeReady, kInputHeld}, {kGaugeCharging, kInputPressed},
-               {kGaugeHeldFull, kInputPressed}};
+  } cases[] = {
+      {kGaugeReady, kInputHeld}, {kGaugeCharging, kInputPressed}, {kGaugeHeldFull, kInputPressed}};
   for (const Case& c : cases) {
     SetUp();
     PlayerState.gaugeState = c.gaugeState;

@@ -26,11 +26,13 @@ TEST_F(ShotDrawTest, EachLiveShotIsOneCentredQuadOfItsKind) {
   };
   // Kind 1 is 47 x 23: the halves 23 and 11 leave the odd pixel right and below; each edge is
   // cut on its own (100.7 - 23 = 77.7 -> 77, 77.7 + 47 = 124.7 -> 124).
+  // clang-format off
   const Shot shots[] = {
       {4, 1, 100.7f, 200.3f, 4.712389f, {77, 189, 124, 212}, {0, 160, 47, 183}},
       {9, 8, 300.0f, 150.5f, 0.0f, {280, 130, 320, 170}, {80, 160, 120, 200}},
       {200, 10, 250.2f, 99.9f, 1.0f, {226, 75, 274, 123}, {176, 160, 224, 208}},
   };
+  // clang-format on
   for (const Shot& s : shots) {
     PlayerShot& r = PlayerShots[s.slot];
     r.active = 1;

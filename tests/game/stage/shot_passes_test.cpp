@@ -63,11 +63,13 @@ TEST_F(ShotPassTest, ShotsLeaveTheFieldAtItsBounds) {
     float x, y;
     bool stays;
   };
+  // clang-format off
   const Case cases[] = {
       {80.0f, 200.0f, true},  {79.9f, 200.0f, false}, {560.0f, 200.0f, true},
       {560.1f, 200.0f, false}, {300.0f, -40.0f, true}, {300.0f, -40.1f, false},
       {300.0f, 520.0f, true},  {300.0f, 520.1f, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     PlayerShot& s = PlayerShots[3];
@@ -166,6 +168,7 @@ TEST_F(ShotPassTest, FireConditions) {
     void (*change)();
     bool fires;
   };
+  // clang-format off
   const Case cases[] = {
       {"all met", [] {}, true},
       {"shot only pressed", [] { ButtonState[kButtonShot] = kInputPressed; }, false},
@@ -182,6 +185,7 @@ TEST_F(ShotPassTest, FireConditions) {
          PlayerState.frame = 2000;
        }, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     DockedUnits(0, 1);

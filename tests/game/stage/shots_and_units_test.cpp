@@ -62,7 +62,7 @@ TEST_F(ShotsAndUnitsTest, HoldingZFiresVolleysEveryFifthFrameAndTheUnitsFireFrom
     int fresh = 0, freshUnit = 0;
     for (const PlayerShot& s : PlayerShots) {
       if (IsMainShot(s) && s.life == 99) ++fresh;  // fired and moved once this frame
-      if (IsUnitShot(s) && s.life == 200) {  // fired after this frame's shot pass
+      if (IsUnitShot(s) && s.life == 200) {        // fired after this frame's shot pass
         ++freshUnit;
         unitShotHeadings.insert(s.heading);
       }
@@ -132,7 +132,8 @@ TEST_F(ShotsAndUnitsTest, TheShotsReachThePresentedPicture) {
       if (with.At(x, y) == without.At(x, y)) continue;
       ++changed;
       bool inside = false;
-      for (const RECT& r : rects) inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      for (const RECT& r : rects)
+        inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
       ASSERT_TRUE(inside) << x << ", " << y;
     }
   }
@@ -202,7 +203,8 @@ TEST_F(ShotsAndUnitsTest, ADamagedPartNumberPlaysAsAnEmptyFormation) {
     EXPECT_EQ(PlayerOptions[i].x, PlayerState.x) << "units sit on the ship";
     EXPECT_EQ(PlayerOptions[i].y, PlayerState.y);
   }
-  for (const PlayerShot& s : PlayerShots) EXPECT_FALSE(s.active && s.damage != 8) << "no unit fires";
+  for (const PlayerShot& s : PlayerShots)
+    EXPECT_FALSE(s.active && s.damage != 8) << "no unit fires";
 }
 
 TEST_F(ShotsAndUnitsTest, AShipWithUnitsInAnEmptyFormationMovesAt4Point2) {
@@ -234,7 +236,8 @@ TEST_F(ShotsAndUnitsTest, AContinueGivesTenUnitsThatTakeTheirPlaces) {
   ASSERT_EQ(ContinuePanel.state, kPanelClosed);
   ASSERT_EQ(PlayerState.options, 10);
   RunFrames(15);
-  for (int i = 0; i < 10; ++i) ExpectUnitAt(i, PlayerState.x, PlayerState.y, 50, 8 * (10 - 2 * i) + 262);
+  for (int i = 0; i < 10; ++i)
+    ExpectUnitAt(i, PlayerState.x, PlayerState.y, 50, 8 * (10 - 2 * i) + 262);
   EXPECT_EQ(PlayerOptions[10].active, 0);
   EXPECT_EQ(PlayerOptions[11].active, 0);
 }

@@ -51,8 +51,8 @@ TEST_F(StageOutlineTest, TimelineDoneWithTheShipPlayingStartsTheWarning) {
     int8_t stage;
     bool warns;
   } cases[] = {
-      {40, 0, kShipPlaying, 1, true},   {39, 0, kShipPlaying, 1, false},
-      {40, 1, kShipPlaying, 1, false},  {40, 0, kShipOutOfLives, 1, false},
+      {40, 0, kShipPlaying, 1, true},  {39, 0, kShipPlaying, 1, false},
+      {40, 1, kShipPlaying, 1, false}, {40, 0, kShipOutOfLives, 1, false},
       {40, 0, kShipPlaying, 5, false},  // stage 5 goes on in its own way
   };
   for (const Case& c : cases) {

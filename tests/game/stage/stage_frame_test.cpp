@@ -19,26 +19,26 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const Names kStartPasses = {"TickStageBanner", "UpdatePlayerPass", "UpdatePlayerShots",
-                            "UpdateOptions",   "UpdateEffects",    "UpdateItems",
-                            "UpdateScorePopups", "CollideEnemies", "UpdateNotices"};
-const Names kTimelinePasses = {"MoveEnemies",       "RunEnemyScripts",    "RunStageTimeline",
-                               "UpdatePlayerPass",  "UpdatePlayerShots",  "UpdateEnemyBullets",
-                               "UpdateOptions",     "UpdateEffects",      "UpdateItems",
-                               "UpdateScorePopups", "CollideEnemies",     "UpdateNotices"};
-const Names kBossPasses = {"MoveEnemies",   "RunEnemyScripts", "UpdatePlayerPass",
+const Names kStartPasses = {"TickStageBanner",   "UpdatePlayerPass", "UpdatePlayerShots",
+                            "UpdateOptions",     "UpdateEffects",    "UpdateItems",
+                            "UpdateScorePopups", "CollideEnemies",   "UpdateNotices"};
+const Names kTimelinePasses = {"MoveEnemies",       "RunEnemyScripts",   "RunStageTimeline",
+                               "UpdatePlayerPass",  "UpdatePlayerShots", "UpdateEnemyBullets",
+                               "UpdateOptions",     "UpdateEffects",     "UpdateItems",
+                               "UpdateScorePopups", "CollideEnemies",    "UpdateNotices"};
+const Names kBossPasses = {"MoveEnemies",       "RunEnemyScripts",    "UpdatePlayerPass",
                            "UpdatePlayerShots", "UpdateEnemyBullets", "UpdateOptions",
-                           "UpdateEffects", "UpdateItems",     "UpdateScorePopups",
-                           "CollideEnemies", "UpdateNotices"};
-const Names kLeavingPasses = {"MoveEnemies",   "RunEnemyScripts", "UpdatePlayerPass",
+                           "UpdateEffects",     "UpdateItems",        "UpdateScorePopups",
+                           "CollideEnemies",    "UpdateNotices"};
+const Names kLeavingPasses = {"MoveEnemies",       "RunEnemyScripts",    "UpdatePlayerPass",
                               "UpdatePlayerShots", "UpdateEnemyBullets", "UpdateOptions",
-                              "UpdateEffects", "UpdateItems",     "UpdateScorePopups",
-                              "RequestStageEnd", "CollideEnemies", "UpdateNotices"};
-const Names kResultPasses = {"MoveEnemies",   "UpdatePlayerPass", "UpdatePlayerShots",
-                             "UpdateEnemyBullets", "UpdateOptions", "UpdateEffects",
-                             "UpdateItems",   "UpdateScorePopups", "CollideEnemies",
-                             "UpdateStageResult", "UpdateNotices"};
-const Names kDialoguePasses = {"UpdatePlayerShots", "UpdateOptions",  "UpdateEffects",
+                              "UpdateEffects",     "UpdateItems",        "UpdateScorePopups",
+                              "RequestStageEnd",   "CollideEnemies",     "UpdateNotices"};
+const Names kResultPasses = {"MoveEnemies",        "UpdatePlayerPass",  "UpdatePlayerShots",
+                             "UpdateEnemyBullets", "UpdateOptions",     "UpdateEffects",
+                             "UpdateItems",        "UpdateScorePopups", "CollideEnemies",
+                             "UpdateStageResult",  "UpdateNotices"};
+const Names kDialoguePasses = {"UpdatePlayerShots", "UpdateOptions",     "UpdateEffects",
                                "UpdateItems",       "UpdateScorePopups", "UpdateDialogue",
                                "CollideEnemies",    "UpdateNotices"};
 
@@ -57,9 +57,10 @@ TEST_F(StageFrameTest, EachPhaseRunsItsPassesInOrderAndTheSequencerAlways) {
     int8_t phase;
     const Names* passes;
   } rows[] = {
-      {1, &kStartPasses},  {2, &kStartPasses},     {3, &kStartPasses},    {4, &kTimelinePasses},
-      {5, &kTimelinePasses}, {8, &kBossPasses},    {9, &kBossPasses},     {90, &kBossPasses},
-      {10, &kLeavingPasses}, {11, &kResultPasses}, {21, &kDialoguePasses}, {22, &kDialoguePasses},
+      {1, &kStartPasses},     {2, &kStartPasses},     {3, &kStartPasses},
+      {4, &kTimelinePasses},  {5, &kTimelinePasses},  {8, &kBossPasses},
+      {9, &kBossPasses},      {90, &kBossPasses},     {10, &kLeavingPasses},
+      {11, &kResultPasses},   {21, &kDialoguePasses}, {22, &kDialoguePasses},
       {23, &kDialoguePasses}, {24, &kDialoguePasses},
   };
   StagePasses = RecordingPasses();

@@ -36,8 +36,9 @@ bool SamePicture(VornSurface* a, VornSurface* b) {
   }
   bool same = pitchA == pitchB;
   for (int y = 0; same && y < a->GetHeight(); ++y)
-    same = std::memcmp(static_cast<uint8_t*>(pa) + y * pitchA, static_cast<uint8_t*>(pb) + y * pitchB,
-                       static_cast<size_t>(a->GetWidth()) * 4) == 0;
+    same =
+        std::memcmp(static_cast<uint8_t*>(pa) + y * pitchA, static_cast<uint8_t*>(pb) + y * pitchB,
+                    static_cast<size_t>(a->GetWidth()) * 4) == 0;
   a->Unlock();
   b->Unlock();
   return same;
@@ -72,9 +73,11 @@ TEST_F(StageStartTest, EachStageSetsItsPicturesMusicScrollAndStreaks) {
           {"bgp_01d", "bgp_02d", "bgp_03d", "bgp_04d", "bgp_05d", "bgp_06bd"}};
       char side[8];
       std::snprintf(side, sizeof side, "side0%d", stage);
-      VornSurface* expectBackground = CreateSurface("stg3.dat", kBackgrounds[alt][stage - 1], 1, nullptr);
+      VornSurface* expectBackground =
+          CreateSurface("stg3.dat", kBackgrounds[alt][stage - 1], 1, nullptr);
       VornSurface* expectSide = CreateSurface("stg3.dat", side, 1, nullptr);
-      EXPECT_TRUE(SamePicture(StagePictures.background, expectBackground)) << stage << " " << int(alt);
+      EXPECT_TRUE(SamePicture(StagePictures.background, expectBackground))
+          << stage << " " << int(alt);
       EXPECT_TRUE(SamePicture(StagePictures.side, expectSide)) << stage;
       expectBackground->Release();
       expectSide->Release();

@@ -21,13 +21,15 @@ constexpr double kPi = 3.14159265358979323846;
 std::vector<float> Process(fx::Effect& effect, const std::vector<float>& mono) {
   std::vector<float> s(mono.size() * 2);
   for (std::size_t i = 0; i < mono.size(); ++i) s[2 * i] = s[2 * i + 1] = mono[i];
-  for (std::size_t at = 0; at < mono.size(); at += 735) effect.Process(s.data() + 2 * at, std::min<std::size_t>(735, mono.size() - at));
+  for (std::size_t at = 0; at < mono.size(); at += 735)
+    effect.Process(s.data() + 2 * at, std::min<std::size_t>(735, mono.size() - at));
   return s;
 }
 
 std::vector<float> Sine(double hz, double amplitude, double seconds) {
   std::vector<float> s(static_cast<std::size_t>(seconds * kRate));
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(amplitude * std::sin(2 * kPi * hz * i / kRate));
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<float>(amplitude * std::sin(2 * kPi * hz * i / kRate));
   return s;
 }
 
@@ -97,7 +99,7 @@ TEST(EffectsTest, EchoWithPanDelaySendsEachRepeatToTheOtherSide) {
   std::vector<float> s(2 * 44100, 0.0f);
   s[0] = 1.0f;  // left only
   echo->Process(s.data(), 44100);
-  EXPECT_NEAR(s[2 * 4410], 0.5f, 1e-6);               // first repeat, left, after 100 ms
+  EXPECT_NEAR(s[2 * 4410], 0.5f, 1e-6);                 // first repeat, left, after 100 ms
   EXPECT_NEAR(s[2 * (4410 + 13230) + 1], 0.25f, 1e-6);  // then right, 300 ms later
   EXPECT_EQ(s[2 * 13230 + 1], 0.0f);
 }
@@ -124,7 +126,8 @@ TEST(EffectsTest, ParamEqWithDefaultsPassesTheSoundThrough) {
   const std::vector<float> in = Noise(0.5);
   const std::vector<float> out = Process(*eq, in);
   double worst = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) worst = std::max(worst, std::fabs(static_cast<double>(out[2 * i] - in[i])));
+  for (std::size_t i = 0; i < in.size(); ++i)
+    worst = std::max(worst, std::fabs(static_cast<double>(out[2 * i] - in[i])));
   EXPECT_LT(worst, 1e-4);
   // A boost does change it: the equaliser is not a bypass.
   auto boosted = fx::MakeParamEq({8000.0f, 12.0f, 6.0f});
@@ -143,7 +146,8 @@ TEST(EffectsTest, CompressorReducesOnlyWhatIsAboveTheThreshold) {
     const double amplitude = std::pow(10.0, c.dbfs / 20.0);
     const std::vector<float> out = Left(Process(*compressor, Sine(1000, amplitude, 1.0)));
     const double settled = Peak(out, 35280, 44100);  // the last 200 ms
-    EXPECT_NEAR(20.0 * std::log10(settled / amplitude), c.expected_change_db, 0.3) << c.dbfs << " dBFS";
+    EXPECT_NEAR(20.0 * std::log10(settled / amplitude), c.expected_change_db, 0.3)
+        << c.dbfs << " dBFS";
   }
 }
 
@@ -179,8 +183,9 @@ TEST(EffectsTest, DistortionAddsHarmonicsAndFollowsItsGain) {
 }
 
 // Delay, in samples, at which the wet part of `out` best matches `in`, window by window.
-std::vector<int> MeasuredDelays(const std::vector<float>& in, const std::vector<float>& out, int max_lag,
-                                std::size_t window, std::size_t first, std::size_t count) {
+std::vector<int> MeasuredDelays(const std::vector<float>& in, const std::vector<float>& out,
+                                int max_lag, std::size_t window, std::size_t first,
+                                std::size_t count) {
   std::vector<int> delays;
   for (std::size_t w = 0; w < count; ++w) {
     const std::size_t start = first + w * window;
@@ -188,7 +193,8 @@ std::vector<int> MeasuredDelays(const std::vector<float>& in, const std::vector<
     double best_sum = -1e30;
     for (int lag = 0; lag <= max_lag; ++lag) {
       double sum = 0;
-      for (std::size_t i = start; i < start + window; ++i) sum += (out[i] - 0.5 * in[i]) * in[i - lag];
+      for (std::size_t i = start; i < start + window; ++i)
+        sum += (out[i] - 0.5 * in[i]) * in[i - lag];
       if (sum > best_sum) {
         best_sum = sum;
         best = lag;
@@ -209,9 +215,10 @@ TEST(EffectsTest, ChorusAndFlangerSweepTheirDelayAtTheirRate) {
   fx::ModulatedDelayParameters triangle = fx::kChorusDefaults;
   triangle.sine = false;
   triangle.depth = 20.0f;
-  const Case cases[] = {{"chorus", [] { return fx::MakeChorus(); }, 16.0, 0.10, 1.1, true},
-                        {"flanger", [] { return fx::MakeFlanger(); }, 2.0, 1.00, 0.25, true},
-                        {"chorus, triangle", [&] { return fx::MakeChorus(triangle); }, 16.0, 0.20, 1.1, false}};
+  const Case cases[] = {
+      {"chorus", [] { return fx::MakeChorus(); }, 16.0, 0.10, 1.1, true},
+      {"flanger", [] { return fx::MakeFlanger(); }, 2.0, 1.00, 0.25, true},
+      {"chorus, triangle", [&] { return fx::MakeChorus(triangle); }, 16.0, 0.20, 1.1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const double seconds = 1.0 / c.hz + 0.1;
@@ -228,7 +235,8 @@ TEST(EffectsTest, ChorusAndFlangerSweepTheirDelayAtTheirRate) {
     for (std::size_t w = 0; w < delays.size(); ++w) {
       const double t = (first + w * window + window / 2.0) / kRate;
       const double phase = std::fmod(c.hz * t, 1.0);
-      const double wave = c.sine ? std::sin(2 * kPi * phase) : 1.0 - 4.0 * std::fabs(std::fmod(phase + 0.25, 1.0) - 0.5);
+      const double wave = c.sine ? std::sin(2 * kPi * phase)
+                                 : 1.0 - 4.0 * std::fabs(std::fmod(phase + 0.25, 1.0) - 0.5);
       const double expected = std::max(1.0, centre + swing * wave);
       worst = std::max(worst, std::fabs(delays[w] - expected));
     }
@@ -236,7 +244,8 @@ TEST(EffectsTest, ChorusAndFlangerSweepTheirDelayAtTheirRate) {
     // The sweep reaches both ends that the delay and depth give (a triangle's sharp turn falls
     // between windows, so its ends are measured a few samples short).
     const double tolerance = c.sine ? 2.0 : 5.0;
-    EXPECT_NEAR(*std::min_element(delays.begin(), delays.end()), std::max(1.0, centre - swing), tolerance);
+    EXPECT_NEAR(*std::min_element(delays.begin(), delays.end()), std::max(1.0, centre - swing),
+                tolerance);
     EXPECT_NEAR(*std::max_element(delays.begin(), delays.end()), centre + swing, tolerance);
   }
   // The chorus's right side runs 90° ahead: at the start its delay is at the top of the sweep.
@@ -314,8 +323,9 @@ TEST(EffectsTest, PresetTableHoldsThirtyEnvironments) {
 
 TEST(EffectsTest, EveryEffectGivesTheSameSamplesTwice) {
   const std::function<std::shared_ptr<fx::Effect>()> makers[] = {
-      [] { return fx::MakeEcho(); },       [] { return fx::MakeChorus(); },    [] { return fx::MakeFlanger(); },
-      [] { return fx::MakeCompressor(); }, [] { return fx::MakeDistortion(); }, [] { return fx::MakeGargle(); },
+      [] { return fx::MakeEcho(); },       [] { return fx::MakeChorus(); },
+      [] { return fx::MakeFlanger(); },    [] { return fx::MakeCompressor(); },
+      [] { return fx::MakeDistortion(); }, [] { return fx::MakeGargle(); },
       [] { return fx::MakeParamEq(); },    [] { return fx::MakeReverb(); }};
   const std::vector<float> in = Noise(0.7, 3);
   for (const auto& make : makers) {

@@ -73,6 +73,7 @@ TEST_F(MixerTest, VolumeAndPanFollowHundredthsOfADecibel) {
     std::int32_t volume, pan;
     double left, right;  // expected gain of each side
   };
+  // clang-format off
   const Case cases[] = {
       {0, 0, 1.0, 1.0},
       {-600, 0, std::pow(10.0, -0.3), std::pow(10.0, -0.3)},
@@ -83,6 +84,7 @@ TEST_F(MixerTest, VolumeAndPanFollowHundredthsOfADecibel) {
       {0, 10000, 0.0, 1.0},
       {-600, -10000, std::pow(10.0, -0.3), 0.0},
   };
+  // clang-format on
   const auto mono = Sine(4410, 0.5f);
   Voice* ref = Static(platform::audio::kOutputRate, 1, mono);
   ref->Play(false);
@@ -105,9 +107,9 @@ TEST_F(MixerTest, FrequencyResamplesAndLoopingWraps) {
   Voice* half = Static(platform::audio::kOutputRate / 2, 1, ramp);
   half->Play(false);
   auto out = RenderAudio(250);
-  EXPECT_FLOAT_EQ(out[2 * 10], 0.05f);  // output frame 10 reads source position 5.0
+  EXPECT_FLOAT_EQ(out[2 * 10], 0.05f);   // output frame 10 reads source position 5.0
   EXPECT_FLOAT_EQ(out[2 * 11], 0.055f);  // and frame 11 position 5.5
-  EXPECT_EQ(out[2 * 210], 0.0f);  // 100 samples at half rate last 200 frames
+  EXPECT_EQ(out[2 * 210], 0.0f);         // 100 samples at half rate last 200 frames
   EXPECT_FALSE(half->IsPlaying());
 
   Voice* loop = Static(platform::audio::kOutputRate, 1, ramp);

@@ -21,8 +21,9 @@ std::vector<D3DDISPLAYMODE> Modes(IDirect3D8* d3d) {
 }
 
 bool HasMode(const std::vector<D3DDISPLAYMODE>& modes, UINT w, UINT h, D3DFORMAT format) {
-  return std::any_of(modes.begin(), modes.end(),
-                     [&](const D3DDISPLAYMODE& m) { return m.Width == w && m.Height == h && m.Format == format; });
+  return std::any_of(modes.begin(), modes.end(), [&](const D3DDISPLAYMODE& m) {
+    return m.Width == w && m.Height == h && m.Format == format;
+  });
 }
 
 using AdapterTest = D3D8Test;
@@ -100,10 +101,13 @@ TEST_F(AdapterTest, RealDesktopIsNever24Bit) {
 }
 
 TEST_F(AdapterTest, CheckDeviceFormatFollowsTheAcceptedTextureFormats) {
-  const D3DFORMAT implemented[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,  D3DFMT_X1R5G5B5,
-                                   D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4};
+  const D3DFORMAT implemented[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
+                                   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
+                                   D3DFMT_X4R4G4B4};
   for (D3DFORMAT f : implemented)
-    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f), D3D_OK) << f;
+    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f),
+              D3D_OK)
+        << f;
   for (D3DFORMAT f : {D3DFMT_R8G8B8, D3DFMT_P8, D3DFMT_DXT1, D3DFMT_L8})
     EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f),
               D3DERR_NOTAVAILABLE)
@@ -111,17 +115,22 @@ TEST_F(AdapterTest, CheckDeviceFormatFollowsTheAcceptedTextureFormats) {
 
   // A device offering only a few formats; listing an unimplemented one does not make it real.
   SetAcceptedTextureFormats({D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_DXT1});
-  EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4), D3D_OK);
-  EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+  EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE,
+                                    D3DFMT_A4R4G4B4),
+            D3D_OK);
+  EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE,
+                                    D3DFMT_A8R8G8B8),
             D3DERR_NOTAVAILABLE);
-  EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1),
-            D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(
+      d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1),
+      D3DERR_NOTAVAILABLE);
 
   // Depth buffers and bad adapters.
-  EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                    D3DFMT_D16),
+  EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                    D3DRTYPE_SURFACE, D3DFMT_D16),
             D3D_OK);
-  EXPECT_EQ(d3d_->CheckDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4),
+  EXPECT_EQ(d3d_->CheckDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                    D3DFMT_A4R4G4B4),
             D3DERR_INVALIDCALL);
 }
 
@@ -130,12 +139,17 @@ TEST_F(AdapterTest, CheckDeviceFormatTakesOnlyDisplayFormatsForTheAdapter) {
     D3DFORMAT adapter;
     HRESULT result;
   };
-  const Case cases[] = {{D3DFMT_X8R8G8B8, D3D_OK},           {D3DFMT_R5G6B5, D3D_OK},
-                        {D3DFMT_X1R5G5B5, D3D_OK},           {D3DFMT_UNKNOWN, D3DERR_INVALIDCALL},
-                        {D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE}, {D3DFMT_A1R5G5B5, D3DERR_NOTAVAILABLE},
+  const Case cases[] = {{D3DFMT_X8R8G8B8, D3D_OK},
+                        {D3DFMT_R5G6B5, D3D_OK},
+                        {D3DFMT_X1R5G5B5, D3D_OK},
+                        {D3DFMT_UNKNOWN, D3DERR_INVALIDCALL},
+                        {D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+                        {D3DFMT_A1R5G5B5, D3DERR_NOTAVAILABLE},
                         {D3DFMT_R8G8B8, D3DERR_NOTAVAILABLE}};
   for (const Case& c : cases)
-    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, c.adapter, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4), c.result)
+    EXPECT_EQ(
+        d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, c.adapter, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4),
+        c.result)
         << c.adapter;
 }
 

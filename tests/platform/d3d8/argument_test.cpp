@@ -34,15 +34,18 @@ TEST_F(ArgumentTest, ClearWithoutRectanglesClearsTheViewportWhateverTheCount) {
     const D3DRECT* rects;
     uint32_t atCorner, elsewhere;
   };
+  // clang-format off
   const Case cases[] = {
       {"no count, no rectangles", 0, nullptr, 0xFFFFFFFFu, 0xFFFFFFFFu},
       {"no count, rectangles: nothing", 0, &corner, 0xFF000000u, 0xFF000000u},
       {"count 1, no rectangles: the viewport", 1, nullptr, 0xFFFFFFFFu, 0xFFFFFFFFu},
       {"count 1, one rectangle", 1, &corner, 0xFFFFFFFFu, 0xFF000000u},
   };
+  // clang-format on
   for (const Case& c : cases) {
-    const auto frame = After([&] { return device_->Clear(c.count, c.rects, D3DCLEAR_TARGET, 0xFFFFFFFF, 0, 0); },
-                             D3D_OK, c.what);
+    const auto frame =
+        After([&] { return device_->Clear(c.count, c.rects, D3DCLEAR_TARGET, 0xFFFFFFFF, 0, 0); },
+              D3D_OK, c.what);
     EXPECT_EQ(frame.At(1, 1), c.atCorner) << c.what;
     EXPECT_EQ(frame.At(5, 6), c.elsewhere) << c.what;
   }
@@ -67,6 +70,7 @@ TEST_F(ArgumentTest, ADrawOfNoPrimitiveSucceedsAndDrawsNothing) {
     UINT stride;
     HRESULT result;
   };
+  // clang-format off
   const Case cases[] = {
       {"no primitive", D3DPT_TRIANGLEFAN, 0, sizeof(ShapeVertex), D3D_OK},
       {"no primitive, no stride", D3DPT_TRIANGLELIST, 0, 0, D3D_OK},
@@ -74,9 +78,11 @@ TEST_F(ArgumentTest, ADrawOfNoPrimitiveSucceedsAndDrawsNothing) {
        D3DERR_INVALIDCALL},
       {"primitives without a stride", D3DPT_TRIANGLEFAN, 2, 0, D3DERR_INVALIDCALL},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const auto frame =
-        After([&] { return device_->DrawPrimitiveUP(c.type, c.count, quad, c.stride); }, c.result, c.what);
+        After([&] { return device_->DrawPrimitiveUP(c.type, c.count, quad, c.stride); }, c.result,
+              c.what);
     EXPECT_EQ(frame.At(4, 4), 0xFF000000u) << c.what;
   }
   EXPECT_TRUE(platform::testing::RecordedDraws().empty());
@@ -89,6 +95,7 @@ TEST_F(ArgumentTest, TextureUsagesThatAreRefused) {
     D3DPOOL pool;
     HRESULT result;
   };
+  // clang-format off
   const Case cases[] = {
       {"write-only", D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
       {"write-only in the default pool", D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
@@ -96,9 +103,11 @@ TEST_F(ArgumentTest, TextureUsagesThatAreRefused) {
       {"dynamic", D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, D3D_OK},
       {"render target", D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3D_OK},
   };
+  // clang-format on
   for (const Case& c : cases) {
     IDirect3DTexture8* t = nullptr;
-    EXPECT_EQ(device_->CreateTexture(8, 8, 1, c.usage, D3DFMT_A8R8G8B8, c.pool, &t), c.result) << c.what;
+    EXPECT_EQ(device_->CreateTexture(8, 8, 1, c.usage, D3DFMT_A8R8G8B8, c.pool, &t), c.result)
+        << c.what;
     EXPECT_EQ(t != nullptr, c.result == D3D_OK) << c.what;
     if (t) t->Release();
   }
@@ -115,14 +124,18 @@ TEST_F(ArgumentTest, AnUnknownFormatLeavesTheOutPointerAlone) {
     void* expected;  // the out pointer afterwards
   };
   const auto texture = [](IDirect3DDevice8* d, D3DFORMAT f, UINT size, void** out) {
-    return d->CreateTexture(size, size, 1, 0, f, D3DPOOL_DEFAULT, reinterpret_cast<IDirect3DTexture8**>(out));
+    return d->CreateTexture(size, size, 1, 0, f, D3DPOOL_DEFAULT,
+                            reinterpret_cast<IDirect3DTexture8**>(out));
   };
   const auto target = [](IDirect3DDevice8* d, D3DFORMAT f, UINT size, void** out) {
-    return d->CreateRenderTarget(size, size, f, D3DMULTISAMPLE_NONE, TRUE, reinterpret_cast<IDirect3DSurface8**>(out));
+    return d->CreateRenderTarget(size, size, f, D3DMULTISAMPLE_NONE, TRUE,
+                                 reinterpret_cast<IDirect3DSurface8**>(out));
   };
   const auto depth = [](IDirect3DDevice8* d, D3DFORMAT f, UINT size, void** out) {
-    return d->CreateDepthStencilSurface(size, size, f, D3DMULTISAMPLE_NONE, reinterpret_cast<IDirect3DSurface8**>(out));
+    return d->CreateDepthStencilSurface(size, size, f, D3DMULTISAMPLE_NONE,
+                                        reinterpret_cast<IDirect3DSurface8**>(out));
   };
+  // clang-format off
   const Case cases[] = {
       {"texture", texture, D3DFMT_UNKNOWN, 8, untouched},
       {"render target", target, D3DFMT_UNKNOWN, 8, untouched},
@@ -132,6 +145,7 @@ TEST_F(ArgumentTest, AnUnknownFormatLeavesTheOutPointerAlone) {
       {"render target of size 0", target, D3DFMT_X8R8G8B8, 0, nullptr},
       {"depth buffer of size 0", depth, D3DFMT_D16, 0, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     void* out = untouched;
     EXPECT_EQ(c.create(device_, c.format, c.size, &out), D3DERR_INVALIDCALL) << c.what;

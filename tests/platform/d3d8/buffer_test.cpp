@@ -32,10 +32,12 @@ class BufferTest : public D3D8Test {
     D3D8Test::TearDown();
   }
 
-  IDirect3DVertexBuffer8* VertexBuffer(const std::vector<ColourVertex>& vertices, D3DPOOL pool = D3DPOOL_MANAGED) {
+  IDirect3DVertexBuffer8* VertexBuffer(const std::vector<ColourVertex>& vertices,
+                                       D3DPOOL pool = D3DPOOL_MANAGED) {
     IDirect3DVertexBuffer8* vb = nullptr;
     const UINT bytes = static_cast<UINT>(vertices.size() * sizeof(ColourVertex));
-    EXPECT_EQ(device_->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kColourFvf, pool, &vb), D3D_OK);
+    EXPECT_EQ(device_->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kColourFvf, pool, &vb),
+              D3D_OK);
     BYTE* p = nullptr;
     EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
     std::memcpy(p, vertices.data(), bytes);
@@ -70,7 +72,10 @@ class BufferTest : public D3D8Test {
 
 // A rectangle (x0, y0)-(x1, y1) of one colour as two triangles: (0, 1, 2), (2, 3, 0) by index.
 std::vector<ColourVertex> Corners(float x0, float y0, float x1, float y1, DWORD colour) {
-  return {{x0, y0, 0, 1, colour}, {x1, y0, 0, 1, colour}, {x1, y1, 0, 1, colour}, {x0, y1, 0, 1, colour}};
+  return {{x0, y0, 0, 1, colour},
+          {x1, y0, 0, 1, colour},
+          {x1, y1, 0, 1, colour},
+          {x0, y1, 0, 1, colour}};
 }
 
 TEST_F(BufferTest, CreationRules) {
@@ -82,6 +87,7 @@ TEST_F(BufferTest, CreationRules) {
     D3DPOOL pool;
     HRESULT expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"dynamic write-only default", 60, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kColourFvf, D3DPOOL_DEFAULT, D3D_OK},
       {"software processing, system memory", 20, D3DUSAGE_SOFTWAREPROCESSING, kColourFvf, D3DPOOL_SYSTEMMEM, D3D_OK},
@@ -93,9 +99,11 @@ TEST_F(BufferTest, CreationRules) {
       {"unknown pool", 60, 0, kColourFvf, static_cast<D3DPOOL>(7), D3DERR_INVALIDCALL},
       {"shader handle as format", 60, 0, kColourFvf | 1u, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
   };
+  // clang-format on
   for (const Case& c : cases) {
     IDirect3DVertexBuffer8* vb = reinterpret_cast<IDirect3DVertexBuffer8*>(1);
-    EXPECT_EQ(device_->CreateVertexBuffer(c.length, c.usage, c.fvf, c.pool, &vb), c.expected) << c.what;
+    EXPECT_EQ(device_->CreateVertexBuffer(c.length, c.usage, c.fvf, c.pool, &vb), c.expected)
+        << c.what;
     if (c.expected != D3D_OK) {
       EXPECT_EQ(vb, nullptr) << c.what;
       continue;
@@ -119,14 +127,17 @@ TEST_F(BufferTest, CreationRules) {
   EXPECT_EQ(ib->Release(), 0u);
   EXPECT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib), D3D_OK);
   EXPECT_EQ(ib->Release(), 0u);
-  EXPECT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib),
+            D3DERR_INVALIDCALL);
   EXPECT_EQ(ib, nullptr);
 }
 
 TEST_F(BufferTest, LocksCoverRangesAndKeepOrPoisonContents) {
   platform::testing::PoisonBuffers(true);
   IDirect3DVertexBuffer8* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
+  ASSERT_EQ(device_->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                        D3DPOOL_DEFAULT, &vb),
+            D3D_OK);
   BYTE* whole = nullptr;
   ASSERT_EQ(vb->Lock(0, 0, &whole, 0), D3D_OK);
   // A new default-pool buffer holds the poison, not zeros.
@@ -224,6 +235,7 @@ TEST_F(BufferTest, IndexedDrawsGatherThroughTheIndicesAndRefuseBadRanges) {
     UINT minIndex, numVertices, startIndex, primitives;
     HRESULT expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"index 3 outside [0, 3)", ib16, 0, 3, 0, 2, D3DERR_INVALIDCALL},
       {"index 0 outside [1, 5)", ib16, 1, 4, 0, 2, D3DERR_INVALIDCALL},
@@ -232,11 +244,12 @@ TEST_F(BufferTest, IndexedDrawsGatherThroughTheIndicesAndRefuseBadRanges) {
       {"index 7 of the last triangle", ib16, 0, 8, 4, 1, D3DERR_INVALIDCALL},
       {"a good range", ib16, 0, 4, 0, 2, D3D_OK},
   };
+  // clang-format on
   for (const Case& c : cases) {
     platform::testing::ClearRecordedDraws();
     device_->SetIndices(c.indices, 2);
-    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.minIndex, c.numVertices, c.startIndex,
-                                            c.primitives),
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.minIndex, c.numVertices,
+                                            c.startIndex, c.primitives),
               c.expected)
         << c.what;
     EXPECT_EQ(platform::testing::RecordedDraws().size(), c.expected == D3D_OK ? 1u : 0u) << c.what;
@@ -245,7 +258,9 @@ TEST_F(BufferTest, IndexedDrawsGatherThroughTheIndicesAndRefuseBadRanges) {
   ASSERT_EQ(draws.size(), 1u);
   const uint16_t order[6] = {0, 1, 2, 2, 3, 0};
   for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(std::memcmp(&draws[0].vertices[i * sizeof(ColourVertex)], &v[2 + order[i]], sizeof(ColourVertex)), 0)
+    EXPECT_EQ(std::memcmp(&draws[0].vertices[i * sizeof(ColourVertex)], &v[2 + order[i]],
+                          sizeof(ColourVertex)),
+              0)
         << "vertex " << i;
 
   device_->SetIndices(ib32, 2);
@@ -258,7 +273,8 @@ TEST_F(BufferTest, IndexedDrawsGatherThroughTheIndicesAndRefuseBadRanges) {
   EXPECT_EQ(frame.At(11, 19), 0xFF0000FFu);
   EXPECT_EQ(frame.At(12, 10), 0xFF000000u);
   device_->SetIndices(nullptr, 0);
-  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3DERR_INVALIDCALL) << "no indices";
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3DERR_INVALIDCALL)
+      << "no indices";
   vb->Release();
   ib16->Release();
   ib32->Release();
@@ -268,7 +284,8 @@ TEST_F(BufferTest, DefaultPoolBuffersHoldOffTheResetAndCountAsLive) {
   const unsigned before = platform::testing::LiveD3D8Resources();
   IDirect3DVertexBuffer8* vb = nullptr;
   IDirect3DIndexBuffer8* managed = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(60, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kColourFvf, D3DPOOL_DEFAULT, &vb),
+  ASSERT_EQ(device_->CreateVertexBuffer(60, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kColourFvf,
+                                        D3DPOOL_DEFAULT, &vb),
             D3D_OK);
   ASSERT_EQ(device_->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &managed), D3D_OK);
   EXPECT_EQ(platform::testing::LiveD3D8Resources(), before + 2);
@@ -280,7 +297,8 @@ TEST_F(BufferTest, DefaultPoolBuffersHoldOffTheResetAndCountAsLive) {
   // The device's own binding does not count: the program's reference does.
   EXPECT_EQ(vb->Release(), 0u);
   EXPECT_EQ(device_->Reset(&p), D3D_OK) << "managed buffers survive a reset";
-  EXPECT_EQ(platform::testing::LiveD3D8Resources(), before + 1) << "the reset dropped the stream binding";
+  EXPECT_EQ(platform::testing::LiveD3D8Resources(), before + 1)
+      << "the reset dropped the stream binding";
   EXPECT_EQ(managed->Release(), 0u);
   EXPECT_EQ(platform::testing::LiveD3D8Resources(), before);
 }
@@ -289,11 +307,14 @@ TEST_F(BufferTest, InjectedFailures) {
   IDirect3DVertexBuffer8* vb = nullptr;
   IDirect3DIndexBuffer8* ib = nullptr;
   platform::testing::FailNextVertexBufferCreation();
-  EXPECT_EQ(device_->CreateVertexBuffer(60, 0, kColourFvf, D3DPOOL_MANAGED, &vb), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(device_->CreateVertexBuffer(60, 0, kColourFvf, D3DPOOL_MANAGED, &vb),
+            D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(vb, nullptr);
-  ASSERT_EQ(device_->CreateVertexBuffer(60, 0, kColourFvf, D3DPOOL_MANAGED, &vb), D3D_OK) << "only the next one";
+  ASSERT_EQ(device_->CreateVertexBuffer(60, 0, kColourFvf, D3DPOOL_MANAGED, &vb), D3D_OK)
+      << "only the next one";
   platform::testing::FailNextIndexBufferCreation();
-  EXPECT_EQ(device_->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(device_->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib),
+            D3DERR_OUTOFVIDEOMEMORY);
   ASSERT_EQ(device_->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
   platform::testing::FailNextBufferLock();
   BYTE* p = nullptr;

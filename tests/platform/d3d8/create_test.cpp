@@ -13,10 +13,11 @@ using platform::testing::SetAdapterCaps;
 using CreateTest = D3D8Test;
 
 constexpr DWORD kPure = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;  // 0x50
-constexpr DWORD kHardware = D3DCREATE_HARDWARE_VERTEXPROCESSING;                    // 0x40
-constexpr DWORD kSoftware = D3DCREATE_SOFTWARE_VERTEXPROCESSING;                    // 0x20
+constexpr DWORD kHardware = D3DCREATE_HARDWARE_VERTEXPROCESSING;                     // 0x40
+constexpr DWORD kSoftware = D3DCREATE_SOFTWARE_VERTEXPROCESSING;                     // 0x20
 
-HRESULT Create(IDirect3D8* d3d, HWND window, D3DDEVTYPE type, DWORD behavior, IDirect3DDevice8** device) {
+HRESULT Create(IDirect3D8* d3d, HWND window, D3DDEVTYPE type, DWORD behavior,
+               IDirect3DDevice8** device) {
   D3DPRESENT_PARAMETERS p = WindowedParams(window);
   return d3d->CreateDevice(0, type, window, behavior, &p, device);
 }
@@ -26,8 +27,10 @@ TEST_F(CreateTest, EveryBehaviourOfTheEngineCreatesOnAFullDevice) {
     D3DDEVTYPE type;
     DWORD behavior;
   };
-  const Case cases[] = {{D3DDEVTYPE_HAL, kPure},     {D3DDEVTYPE_HAL, kHardware},
-                        {D3DDEVTYPE_HAL, kSoftware}, {D3DDEVTYPE_REF, kSoftware},
+  const Case cases[] = {{D3DDEVTYPE_HAL, kPure},
+                        {D3DDEVTYPE_HAL, kHardware},
+                        {D3DDEVTYPE_HAL, kSoftware},
+                        {D3DDEVTYPE_REF, kSoftware},
                         {D3DDEVTYPE_HAL, kPure | D3DCREATE_MULTITHREADED}};
   for (const Case& c : cases) {
     IDirect3DDevice8* device = nullptr;
@@ -67,8 +70,10 @@ TEST_F(CreateTest, BehaviourFlagsNeedTheMatchingCaps) {
 
 TEST_F(CreateTest, MalformedBehaviourFlagsAreRefused) {
   IDirect3DDevice8* device = nullptr;
-  for (DWORD behavior : {0u, kSoftware | kHardware, D3DCREATE_PUREDEVICE | kSoftware, D3DCREATE_MULTITHREADED})
-    EXPECT_EQ(Create(d3d_, window_, D3DDEVTYPE_HAL, behavior, &device), D3DERR_INVALIDCALL) << behavior;
+  for (DWORD behavior :
+       {0u, kSoftware | kHardware, D3DCREATE_PUREDEVICE | kSoftware, D3DCREATE_MULTITHREADED})
+    EXPECT_EQ(Create(d3d_, window_, D3DDEVTYPE_HAL, behavior, &device), D3DERR_INVALIDCALL)
+        << behavior;
   EXPECT_EQ(Create(d3d_, window_, D3DDEVTYPE_SW, kSoftware, &device), D3DERR_INVALIDCALL);
   EXPECT_EQ(device, nullptr);
 }
@@ -78,7 +83,8 @@ TEST_F(CreateTest, InjectedFailureHitsOnlyItsMode) {
   FailCreateDevice(D3DDEVTYPE_HAL, kHardware, E_OUTOFMEMORY);
   IDirect3DDevice8* device = nullptr;
   // The multithreaded flag does not change the mode.
-  EXPECT_EQ(Create(d3d_, window_, D3DDEVTYPE_HAL, kPure | D3DCREATE_MULTITHREADED, &device), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(Create(d3d_, window_, D3DDEVTYPE_HAL, kPure | D3DCREATE_MULTITHREADED, &device),
+            D3DERR_NOTAVAILABLE);
   EXPECT_EQ(Create(d3d_, window_, D3DDEVTYPE_HAL, kHardware, &device), E_OUTOFMEMORY);
   ASSERT_EQ(Create(d3d_, window_, D3DDEVTYPE_HAL, kSoftware, &device), D3D_OK);
   EXPECT_EQ(device->Release(), 0u);
@@ -92,6 +98,7 @@ TEST_F(CreateTest, PresentParametersAreCheckedAndCompleted) {
     const char* what;
     void (*change)(D3DPRESENT_PARAMETERS&);
   };
+  // clang-format off
   const Case bad[] = {
       {"two copy back buffers", [](D3DPRESENT_PARAMETERS& p) { p.BackBufferCount = 2; }},
       {"swap effect 0", [](D3DPRESENT_PARAMETERS& p) { p.SwapEffect = static_cast<D3DSWAPEFFECT>(0); }},
@@ -109,11 +116,14 @@ TEST_F(CreateTest, PresentParametersAreCheckedAndCompleted) {
          p.BackBufferHeight = 480;
        }},
   };
+  // clang-format on
   for (const Case& c : bad) {
     D3DPRESENT_PARAMETERS p = WindowedParams(window_);
     c.change(p);
     IDirect3DDevice8* device = nullptr;
-    EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, kSoftware, &p, &device), D3DERR_INVALIDCALL) << c.what;
+    EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, kSoftware, &p, &device),
+              D3DERR_INVALIDCALL)
+        << c.what;
     EXPECT_EQ(device, nullptr) << c.what;
   }
 
@@ -144,12 +154,18 @@ TEST_F(CreateTest, FullScreenTakesOnlyTheNamedPresentationIntervals) {
     UINT interval;
     HRESULT result;
   };
-  const Case cases[] = {{D3DPRESENT_INTERVAL_DEFAULT, D3D_OK},  {D3DPRESENT_INTERVAL_ONE, D3D_OK},
-                        {D3DPRESENT_INTERVAL_TWO, D3D_OK},      {D3DPRESENT_INTERVAL_THREE, D3D_OK},
-                        {D3DPRESENT_INTERVAL_FOUR, D3D_OK},     {D3DPRESENT_INTERVAL_IMMEDIATE, D3D_OK},
-                        {3, D3DERR_INVALIDCALL},                {5, D3DERR_INVALIDCALL},
-                        {6, D3DERR_INVALIDCALL},                {7, D3DERR_INVALIDCALL},
-                        {9, D3DERR_INVALIDCALL},                {0x80000001u, D3DERR_INVALIDCALL}};
+  const Case cases[] = {{D3DPRESENT_INTERVAL_DEFAULT, D3D_OK},
+                        {D3DPRESENT_INTERVAL_ONE, D3D_OK},
+                        {D3DPRESENT_INTERVAL_TWO, D3D_OK},
+                        {D3DPRESENT_INTERVAL_THREE, D3D_OK},
+                        {D3DPRESENT_INTERVAL_FOUR, D3D_OK},
+                        {D3DPRESENT_INTERVAL_IMMEDIATE, D3D_OK},
+                        {3, D3DERR_INVALIDCALL},
+                        {5, D3DERR_INVALIDCALL},
+                        {6, D3DERR_INVALIDCALL},
+                        {7, D3DERR_INVALIDCALL},
+                        {9, D3DERR_INVALIDCALL},
+                        {0x80000001u, D3DERR_INVALIDCALL}};
   for (const Case& c : cases) {
     D3DPRESENT_PARAMETERS p = FullscreenParams(window_, 640, 480, D3DFMT_R5G6B5);
     p.FullScreen_PresentationInterval = c.interval;
@@ -175,7 +191,8 @@ TEST_F(CreateTest, FullScreenHeadlessTakesTheModeAndGivesItBack) {
   // A failed second creation leaves the display alone.
   D3DPRESENT_PARAMETERS bad = FullscreenParams(window_, 641, 480, D3DFMT_R5G6B5);
   IDirect3DDevice8* second = nullptr;
-  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, kSoftware, &bad, &second), D3DERR_INVALIDCALL);
+  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, kSoftware, &bad, &second),
+            D3DERR_INVALIDCALL);
   ASSERT_EQ(d3d_->GetAdapterDisplayMode(0, &mode), D3D_OK);
   EXPECT_EQ(mode.Width, 640u);
   EXPECT_TRUE(platform::IsWindowFullscreen(window_));

@@ -15,8 +15,8 @@ HWND MakeWindow() {
   wc.lpfnWndProc = &TestWindowProc;
   wc.lpszClassName = "d3d8test";
   RegisterClassA(&wc);
-  return CreateWindowExA(0, "d3d8test", "d3d8test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
-                         nullptr, nullptr);
+  return CreateWindowExA(0, "d3d8test", "d3d8test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
+                         nullptr, nullptr, nullptr);
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ class D3D8Test : public ::testing::Test {
   // A device in software vertex processing, windowed unless the parameters say otherwise.
   IDirect3DDevice8* MakeDevice(D3DPRESENT_PARAMETERS params,
                                DWORD behavior = D3DCREATE_SOFTWARE_VERTEXPROCESSING);
-  IDirect3DDevice8* MakeWindowedDevice(UINT width = 64, UINT height = 48, D3DFORMAT format = D3DFMT_X8R8G8B8);
+  IDirect3DDevice8* MakeWindowedDevice(UINT width = 64, UINT height = 48,
+                                       D3DFORMAT format = D3DFMT_X8R8G8B8);
 
   HWND window_ = nullptr;
   HMODULE module_ = nullptr;

@@ -27,7 +27,8 @@ TEST_F(LockTest, ARefusedLockHandsBackNoPointerAndNoPitch) {
   IDirect3DSurface8* image = nullptr;
   ASSERT_EQ(device_->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &image), D3D_OK);
   IDirect3DSurface8* target = nullptr;
-  ASSERT_EQ(device_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &target), D3D_OK);
+  ASSERT_EQ(device_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &target),
+            D3D_OK);
   IDirect3DTexture8* video = Texture(8, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
   IDirect3DTexture8* drawable = Texture(8, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
   IDirect3DTexture8* managed = Texture(8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
@@ -40,6 +41,7 @@ TEST_F(LockTest, ARefusedLockHandsBackNoPointerAndNoPitch) {
     const char* what;
     std::function<HRESULT(D3DLOCKED_RECT*)> lock;
   };
+  // clang-format off
   const Case cases[] = {
       {"rectangle leaving an image surface", [&](D3DLOCKED_RECT* l) { return image->LockRect(l, &outside, 0); }},
       {"empty rectangle on an image surface", [&](D3DLOCKED_RECT* l) { return image->LockRect(l, &empty, 0); }},
@@ -61,6 +63,7 @@ TEST_F(LockTest, ARefusedLockHandsBackNoPointerAndNoPitch) {
          return managed->LockRect(0, l, nullptr, 0);
        }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     D3DLOCKED_RECT locked{0x7777, &locked};
     EXPECT_EQ(c.lock(&locked), D3DERR_INVALIDCALL) << c.what;
@@ -149,6 +152,7 @@ TEST_F(LockTest, AManagedTextureDrawsWhatWasLastMarkedDirty) {
     std::function<void()> act;
     uint32_t pixel;
   };
+  // clang-format off
   const Step steps[] = {
       {"a plain lock shows at once", [&] { FillLevel(t, 0, 0xFF0000FF); }, 0xFF0000FFu},
       {"a lock without dirty update does not", [&] { FillLevel(t, 0, 0xFFFF0000, D3DLOCK_NO_DIRTY_UPDATE); },
@@ -161,6 +165,7 @@ TEST_F(LockTest, AManagedTextureDrawsWhatWasLastMarkedDirty) {
       {"a reload takes the whole texture", [&] { ASSERT_EQ(device_->ResourceManagerDiscardBytes(0), D3D_OK); },
        0xFF00FF00u},
   };
+  // clang-format on
   for (const Step& s : steps) {
     s.act();
     EXPECT_EQ(drawn(), s.pixel) << s.what;

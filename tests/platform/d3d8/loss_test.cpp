@@ -17,7 +17,8 @@ void FillTexture(IDirect3DTexture8* t, uint32_t value) {
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &value, 4);
+    for (int x = 0; x < 4; ++x)
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &value, 4);
   t->UnlockRect(0);
 }
 
@@ -52,7 +53,8 @@ TEST_F(LossTest, LostThenNotResetThenUsable) {
   IDirect3DSurface8* target = nullptr;
   IDirect3DSurface8* back = nullptr;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video), D3D_OK);
-  ASSERT_EQ(device_->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+  ASSERT_EQ(device_->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target),
+            D3D_OK);
   ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
   EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
@@ -90,6 +92,7 @@ TEST_F(LossTest, ResetWaitsForEveryDefaultPoolReference) {
     bool waits;
     Hold hold;
   };
+  // clang-format off
   const Case cases[] = {
       {"a default-pool texture", true, HoldTexture(D3DPOOL_DEFAULT, false)},
       {"a default-pool texture bound to a stage", true, HoldTexture(D3DPOOL_DEFAULT, true)},
@@ -107,6 +110,7 @@ TEST_F(LossTest, ResetWaitsForEveryDefaultPoolReference) {
        }},
       {"a managed texture bound to a stage", false, HoldTexture(D3DPOOL_MANAGED, true)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoseDevices(false);
@@ -169,7 +173,8 @@ TEST_F(LossTest, ResetKeepsManagedAndSystemMemoryAndRestoresDefaults) {
   IDirect3DSurface8* image = nullptr;
   IDirect3DTexture8* bound = nullptr;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed), D3D_OK);
-  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &backup), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &backup),
+            D3D_OK);
   ASSERT_EQ(device_->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), D3D_OK);
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &bound), D3D_OK);
   FillTexture(managed, 0x12345678);
@@ -250,7 +255,8 @@ TEST_F(LossTest, FullScreenDeviceIsLostWhileItsWindowIsAway) {
     void (*back)();
   };
   const Away ways[] = {
-      {"focus", [] { platform::testing::SimulateFocus(false); }, [] { platform::testing::SimulateFocus(true); }},
+      {"focus", [] { platform::testing::SimulateFocus(false); },
+       [] { platform::testing::SimulateFocus(true); }},
       {"minimise", [] { platform::testing::SimulateMinimize(true); },
        [] { platform::testing::SimulateMinimize(false); }},
   };

@@ -23,8 +23,9 @@ TEST_F(PresentTest, EveryBackBufferFormatIsPresentedAsOpaque32Bit) {
     D3DFORMAT format;
     D3DCOLOR grey;
   };
-  const Case cases[] = {{D3DFMT_A8R8G8B8, 0xFF808080}, {D3DFMT_X8R8G8B8, 0xFF808080}, {D3DFMT_R5G6B5, 0xFF848284},
-                        {D3DFMT_X1R5G5B5, 0xFF848484}, {D3DFMT_A1R5G5B5, 0xFF848484}, {D3DFMT_A4R4G4B4, 0xFF888888},
+  const Case cases[] = {{D3DFMT_A8R8G8B8, 0xFF808080}, {D3DFMT_X8R8G8B8, 0xFF808080},
+                        {D3DFMT_R5G6B5, 0xFF848284},   {D3DFMT_X1R5G5B5, 0xFF848484},
+                        {D3DFMT_A1R5G5B5, 0xFF848484}, {D3DFMT_A4R4G4B4, 0xFF888888},
                         {D3DFMT_X4R4G4B4, 0xFF888888}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
@@ -111,7 +112,8 @@ TEST_F(PresentTest, ClearFollowsTheViewportAndTheDepthBuffer) {
   EXPECT_EQ(device_->EndScene(), D3DERR_INVALIDCALL);
 
   IDirect3DSurface8* depth = nullptr;
-  ASSERT_EQ(device_->CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+  ASSERT_EQ(device_->CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth),
+            D3D_OK);
   ASSERT_EQ(device_->SetRenderTarget(nullptr, depth), D3D_OK);
   EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
   EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
@@ -122,7 +124,9 @@ TEST_F(PresentTest, ClearFollowsTheViewportAndTheDepthBuffer) {
 TEST_F(PresentTest, RenderTargetsAreDrawnAndPresentShowsTheBackBuffer) {
   device_ = MakeWindowedDevice(8, 8, D3DFMT_X8R8G8B8);
   IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                   &texture),
+            D3D_OK);
   IDirect3DSurface8* level = nullptr;
   ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
   IDirect3DSurface8* image = nullptr;
@@ -182,8 +186,9 @@ TEST_F(PresentTest, DrawsAreRasterizedAndRecorded) {
 
   // No primitive: accepted, drawn and recorded as nothing.
   EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 0, quad, sizeof(ShapeVertex)), D3D_OK);
-  EXPECT_EQ(device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(9), 1, quad, sizeof(ShapeVertex)),
-            D3DERR_INVALIDCALL);
+  EXPECT_EQ(
+      device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(9), 1, quad, sizeof(ShapeVertex)),
+      D3DERR_INVALIDCALL);
   const auto draws = platform::testing::RecordedDraws();
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].type, D3DPT_TRIANGLEFAN);
@@ -215,10 +220,12 @@ TEST_F(PresentTest, StateIsStoredAndRangeChecked) {
   EXPECT_EQ(value, 7u);
   EXPECT_EQ(device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(256), 7), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->SetTextureStageState(7, static_cast<D3DTEXTURESTAGESTATETYPE>(31), 5), D3D_OK);
-  EXPECT_EQ(device_->GetTextureStageState(7, static_cast<D3DTEXTURESTAGESTATETYPE>(31), &value), D3D_OK);
+  EXPECT_EQ(device_->GetTextureStageState(7, static_cast<D3DTEXTURESTAGESTATETYPE>(31), &value),
+            D3D_OK);
   EXPECT_EQ(value, 5u);
   EXPECT_EQ(device_->SetTextureStageState(8, D3DTSS_COLOROP, 5), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(32), 5), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(32), 5),
+            D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->SetVertexShader(0x144), D3D_OK);
   EXPECT_EQ(device_->GetVertexShader(&value), D3D_OK);

@@ -45,8 +45,10 @@ TEST(RasterCoverage, IntegerRectangleAndTheDiagonalSplit) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(Hits(s, x, y), 1);
 
   Surface upper(8, 8, D3DFMT_A8R8G8B8), lower(8, 8, D3DFMT_A8R8G8B8);
-  const TexVertex t1[3] = {{0, 0, 0, 1, kOne, 0, 0}, {5, 0, 0, 1, kOne, 0, 0}, {5, 5, 0, 1, kOne, 0, 0}};
-  const TexVertex t2[3] = {{0, 5, 0, 1, kOne, 0, 0}, {0, 0, 0, 1, kOne, 0, 0}, {5, 5, 0, 1, kOne, 0, 0}};
+  const TexVertex t1[3] = {
+      {0, 0, 0, 1, kOne, 0, 0}, {5, 0, 0, 1, kOne, 0, 0}, {5, 5, 0, 1, kOne, 0, 0}};
+  const TexVertex t2[3] = {
+      {0, 5, 0, 1, kOne, 0, 0}, {0, 0, 0, 1, kOne, 0, 0}, {5, 5, 0, 1, kOne, 0, 0}};
   d3d8raster::Draw(st, upper.target, D3DPT_TRIANGLELIST, 1, t1, sizeof(TexVertex), kTexFvf);
   d3d8raster::Draw(st, lower.target, D3DPT_TRIANGLELIST, 1, t2, sizeof(TexVertex), kTexFvf);
   EXPECT_EQ(upper.Count(kOne), 15);
@@ -145,8 +147,8 @@ TEST(RasterCoverage, QuadsSideBySideAndAJitteredMeshLeaveNoGapsOrOverlaps) {
       tris.insert(tris.end(), {p00, p10, p11, p00, p11, p01});
     }
   auto mst = CountingState(size, size);
-  d3d8raster::Draw(mst, m.target, D3DPT_TRIANGLELIST, static_cast<UINT>(tris.size() / 3), tris.data(),
-                   sizeof(TexVertex), kTexFvf);
+  d3d8raster::Draw(mst, m.target, D3DPT_TRIANGLELIST, static_cast<UINT>(tris.size() / 3),
+                   tris.data(), sizeof(TexVertex), kTexFvf);
   // The mesh spans [0, 64] both ways: its left and top borders take the centres on them.
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) ASSERT_EQ(Hits(m, x, y), 1) << x << "," << y;
@@ -165,7 +167,8 @@ TEST(RasterCoverage, RandomTrianglesMatchTheReference) {
     rst.srcBlend = rst.destBlend = 2;
     TexVertex t[3];
     for (auto& v : t) v = {coord(rng) / 16.0f, coord(rng) / 16.0f, 0, 1, kOne, 0, 0};
-    d3d8raster::Draw(CountingState(32, 32), s.target, D3DPT_TRIANGLELIST, 1, t, sizeof(TexVertex), kTexFvf);
+    d3d8raster::Draw(CountingState(32, 32), s.target, D3DPT_TRIANGLELIST, 1, t, sizeof(TexVertex),
+                     kTexFvf);
     reference::DrawTriangle(&ref, rst, reference::Texture{}, ToReference(t[0]), ToReference(t[1]),
                             ToReference(t[2]));
     for (int y = 0; y < 32; ++y)
@@ -188,10 +191,14 @@ TEST(RasterCoverage, ListStripAndFanOfOneQuadAgreeAndCullingFollowsWinding) {
     DWORD cull;
     int expected;
   } cases[] = {
-      {D3DPT_TRIANGLELIST, list, D3DCULL_NONE, 100},  {D3DPT_TRIANGLESTRIP, strip, D3DCULL_NONE, 100},
-      {D3DPT_TRIANGLEFAN, fan, D3DCULL_NONE, 100},    {D3DPT_TRIANGLELIST, list, D3DCULL_CCW, 100},
-      {D3DPT_TRIANGLESTRIP, strip, D3DCULL_CCW, 100}, {D3DPT_TRIANGLEFAN, fan, D3DCULL_CCW, 100},
-      {D3DPT_TRIANGLELIST, list, D3DCULL_CW, 0},      {D3DPT_TRIANGLESTRIP, strip, D3DCULL_CW, 0},
+      {D3DPT_TRIANGLELIST, list, D3DCULL_NONE, 100},
+      {D3DPT_TRIANGLESTRIP, strip, D3DCULL_NONE, 100},
+      {D3DPT_TRIANGLEFAN, fan, D3DCULL_NONE, 100},
+      {D3DPT_TRIANGLELIST, list, D3DCULL_CCW, 100},
+      {D3DPT_TRIANGLESTRIP, strip, D3DCULL_CCW, 100},
+      {D3DPT_TRIANGLEFAN, fan, D3DCULL_CCW, 100},
+      {D3DPT_TRIANGLELIST, list, D3DCULL_CW, 0},
+      {D3DPT_TRIANGLESTRIP, strip, D3DCULL_CW, 0},
       {D3DPT_TRIANGLEFAN, fan, D3DCULL_CW, 0},
   };
   for (const Case& c : cases) {
@@ -233,9 +240,11 @@ TEST(RasterCoverage, ViewportClipsAndHostileCoordinatesAreSafe) {
 
   // Non-finite and degenerate input draws nothing.
   Surface z(16, 16, D3DFMT_A8R8G8B8);
-  const TexVertex bad[6] = {{NAN, 0, 0, 1, kOne, 0, 0}, {10, 0, 0, 1, kOne, 0, 0}, {10, 10, 0, 1, kOne, 0, 0},
-                            {1, 1, 0, 1, kOne, 0, 0},   {5, 5, 0, 1, kOne, 0, 0},  {9, 9, 0, 1, kOne, 0, 0}};
-  d3d8raster::Draw(CountingState(16, 16), z.target, D3DPT_TRIANGLELIST, 2, bad, sizeof(TexVertex), kTexFvf);
+  const TexVertex bad[6] = {{NAN, 0, 0, 1, kOne, 0, 0}, {10, 0, 0, 1, kOne, 0, 0},
+                            {10, 10, 0, 1, kOne, 0, 0}, {1, 1, 0, 1, kOne, 0, 0},
+                            {5, 5, 0, 1, kOne, 0, 0},   {9, 9, 0, 1, kOne, 0, 0}};
+  d3d8raster::Draw(CountingState(16, 16), z.target, D3DPT_TRIANGLELIST, 2, bad, sizeof(TexVertex),
+                   kTexFvf);
   EXPECT_EQ(z.Count(0), 256);
   // The slack bytes after each row are never written.
   for (int y = 0; y < 64; ++y)

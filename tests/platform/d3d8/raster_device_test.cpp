@@ -43,8 +43,10 @@ class RasterDeviceTest : public D3D8Test, public ::testing::WithParamInterface<D
   // w x h texture with the 0.5 texel offset, optionally rotated about the destination's centre.
   void DrawTextured(float l, float t, float r, float b, int w, int h, double angle = 0) {
     const float u0 = 0.5f / w, v0 = 0.5f / h, u1 = (w - 0.5f) / w, v1 = (h - 0.5f) / h;
-    TexVertex q[4] = {{l - 0.5f, t - 0.5f, 0, 1, 0xFFFFFFFF, u0, v0}, {r - 0.5f, t - 0.5f, 0, 1, 0xFFFFFFFF, u1, v0},
-                      {r - 0.5f, b - 0.5f, 0, 1, 0xFFFFFFFF, u1, v1}, {l - 0.5f, b - 0.5f, 0, 1, 0xFFFFFFFF, u0, v1}};
+    TexVertex q[4] = {{l - 0.5f, t - 0.5f, 0, 1, 0xFFFFFFFF, u0, v0},
+                      {r - 0.5f, t - 0.5f, 0, 1, 0xFFFFFFFF, u1, v0},
+                      {r - 0.5f, b - 0.5f, 0, 1, 0xFFFFFFFF, u1, v1},
+                      {l - 0.5f, b - 0.5f, 0, 1, 0xFFFFFFFF, u0, v1}};
     const double cx = (l + r) * 0.5, cy = (t + b) * 0.5;
     for (TexVertex& v : q) {
       const double dx = v.x - cx, dy = v.y - cy;
@@ -85,7 +87,8 @@ TEST_P(RasterDeviceTest, GameDrawsReachThePresentedPicture) {
   device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
 
   // Background: left half (r 20, g 40, b 60), right half (60, 40, 20) of a 16 x 16 texture.
-  IDirect3DTexture8* background = MakeTexture(16, 16, [](UINT x, UINT) { return x < 8 ? 0xFF204060u : 0xFF604020u; });
+  IDirect3DTexture8* background =
+      MakeTexture(16, 16, [](UINT x, UINT) { return x < 8 ? 0xFF204060u : 0xFF604020u; });
   IDirect3DTexture8* sprite = MakeTexture(16, 16, [](UINT, UINT) { return 0x80FFFFFFu; });
   IDirect3DTexture8* red = MakeTexture(32, 32, [](UINT, UINT) { return 0xFFFF0000u; });
 
@@ -99,8 +102,10 @@ TEST_P(RasterDeviceTest, GameDrawsReachThePresentedPicture) {
   DrawTextured(384, 284, 416, 316, 32, 32, 3.14159265358979 / 4);
   DrawShapes(D3DPT_LINESTRIP, 1, {{200, 400, 0, 1, 0xFFFFFFFF}, {300, 400, 0, 1, 0xFFFFFFFF}});
   DrawShapes(D3DPT_TRIANGLEFAN, 2,
-             {{499.5f, 49.5f, 0, 1, 0xFF00FF00}, {519.5f, 49.5f, 0, 1, 0xFF00FF00},
-              {519.5f, 69.5f, 0, 1, 0xFF00FF00}, {499.5f, 69.5f, 0, 1, 0xFF00FF00}});
+             {{499.5f, 49.5f, 0, 1, 0xFF00FF00},
+              {519.5f, 49.5f, 0, 1, 0xFF00FF00},
+              {519.5f, 69.5f, 0, 1, 0xFF00FF00},
+              {499.5f, 69.5f, 0, 1, 0xFF00FF00}});
   ASSERT_EQ(device_->EndScene(), S_OK);
   ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
   background->Release();
@@ -118,8 +123,8 @@ TEST_P(RasterDeviceTest, GameDrawsReachThePresentedPicture) {
   // White at alpha 0x80 over the stored left colour.
   const DWORD under = Stored(0xFF204060);
   auto half = [](DWORD s, DWORD d) { return (s * 128 + d * 127 + 127) / 255; };
-  const DWORD blended = 0xFF000000u | half(255, (under >> 16) & 255) << 16 | half(255, (under >> 8) & 255) << 8 |
-                        half(255, under & 255);
+  const DWORD blended = 0xFF000000u | half(255, (under >> 16) & 255) << 16 |
+                        half(255, (under >> 8) & 255) << 8 | half(255, under & 255);
   EXPECT_EQ(frame.At(100, 100), Stored(blended));
   EXPECT_EQ(frame.At(115, 115), Stored(blended));
   EXPECT_EQ(frame.At(99, 100), left);

@@ -24,6 +24,7 @@ struct StageCase {
   DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
 };
 // The planned forms first, then forms the specialised routines hand to the general one.
+// clang-format off
 constexpr StageCase kStages[] = {
     {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT},
     {"texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
@@ -34,11 +35,13 @@ constexpr StageCase kStages[] = {
     {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0},
     {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
 };
+// clang-format on
 
 struct BlendCase {
   bool enable;
   DWORD src, dst, op;
 };
+// clang-format off
 constexpr BlendCase kBlends[] = {
     {false, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD},
     {true, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD},
@@ -50,9 +53,10 @@ constexpr BlendCase kBlends[] = {
     {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT},
     {true, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_MAX},
 };
+// clang-format on
 
-constexpr D3DFORMAT kTexFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,
-                                     D3DFMT_A4R4G4B4};
+constexpr D3DFORMAT kTexFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
+                                     D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4};
 constexpr D3DFORMAT kTargets[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
 
 constexpr int kW = 64, kH = 48, kTex = 32;
@@ -104,7 +108,7 @@ void MakeQuad(std::mt19937& rng, Case* c) {
     }
   }
   if (rng() % 8 == 0) q[2].diffuse = RandomColor(rng);  // Gouraud-shaded colours
-  if (rng() % 8 == 0) q[1].rhw = q[2].rhw = 0.5f;        // perspective
+  if (rng() % 8 == 0) q[1].rhw = q[2].rhw = 0.5f;       // perspective
 }
 
 Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
@@ -146,8 +150,8 @@ Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
     s.textures[0] = d3d8raster::Texture{};
     c.exact = true;
   }
-  static constexpr D3DPRIMITIVETYPE kTypes[] = {D3DPT_TRIANGLEFAN, D3DPT_TRIANGLEFAN, D3DPT_TRIANGLESTRIP,
-                                                D3DPT_TRIANGLELIST};
+  static constexpr D3DPRIMITIVETYPE kTypes[] = {D3DPT_TRIANGLEFAN, D3DPT_TRIANGLEFAN,
+                                                D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLELIST};
   c.type = kTypes[rng() % std::size(kTypes)];
   if (c.type != D3DPT_TRIANGLEFAN) {  // the same rectangle in strip or list order
     const TexVertex f[4] = {c.v[0], c.v[1], c.v[2], c.v[3]};
@@ -157,10 +161,11 @@ Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
       c.v[0] = f[0], c.v[1] = f[1], c.v[2] = f[2], c.v[3] = f[0], c.v[4] = f[2], c.v[5] = f[3];
     }
   }
-  c.what = std::string(sc.name) + ", blend " + std::to_string(bc.src) + "/" + std::to_string(bc.dst) +
-           " op " + std::to_string(bc.op) + (filter == D3DTEXF_LINEAR ? ", linear" : ", point") +
-           ", target " + std::to_string(c.target) + ", texture " + std::to_string(texture.format) +
-           ", type " + std::to_string(c.type) + (unbound ? ", no texture bound" : "");
+  c.what = std::string(sc.name) + ", blend " + std::to_string(bc.src) + "/" +
+           std::to_string(bc.dst) + " op " + std::to_string(bc.op) +
+           (filter == D3DTEXF_LINEAR ? ", linear" : ", point") + ", target " +
+           std::to_string(c.target) + ", texture " + std::to_string(texture.format) + ", type " +
+           std::to_string(c.type) + (unbound ? ", no texture bound" : "");
   return c;
 }
 
@@ -169,7 +174,8 @@ Surface Render(const Case& c, bool fast) {
   Surface s(kW, kH, c.target);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
-      d3d8raster::PackColor(c.target, 0x01000000u * ((x * 7 + y * 13) & 255) + 0x10305u * (x ^ y) * 3,
+      d3d8raster::PackColor(c.target,
+                            0x01000000u * ((x * 7 + y * 13) & 255) + 0x10305u * (x ^ y) * 3,
                             s.PixelAddress(x, y));
   d3d8raster::detail::SetFastPaths(fast);
   if (c.untextured) {
@@ -275,16 +281,106 @@ TEST(RasterFast, NearRectanglesAreDrawnAsTheGeneralRoutineDrawsThem) {
     D3DVIEWPORT8 viewport;
   } shapes[] = {
       {"engine quad", 5.5f, 4.5f, 25.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
-      {"rotated by 1e-5", 5.5f, 4.5f, 25.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 1e-5, {0, 0, kW, kH, 0, 1}},
-      {"rotated by 0.002", 5.5f, 4.5f, 25.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0.002, {0, 0, kW, kH, 0, 1}},
-      {"mirrored texture", 5.5f, 4.5f, 25.5f, 18.5f, 0.8f, 0.9f, 0.1f, 0.2f, 0, {0, 0, kW, kH, 0, 1}},
-      {"mirrored corners", 25.5f, 4.5f, 5.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+      {"rotated by 1e-5",
+       5.5f,
+       4.5f,
+       25.5f,
+       18.5f,
+       0.1f,
+       0.2f,
+       0.8f,
+       0.9f,
+       1e-5,
+       {0, 0, kW, kH, 0, 1}},
+      {"rotated by 0.002",
+       5.5f,
+       4.5f,
+       25.5f,
+       18.5f,
+       0.1f,
+       0.2f,
+       0.8f,
+       0.9f,
+       0.002,
+       {0, 0, kW, kH, 0, 1}},
+      {"mirrored texture",
+       5.5f,
+       4.5f,
+       25.5f,
+       18.5f,
+       0.8f,
+       0.9f,
+       0.1f,
+       0.2f,
+       0,
+       {0, 0, kW, kH, 0, 1}},
+      {"mirrored corners",
+       25.5f,
+       4.5f,
+       5.5f,
+       18.5f,
+       0.1f,
+       0.2f,
+       0.8f,
+       0.9f,
+       0,
+       {0, 0, kW, kH, 0, 1}},
       {"upside down", 5.5f, 18.5f, 25.5f, 4.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
-      {"sub-pixel offset", 5.8f, 4.3f, 25.8f, 18.3f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
-      {"below the snapping grid", 5.5f + 1.0f / 1024, 4.5f, 25.5f + 1.0f / 1024, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
-      {"a pixel centre on the edges", 5.0f, 4.0f, 25.0f, 18.0f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
-      {"clipped by the viewport", 5.5f, 4.5f, 25.5f, 18.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {9, 7, 10, 6, 0, 1}},
-      {"clipped by the target", -6.5f, 30.5f, 14.5f, 60.5f, 0.1f, 0.2f, 0.8f, 0.9f, 0, {0, 0, kW, kH, 0, 1}},
+      {"sub-pixel offset",
+       5.8f,
+       4.3f,
+       25.8f,
+       18.3f,
+       0.1f,
+       0.2f,
+       0.8f,
+       0.9f,
+       0,
+       {0, 0, kW, kH, 0, 1}},
+      {"below the snapping grid",
+       5.5f + 1.0f / 1024,
+       4.5f,
+       25.5f + 1.0f / 1024,
+       18.5f,
+       0.1f,
+       0.2f,
+       0.8f,
+       0.9f,
+       0,
+       {0, 0, kW, kH, 0, 1}},
+      {"a pixel centre on the edges",
+       5.0f,
+       4.0f,
+       25.0f,
+       18.0f,
+       0.1f,
+       0.2f,
+       0.8f,
+       0.9f,
+       0,
+       {0, 0, kW, kH, 0, 1}},
+      {"clipped by the viewport",
+       5.5f,
+       4.5f,
+       25.5f,
+       18.5f,
+       0.1f,
+       0.2f,
+       0.8f,
+       0.9f,
+       0,
+       {9, 7, 10, 6, 0, 1}},
+      {"clipped by the target",
+       -6.5f,
+       30.5f,
+       14.5f,
+       60.5f,
+       0.1f,
+       0.2f,
+       0.8f,
+       0.9f,
+       0,
+       {0, 0, kW, kH, 0, 1}},
   };
   for (bool avx2 : {true, false})
     for (DWORD filter : {DWORD(D3DTEXF_POINT), DWORD(D3DTEXF_LINEAR)})
@@ -308,7 +404,8 @@ TEST(RasterFast, NearRectanglesAreDrawnAsTheGeneralRoutineDrawsThem) {
             worst = std::max(worst, ChannelDistance(general.At(x, y), fast.At(x, y)));
             drawn += general.At(x, y) != blank.At(x, y);
           }
-        EXPECT_LE(worst, filter == D3DTEXF_POINT ? 0 : 2) << sh.name << (avx2 ? ", avx2" : ", sse2");
+        EXPECT_LE(worst, filter == D3DTEXF_POINT ? 0 : 2)
+            << sh.name << (avx2 ? ", avx2" : ", sse2");
         EXPECT_GT(drawn, 0) << sh.name;
       }
   d3d8raster::detail::SetAvx2Allowed(true);
@@ -332,8 +429,9 @@ TEST(RasterFast, UnscaledTexelCentreQuadIsACopy) {
     d3d8raster::Draw(st, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
     for (int y = 0; y < kTex; ++y)
       for (int x = 0; x < kTex; ++x)
-        ASSERT_EQ(s.At(10 + x, 5 + y), d3d8raster::UnpackColor(f, tex.memory.data() + y * tex.texture.pitch +
-                                                                      x * d3d8raster::BytesPerPixel(f)))
+        ASSERT_EQ(s.At(10 + x, 5 + y),
+                  d3d8raster::UnpackColor(f, tex.memory.data() + y * tex.texture.pitch +
+                                                 x * d3d8raster::BytesPerPixel(f)))
             << "format " << f << " texel " << x << "," << y;
   }
 }

@@ -63,8 +63,11 @@ TEST(RasterLine, RectangleOutlineStripAndClipping) {
   // The engine's outline rectangle: a strip of 4 through the corners and back to the start.
   Surface s(24, 24, D3DFMT_A8R8G8B8);
   DrawShapes(s, ShapeState(24, 24), D3DPT_LINESTRIP, 4,
-             {{10, 10, 0, 1, kWhite}, {20, 10, 0, 1, kWhite}, {20, 15, 0, 1, kWhite},
-              {10, 15, 0, 1, kWhite}, {10, 10, 0, 1, kWhite}});
+             {{10, 10, 0, 1, kWhite},
+              {20, 10, 0, 1, kWhite},
+              {20, 15, 0, 1, kWhite},
+              {10, 15, 0, 1, kWhite},
+              {10, 10, 0, 1, kWhite}});
   PixelSet expected;
   for (int x = 10; x <= 20; ++x) expected.insert({x, 10}), expected.insert({x, 15});
   for (int y = 10; y <= 15; ++y) expected.insert({10, y}), expected.insert({20, y});
@@ -102,7 +105,8 @@ TEST(RasterLine, PointsAreSquaresUnderTheFillRule) {
 }
 
 TEST(RasterLine, FillModesDrawVerticesEdgesOrInterior) {
-  const std::vector<ShapeVertex> tri = {{1, 1, 0, 1, kWhite}, {9, 1, 0, 1, kWhite}, {1, 9, 0, 1, kWhite}};
+  const std::vector<ShapeVertex> tri = {
+      {1, 1, 0, 1, kWhite}, {9, 1, 0, 1, kWhite}, {1, 9, 0, 1, kWhite}};
   auto st = ShapeState(12, 12);
 
   st.render[D3DRS_FILLMODE] = D3DFILL_POINT;
@@ -114,7 +118,8 @@ TEST(RasterLine, FillModesDrawVerticesEdgesOrInterior) {
   Surface w(12, 12, D3DFMT_A8R8G8B8);
   DrawShapes(w, st, D3DPT_TRIANGLELIST, 1, tri);
   PixelSet outline;
-  for (int i = 1; i <= 9; ++i) outline.insert({i, 1}), outline.insert({1, i}), outline.insert({i, 10 - i});
+  for (int i = 1; i <= 9; ++i)
+    outline.insert({i, 1}), outline.insert({1, i}), outline.insert({i, 10 - i});
   EXPECT_EQ(Lit(w), outline);
 
   st.render[D3DRS_FILLMODE] = D3DFILL_SOLID;
@@ -130,16 +135,18 @@ TEST(RasterLine, FlatShadingTakesEachPrimitivesFirstVertex) {
   // A strip of two triangles: triangle 0 takes vertex 0, triangle 1 vertex 1.
   {
     Surface s(16, 16, D3DFMT_A8R8G8B8);
-    DrawShapes(s, st, D3DPT_TRIANGLESTRIP, 2,
-               {{0, 0, 0, 1, red}, {12, 0, 0, 1, green}, {0, 12, 0, 1, blue}, {12, 12, 0, 1, grey}});
+    DrawShapes(
+        s, st, D3DPT_TRIANGLESTRIP, 2,
+        {{0, 0, 0, 1, red}, {12, 0, 0, 1, green}, {0, 12, 0, 1, blue}, {12, 12, 0, 1, grey}});
     EXPECT_EQ(s.At(2, 2), red);
     EXPECT_EQ(s.At(10, 10), green);
   }
   // A fan: triangle i takes vertex i + 1.
   {
     Surface s(16, 16, D3DFMT_A8R8G8B8);
-    DrawShapes(s, st, D3DPT_TRIANGLEFAN, 2,
-               {{0, 0, 0, 1, red}, {12, 0, 0, 1, green}, {12, 12, 0, 1, blue}, {0, 12, 0, 1, grey}});
+    DrawShapes(
+        s, st, D3DPT_TRIANGLEFAN, 2,
+        {{0, 0, 0, 1, red}, {12, 0, 0, 1, green}, {12, 12, 0, 1, blue}, {0, 12, 0, 1, grey}});
     EXPECT_EQ(s.At(9, 3), green);
     EXPECT_EQ(s.At(3, 9), blue);
   }
@@ -153,7 +160,8 @@ TEST(RasterLine, FlatShadingTakesEachPrimitivesFirstVertex) {
 
 TEST(RasterLine, GouraudShadingMatchesTheReference) {
   // Interpolated colours round to the nearest value; tolerance 1 per channel.
-  const TexVertex v[3] = {{1.5f, 2.25f, 0, 1, 0xFFFF0000, 0, 0}, {30.75f, 6, 0, 1, 0x8000FF00, 0, 0},
+  const TexVertex v[3] = {{1.5f, 2.25f, 0, 1, 0xFFFF0000, 0, 0},
+                          {30.75f, 6, 0, 1, 0x8000FF00, 0, 0},
                           {8, 29.5f, 0, 1, 0x200000FF, 0, 0}};
   auto st = ShapeState(32, 32);
   st.stage[0][D3DTSS_COLOROP] = D3DTOP_SELECTARG2;
@@ -163,7 +171,8 @@ TEST(RasterLine, GouraudShadingMatchesTheReference) {
   reference::Picture ref(32, 32, 0);
   reference::State rst;
   rst.colorOp = rst.alphaOp = 3;
-  reference::DrawTriangle(&ref, rst, reference::Texture{}, ToReference(v[0]), ToReference(v[1]), ToReference(v[2]));
+  reference::DrawTriangle(&ref, rst, reference::Texture{}, ToReference(v[0]), ToReference(v[1]),
+                          ToReference(v[2]));
   int covered = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {

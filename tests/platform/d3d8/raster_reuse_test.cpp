@@ -59,7 +59,8 @@ Surface Patterned(D3DFORMAT format = D3DFMT_A8R8G8B8) {
   Surface s(kW, kH, format);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
-      d3d8raster::PackColor(format, 0x80000000u | (0x030507u * static_cast<uint32_t>(x + 3 * y)), s.PixelAddress(x, y));
+      d3d8raster::PackColor(format, 0x80000000u | (0x030507u * static_cast<uint32_t>(x + 3 * y)),
+                            s.PixelAddress(x, y));
   return s;
 }
 
@@ -99,76 +100,89 @@ TEST(RasterReuse, AStateChangeBetweenTwoDrawsTakesEffect) {
   } cases[] = {
       {"blend factors", [](auto* s) { s->render[D3DRS_DESTBLEND] = D3DBLEND_ONE; }, true},
       {"blending off", [](auto* s) { s->render[D3DRS_ALPHABLENDENABLE] = FALSE; }, true},
-      {"texture factor", [](auto* s) {
+      {"texture factor",
+       [](auto* s) {
          s->render[D3DRS_TEXTUREFACTOR] = 0x80402010;
          s->stage[0][D3DTSS_COLORARG2] = D3DTA_TFACTOR;
-       }, true},
-      {"only the texture factor", [](auto* s) { s->render[D3DRS_TEXTUREFACTOR] = 0x80402010; }, true, kTexFvf, false},
-      {"alpha test", [](auto* s) {
+       },
+       true},
+      {"only the texture factor", [](auto* s) { s->render[D3DRS_TEXTUREFACTOR] = 0x80402010; },
+       true, kTexFvf, false},
+      {"alpha test",
+       [](auto* s) {
          s->render[D3DRS_ALPHATESTENABLE] = TRUE;
          s->render[D3DRS_ALPHAREF] = 0x80;
          s->render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
-       }, true},
+       },
+       true},
       {"colour operation", [](auto* s) { s->stage[0][D3DTSS_COLOROP] = D3DTOP_ADD; }, true},
       {"filter", [](auto* s) { s->stage[0][D3DTSS_MAGFILTER] = D3DTEXF_LINEAR; }, true},
       {"address mode", [](auto* s) { s->stage[0][D3DTSS_ADDRESSU] = D3DTADDRESS_MIRROR; }, true},
       {"another texture of the same size", [&fx](auto* s) { s->textures[0] = fx.b.texture; }, true},
-      {"a texture of another size and format", [&fx](auto* s) { s->textures[0] = fx.wide.texture; }, true},
+      {"a texture of another size and format", [&fx](auto* s) { s->textures[0] = fx.wide.texture; },
+       true},
       {"texture unbound", [](auto* s) { s->textures[0] = d3d8raster::Texture{}; }, true},
-      {"second stage enabled", [](auto* s) {
+      {"second stage enabled",
+       [](auto* s) {
          s->stage[1][D3DTSS_COLOROP] = D3DTOP_SELECTARG2;
          s->stage[1][D3DTSS_COLORARG2] = D3DTA_TFACTOR;
          s->render[D3DRS_TEXTUREFACTOR] = 0xFF00FF00;
-       }, true},
+       },
+       true},
       {"viewport", [](auto* s) { s->viewport = D3DVIEWPORT8{4, 3, 20, 10, 0.0f, 1.0f}; }, true},
       {"cull mode", [](auto* s) { s->render[D3DRS_CULLMODE] = D3DCULL_CW; }, true},
       {"fill mode", [](auto* s) { s->render[D3DRS_FILLMODE] = D3DFILL_WIREFRAME; }, true},
       {"vertices without texture coordinates", [](auto*) {}, true, kShapeFvf},
       {"fog", [](auto* s) { s->render[D3DRS_FOGENABLE] = TRUE; }, true},
       // Nothing here is read by the pipeline: it stays.
-      {"fog colour without fog", [](auto* s) { s->render[D3DRS_FOGSTART] = 0x3F000000; }, false, kTexFvf, false},
-      {"disabled second stage's arguments", [](auto* s) { s->stage[1][D3DTSS_COLORARG1] = D3DTA_TFACTOR; }, false, kTexFvf, false},
-      {"texture of a disabled stage", [&fx](auto* s) { s->textures[1] = fx.b.texture; }, false, kTexFvf, false},
+      {"fog colour without fog", [](auto* s) { s->render[D3DRS_FOGSTART] = 0x3F000000; }, false,
+       kTexFvf, false},
+      {"disabled second stage's arguments",
+       [](auto* s) { s->stage[1][D3DTSS_COLORARG1] = D3DTA_TFACTOR; }, false, kTexFvf, false},
+      {"texture of a disabled stage", [&fx](auto* s) { s->textures[1] = fx.b.texture; }, false,
+       kTexFvf, false},
   };
   TexVertex q[4];
   Quad(q, 2.5f, 1.5f, 30.5f, 25.5f, 0xC0FFA040, 0.1f, 0.05f, 1.3f, 0.9f);
   // Snapshots without a generation are compared; with one (as the device keeps them), each
   // change comes with a new generation.
   for (bool generations : {false, true})
-  for (bool fast : {true, false}) {
-    d3d8raster::detail::SetFastPaths(fast);
-    for (const Case& c : cases) {
-      auto base = fx.Base();
-      auto changed = fx.Base();
-      c.change(&changed);
-      if (generations) {
-        base.generation = d3d8raster::NextGeneration();
-        changed.generation = d3d8raster::NextGeneration();
-      }
-      Surface unchanged = Patterned(), expected = Patterned();
-      Unsettle();
-      DrawQuad(base, &unchanged, q);
-      Unsettle();
-      DrawQuad(changed, &expected, q, c.fvf);
+    for (bool fast : {true, false}) {
+      d3d8raster::detail::SetFastPaths(fast);
+      for (const Case& c : cases) {
+        auto base = fx.Base();
+        auto changed = fx.Base();
+        c.change(&changed);
+        if (generations) {
+          base.generation = d3d8raster::NextGeneration();
+          changed.generation = d3d8raster::NextGeneration();
+        }
+        Surface unchanged = Patterned(), expected = Patterned();
+        Unsettle();
+        DrawQuad(base, &unchanged, q);
+        Unsettle();
+        DrawQuad(changed, &expected, q, c.fvf);
 
-      Surface s = Patterned();
-      DrawQuad(base, &s, q);
-      const std::vector<BYTE> before = s.memory;
-      const uint64_t compiles = d3d8raster::detail::PipelineCompiles();
-      DrawQuad(changed, &s, q, c.fvf);
-      const std::string what = std::string(c.name) + (fast ? ", fast" : ", general") +
-                               (generations ? ", generations" : "");
-      EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, c.recompiles ? 1u : 0u) << what;
-      // The second draw, over the first, as the lone draw of the changed state over the same.
-      Surface lone = Patterned();
-      lone.memory = before;
-      lone.target.bits = lone.memory.data();
-      Unsettle();
-      DrawQuad(changed, &lone, q, c.fvf);
-      EXPECT_TRUE(s.memory == lone.memory) << what;
-      EXPECT_EQ(expected.memory != unchanged.memory, c.visible) << what << ": whether the change shows";
+        Surface s = Patterned();
+        DrawQuad(base, &s, q);
+        const std::vector<BYTE> before = s.memory;
+        const uint64_t compiles = d3d8raster::detail::PipelineCompiles();
+        DrawQuad(changed, &s, q, c.fvf);
+        const std::string what = std::string(c.name) + (fast ? ", fast" : ", general") +
+                                 (generations ? ", generations" : "");
+        EXPECT_EQ(d3d8raster::detail::PipelineCompiles() - compiles, c.recompiles ? 1u : 0u)
+            << what;
+        // The second draw, over the first, as the lone draw of the changed state over the same.
+        Surface lone = Patterned();
+        lone.memory = before;
+        lone.target.bits = lone.memory.data();
+        Unsettle();
+        DrawQuad(changed, &lone, q, c.fvf);
+        EXPECT_TRUE(s.memory == lone.memory) << what;
+        EXPECT_EQ(expected.memory != unchanged.memory, c.visible)
+            << what << ": whether the change shows";
+      }
     }
-  }
   d3d8raster::detail::SetFastPaths(true);
 }
 
@@ -219,22 +233,29 @@ TEST(RasterReuse, AxisTablesAreSharedOnlyWhereTheyAreTheSame) {
   struct Draw {
     const char* name;
     const d3d8raster::Texture* texture;
-    float x, y;          // top left corner of a 12 x 10 quad
-    float u0, u1;        // horizontal mapping (v runs 0.1 .. 0.6)
+    float x, y;    // top left corner of a 12 x 10 quad
+    float u0, u1;  // horizontal mapping (v runs 0.1 .. 0.6)
     DWORD addressU, filter;
-    int reused;          // of its two tables (columns, rows), how many earlier draws made
+    int reused;  // of its two tables (columns, rows), how many earlier draws made
   } draws[] = {
       {"first", &big.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 0},
-      {"moved by whole pixels", &big.texture, 20.5f, 15.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 2},
-      {"a smaller texture", &small.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 0},
-      {"as tall, narrower", &narrow.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 2},
+      {"moved by whole pixels", &big.texture, 20.5f, 15.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP,
+       D3DTEXF_POINT, 2},
+      {"a smaller texture", &small.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT,
+       0},
+      {"as tall, narrower", &narrow.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP,
+       D3DTEXF_POINT, 2},
       {"another mapping", &big.texture, 1.5f, 1.5f, 0.2f, 0.6f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 1},
-      {"moved by a sub-pixel step", &big.texture, 1.75f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 1},
+      {"moved by a sub-pixel step", &big.texture, 1.75f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP,
+       D3DTEXF_POINT, 1},
       {"linear", &big.texture, 1.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0},
       {"linear, moved", &big.texture, 25.5f, 3.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 2},
-      {"outside, wrapped", &big.texture, 1.5f, 1.5f, -0.4f, 0.3f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 1},
-      {"outside, clamped", &big.texture, 1.5f, 1.5f, -0.4f, 0.3f, D3DTADDRESS_CLAMP, D3DTEXF_POINT, 1},
-      {"partly off the target", &big.texture, -5.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP, D3DTEXF_POINT, 1},
+      {"outside, wrapped", &big.texture, 1.5f, 1.5f, -0.4f, 0.3f, D3DTADDRESS_WRAP, D3DTEXF_POINT,
+       1},
+      {"outside, clamped", &big.texture, 1.5f, 1.5f, -0.4f, 0.3f, D3DTADDRESS_CLAMP, D3DTEXF_POINT,
+       1},
+      {"partly off the target", &big.texture, -5.5f, 1.5f, 0.1f, 0.5f, D3DTADDRESS_WRAP,
+       D3DTEXF_POINT, 1},
   };
   for (bool avx2 : {true, false}) {
     d3d8raster::detail::SetAvx2Allowed(avx2);
@@ -254,12 +275,14 @@ TEST(RasterReuse, AxisTablesAreSharedOnlyWhereTheyAreTheSame) {
       DrawQuad(st, &general, q);
       d3d8raster::detail::SetFastPaths(true);
       const std::string what = std::string(d.name) + (avx2 ? ", avx2" : ", sse2");
-      EXPECT_EQ(after.located + after.reused - before.located - before.reused, 2u) << what << ": a rectangle";
+      EXPECT_EQ(after.located + after.reused - before.located - before.reused, 2u)
+          << what << ": a rectangle";
       // The second kernel pass finds every table of the first: both locate alike.
       EXPECT_EQ(after.reused - before.reused, avx2 ? static_cast<uint64_t>(d.reused) : 2u) << what;
       int worst = 0;
       for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) worst = std::max(worst, ChannelDistance(fast.At(x, y), general.At(x, y)));
+        for (int x = 0; x < kW; ++x)
+          worst = std::max(worst, ChannelDistance(fast.At(x, y), general.At(x, y)));
       EXPECT_LE(worst, d.filter == D3DTEXF_POINT ? 0 : 2) << what;
     }
   }

@@ -30,8 +30,11 @@ struct Scene {
     rst.blend = true;
     rst.srcBlend = src;
     rst.destBlend = dst;
-    const reference::Vertex rv[4] = {ToReference(v[0]), ToReference(v[1]), ToReference(v[2]), ToReference(v[3])};
-    reference::DrawFan(&ref, rst, ReferenceTexture(tex.texture.width, tex.texture.height, argb, true, false), rv, 4);
+    const reference::Vertex rv[4] = {ToReference(v[0]), ToReference(v[1]), ToReference(v[2]),
+                                     ToReference(v[3])};
+    reference::DrawFan(&ref, rst,
+                       ReferenceTexture(tex.texture.width, tex.texture.height, argb, true, false),
+                       rv, 4);
   }
 
   void ExpectMatch(const char* what) {
@@ -98,7 +101,8 @@ TEST(RasterScene, BackgroundSpritesRotatedSpriteAndGlow) {
   const int spots[][2] = {{4, 4}, {30, 10}, {50, 40}, {88, 60}, {-8, 30}};
   for (int i = 0; i < 5; ++i) {
     const int x = spots[i][0], y = spots[i][1], frame = (i & 1) * 16;
-    EngineQuad(q, x, y, x + 16, y + 16, frame, 0, frame + 16, 16, 32, 16, i == 2 ? 0x80FFFFFF : 0xE0FF8060);
+    EngineQuad(q, x, y, x + 16, y + 16, frame, 0, frame + 16, 16, 32, 16,
+               i == 2 ? 0x80FFFFFF : 0xE0FF8060);
     scene.Draw(q, sheet, sheetPixels, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   }
   scene.ExpectMatch("sprites");

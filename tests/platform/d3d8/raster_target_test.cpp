@@ -41,7 +41,8 @@ TEST(RasterTarget, FillClipsToTheSurface) {
   Surface s(6, 4, D3DFMT_R5G6B5, 0);
   d3d8raster::Fill(s.target, RECT{4, -3, 100, 2}, 0xFFFFFFFF);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(s.Raw16(x, y), (x >= 4 && y < 2) ? 0xFFFF : 0) << x << "," << y;
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(s.Raw16(x, y), (x >= 4 && y < 2) ? 0xFFFF : 0) << x << "," << y;
   d3d8raster::Fill(s.target, RECT{3, 3, 1, 1}, 0xFFFFFFFF);  // empty: nothing
   for (int y = 0; y < 4; ++y)
     for (int i = 12; i < s.target.pitch; ++i) EXPECT_EQ(s.memory[y * s.target.pitch + i], 0xCD);
@@ -96,7 +97,8 @@ TEST(RasterTarget, BlendingIntoSixteenBitTargetsReadsTheWidenedDestination) {
   ASSERT_EQ(s.Raw16(0, 0), 0x8430);
   TexVertex q[4];
   Quad(q, -0.5f, -0.5f, 3.5f, 3.5f, 0x80FFFFFF);
-  d3d8raster::Draw(EngineState(4, 4), s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+  d3d8raster::Draw(EngineState(4, 4), s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex),
+                   kTexFvf);
   EXPECT_EQ(s.Raw16(2, 2), 24 << 11 | 48 << 5 | 24);
 
   Surface a(4, 4, D3DFMT_A4R4G4B4, 0);
@@ -138,7 +140,7 @@ TEST(RasterTarget, DepthIsTestedOnlyWhileEnabled) {
   quad(0.5f, 0xFFFF0000, s);
   EXPECT_EQ(s.At(3, 3), 0xFFFF0000u);
   EXPECT_EQ(depthAt(3, 3), 0x8000);  // 0.5 x 65535 rounded
-  quad(0.75f, 0xFF0000FF, s);      // behind: rejected
+  quad(0.75f, 0xFF0000FF, s);        // behind: rejected
   EXPECT_EQ(s.At(3, 3), 0xFFFF0000u);
   st.render[D3DRS_ZWRITEENABLE] = FALSE;
   quad(0.25f, 0xFFFFFFFF, s);  // in front: drawn, depth kept

@@ -23,11 +23,13 @@ struct FormatBits {
   D3DFORMAT format;
   int a, r, g, b;
 };
+// clang-format off
 constexpr FormatBits kFormats[] = {
     {D3DFMT_A8R8G8B8, 8, 8, 8, 8}, {D3DFMT_X8R8G8B8, 0, 8, 8, 8}, {D3DFMT_R5G6B5, 0, 5, 6, 5},
     {D3DFMT_X1R5G5B5, 0, 5, 5, 5}, {D3DFMT_A1R5G5B5, 1, 5, 5, 5}, {D3DFMT_A4R4G4B4, 4, 4, 4, 4},
     {D3DFMT_X4R4G4B4, 0, 4, 4, 4},
 };
+// clang-format on
 
 // The 8-bit value of an n-bit channel value (bit replication), and of a missing channel.
 int Widen(int v, int bits) {
@@ -90,7 +92,8 @@ TEST(RasterTexture, PointAndLinearSamplingAtKnownPositions) {
     for (int x = 0; x < 4; ++x) {
       const int v = c.expected[x];
       EXPECT_LE(ChannelDistance(s.At(x, 0), 0xFF000000u | (v << 16) | (v << 8) | v), 1)
-          << "filter " << c.filter << " address " << c.address << " x " << x << " got " << std::hex << s.At(x, 0);
+          << "filter " << c.filter << " address " << c.address << " x " << x << " got " << std::hex
+          << s.At(x, 0);
     }
   }
 }
@@ -103,10 +106,11 @@ TEST(RasterTexture, WrapRepeatsAndClampExtendsBeyondTheTexture) {
     Surface s(8, 1, D3DFMT_A8R8G8B8);
     TexVertex q[4];
     Quad(q, -0.5f, -0.5f, 7.5f, 0.5f, 0xFFFFFFFF, 0, 0, 2, 1);
-    d3d8raster::Draw(CopyState(8, 1, tex.texture, D3DTEXF_POINT, address), s.target, D3DPT_TRIANGLEFAN,
-                     2, q, sizeof(TexVertex), kTexFvf);
+    d3d8raster::Draw(CopyState(8, 1, tex.texture, D3DTEXF_POINT, address), s.target,
+                     D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(static_cast<int>(s.At(x, 0) & 0xff), address == D3DTADDRESS_WRAP ? wrap[x] : clamp[x])
+      EXPECT_EQ(static_cast<int>(s.At(x, 0) & 0xff),
+                address == D3DTADDRESS_WRAP ? wrap[x] : clamp[x])
           << "address " << address << " x " << x;
   }
 }
@@ -133,14 +137,17 @@ TEST(RasterTexture, PerspectiveCorrectCoordinatesMatchTheReference) {
   std::vector<D3DCOLOR> argb(256);
   for (int i = 0; i < 256; ++i) argb[i] = ((i / 16 + i % 16) & 1) ? 0xFFF0C020 : 0xFF102080;
   TextureData tex(16, 16, D3DFMT_A8R8G8B8, argb);
-  const TexVertex v[4] = {{2, 2, 0, 1.0f, 0xFFFFFFFF, 0, 0}, {60, 10, 0, 0.25f, 0xFFFFFFFF, 1, 0},
-                          {60, 54, 0, 0.25f, 0xFFFFFFFF, 1, 1}, {2, 62, 0, 1.0f, 0xFFFFFFFF, 0, 1}};
+  const TexVertex v[4] = {{2, 2, 0, 1.0f, 0xFFFFFFFF, 0, 0},
+                          {60, 10, 0, 0.25f, 0xFFFFFFFF, 1, 0},
+                          {60, 54, 0, 0.25f, 0xFFFFFFFF, 1, 1},
+                          {2, 62, 0, 1.0f, 0xFFFFFFFF, 0, 1}};
   Surface s(64, 64, D3DFMT_A8R8G8B8);
-  d3d8raster::Draw(CopyState(64, 64, tex.texture, D3DTEXF_LINEAR), s.target, D3DPT_TRIANGLEFAN, 2, v,
-                   sizeof(TexVertex), kTexFvf);
+  d3d8raster::Draw(CopyState(64, 64, tex.texture, D3DTEXF_LINEAR), s.target, D3DPT_TRIANGLEFAN, 2,
+                   v, sizeof(TexVertex), kTexFvf);
   reference::Picture ref(64, 64, 0);
   reference::State rst;
-  const reference::Vertex rv[4] = {ToReference(v[0]), ToReference(v[1]), ToReference(v[2]), ToReference(v[3])};
+  const reference::Vertex rv[4] = {ToReference(v[0]), ToReference(v[1]), ToReference(v[2]),
+                                   ToReference(v[3])};
   reference::DrawFan(&ref, rst, ReferenceTexture(16, 16, argb, true, false), rv, 4);
   int differing = 0;
   for (int y = 0; y < 64; ++y)

@@ -111,7 +111,8 @@ TEST(RasterTransform, CubeCornersLandOnProjectedPixels) {
   DrawWorld(s, target, D3DPT_POINTLIST, 8, corners);
   const int expected[][2] = {{16, 48}, {24, 40}, {16, 16}, {24, 24},
                              {48, 48}, {40, 40}, {48, 16}, {40, 24}};
-  for (const auto& e : expected) EXPECT_EQ(target.At(e[0], e[1]), 0xFFFFFFFFu) << e[0] << "," << e[1];
+  for (const auto& e : expected)
+    EXPECT_EQ(target.At(e[0], e[1]), 0xFFFFFFFFu) << e[0] << "," << e[1];
   EXPECT_EQ(target.Count(0xFFFFFFFF), 8);
 }
 
@@ -120,8 +121,10 @@ TEST(RasterTransform, NearPlaneKeepsOnlyTheFrontPart) {
   // (columns 16..31 of 32) is in front of the near plane.
   d3d8raster::DrawState s = WorldState(32, 32);
   s.vertex.projection = Ortho(2, 2, 0, 10);
-  std::vector<WorldVertex> q = {{-1, 1, -1, 0xFFFF0000}, {1, 1, 1, 0xFFFF0000},
-                                {1, -1, 1, 0xFFFF0000}, {-1, -1, -1, 0xFFFF0000}};
+  std::vector<WorldVertex> q = {{-1, 1, -1, 0xFFFF0000},
+                                {1, 1, 1, 0xFFFF0000},
+                                {1, -1, 1, 0xFFFF0000},
+                                {-1, -1, -1, 0xFFFF0000}};
   Surface target(32, 32, D3DFMT_X8R8G8B8);
   DrawWorld(s, target, D3DPT_TRIANGLEFAN, 2, q);
   for (int y : {0, 15, 31}) {
@@ -136,8 +139,8 @@ TEST(RasterTransform, NearPlaneKeepsOnlyTheFrontPart) {
   s = WorldState(64, 64);
   s.vertex.projection = Perspective(M_PI / 2, 1.0, 1.0, 100.0);
   Surface persp(64, 64, D3DFMT_X8R8G8B8);
-  std::vector<WorldVertex> floor = {{-1, -1, -5, 0xFF00FF00}, {1, -1, 50, 0xFF00FF00},
-                                    {-1, -1, 50, 0xFF00FF00}};
+  std::vector<WorldVertex> floor = {
+      {-1, -1, -5, 0xFF00FF00}, {1, -1, 50, 0xFF00FF00}, {-1, -1, 50, 0xFF00FF00}};
   DrawWorld(s, persp, D3DPT_TRIANGLELIST, 1, floor);
   int drawn = 0;
   for (int y = 0; y < 64; ++y)
@@ -180,7 +183,8 @@ TEST(RasterTransform, DepthOrdersOverlappingQuadsEitherWay) {
 
 TEST(RasterTransform, CullingFollowsTheScreenWinding) {
   // (-1, 1), (1, 1), (-1, -1) runs clockwise seen from the viewer; the reverse order does not.
-  const std::vector<WorldVertex> cw = {{-1, 1, 1, 0xFFFFFFFF}, {1, 1, 1, 0xFFFFFFFF}, {-1, -1, 1, 0xFFFFFFFF}};
+  const std::vector<WorldVertex> cw = {
+      {-1, 1, 1, 0xFFFFFFFF}, {1, 1, 1, 0xFFFFFFFF}, {-1, -1, 1, 0xFFFFFFFF}};
   const std::vector<WorldVertex> ccw = {cw[0], cw[2], cw[1]};
   struct Case {
     DWORD cull;
@@ -293,7 +297,8 @@ TEST(RasterTransform, ViewportMapsDepthAndPosition) {
   EXPECT_EQ(target.Count(0xFFFFFFFF), 1);
   EXPECT_EQ(depth.At(16, 8), static_cast<WORD>(0.5 * 65535.0 + 0.5));
   // The points beyond the far plane and in front of the near plane are dropped.
-  DrawWorld(s, target, D3DPT_POINTLIST, 2, {{0.5f, 0, 2.5f, 0xFF00FF00}, {0.5f, 0, -0.5f, 0xFF00FF00}});
+  DrawWorld(s, target, D3DPT_POINTLIST, 2,
+            {{0.5f, 0, 2.5f, 0xFF00FF00}, {0.5f, 0, -0.5f, 0xFF00FF00}});
   EXPECT_EQ(target.Count(0xFF00FF00), 0);
 }
 

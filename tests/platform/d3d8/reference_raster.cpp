@@ -40,7 +40,8 @@ Rgba Sample(const Texture& t, float u, float v) {
   y -= 0.5f;
   int x0 = int(std::floor(x)), y0 = int(std::floor(y));
   float fx = x - x0, fy = y - y0;
-  Rgba a = Texel(t, x0, y0), b = Texel(t, x0 + 1, y0), c = Texel(t, x0, y0 + 1), d = Texel(t, x0 + 1, y0 + 1);
+  Rgba a = Texel(t, x0, y0), b = Texel(t, x0 + 1, y0), c = Texel(t, x0, y0 + 1),
+       d = Texel(t, x0 + 1, y0 + 1);
   auto mix = [&](float pa, float pb, float pc, float pd) {
     return Round((pa * (1 - fx) + pb * fx) * (1 - fy) + (pc * (1 - fx) + pd * fx) * fy);
   };
@@ -50,10 +51,8 @@ Rgba Sample(const Texture& t, float u, float v) {
 
 Rgba Argument(uint32_t arg, Rgba diffuse, Rgba texture, Rgba tfactor) {
   switch (arg & 15) {
-    case 2:
-      return texture;
-    case 3:
-      return tfactor;
+    case 2: return texture;
+    case 3: return tfactor;
     default:  // DIFFUSE, and CURRENT, which is the diffuse colour on the first stage
       return diffuse;
   }
@@ -73,8 +72,7 @@ float Operation(uint32_t op, float x1, float x2) {
       return Clamp(x1 + x2);
     case 10:  // SUBTRACT
       return Clamp(x1 - x2);
-    default:
-      return x1;
+    default: return x1;
   }
 }
 
@@ -96,7 +94,8 @@ float Factor(uint32_t f, float sc, float dc, const Rgba& s, const Rgba& d, bool 
 }
 
 float BlendChannel(const State& st, float sc, float dc, const Rgba& s, const Rgba& d, bool alpha) {
-  float fs = Factor(st.srcBlend, sc, dc, s, d, alpha), fd = Factor(st.destBlend, sc, dc, s, d, alpha);
+  float fs = Factor(st.srcBlend, sc, dc, s, d, alpha),
+        fd = Factor(st.destBlend, sc, dc, s, d, alpha);
   float v;
   switch (st.blendOp) {
     case 2: v = sc * fs - dc * fd; break;
@@ -155,23 +154,28 @@ void DrawTriangle(Picture* pic, const State& st, const Texture& tex, const Verte
 
       double w0 = e0 / area * a.rhw, w1 = e1 / area * b.rhw, w2 = e2 / area * c.rhw;
       double sum = w0 + w1 + w2;
-      auto interp = [&](float fa, float fb, float fc) { return float((w0 * fa + w1 * fb + w2 * fc) / sum); };
+      auto interp = [&](float fa, float fb, float fc) {
+        return float((w0 * fa + w1 * fb + w2 * fc) / sum);
+      };
       Rgba ca = FromArgb(a0.diffuse), cb = FromArgb(b.diffuse), cc = FromArgb(c.diffuse);
-      Rgba diffuse = st.flat ? ca
-                             : Rgba{Round(interp(ca.r, cb.r, cc.r)), Round(interp(ca.g, cb.g, cc.g)),
-                                    Round(interp(ca.b, cb.b, cc.b)), Round(interp(ca.a, cb.a, cc.a))};
+      Rgba diffuse = st.flat
+                         ? ca
+                         : Rgba{Round(interp(ca.r, cb.r, cc.r)), Round(interp(ca.g, cb.g, cc.g)),
+                                Round(interp(ca.b, cb.b, cc.b)), Round(interp(ca.a, cb.a, cc.a))};
       float u = interp(a.u, b.u, c.u), v = interp(a.v, b.v, c.v);
       Rgba texel = Sample(tex, u, v);
       Rgba tf = FromArgb(st.tfactor);
 
       Rgba src = diffuse;
       if (st.colorOp != 1) {
-        Rgba x1 = Argument(st.colorArg1, diffuse, texel, tf), x2 = Argument(st.colorArg2, diffuse, texel, tf);
+        Rgba x1 = Argument(st.colorArg1, diffuse, texel, tf),
+             x2 = Argument(st.colorArg2, diffuse, texel, tf);
         src.r = Operation(st.colorOp, x1.r, x2.r);
         src.g = Operation(st.colorOp, x1.g, x2.g);
         src.b = Operation(st.colorOp, x1.b, x2.b);
         if (st.alphaOp != 1) {
-          Rgba y1 = Argument(st.alphaArg1, diffuse, texel, tf), y2 = Argument(st.alphaArg2, diffuse, texel, tf);
+          Rgba y1 = Argument(st.alphaArg1, diffuse, texel, tf),
+               y2 = Argument(st.alphaArg2, diffuse, texel, tf);
           src.a = Operation(st.alphaOp, y1.a, y2.a);
         }
       }
@@ -180,8 +184,10 @@ void DrawTriangle(Picture* pic, const State& st, const Texture& tex, const Verte
       uint32_t& out = pic->argb[static_cast<size_t>(y) * pic->width + x];
       if (st.blend) {
         Rgba d = FromArgb(out);
-        src = Rgba{BlendChannel(st, src.r, d.r, src, d, false), BlendChannel(st, src.g, d.g, src, d, false),
-                   BlendChannel(st, src.b, d.b, src, d, false), BlendChannel(st, src.a, d.a, src, d, true)};
+        src = Rgba{BlendChannel(st, src.r, d.r, src, d, false),
+                   BlendChannel(st, src.g, d.g, src, d, false),
+                   BlendChannel(st, src.b, d.b, src, d, false),
+                   BlendChannel(st, src.a, d.a, src, d, true)};
       }
       out = ToArgb(src);
     }

@@ -20,7 +20,8 @@ struct Vertex {
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> argb;  // row-major, width * height
-  Picture(int w, int h, uint32_t fill) : width(w), height(h), argb(static_cast<size_t>(w) * h, fill) {}
+  Picture(int w, int h, uint32_t fill)
+      : width(w), height(h), argb(static_cast<size_t>(w) * h, fill) {}
   uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * width + x]; }
 };
 
@@ -49,6 +50,7 @@ void DrawTriangle(Picture* picture, const State& state, const Texture& texture, 
                   const Vertex& b, const Vertex& c);
 
 // A quad drawn as the fan (v0, v1, v2), (v0, v2, v3) in the order the device draws a fan.
-void DrawFan(Picture* picture, const State& state, const Texture& texture, const Vertex* v, int count);
+void DrawFan(Picture* picture, const State& state, const Texture& texture, const Vertex* v,
+             int count);
 
 }  // namespace reference

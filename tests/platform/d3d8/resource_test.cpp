@@ -22,9 +22,9 @@ struct FormatCase {
   D3DFORMAT format;
   int bytes;
 };
-const FormatCase kColorFormats[] = {{D3DFMT_A8R8G8B8, 4}, {D3DFMT_X8R8G8B8, 4}, {D3DFMT_R5G6B5, 2},
-                                    {D3DFMT_X1R5G5B5, 2}, {D3DFMT_A1R5G5B5, 2}, {D3DFMT_A4R4G4B4, 2},
-                                    {D3DFMT_X4R4G4B4, 2}};
+const FormatCase kColorFormats[] = {
+    {D3DFMT_A8R8G8B8, 4}, {D3DFMT_X8R8G8B8, 4}, {D3DFMT_R5G6B5, 2},  {D3DFMT_X1R5G5B5, 2},
+    {D3DFMT_A1R5G5B5, 2}, {D3DFMT_A4R4G4B4, 2}, {D3DFMT_X4R4G4B4, 2}};
 
 // Writes a distinct value into every pixel of a locked w x h area, then reads it back through a
 // second lock: any overlap of rows or a wrong pitch shows up. A texture level neither checks the
@@ -37,7 +37,8 @@ void CheckLockLayout(IDirect3DSurface8* surface, UINT w, UINT h, int bytes, bool
   for (UINT y = 0; y < h; ++y)
     for (UINT x = 0; x < w; ++x) {
       const uint32_t v = (y * 131 + x * 7 + 1) & (bytes == 4 ? 0xFFFFFFFFu : 0xFFFFu);
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes, &v, static_cast<size_t>(bytes));
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes, &v,
+                  static_cast<size_t>(bytes));
     }
   ASSERT_EQ(surface->UnlockRect(), D3D_OK);
 
@@ -88,7 +89,8 @@ TEST_F(ResourceTest, EveryKindLocksInEveryFormat) {
     ASSERT_EQ(device_->CreateImageSurface(w, h, f.format, &surface), D3D_OK);
     CheckLockLayout(surface, w, h, f.bytes, false);
     EXPECT_EQ(surface->Release(), 0u);
-    ASSERT_EQ(device_->CreateRenderTarget(w, h, f.format, D3DMULTISAMPLE_NONE, TRUE, &surface), D3D_OK);
+    ASSERT_EQ(device_->CreateRenderTarget(w, h, f.format, D3DMULTISAMPLE_NONE, TRUE, &surface),
+              D3D_OK);
     CheckLockLayout(surface, w, h, f.bytes, false);
     EXPECT_EQ(surface->Release(), 0u);
   }
@@ -105,7 +107,8 @@ TEST_F(ResourceTest, EveryKindLocksInEveryFormat) {
 TEST_F(ResourceTest, SurfacesThatCannotBeLocked) {
   D3DLOCKED_RECT locked{};
   IDirect3DSurface8* depth = nullptr;
-  ASSERT_EQ(device_->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+  ASSERT_EQ(device_->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth),
+            D3D_OK);
   EXPECT_EQ(depth->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
   D3DSURFACE_DESC desc{};
   depth->GetDesc(&desc);
@@ -114,7 +117,9 @@ TEST_F(ResourceTest, SurfacesThatCannotBeLocked) {
   depth->Release();
 
   IDirect3DSurface8* target = nullptr;
-  ASSERT_EQ(device_->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &target), D3D_OK);
+  ASSERT_EQ(
+      device_->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &target),
+      D3D_OK);
   EXPECT_EQ(target->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
   target->Release();
 
@@ -131,12 +136,17 @@ TEST_F(ResourceTest, SurfacesThatCannotBeLocked) {
 
 TEST_F(ResourceTest, CreationRulesOfTextures) {
   IDirect3DTexture8* t = nullptr;
-  EXPECT_EQ(device_->CreateTexture(0, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->CreateTexture(8192, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->CreateTexture(16, 16, 1, 0, D3DFMT_R8G8B8, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t),
+  EXPECT_EQ(device_->CreateTexture(0, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t),
             D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->CreateTexture(16, 16, 6, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateTexture(8192, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateTexture(16, 16, 1, 0, D3DFMT_R8G8B8, D3DPOOL_DEFAULT, &t),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                   D3DPOOL_MANAGED, &t),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateTexture(16, 16, 6, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t),
+            D3DERR_INVALIDCALL);
   EXPECT_EQ(t, nullptr);
 
   // Level 0 asks for the whole chain.
@@ -149,7 +159,9 @@ TEST_F(ResourceTest, CreationRulesOfTextures) {
   EXPECT_EQ(t->GetLevelDesc(5, &desc), D3DERR_INVALIDCALL);
   t->Release();
 
-  ASSERT_EQ(device_->CreateTexture(32, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &t), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(32, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                   D3DPOOL_DEFAULT, &t),
+            D3D_OK);
   t->GetLevelDesc(0, &desc);
   EXPECT_EQ(desc.Usage, D3DUSAGE_RENDERTARGET);
   t->Release();
@@ -162,8 +174,10 @@ TEST_F(ResourceTest, PowerOfTwoAndSquareOnlyCaps) {
   platform::testing::SetAdapterCaps(D3DDEVTYPE_HAL, caps);
   device_ = MakeWindowedDevice();
   IDirect3DTexture8* t = nullptr;
-  EXPECT_EQ(device_->CreateTexture(640, 480, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->CreateTexture(1024, 512, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateTexture(640, 480, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &t),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateTexture(1024, 512, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &t),
+            D3DERR_INVALIDCALL);
   ASSERT_EQ(device_->CreateTexture(1024, 1024, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &t), D3D_OK);
   t->Release();
 }
@@ -177,19 +191,26 @@ TEST_F(ResourceTest, DefaultPoolConsumesTheTextureMemoryBudget) {
   IDirect3DTexture8* managed = nullptr;
   IDirect3DSurface8* target = nullptr;
   IDirect3DSurface8* depth = nullptr;
-  ASSERT_EQ(device_->CreateTexture(256, 256, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &video), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(256, 256, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &video),
+            D3D_OK);
   EXPECT_EQ(device_->GetAvailableTextureMem(), (4u << 20) - 131072);
-  ASSERT_EQ(device_->CreateTexture(256, 256, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_SYSTEMMEM, &backup), D3D_OK);
-  ASSERT_EQ(device_->CreateTexture(256, 256, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &managed), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(256, 256, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_SYSTEMMEM, &backup),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(256, 256, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &managed),
+            D3D_OK);
   EXPECT_EQ(device_->GetAvailableTextureMem(), (4u << 20) - 131072);
-  ASSERT_EQ(device_->CreateRenderTarget(128, 128, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
-  ASSERT_EQ(device_->CreateDepthStencilSurface(128, 128, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+  ASSERT_EQ(
+      device_->CreateRenderTarget(128, 128, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target),
+      D3D_OK);
+  ASSERT_EQ(device_->CreateDepthStencilSurface(128, 128, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth),
+            D3D_OK);
   EXPECT_EQ(device_->GetAvailableTextureMem(), (4u << 20) - 131072 - 65536 - 32768);
 
   // More than the budget still creates (the report bottoms out at 0), so that a program can
   // measure and shrink.
   IDirect3DTexture8* big = nullptr;
-  ASSERT_EQ(device_->CreateTexture(2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &big), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &big),
+            D3D_OK);
   EXPECT_EQ(device_->GetAvailableTextureMem(), 0u);
   big->Release();
 
@@ -265,6 +286,7 @@ TEST_F(ResourceTest, CopyRectsCopiesAndRejectsRectanglesOutOfRange) {
     RECT rect;
     POINT at;
   };
+  // clang-format off
   const Case bad[] = {
       {"source past the right edge", {4, 0, 9, 2}, {0, 0}},
       {"source above the top", {0, -1, 2, 2}, {0, 0}},
@@ -274,6 +296,7 @@ TEST_F(ResourceTest, CopyRectsCopiesAndRejectsRectanglesOutOfRange) {
       {"destination left of 0", {0, 0, 2, 2}, {-1, 0}},
       {"destination at the largest coordinate", {0, 0, 2, 2}, {0, 0x7FFFFFFF}},
   };
+  // clang-format on
   for (const Case& c : bad) {
     // A good rectangle first: nothing may be written when any rectangle is bad.
     const RECT rects[2] = {{0, 0, 1, 1}, c.rect};
@@ -310,9 +333,12 @@ TEST_F(ResourceTest, CopyRectsCopiesAndRejectsRectanglesOutOfRange) {
 TEST_F(ResourceTest, UpdateTextureSendsTheDirtyRegion) {
   IDirect3DTexture8* backup = nullptr;
   IDirect3DTexture8* video = nullptr;
-  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &backup), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &backup),
+            D3D_OK);
   // Dynamic, so that the test can read it back.
-  ASSERT_EQ(device_->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video), D3D_OK);
+  ASSERT_EQ(
+      device_->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video),
+      D3D_OK);
   auto fill = [](IDirect3DTexture8* t, uint32_t value, DWORD flags) {
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(t->LockRect(0, &locked, nullptr, flags), D3D_OK);

@@ -29,6 +29,7 @@ struct Case {
   Expect pixels[3];
 };
 
+// clang-format off
 const Case kCases[] = {
     {"A8R8G8B8 into X8R8G8B8: the bytes as they are, alpha byte too",
      {4, 1, D3DFMT_A8R8G8B8}, {4, 1, D3DFMT_X8R8G8B8}, false, D3D_OK,
@@ -55,6 +56,7 @@ const Case kCases[] = {
     {"larger source without a level of the destination's size", {4, 1, D3DFMT_A8R8G8B8},
      {3, 1, D3DFMT_A8R8G8B8}, false, D3DERR_INVALIDCALL, {{0, 0, 0, kBefore}, {0, 2, 2, kBefore}, {0, 1, 1, kBefore}}},
 };
+// clang-format on
 
 using TextureUpdateTest = D3D8Test;
 
@@ -64,12 +66,12 @@ TEST_F(TextureUpdateTest, MismatchedTexturesCopyWhatTheyCan) {
     SCOPED_TRACE(c.what);
     IDirect3DTexture8* source = nullptr;
     IDirect3DTexture8* dest = nullptr;
-    ASSERT_EQ(device_->CreateTexture(c.source.size, c.source.size, c.source.levels, 0, c.source.format,
-                                     D3DPOOL_SYSTEMMEM, &source),
+    ASSERT_EQ(device_->CreateTexture(c.source.size, c.source.size, c.source.levels, 0,
+                                     c.source.format, D3DPOOL_SYSTEMMEM, &source),
               D3D_OK);
     // Dynamic, so that the test can fill and read it.
-    ASSERT_EQ(device_->CreateTexture(c.dest.size, c.dest.size, c.dest.levels, D3DUSAGE_DYNAMIC, c.dest.format,
-                                     D3DPOOL_DEFAULT, &dest),
+    ASSERT_EQ(device_->CreateTexture(c.dest.size, c.dest.size, c.dest.levels, D3DUSAGE_DYNAMIC,
+                                     c.dest.format, D3DPOOL_DEFAULT, &dest),
               D3D_OK);
     for (UINT i = 0; i < c.source.levels; ++i) FillLevel(source, i, kSource[i]);
     for (UINT i = 0; i < c.dest.levels; ++i) FillLevel(dest, i, kBefore);
@@ -81,7 +83,8 @@ TEST_F(TextureUpdateTest, MismatchedTexturesCopyWhatTheyCan) {
     EXPECT_EQ(device_->UpdateTexture(source, dest), c.result);
     if (c.sourceLocked) source->UnlockRect(0);
     for (const Expect& e : c.pixels)
-      EXPECT_EQ(LevelPixel(dest, e.level, e.x, e.y), e.value) << "level " << e.level << " at " << e.x << "," << e.y;
+      EXPECT_EQ(LevelPixel(dest, e.level, e.x, e.y), e.value)
+          << "level " << e.level << " at " << e.x << "," << e.y;
     source->Release();
     dest->Release();
   }

@@ -26,7 +26,8 @@ class TransformDeviceTest : public D3D8Test {
     return v;
   }
   void DrawQuad(DWORD color) {
-    const WorldVertex q[4] = {{-1, 1, 1, color}, {1, 1, 1, color}, {1, -1, 1, color}, {-1, -1, 1, color}};
+    const WorldVertex q[4] = {
+        {-1, 1, 1, color}, {1, 1, 1, color}, {1, -1, 1, color}, {-1, -1, 1, color}};
     ASSERT_EQ(device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE), S_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, q, sizeof(WorldVertex)), S_OK);
   }

@@ -26,8 +26,8 @@ class ImageFiles : public d3dx8test::DeviceTest {
   IDirect3DSurface8* Load(const std::string& path, UINT w, UINT h, D3DFORMAT format,
                           DWORD filter = D3DX_FILTER_NONE, D3DCOLOR key = 0) {
     IDirect3DSurface8* s = Surface(w, h, format);
-    last_ = D3DXLoadSurfaceFromFileA(s, nullptr, nullptr, path.c_str(), nullptr, filter, key,
-                                     &info_);
+    last_ =
+        D3DXLoadSurfaceFromFileA(s, nullptr, nullptr, path.c_str(), nullptr, filter, key, &info_);
     return s;
   }
   HRESULT last_ = E_FAIL;
@@ -44,6 +44,7 @@ TEST_F(ImageFiles, InformationOfEachKind) {
     D3DFORMAT format;
     D3DXIMAGE_FILEFORMAT fileFormat;
   };
+  // clang-format off
   const Case cases[] = {
       {"p1.bmp", MakeBmp(pic, 1, false, palette, indices), D3DFMT_P8, D3DXIFF_BMP},
       {"p4.bmp", MakeBmp(pic, 4, false, palette, indices), D3DFMT_P8, D3DXIFF_BMP},
@@ -55,6 +56,7 @@ TEST_F(ImageFiles, InformationOfEachKind) {
       {"o.png", d3dx8test::MakePng(pic, false), D3DFMT_R8G8B8, D3DXIFF_PNG},
       {"j.jpg", d3dx8test::MakeJpeg(pic), D3DFMT_R8G8B8, D3DXIFF_JPG},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ASSERT_FALSE(c.bytes.empty()) << c.name;
     D3DXIMAGE_INFO info{};
@@ -73,6 +75,7 @@ TEST_F(ImageFiles, InformationOfEachKind) {
 
 TEST_F(ImageFiles, EveryKindLoadsTheSamePixels) {
   const Argb pic = Sample();
+  // clang-format off
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
       {"s24.bmp", MakeBmp(pic, 24)},
       {"s24top.bmp", MakeBmp(pic, 24, true)},
@@ -80,6 +83,7 @@ TEST_F(ImageFiles, EveryKindLoadsTheSamePixels) {
       {"s.png", d3dx8test::MakePng(pic, false)},
       {"sa.png", d3dx8test::MakePng(pic, true)},
   };
+  // clang-format on
   for (const auto& [name, bytes] : files) {
     // A larger surface: what the picture does not cover is transparent black.
     IDirect3DSurface8* s = Load(Write(name, bytes), 4, 3, D3DFMT_A8R8G8B8);
@@ -103,8 +107,8 @@ TEST_F(ImageFiles, JpegComesCloseToItsPicture) {
       uint32_t got = Pixel(s, x, y, 4), want = pic.pixels[y * 16 + x];
       EXPECT_EQ(got >> 24, 0xFFu);
       for (int shift = 0; shift < 24; shift += 8)
-        EXPECT_NEAR(static_cast<int>((got >> shift) & 255),
-                    static_cast<int>((want >> shift) & 255), 12)
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 255), static_cast<int>((want >> shift) & 255),
+                    12)
             << x << "," << y;
     }
 }
@@ -139,7 +143,8 @@ TEST_F(ImageFiles, SixteenBitTargetsWithAndWithoutDither) {
   const std::string path = Write("grey.bmp", MakeBmp(grey, 24));
   IDirect3DSurface8* plain = Load(path, 4, 4, D3DFMT_R5G6B5, D3DX_FILTER_NONE);
   ASSERT_EQ(last_, D3D_OK);
-  IDirect3DSurface8* dithered = Load(path, 4, 4, D3DFMT_R5G6B5, D3DX_FILTER_NONE | D3DX_FILTER_DITHER);
+  IDirect3DSurface8* dithered =
+      Load(path, 4, 4, D3DFMT_R5G6B5, D3DX_FILTER_NONE | D3DX_FILTER_DITHER);
   ASSERT_EQ(last_, D3D_OK);
   int up = 0;
   for (int y = 0; y < 4; ++y)
@@ -156,6 +161,7 @@ TEST_F(ImageFiles, SixteenBitTargetsWithAndWithoutDither) {
     D3DFORMAT format;
     uint32_t want;  // for the opaque pixel 0xFF8040C0, no dither
   };
+  // clang-format off
   const Case cases[] = {
       {D3DFMT_A1R5G5B5, 0x8000u | 16u << 10 | 8u << 5 | 24u},
       {D3DFMT_X1R5G5B5, 0x8000u | 16u << 10 | 8u << 5 | 24u},
@@ -163,6 +169,7 @@ TEST_F(ImageFiles, SixteenBitTargetsWithAndWithoutDither) {
       {D3DFMT_X4R4G4B4, 0xF000u | 8u << 8 | 4u << 4 | 12u},
       {D3DFMT_R5G6B5, 16u << 11 | 16u << 5 | 24u},
   };
+  // clang-format on
   const std::string one = Write("one.png", d3dx8test::MakePng(Argb{1, 1, {0xFF8040C0}}, true));
   for (const auto& c : cases) {
     IDirect3DSurface8* s = Load(one, 1, 1, c.format);
@@ -170,7 +177,8 @@ TEST_F(ImageFiles, SixteenBitTargetsWithAndWithoutDither) {
     EXPECT_EQ(Pixel(s, 0, 0, 2), c.want) << c.format;
   }
   // Translucent alpha: A1 keeps the bit only from 128 up, A4 narrows it.
-  const std::string half = Write("half.png", d3dx8test::MakePng(Argb{2, 1, {0x7F000000, 0x80FFFFFF}}, true));
+  const std::string half =
+      Write("half.png", d3dx8test::MakePng(Argb{2, 1, {0x7F000000, 0x80FFFFFF}}, true));
   IDirect3DSurface8* a1 = Load(half, 2, 1, D3DFMT_A1R5G5B5);
   EXPECT_EQ(Pixel(a1, 0, 0, 2), 0u);
   EXPECT_EQ(Pixel(a1, 1, 0, 2), 0xFFFFu);
@@ -217,8 +225,8 @@ TEST_F(ImageFiles, SmallerSurfacesClipAndRectanglesAreChecked) {
   EXPECT_EQ(Pixel(s, 2, 2, 4), pic.pixels[5]);
   // Point stretching of one pixel over the whole surface.
   RECT corner{0, 0, 1, 1};
-  ASSERT_EQ(D3DXLoadSurfaceFromFileA(s, nullptr, nullptr, path.c_str(), &corner, D3DX_FILTER_POINT, 0,
-                                     nullptr),
+  ASSERT_EQ(D3DXLoadSurfaceFromFileA(s, nullptr, nullptr, path.c_str(), &corner, D3DX_FILTER_POINT,
+                                     0, nullptr),
             D3D_OK);
   EXPECT_EQ(Pixel(s, 3, 3, 4), pic.pixels[0]);
   // Formats the loader does not write.
@@ -240,6 +248,7 @@ TEST_F(ImageFiles, DamagedFilesAreRefused) {
     return out;
   };
   auto cut = [&](size_t keep) { return std::vector<uint8_t>(good.begin(), good.begin() + keep); };
+  // clang-format off
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
       {"truncated rows", cut(good.size() - 1)},
       {"truncated header", cut(30)},
@@ -256,6 +265,7 @@ TEST_F(ImageFiles, DamagedFilesAreRefused) {
          return png;
        }()},
   };
+  // clang-format on
   for (const auto& [what, bytes] : cases) {
     const std::string path = Write("bad.img", bytes);
     D3DXIMAGE_INFO info{};

@@ -117,6 +117,7 @@ TEST(D3DXMath, PlanesFromPointsAndLineIntersections) {
     bool hits;
     float x, y, z;
   };
+  // clang-format off
   const Case cases[] = {
       {"crossing segment", {1, 2, 0}, {1, 2, 10}, true, 1, 2, 5},
       {"slanted", {0, 0, 0}, {2, 4, 10}, true, 1, 2, 5},
@@ -124,6 +125,7 @@ TEST(D3DXMath, PlanesFromPointsAndLineIntersections) {
       {"parallel", {0, 0, 0}, {1, 1, 0}, false, 0, 0, 0},
       {"inside the plane", {0, 0, 5}, {1, 0, 5}, false, 0, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     D3DXVECTOR3 out(-9, -9, -9);
@@ -154,6 +156,7 @@ TEST(D3DXMath, BoxBoundProbe) {
     D3DXVECTOR3 pos, dir;
     BOOL hit;
   };
+  // clang-format off
   const Case cases[] = {
       {"straight in", {0, 0, -5}, {0, 0, 1}, TRUE},
       {"pointing away", {0, 0, -5}, {0, 0, -1}, FALSE},
@@ -164,6 +167,7 @@ TEST(D3DXMath, BoxBoundProbe) {
       {"parallel outside a slab", {0, 2, -5}, {0, 0, 1}, FALSE},
       {"grazing a face", {1, 0, -5}, {0, 0, 1}, TRUE},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(D3DXBoxBoundProbe(&lo, &hi, &c.pos, &c.dir), c.hit) << c.what;
   }

@@ -56,7 +56,8 @@ TEST(D3DXMathTransform, SlerpTakesTheShorterArcAndPlanesNormalise) {
   D3DXQUATERNION a, b;
   D3DXQuaternionSlerp(&a, &identity, &quarter, 0.5f);
   D3DXQuaternionSlerp(&b, &identity, &negated, 0.5f);  // the same rotation: the same halfway
-  const float s = std::sin(static_cast<float>(M_PI / 8)), c = std::cos(static_cast<float>(M_PI / 8));
+  const float s = std::sin(static_cast<float>(M_PI / 8)),
+              c = std::cos(static_cast<float>(M_PI / 8));
   EXPECT_NEAR(a.y, s, 1e-6f);
   EXPECT_NEAR(a.w, c, 1e-6f);
   EXPECT_NEAR(b.y, s, 1e-6f);

@@ -38,8 +38,8 @@ void DeviceTest::SetUp() {
   wc.lpfnWndProc = &WindowProc;
   wc.lpszClassName = "d3dx8test";
   RegisterClassA(&wc);
-  window_ = CreateWindowExA(0, "d3dx8test", "d3dx8test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48,
-                            nullptr, nullptr, nullptr, nullptr);
+  window_ = CreateWindowExA(0, "d3dx8test", "d3dx8test", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr,
+                            nullptr, nullptr, nullptr);
   ASSERT_NE(window_, nullptr);
   module_ = LoadLibraryA("D3D8.DLL");
   ASSERT_NE(module_, nullptr);
@@ -66,8 +66,8 @@ void DeviceTest::RecreateDevice() {
   p.SwapEffect = D3DSWAPEFFECT_COPY;
   p.hDeviceWindow = window_;
   p.Windowed = TRUE;
-  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                               &p, &device_),
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p,
+                               &device_),
             D3D_OK);
 }
 
@@ -110,7 +110,8 @@ std::vector<uint8_t> MakeBmp(const Argb& picture, int bits, bool topDown,
   Put32(out, offBits);
   Put32(out, 40);
   Put32(out, picture.width);
-  Put32(out, topDown ? static_cast<uint32_t>(-static_cast<int32_t>(picture.height)) : picture.height);
+  Put32(out,
+        topDown ? static_cast<uint32_t>(-static_cast<int32_t>(picture.height)) : picture.height);
   Put16(out, 1);
   Put16(out, bits);
   Put32(out, 0);
@@ -142,9 +143,7 @@ std::vector<uint8_t> MakeBmp(const Argb& picture, int bits, bool topDown,
           line[3 * x + 1] = static_cast<uint8_t>(v >> 8);
           line[3 * x + 2] = static_cast<uint8_t>(v >> 16);
           break;
-        default:
-          std::memcpy(&line[4 * x], &v, 4);
-          break;
+        default: std::memcpy(&line[4 * x], &v, 4); break;
       }
     }
     out.insert(out.end(), line.begin(), line.end());
@@ -169,7 +168,8 @@ std::vector<uint8_t> MakePng(const Argb& picture, bool alpha) {
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) return {};
   std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr)) return {};
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
+    return {};
   out.resize(size);
   return out;
 }

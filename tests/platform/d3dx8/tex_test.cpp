@@ -13,8 +13,8 @@ class CreateTexture : public DeviceTest {
  protected:
   void SetCaps(DWORD textureCaps, DWORD maxSide) {
     D3DCAPS8 caps = platform::testing::GetAdapterCaps(D3DDEVTYPE_HAL);
-    caps.TextureCaps = (caps.TextureCaps & ~(D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_SQUAREONLY)) |
-                       textureCaps;
+    caps.TextureCaps =
+        (caps.TextureCaps & ~(D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_SQUAREONLY)) | textureCaps;
     caps.MaxTextureWidth = caps.MaxTextureHeight = maxSide;
     platform::testing::SetAdapterCaps(D3DDEVTYPE_HAL, caps);
     RecreateDevice();
@@ -28,6 +28,7 @@ TEST_F(CreateTexture, SizesFollowTheCaps) {
     DWORD maxSide;
     UINT width, height, wantWidth, wantHeight;
   };
+  // clang-format off
   const Case cases[] = {
       {"any size", 0, 2048, 100, 60, 100, 60},
       {"powers of two", D3DPTEXTURECAPS_POW2, 2048, 100, 60, 128, 64},
@@ -37,6 +38,7 @@ TEST_F(CreateTexture, SizesFollowTheCaps) {
       {"clamped to the largest", D3DPTEXTURECAPS_POW2, 256, 640, 480, 256, 256},
       {"zero sides", 0, 2048, 0, 0, 1, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SetCaps(c.caps, c.maxSide);
     IDirect3DTexture8* texture = nullptr;
@@ -75,10 +77,10 @@ TEST_F(CreateTexture, ResourcesComeFromTheProgramsTable) {
             D3DERR_NOTFOUND);
 
   // A 2 x 1 24-bit BMP: blue, then red (rows bottom up, padded to 4 bytes, pixels B G R).
-  const uint8_t bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,               //
-                         40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  //
-                         8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    //
-                         255, 0, 0, 0, 0, 255, 0, 0};
+  const uint8_t bmp[] = {'B', 'M', 62, 0, 0, 0,   0, 0, 0, 0, 54, 0, 0, 0,                     //
+                         40,  0,   0,  0, 2, 0,   0, 0, 1, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,  //
+                         8,   0,   0,  0, 0, 0,   0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,  //
+                         255, 0,   0,  0, 0, 255, 0, 0};
   platform::AddProgramResource("two.bmp", RT_RCDATA, bmp, sizeof(bmp));
   platform::AddProgramResource("wave.bmp", "WAVE", bmp, sizeof(bmp));
   EXPECT_EQ(D3DXGetImageInfoFromResourceA(nullptr, "TWO.BMP", &info), D3D_OK);

@@ -56,8 +56,12 @@ class DirectInputTest : public ::testing::Test {
               S_OK);
     ASSERT_EQ(di_->Initialize(nullptr, DIRECTINPUT_VERSION), DI_OK);
     padObjects_ = PadObjects();
-    padFormat_ = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_ABSAXIS, sizeof(Pad),
-                  static_cast<DWORD>(padObjects_.size()), padObjects_.data()};
+    padFormat_ = {sizeof(DIDATAFORMAT),
+                  sizeof(DIOBJECTDATAFORMAT),
+                  DIDF_ABSAXIS,
+                  sizeof(Pad),
+                  static_cast<DWORD>(padObjects_.size()),
+                  padObjects_.data()};
   }
   void TearDown() override {
     for (auto* d : devices_) d->Release();
@@ -91,8 +95,8 @@ class DirectInputTest : public ::testing::Test {
     return out;
   }
 
-  IDirectInputDevice8A* Joystick(int index, DWORD cooperation = DISCL_EXCLUSIVE |
-                                                                DISCL_FOREGROUND) {
+  IDirectInputDevice8A* Joystick(int index,
+                                 DWORD cooperation = DISCL_EXCLUSIVE | DISCL_FOREGROUND) {
     const std::vector<GUID> guids = Joysticks();
     EXPECT_LT(index, static_cast<int>(guids.size()));
     IDirectInputDevice8A* j = nullptr;
@@ -224,9 +228,9 @@ TEST_F(DirectInputTest, CooperativeLevelRules) {
   IDirectInputDevice8A* k = nullptr;
   ASSERT_EQ(di_->CreateDevice(GUID_SysKeyboard, &k, nullptr), DI_OK);
   devices_.push_back(k);
-  EXPECT_EQ(k->SetCooperativeLevel(window_, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE |
-                                                DISCL_FOREGROUND),
-            DIERR_INVALIDPARAM);
+  EXPECT_EQ(
+      k->SetCooperativeLevel(window_, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND),
+      DIERR_INVALIDPARAM);
   EXPECT_EQ(k->SetCooperativeLevel(window_, DISCL_NONEXCLUSIVE), DIERR_INVALIDPARAM);
   EXPECT_EQ(k->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), E_HANDLE);
   EXPECT_EQ(k->Acquire(), DIERR_INVALIDPARAM);  // no data format yet
@@ -314,9 +318,10 @@ TEST_F(DirectInputTest, JoystickStateAxesButtonsAndHats) {
   EXPECT_EQ(pad.pov[0], 9000u);
 
   // Ranges: read by id, set for one axis or the whole device.
-  DIPROPRANGE range{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER),
-                     DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(1), DIPH_BYID},
-                    0, 0};
+  DIPROPRANGE range{
+      {sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(1), DIPH_BYID},
+      0,
+      0};
   ASSERT_EQ(j->GetProperty(DIPROP_RANGE, &range.diph), DI_OK);
   EXPECT_EQ(range.lMin, 0);
   EXPECT_EQ(range.lMax, 65535);
@@ -341,9 +346,10 @@ TEST_F(DirectInputTest, JoystickReadFailuresUnplugAndExclusiveUse) {
   pt::AddVirtualJoystick("pad", 2, 4, 0);
   pt::SetJoystickAxisRange(0, 0, 100, 100);
   IDirectInputDevice8A* j = Joystick(0);
-  DIPROPRANGE range{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER),
-                     DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), DIPH_BYID},
-                    0, 0};
+  DIPROPRANGE range{
+      {sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), DIPH_BYID},
+      0,
+      0};
   ASSERT_EQ(j->GetProperty(DIPROP_RANGE, &range.diph), DI_OK);
   EXPECT_EQ(range.lMin, 100);
   EXPECT_EQ(range.lMax, 100);
@@ -370,12 +376,18 @@ TEST(DirectInputKeys, DisplayScancodesBecomeKeyCodes) {
     int scancode;
     int dik;
   } const cases[] = {
-      {SDL_SCANCODE_Z, DIK_Z},         {SDL_SCANCODE_X, DIK_X},
-      {SDL_SCANCODE_C, DIK_C},         {SDL_SCANCODE_A, DIK_A},
-      {SDL_SCANCODE_LSHIFT, DIK_LSHIFT}, {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},
-      {SDL_SCANCODE_UP, DIK_UP},       {SDL_SCANCODE_LEFT, DIK_LEFT},
-      {SDL_SCANCODE_ESCAPE, DIK_ESCAPE}, {SDL_SCANCODE_F2, DIK_F2},
-      {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER}, {SDL_SCANCODE_INTERNATIONAL3, DIK_YEN},
+      {SDL_SCANCODE_Z, DIK_Z},
+      {SDL_SCANCODE_X, DIK_X},
+      {SDL_SCANCODE_C, DIK_C},
+      {SDL_SCANCODE_A, DIK_A},
+      {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+      {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},
+      {SDL_SCANCODE_UP, DIK_UP},
+      {SDL_SCANCODE_LEFT, DIK_LEFT},
+      {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},
+      {SDL_SCANCODE_F2, DIK_F2},
+      {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+      {SDL_SCANCODE_INTERNATIONAL3, DIK_YEN},
       {SDL_SCANCODE_UNKNOWN, 0},
   };
   for (const auto& c : cases)

@@ -40,17 +40,22 @@ TEST_F(MusicClassTest, LoaderReadsMemoryAndRelativeFilesAndRefusesOtherData) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("dmusic_" + std::to_string(getpid()));
   fs::create_directories(folder / "sub");
-  std::ofstream(folder / "sub" / "tune.mid", std::ios::binary).write(reinterpret_cast<const char*>(midi.data()), midi.size());
+  std::ofstream(folder / "sub" / "tune.mid", std::ios::binary)
+      .write(reinterpret_cast<const char*>(midi.data()), midi.size());
   std::ofstream(folder / "sub" / "note.txt") << "not music";
   const fs::path before = fs::current_path();
   fs::current_path(folder);
   std::u16string good = u"sub\\tune.mid", text = u"sub\\note.txt", missing = u"sub\\none.mid";
   object = nullptr;
-  EXPECT_EQ(loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, good.data(), &object), S_OK);
+  EXPECT_EQ(loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8,
+                                        good.data(), &object),
+            S_OK);
   ASSERT_NE(object, nullptr);
   static_cast<IDirectMusicSegment8*>(object)->Release();
-  EXPECT_TRUE(FAILED(loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, text.data(), &object)));
-  EXPECT_TRUE(FAILED(loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, missing.data(), &object)));
+  EXPECT_TRUE(FAILED(loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8,
+                                                 text.data(), &object)));
+  EXPECT_TRUE(FAILED(loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8,
+                                                 missing.data(), &object)));
   EXPECT_EQ(object, nullptr);
   fs::current_path(before);
   fs::remove_all(folder);
@@ -95,7 +100,8 @@ TEST_F(MusicClassTest, OnceEndsWithStatusZeroAndRepeatsWrapToTheBeginning) {
   Piece& loop = Make(Scale(2));
   Play(loop, DMUS_SEG_REPEAT_INFINITE);
   const std::vector<float> b = RenderAudio(5 * kQuarterFrames);
-  for (std::size_t q = 0; q < 5; ++q) EXPECT_EQ(KeyAt(b, q * kQuarterFrames + 10), ScaleKey(q % 2)) << q;
+  for (std::size_t q = 0; q < 5; ++q)
+    EXPECT_EQ(KeyAt(b, q * kQuarterFrames + 10), ScaleKey(q % 2)) << q;
   EXPECT_EQ(NextChange(b, 2 * kQuarterFrames, 60), 3 * kQuarterFrames);
   // Playing, never with the looping bit: the path's buffer itself does not loop.
   EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING);
@@ -135,7 +141,8 @@ TEST_F(MusicClassTest, ANewPrimarySegmentReplacesThePlayingOne) {
   IDirectMusicSegment8* second = FromMemory(File(0, kDivision, {other}));
   ASSERT_NE(second, nullptr);
   IDirectMusicSegmentState* state = nullptr;
-  EXPECT_EQ(p.performance->PlaySegmentEx(second, nullptr, nullptr, 0, 0, &state, nullptr, p.path), S_OK);
+  EXPECT_EQ(p.performance->PlaySegmentEx(second, nullptr, nullptr, 0, 0, &state, nullptr, p.path),
+            S_OK);
   const std::vector<float> mix = RenderAudio(2000);
   EXPECT_EQ(KeyAt(mix, 0), 100);
   EXPECT_EQ(NextChange(mix, 0, 100), 2000u);
@@ -152,24 +159,29 @@ TEST_F(MusicClassTest, ControlsFailTheNamedCallsOnce) {
   using platform::testing::DirectMusicCall;
   platform::testing::FailDirectMusicClass(CLSID_DirectMusicPerformance, REGDB_E_CLASSNOTREG);
   void* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicPerformance8,
-                             &object),
+  EXPECT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IDirectMusicPerformance8, &object),
             REGDB_E_CLASSNOTREG);
   platform::testing::FailDirectMusicCall(DirectMusicCall::kInitAudio);
   platform::testing::FailDirectMusicCall(DirectMusicCall::kCreateAudioPath);
   platform::testing::FailDirectMusicCall(DirectMusicCall::kGetObjectInPath);
-  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicPerformance8,
-                             &object),
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IDirectMusicPerformance8, &object),
             S_OK);
   auto* performance = static_cast<IDirectMusicPerformance8*>(object);
-  EXPECT_TRUE(FAILED(performance->InitAudio(&music_, &sound_, nullptr, 1, 64, DMUS_AUDIOF_ALL, nullptr)));
+  EXPECT_TRUE(
+      FAILED(performance->InitAudio(&music_, &sound_, nullptr, 1, 64, DMUS_AUDIOF_ALL, nullptr)));
   EXPECT_EQ(music_, nullptr);
-  EXPECT_EQ(performance->InitAudio(&music_, &sound_, nullptr, 1, 64, DMUS_AUDIOF_ALL, nullptr), S_OK);
+  EXPECT_EQ(performance->InitAudio(&music_, &sound_, nullptr, 1, 64, DMUS_AUDIOF_ALL, nullptr),
+            S_OK);
   IDirectMusicAudioPath8* path = nullptr;
   EXPECT_TRUE(FAILED(performance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_3D, 64, TRUE, &path)));
   ASSERT_EQ(performance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_3D, 64, TRUE, &path), S_OK);
-  EXPECT_TRUE(FAILED(path->GetObjectInPath(DMUS_PCHANNEL_ALL, DMUS_PATH_BUFFER, 0, GUID_NULL, 0, IID_IDirectSoundBuffer8, &object)));
-  ASSERT_EQ(path->GetObjectInPath(DMUS_PCHANNEL_ALL, DMUS_PATH_BUFFER, 0, GUID_NULL, 0, IID_IDirectSoundBuffer8, &object), S_OK);
+  EXPECT_TRUE(FAILED(path->GetObjectInPath(DMUS_PCHANNEL_ALL, DMUS_PATH_BUFFER, 0, GUID_NULL, 0,
+                                           IID_IDirectSoundBuffer8, &object)));
+  ASSERT_EQ(path->GetObjectInPath(DMUS_PCHANNEL_ALL, DMUS_PATH_BUFFER, 0, GUID_NULL, 0,
+                                  IID_IDirectSoundBuffer8, &object),
+            S_OK);
   static_cast<IDirectSoundBuffer8*>(object)->Release();
   path->Release();
   performance->CloseDown();

@@ -45,7 +45,8 @@ class MusicClassTest : public ::testing::Test {
     platform::testing::UseSquareWaveSynth(true);
     voices_ = platform::testing::AudioVoiceCount();
     void* object = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader8, &object),
+    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IDirectMusicLoader8, &object),
               S_OK);
     loader_ = static_cast<IDirectMusicLoader8*>(object);
   }
@@ -90,13 +91,15 @@ class MusicClassTest : public ::testing::Test {
                                IID_IDirectMusicPerformance8, &object),
               S_OK);
     p.performance = static_cast<IDirectMusicPerformance8*>(object);
-    EXPECT_EQ(p.performance->InitAudio(&music_, &sound_, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64,
-                                       DMUS_AUDIOF_ALL, nullptr),
+    EXPECT_EQ(
+        p.performance->InitAudio(&music_, &sound_, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64,
+                                 DMUS_AUDIOF_ALL, nullptr),
+        S_OK);
+    EXPECT_EQ(p.performance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_3D, 64, TRUE, &p.path),
               S_OK);
-    EXPECT_EQ(p.performance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_3D, 64, TRUE, &p.path), S_OK);
     object = nullptr;
-    EXPECT_EQ(p.path->GetObjectInPath(DMUS_PCHANNEL_ALL, DMUS_PATH_BUFFER, 0, GUID_NULL, 0, IID_IDirectSoundBuffer8,
-                                      &object),
+    EXPECT_EQ(p.path->GetObjectInPath(DMUS_PCHANNEL_ALL, DMUS_PATH_BUFFER, 0, GUID_NULL, 0,
+                                      IID_IDirectSoundBuffer8, &object),
               S_OK);
     p.buffer = static_cast<IDirectSoundBuffer8*>(object);
     p.segment = FromMemory(midi);
@@ -111,7 +114,9 @@ class MusicClassTest : public ::testing::Test {
     if (p.state) p.state->Release();
     p.state = nullptr;
     p.segment->SetRepeats(repeats);
-    EXPECT_EQ(p.performance->PlaySegmentEx(p.segment, nullptr, nullptr, 0, 0, &p.state, nullptr, p.path), S_OK);
+    EXPECT_EQ(
+        p.performance->PlaySegmentEx(p.segment, nullptr, nullptr, 0, 0, &p.state, nullptr, p.path),
+        S_OK);
   }
 
   static DWORD Status(const Piece& p) {

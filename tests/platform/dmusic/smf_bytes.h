@@ -18,8 +18,8 @@ inline Bytes Vlq(std::uint32_t v) {
 }
 
 inline Bytes Be32(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v)};
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
 // One event: its delta time, then its bytes as they stand in the file.
@@ -29,8 +29,8 @@ inline Bytes Ev(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes) 
   return out;
 }
 inline Bytes Tempo(std::uint32_t delta, std::uint32_t micros) {
-  return Ev(delta, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micros >> 16), static_cast<std::uint8_t>(micros >> 8),
-                    static_cast<std::uint8_t>(micros)});
+  return Ev(delta, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micros >> 16),
+                    static_cast<std::uint8_t>(micros >> 8), static_cast<std::uint8_t>(micros)});
 }
 inline Bytes End(std::uint32_t delta) { return Ev(delta, {0xFF, 0x2F, 0x00}); }
 
@@ -45,13 +45,15 @@ inline Bytes Chunk(const char* id, const Bytes& body) {
 }
 
 inline Bytes Header(std::uint16_t format, std::uint16_t tracks, std::uint16_t division) {
-  return Chunk("MThd", {0, static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(tracks >> 8),
-                        static_cast<std::uint8_t>(tracks), static_cast<std::uint8_t>(division >> 8),
-                        static_cast<std::uint8_t>(division)});
+  return Chunk("MThd",
+               {0, static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(tracks >> 8),
+                static_cast<std::uint8_t>(tracks), static_cast<std::uint8_t>(division >> 8),
+                static_cast<std::uint8_t>(division)});
 }
 
 // A file of the given tracks, each a list of events (End is not added).
-inline Bytes File(std::uint16_t format, std::uint16_t division, std::initializer_list<Bytes> tracks) {
+inline Bytes File(std::uint16_t format, std::uint16_t division,
+                  std::initializer_list<Bytes> tracks) {
   Bytes out = Header(format, static_cast<std::uint16_t>(tracks.size()), division);
   for (const Bytes& t : tracks) Append(out, Chunk("MTrk", t));
   return out;

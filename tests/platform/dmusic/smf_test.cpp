@@ -22,9 +22,9 @@ std::vector<std::uint8_t> Statuses(const SmfSong& s) {
 
 TEST(SmfReader, RunningStatusSysexAndMusicTime) {
   Bytes track;
-  Append(track, Ev(0, {0xC0, 5}));          // program change: one data byte
+  Append(track, Ev(0, {0xC0, 5}));  // program change: one data byte
   Append(track, Ev(0, {0x90, 60, 100}));
-  Append(track, Ev(48, {62, 90}));          // running status: another note on
+  Append(track, Ev(48, {62, 90}));                 // running status: another note on
   Append(track, Ev(0, {0xF0, 0x03, 1, 2, 0xF7}));  // sysex, skipped; it ends the running status
   Append(track, Ev(48, {0x80, 60, 0}));
   Append(track, Ev(0, {0xFF, 0x01, 0x02, 'h', 'i'}));  // text meta, skipped

@@ -46,7 +46,8 @@ TEST_F(SoundfontTest, NoteSoundsOnThePannedSideAndRendersAlike) {
   Play(q, 0);
   const std::vector<float> again = RenderAudio(kQuarterFrames);
   double diff = 0;
-  for (std::size_t i = 0; i < again.size() / 2; ++i) diff = std::max<double>(diff, std::fabs(again[2 * i] - first[2 * i]));
+  for (std::size_t i = 0; i < again.size() / 2; ++i)
+    diff = std::max<double>(diff, std::fabs(again[2 * i] - first[2 * i]));
   EXPECT_EQ(diff, 0.0);
 }
 

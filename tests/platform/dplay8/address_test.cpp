@@ -29,11 +29,12 @@ TEST_F(AddressTest, UrlForms) {
     std::u16string host;
   } cases[] = {
       {"x-directplay:/provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D", S_OK, true, 0, u""},
-      {"x-directplay:/provider={ebfe7ba0-628d-11d2-ae0f-006097b01411};port=2302;hostname=a.b",
-       S_OK, true, 2302, u"a.b"},
+      {"x-directplay:/provider={ebfe7ba0-628d-11d2-ae0f-006097b01411};port=2302;hostname=a.b", S_OK,
+       true, 2302, u"a.b"},
       {"x-directplay:/hostname=127.0.0.1#user data", S_OK, false, 0, u"127.0.0.1"},
       {"x-directplay:/", S_OK, false, 0, u""},
-      {"x-directplay://provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D", DPNERR_INVALIDURL, false, 0, u""},
+      {"x-directplay://provider=%7BEBFE7BA0-628D-11D2-AE0F-006097B01411%7D", DPNERR_INVALIDURL,
+       false, 0, u""},
       {"directplay:/port=1", DPNERR_INVALIDURL, false, 0, u""},
       {"x-directplay:/port=65536", DPNERR_INVALIDURL, false, 0, u""},
       {"x-directplay:/port=-1", DPNERR_INVALIDURL, false, 0, u""},
@@ -64,13 +65,17 @@ TEST_F(AddressTest, ComponentsAreCheckedAndReplaced) {
   IDirectPlay8Address* a = NewAddress(0);
   DWORD port = 47624;
   const WORD shortPort = 1;
-  EXPECT_EQ(a->AddComponent(DPNA_KEY_PORT, &shortPort, sizeof(shortPort), DPNA_DATATYPE_DWORD), DPNERR_INVALIDPARAM);
-  EXPECT_EQ(a->AddComponent(DPNA_KEY_PORT, &port, sizeof(port), DPNA_DATATYPE_STRING), DPNERR_INVALIDPARAM);
-  EXPECT_EQ(a->AddComponent(DPNA_KEY_HOSTNAME, u"abc", 3, DPNA_DATATYPE_STRING), DPNERR_INVALIDPARAM);
+  EXPECT_EQ(a->AddComponent(DPNA_KEY_PORT, &shortPort, sizeof(shortPort), DPNA_DATATYPE_DWORD),
+            DPNERR_INVALIDPARAM);
+  EXPECT_EQ(a->AddComponent(DPNA_KEY_PORT, &port, sizeof(port), DPNA_DATATYPE_STRING),
+            DPNERR_INVALIDPARAM);
+  EXPECT_EQ(a->AddComponent(DPNA_KEY_HOSTNAME, u"abc", 3, DPNA_DATATYPE_STRING),
+            DPNERR_INVALIDPARAM);
   EXPECT_EQ(a->AddComponent(DPNA_KEY_PORT, &port, sizeof(port), DPNA_DATATYPE_DWORD), S_OK);
   port = 2302;
   EXPECT_EQ(a->AddComponent(DPNA_KEY_PORT, &port, sizeof(port), DPNA_DATATYPE_DWORD), S_OK);
-  EXPECT_EQ(a->AddComponent(DPNA_KEY_HOSTNAME, "host.example", 13, DPNA_DATATYPE_STRING_ANSI), S_OK);
+  EXPECT_EQ(a->AddComponent(DPNA_KEY_HOSTNAME, "host.example", 13, DPNA_DATATYPE_STRING_ANSI),
+            S_OK);
   auto got = DirectPlayAddressOf(a);
   EXPECT_EQ(got.port, 2302u);
   EXPECT_EQ(got.hostname, u"host.example");
@@ -106,7 +111,8 @@ TEST_F(AddressTest, InjectedFailures) {
   platform::testing::FailDirectPlayCall(DirectPlayCall::kDuplicate, E_OUTOFMEMORY);
   EXPECT_EQ(a->BuildFromURLA(url), DPNERR_GENERIC);
   EXPECT_EQ(a->AddComponent(DPNA_KEY_HOSTNAME, u"h", 4, DPNA_DATATYPE_STRING), DPNERR_INVALIDPARAM);
-  EXPECT_EQ(a->AddComponent(DPNA_KEY_PORT, &port, 4, DPNA_DATATYPE_DWORD), S_OK);  // only the host name fails
+  EXPECT_EQ(a->AddComponent(DPNA_KEY_PORT, &port, 4, DPNA_DATATYPE_DWORD),
+            S_OK);  // only the host name fails
   EXPECT_EQ(a->Duplicate(&copy), E_OUTOFMEMORY);
   EXPECT_EQ(copy, nullptr);
   const auto got = DirectPlayAddressOf(a);

@@ -41,8 +41,8 @@ inline uint16_t FreePort() {
 // One message as a handler saw it.
 struct Seen {
   DWORD id;
-  DPNID player;     // create / destroy player, connect-complete's local player
-  HRESULT result;   // connect-complete, terminate
+  DPNID player;    // create / destroy player, connect-complete's local player
+  HRESULT result;  // connect-complete, terminate
   bool operator==(const Seen&) const = default;
 };
 
@@ -79,15 +79,21 @@ class Recorder {
     Seen s{id, 0, S_OK};
     HRESULT reply = S_OK;
     switch (id) {
-      case DPN_MSGID_CREATE_PLAYER: s.player = static_cast<DPNMSG_CREATE_PLAYER*>(message)->dpnidPlayer; break;
-      case DPN_MSGID_DESTROY_PLAYER: s.player = static_cast<DPNMSG_DESTROY_PLAYER*>(message)->dpnidPlayer; break;
+      case DPN_MSGID_CREATE_PLAYER:
+        s.player = static_cast<DPNMSG_CREATE_PLAYER*>(message)->dpnidPlayer;
+        break;
+      case DPN_MSGID_DESTROY_PLAYER:
+        s.player = static_cast<DPNMSG_DESTROY_PLAYER*>(message)->dpnidPlayer;
+        break;
       case DPN_MSGID_CONNECT_COMPLETE: {
         auto* m = static_cast<DPNMSG_CONNECT_COMPLETE*>(message);
         s.player = m->dpnidLocal;
         s.result = m->hResultCode;
         break;
       }
-      case DPN_MSGID_TERMINATE_SESSION: s.result = static_cast<DPNMSG_TERMINATE_SESSION*>(message)->hResultCode; break;
+      case DPN_MSGID_TERMINATE_SESSION:
+        s.result = static_cast<DPNMSG_TERMINATE_SESSION*>(message)->hResultCode;
+        break;
       case DPN_MSGID_INDICATE_CONNECT: reply = answer; break;
     }
     std::lock_guard<std::mutex> hold(lock_);
@@ -118,7 +124,8 @@ inline IDirectPlay8Address* NewAddress(DWORD port, const std::u16string& host = 
   address->BuildFromURLA(url);
   if (port) address->AddComponent(DPNA_KEY_PORT, &port, sizeof(port), DPNA_DATATYPE_DWORD);
   if (!host.empty())
-    address->AddComponent(DPNA_KEY_HOSTNAME, host.c_str(), DWORD((host.size() + 1) * 2), DPNA_DATATYPE_STRING);
+    address->AddComponent(DPNA_KEY_HOSTNAME, host.c_str(), DWORD((host.size() + 1) * 2),
+                          DPNA_DATATYPE_STRING);
   return address;
 }
 
@@ -134,22 +141,26 @@ inline DPN_APPLICATION_DESC Desc(const GUID& app, const char16_t* password) {
 }
 
 // Hosts on the peer (port 0: one the system picks) and returns Host's result.
-inline HRESULT HostOn(IDirectPlay8Peer* peer, DWORD port, const GUID& app, const char16_t* password) {
+inline HRESULT HostOn(IDirectPlay8Peer* peer, DWORD port, const GUID& app,
+                      const char16_t* password) {
   IDirectPlay8Address* device = NewAddress(port);
   DPN_APPLICATION_DESC desc = Desc(app, password);
   desc.dwFlags |= DPNSESSION_MIGRATE_HOST;
-  const HRESULT hr = peer->Host(&desc, &device, 1, nullptr, nullptr, nullptr, DPNHOST_OKTOQUERYFORADDRESSING);
+  const HRESULT hr =
+      peer->Host(&desc, &device, 1, nullptr, nullptr, nullptr, DPNHOST_OKTOQUERYFORADDRESSING);
   device->Release();
   return hr;
 }
 
 // Joins 127.0.0.1 (port 0: through the directory) and returns Connect's result.
-inline HRESULT JoinOn(IDirectPlay8Peer* peer, DWORD port, const GUID& app, const char16_t* password) {
+inline HRESULT JoinOn(IDirectPlay8Peer* peer, DWORD port, const GUID& app,
+                      const char16_t* password) {
   IDirectPlay8Address* host = NewAddress(port, u"127.0.0.1");
   IDirectPlay8Address* device = NewAddress(0);
   const DPN_APPLICATION_DESC desc = Desc(app, password);
-  const HRESULT hr = peer->Connect(&desc, host, device, nullptr, nullptr, nullptr, 0, nullptr,
-                                   nullptr, nullptr, DPNCONNECT_SYNC | DPNCONNECT_OKTOQUERYFORADDRESSING);
+  const HRESULT hr =
+      peer->Connect(&desc, host, device, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                    DPNCONNECT_SYNC | DPNCONNECT_OKTOQUERYFORADDRESSING);
   host->Release();
   device->Release();
   return hr;

@@ -37,8 +37,9 @@ TEST_F(SessionTest, HostAndJoinerSeeEachOtherComeAndGo) {
   EXPECT_NE(joinerId, hostId);
   EXPECT_EQ(joined[2], (Seen{kComplete, joinerId, S_OK}));
   ASSERT_TRUE(hostSide.WaitFor(3));
-  EXPECT_EQ(hostSide.Messages(), (std::vector<Seen>{{kCreate, hostId, S_OK}, {kIndicate, 0, S_OK},
-                                                     {kCreate, joinerId, S_OK}}));
+  EXPECT_EQ(hostSide.Messages(),
+            (std::vector<Seen>{
+                {kCreate, hostId, S_OK}, {kIndicate, 0, S_OK}, {kCreate, joinerId, S_OK}}));
 
   // The joiner leaves: both of its players go on its side, the joiner goes on the host's.
   ASSERT_EQ(joiner->Close(0), S_OK);
@@ -71,9 +72,10 @@ TEST_F(SessionTest, HostLeavingEndsTheJoinersSession) {
   joinSide.Clear();
   ASSERT_EQ(host->Close(0), S_OK);
   ASSERT_TRUE(joinSide.WaitFor(3));
-  EXPECT_EQ(joinSide.Messages(), (std::vector<Seen>{{kDestroy, hostId, S_OK},
-                                                     {kDestroy, joinerId, S_OK},
-                                                     {kTerminate, 0, DPNERR_HOSTTERMINATEDSESSION}}));
+  EXPECT_EQ(joinSide.Messages(),
+            (std::vector<Seen>{{kDestroy, hostId, S_OK},
+                               {kDestroy, joinerId, S_OK},
+                               {kTerminate, 0, DPNERR_HOSTTERMINATEDSESSION}}));
   // Nothing more to tell when the joiner closes afterwards.
   ASSERT_EQ(joiner->Close(0), S_OK);
   EXPECT_EQ(joinSide.Messages().size(), 3u);
@@ -88,7 +90,7 @@ TEST_F(SessionTest, RefusedJoinsReportWhy) {
     const char16_t* password;  // the joiner's; the host wants u"pw"
     HRESULT answer;            // the host handler's answer to indicate-connect
     HRESULT expected;
-    bool asked;                // the host's handler was asked
+    bool asked;  // the host's handler was asked
   } cases[] = {
       {"another application", kOtherApp, u"pw", S_OK, DPNERR_INVALIDAPPLICATION, false},
       {"wrong password", kApp, u"pX", S_OK, DPNERR_INVALIDPASSWORD, false},
@@ -103,10 +105,10 @@ TEST_F(SessionTest, RefusedJoinsReportWhy) {
     hostSide.Clear();
     Recorder joinSide;
     IDirectPlay8Peer* joiner = NewPeer(&joinSide);
-    EXPECT_EQ(JoinOn(joiner, DirectPlayHostPort(host), c.app, c.password),
-              c.expected) << c.what;
+    EXPECT_EQ(JoinOn(joiner, DirectPlayHostPort(host), c.app, c.password), c.expected) << c.what;
     EXPECT_EQ(joinSide.Messages(), (std::vector<Seen>{{kComplete, 0, c.expected}})) << c.what;
-    EXPECT_EQ(hostSide.Ids(), c.asked ? std::vector<DWORD>{kIndicate} : std::vector<DWORD>{}) << c.what;
+    EXPECT_EQ(hostSide.Ids(), c.asked ? std::vector<DWORD>{kIndicate} : std::vector<DWORD>{})
+        << c.what;
     joiner->Release();
   }
   host->Release();
@@ -189,7 +191,8 @@ TEST_F(SessionTest, HostAndDirectoryDropStrangersAndSilentCallers) {
       ASSERT_EQ(send(fd, s.bytes.data(), s.bytes.size(), 0), ssize_t(s.bytes.size()));
     }
     char c;
-    EXPECT_EQ(recv(fd, &c, 1, 0), 0) << "hung up on " << s.port << " after " << s.bytes.size() << " bytes";
+    EXPECT_EQ(recv(fd, &c, 1, 0), 0)
+        << "hung up on " << s.port << " after " << s.bytes.size() << " bytes";
     close(fd);
   }
   EXPECT_EQ(hostSide.Ids(), (std::vector<DWORD>{kCreate}));
@@ -220,7 +223,8 @@ TEST_F(SessionTest, CallsOutOfTurnOrWithoutWhatTheyNeed) {
   IDirectPlay8Address* noHost = NewAddress(5);
   const DPN_APPLICATION_DESC desc = Desc(kApp, nullptr);
   EXPECT_EQ(peer->Host(&desc, &bare, 1, nullptr, nullptr, nullptr, 0), DPNERR_INVALIDDEVICEADDRESS);
-  EXPECT_EQ(peer->Host(&desc, nullptr, 0, nullptr, nullptr, nullptr, 0), DPNERR_INVALIDDEVICEADDRESS);
+  EXPECT_EQ(peer->Host(&desc, nullptr, 0, nullptr, nullptr, nullptr, 0),
+            DPNERR_INVALIDDEVICEADDRESS);
   EXPECT_EQ(peer->Connect(&desc, noHost, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                           nullptr, DPNCONNECT_SYNC),
             DPNERR_INVALIDHOSTADDRESS);

@@ -32,7 +32,8 @@ std::vector<float> DecodeDirectly(const std::string& path) {
   float buf[4096];
   size_t done = 0;
   int r;
-  while ((r = mpg123_read(h, reinterpret_cast<unsigned char*>(buf), sizeof buf, &done)) == MPG123_OK ||
+  while ((r = mpg123_read(h, reinterpret_cast<unsigned char*>(buf), sizeof buf, &done)) ==
+             MPG123_OK ||
          r == MPG123_NEW_FORMAT || done > 0) {
     all.insert(all.end(), buf, buf + done / sizeof(float));
     if (r == MPG123_DONE) break;
@@ -66,7 +67,9 @@ class GraphTest : public ::testing::Test {
   // A graph with `path` rendered (the path given to RenderFile with backslashes).
   IGraphBuilder* Render(const std::string& path, HRESULT expect = S_OK) {
     void* p = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, &p), S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, &p),
+        S_OK);
     auto* graph = static_cast<IGraphBuilder*>(p);
     held_.push_back(graph);
     std::string engine_path = path;
@@ -82,7 +85,8 @@ class GraphTest : public ::testing::Test {
 
 double Rms(const std::vector<float>& out, std::size_t from, std::size_t to, int channel) {
   double sum = 0;
-  for (std::size_t i = from; i < to; ++i) sum += double(out[2 * i + channel]) * out[2 * i + channel];
+  for (std::size_t i = from; i < to; ++i)
+    sum += double(out[2 * i + channel]) * out[2 * i + channel];
   return std::sqrt(sum / double(to - from));
 }
 
@@ -108,7 +112,8 @@ TEST_F(GraphTest, Mp3PlaysAsLibmpg123DecodesItAndCompletes) {
     ASSERT_NEAR(out[2 * i], std::clamp(expected[i], -1.0f, 1.0f), 1e-6f) << i;
     ASSERT_EQ(out[2 * i], out[2 * i + 1]) << i;
   }
-  for (std::size_t i = expected.size(); i < expected.size() + 1000; ++i) ASSERT_EQ(out[2 * i], 0.0f);
+  for (std::size_t i = expected.size(); i < expected.size() + 1000; ++i)
+    ASSERT_EQ(out[2 * i], 0.0f);
 
   LONG code = 0;
   LONG_PTR p1 = 0, p2 = 0;
@@ -144,7 +149,9 @@ TEST_F(GraphTest, SeekingRateVolumeAndBalance) {
   EXPECT_NEAR(static_cast<double>(at), 0.75e7, 1e5);
   EXPECT_EQ(platform::testing::RenderAudio(100)[0], 0.0f);
   LONGLONG zero = 0;
-  ASSERT_EQ(seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+  ASSERT_EQ(seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr,
+                                  AM_SEEKING_NoPositioning),
+            S_OK);
   ASSERT_EQ(control->Run(), S_OK);
   std::vector<float> again = platform::testing::RenderAudio(1000);
   for (std::size_t i = 0; i < 1000; ++i) ASSERT_NEAR(again[2 * i], full[2 * i], 1e-4f) << i;
@@ -160,11 +167,60 @@ TEST_F(GraphTest, SeekingRateVolumeAndBalance) {
 }
 
 TEST_F(GraphTest, WaveFilesRenderAndBadFilesFail) {
-  std::vector<char> wav = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                           1, 0, 1, 0, 0x44, static_cast<char>(0xAC), 0, 0, static_cast<char>(0x88), 0x58, 1, 0,
-                           2, 0, 16, 0, 'd', 'a', 't', 'a', 8, 0, 0, 0, 0, 0x40, 0, static_cast<char>(0xC0),
-                           0, 0x20, 0, 0};
-  std::ofstream(dir_ + "/Short.wav", std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
+  std::vector<char> wav = {'R',
+                           'I',
+                           'F',
+                           'F',
+                           44,
+                           0,
+                           0,
+                           0,
+                           'W',
+                           'A',
+                           'V',
+                           'E',
+                           'f',
+                           'm',
+                           't',
+                           ' ',
+                           16,
+                           0,
+                           0,
+                           0,
+                           1,
+                           0,
+                           1,
+                           0,
+                           0x44,
+                           static_cast<char>(0xAC),
+                           0,
+                           0,
+                           static_cast<char>(0x88),
+                           0x58,
+                           1,
+                           0,
+                           2,
+                           0,
+                           16,
+                           0,
+                           'd',
+                           'a',
+                           't',
+                           'a',
+                           8,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0x40,
+                           0,
+                           static_cast<char>(0xC0),
+                           0,
+                           0x20,
+                           0,
+                           0};
+  std::ofstream(dir_ + "/Short.wav", std::ios::binary)
+      .write(wav.data(), static_cast<std::streamsize>(wav.size()));
   IGraphBuilder* graph = Render(dir_ + "/short.WAV");
   auto* control = Query<IMediaControl>(graph, IID_IMediaControl);
   control->Run();
@@ -178,12 +234,14 @@ TEST_F(GraphTest, WaveFilesRenderAndBadFilesFail) {
   std::ofstream(dir_ + "/noise.mp3", std::ios::binary) << std::string(3000, 'x');
   Render(dir_ + "/noise.mp3", VFW_E_UNSUPPORTED_STREAM);
   wav[40] = 100;  // the data chunk claims more than the file holds
-  std::ofstream(dir_ + "/lying.wav", std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
+  std::ofstream(dir_ + "/lying.wav", std::ios::binary)
+      .write(wav.data(), static_cast<std::streamsize>(wav.size()));
   Render(dir_ + "/lying.wav", VFW_E_INVALID_FILE_FORMAT);
   // A data chunk shorter than one frame (2 bytes here) holds no sound at all.
   wav[4] = 37, wav[40] = 1;
   wav.resize(45);
-  std::ofstream(dir_ + "/empty.wav", std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
+  std::ofstream(dir_ + "/empty.wav", std::ios::binary)
+      .write(wav.data(), static_cast<std::streamsize>(wav.size()));
   Render(dir_ + "/empty.wav", VFW_E_INVALID_FILE_FORMAT);
 }
 

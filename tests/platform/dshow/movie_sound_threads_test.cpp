@@ -23,11 +23,14 @@ TEST(MovieSoundThreads, SeeksAndStateChangesWhileAnotherThreadPullsTheMix) {
   const std::size_t voices = platform::testing::AudioVoiceCount();
 
   void* p = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL, IID_IAMMultiMediaStream, &p), S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL, IID_IAMMultiMediaStream, &p),
+      S_OK);
   auto* stream = static_cast<IAMMultiMediaStream*>(p);
   ASSERT_EQ(stream->Initialize(STREAMTYPE_READ, 0, nullptr), S_OK);
   ASSERT_EQ(stream->AddMediaStream(nullptr, &MSPID_PrimaryVideo, 0, nullptr), S_OK);
-  ASSERT_EQ(stream->AddMediaStream(nullptr, &MSPID_PrimaryAudio, AMMSF_ADDDEFAULTRENDERER, nullptr), S_OK);
+  ASSERT_EQ(stream->AddMediaStream(nullptr, &MSPID_PrimaryAudio, AMMSF_ADDDEFAULTRENDERER, nullptr),
+            S_OK);
   std::u16string wide(path.begin(), path.end());
   ASSERT_EQ(stream->OpenFile(reinterpret_cast<LPCWSTR>(wide.c_str()), 0), S_OK);
 

@@ -50,11 +50,15 @@ class MovieStreamTest : public ::testing::Test {
   // A stream with both streams declared (the sound played), and the result of opening path.
   IAMMultiMediaStream* Stream(const std::string& path, HRESULT* opened) {
     void* p = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL, IID_IAMMultiMediaStream, &p), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL,
+                               IID_IAMMultiMediaStream, &p),
+              S_OK);
     auto* stream = Hold(static_cast<IAMMultiMediaStream*>(p));
     EXPECT_EQ(stream->Initialize(STREAMTYPE_READ, 0, nullptr), S_OK);
     EXPECT_EQ(stream->AddMediaStream(nullptr, &MSPID_PrimaryVideo, 0, nullptr), S_OK);
-    EXPECT_EQ(stream->AddMediaStream(nullptr, &MSPID_PrimaryAudio, AMMSF_ADDDEFAULTRENDERER, nullptr), S_OK);
+    EXPECT_EQ(
+        stream->AddMediaStream(nullptr, &MSPID_PrimaryAudio, AMMSF_ADDDEFAULTRENDERER, nullptr),
+        S_OK);
     std::u16string wide(path.begin(), path.end());
     *opened = stream->OpenFile(reinterpret_cast<LPCWSTR>(wide.c_str()), 0);
     return stream;
@@ -78,8 +82,8 @@ class MovieStreamTest : public ::testing::Test {
 };
 
 // The surface's pixels equal the reference picture packed into the surface format.
-void ExpectPicture(IDirectDrawStreamSample* sample, const std::vector<std::uint8_t>& bgra, int width, int height,
-                   int bytes, bool green6) {
+void ExpectPicture(IDirectDrawStreamSample* sample, const std::vector<std::uint8_t>& bgra,
+                   int width, int height, int bytes, bool green6) {
   IDirectDrawSurface* surface = nullptr;
   RECT rect{};
   ASSERT_EQ(sample->GetSurface(&surface, &rect), S_OK);
@@ -92,11 +96,14 @@ void ExpectPicture(IDirectDrawStreamSample* sample, const std::vector<std::uint8
   int wrong = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const auto* at = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * bytes;
+      const auto* at =
+          static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * bytes;
       std::uint32_t got = 0;
       std::memcpy(&got, at, static_cast<std::size_t>(bytes));
       if (bytes == 4) got |= 0xFF000000u;
-      if (got != movie_fixture::Pack(&bgra[(static_cast<std::size_t>(y) * width + x) * 4], bytes, green6)) ++wrong;
+      if (got !=
+          movie_fixture::Pack(&bgra[(static_cast<std::size_t>(y) * width + x) * 4], bytes, green6))
+        ++wrong;
     }
   EXPECT_EQ(wrong, 0);
   surface->Unlock(nullptr);
@@ -152,18 +159,21 @@ TEST_F(MovieStreamTest, SampleHoldsThePictureDueAtTheStreamTimeInEachSurfaceForm
 
 TEST_F(MovieStreamTest, OpenFileRefusesFilesWithoutBothStreamsThatDecode) {
   const auto good = movie_fixture::MovieBytes({64, 48, 10, 440, 0.5});
-  std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 20));
+  std::vector<std::uint8_t> cut(good.begin(),
+                                good.begin() + static_cast<std::ptrdiff_t>(good.size() / 20));
   const std::vector<std::uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'};
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {"silent.avi", movie_fixture::MovieBytes({64, 48, 10, 0, 0})},
       {"blind.avi", movie_fixture::MovieBytes({64, 48, 0, 440, 0.5})},
       {"cut.avi", cut},
       {"text.avi", text},
   };
+  // clang-format on
   for (const Case& c : cases) {
     HRESULT opened = S_OK;
     IAMMultiMediaStream* stream = Stream(Write(c.name, c.bytes), &opened);
@@ -189,14 +199,16 @@ TEST_F(MovieStreamTest, OpenFileRefusesFilesWithoutBothStreamsThatDecode) {
   void* p = nullptr;
   ASSERT_EQ(video->QueryInterface(IID_IDirectDrawMediaStream, &p), S_OK);
   IDirectDrawStreamSample* sample = nullptr;
-  EXPECT_EQ(Hold(static_cast<IDirectDrawMediaStream*>(p))->CreateSample(nullptr, nullptr, 0, &sample),
-            E_OUTOFMEMORY);
+  EXPECT_EQ(
+      Hold(static_cast<IDirectDrawMediaStream*>(p))->CreateSample(nullptr, nullptr, 0, &sample),
+      E_OUTOFMEMORY);
   EXPECT_EQ(sample, nullptr);
 }
 
 TEST_F(MovieStreamTest, SoundPlaysTheToneWhileRunningAndSilenceWhenStopped) {
   HRESULT opened = E_FAIL;
-  IAMMultiMediaStream* stream = Stream(Write("tone.avi", movie_fixture::MovieBytes({64, 48, 30, 441, 1})), &opened);
+  IAMMultiMediaStream* stream =
+      Stream(Write("tone.avi", movie_fixture::MovieBytes({64, 48, 30, 441, 1})), &opened);
   ASSERT_EQ(opened, S_OK);
   const std::uint32_t rate = platform::testing::AudioOutputRate();
   EXPECT_EQ(platform::testing::AudioPlayingVoiceCount(), 0u);
@@ -224,7 +236,8 @@ TEST_F(MovieStreamTest, DirectDrawObjectInitialisesOnceAndItsFailuresAreInjectab
   EXPECT_EQ(ddraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL), S_OK);
 
   platform::testing::FailDirectDraw(E_OUTOFMEMORY, S_OK, S_OK);
-  EXPECT_EQ(CoCreateInstance(CLSID_DirectDraw, nullptr, CLSCTX_ALL, IID_IDirectDraw, &p), E_OUTOFMEMORY);
+  EXPECT_EQ(CoCreateInstance(CLSID_DirectDraw, nullptr, CLSCTX_ALL, IID_IDirectDraw, &p),
+            E_OUTOFMEMORY);
   EXPECT_EQ(p, nullptr);
   platform::testing::FailDirectDraw(S_OK, DDERR_GENERIC, DDERR_GENERIC);
   ASSERT_EQ(CoCreateInstance(CLSID_DirectDraw, nullptr, CLSCTX_ALL, IID_IDirectDraw, &p), S_OK);
@@ -235,9 +248,12 @@ TEST_F(MovieStreamTest, DirectDrawObjectInitialisesOnceAndItsFailuresAreInjectab
   // A video stream takes the object; a surface is locked once at a time.
   platform::testing::ResetMovieControls();
   void* s = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL, IID_IAMMultiMediaStream, &s), S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_AMMultiMediaStream, nullptr, CLSCTX_ALL, IID_IAMMultiMediaStream, &s),
+      S_OK);
   auto* stream = Hold(static_cast<IAMMultiMediaStream*>(s));
-  EXPECT_EQ(stream->AddMediaStream(ddraw, &MSPID_PrimaryVideo, 0, nullptr), E_UNEXPECTED);  // before Initialize
+  EXPECT_EQ(stream->AddMediaStream(ddraw, &MSPID_PrimaryVideo, 0, nullptr),
+            E_UNEXPECTED);  // before Initialize
   ASSERT_EQ(stream->Initialize(STREAMTYPE_READ, 0, nullptr), S_OK);
   EXPECT_EQ(stream->AddMediaStream(ddraw, &MSPID_PrimaryVideo, 0, nullptr), S_OK);
   const std::string path = Write("v.avi", movie_fixture::MovieBytes({16, 16, 3, 0, 0}));

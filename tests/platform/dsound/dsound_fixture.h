@@ -29,9 +29,17 @@ class DirectSoundTest : public ::testing::Test {
     EXPECT_EQ(platform::testing::LiveSoundBufferCount(), 0);
   }
   // A 16-bit buffer of the given samples (interleaved when stereo).
-  IDirectSoundBuffer* Make(const std::vector<std::int16_t>& samples, WORD channels = 1, DWORD rate = 44100,
-                           DWORD flags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME) {
-    WAVEFORMATEX f{WAVE_FORMAT_PCM, channels, rate, rate * 2 * channels, static_cast<WORD>(2 * channels), 16, 0};
+  IDirectSoundBuffer* Make(const std::vector<std::int16_t>& samples, WORD channels = 1,
+                           DWORD rate = 44100,
+                           DWORD flags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
+                                         DSBCAPS_CTRLVOLUME) {
+    WAVEFORMATEX f{WAVE_FORMAT_PCM,
+                   channels,
+                   rate,
+                   rate * 2 * channels,
+                   static_cast<WORD>(2 * channels),
+                   16,
+                   0};
     DSBUFFERDESC desc{};
     desc.dwSize = 36;
     desc.dwFlags = flags;

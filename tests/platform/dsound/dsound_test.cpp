@@ -138,7 +138,8 @@ TEST(DirectSoundClass, CreatedUninitialisedAndInitialisedOnce) {
   CoInitialize(nullptr);
   void* object = nullptr;
   platform::testing::FailDirectSoundClass(REGDB_E_CLASSNOTREG);
-  EXPECT_EQ(CoCreateInstance(CLSID_DirectSound8, nullptr, 7, IID_IDirectSound8, &object), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(CoCreateInstance(CLSID_DirectSound8, nullptr, 7, IID_IDirectSound8, &object),
+            REGDB_E_CLASSNOTREG);
   ASSERT_EQ(CoCreateInstance(CLSID_DirectSound8, nullptr, 7, IID_IDirectSound8, &object), S_OK);
   auto* ds = static_cast<IDirectSound8*>(object);
   EXPECT_EQ(ds->SetCooperativeLevel(FakeWindow(), DSSCL_PRIORITY), DSERR_UNINITIALIZED);
@@ -236,17 +237,22 @@ TEST_F(DirectSoundTest, EffectChainOnlyOnStoppedBuffersWithEffectControl) {
   EXPECT_EQ(b->SetFX(1, &gargle, nullptr), DSERR_INVALIDCALL);
   b->Stop();
   EXPECT_EQ(b->SetFX(1, &gargle, nullptr), DS_OK);
-  EXPECT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_ECHO, 0, IID_IDirectSoundFXEcho8, &object), DSERR_OBJECTNOTFOUND);
-  EXPECT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_GARGLE, 0, IID_IDirectSoundFXEcho8, &object), E_NOINTERFACE);
-  ASSERT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_GARGLE, 0, IID_IDirectSoundFXGargle8, &object), DS_OK);
+  EXPECT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_ECHO, 0, IID_IDirectSoundFXEcho8, &object),
+            DSERR_OBJECTNOTFOUND);
+  EXPECT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_GARGLE, 0, IID_IDirectSoundFXEcho8, &object),
+            E_NOINTERFACE);
+  ASSERT_EQ(b->GetObjectInPath(GUID_DSFX_STANDARD_GARGLE, 0, IID_IDirectSoundFXGargle8, &object),
+            DS_OK);
   static_cast<IUnknown*>(object)->Release();
   EXPECT_EQ(b->SetFX(0, nullptr, nullptr), DS_OK);
-  EXPECT_EQ(b->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXGargle8, &object), DSERR_OBJECTNOTFOUND);
+  EXPECT_EQ(b->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXGargle8, &object),
+            DSERR_OBJECTNOTFOUND);
 
   // The reverb keeps its preset within the 30 environments.
   DSEFFECTDESC reverb{32, 0, GUID_DSFX_STANDARD_I3DL2REVERB, 0, 0};
   ASSERT_EQ(b->SetFX(1, &reverb, nullptr), DS_OK);
-  ASSERT_EQ(b->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &object), DS_OK);
+  ASSERT_EQ(b->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &object),
+            DS_OK);
   auto* r = static_cast<IDirectSoundFXI3DL2Reverb8*>(object);
   EXPECT_EQ(r->SetPreset(29), DS_OK);
   EXPECT_EQ(r->SetPreset(30), E_INVALIDARG);

@@ -24,7 +24,8 @@ class BufferEffectsTest : public dsound_test::DirectSoundTest {
   // A mono buffer with effect control holding `samples`.
   IDirectSoundBuffer8* Make8(const std::vector<std::int16_t>& samples, DWORD rate = 44100) {
     IDirectSoundBuffer* b =
-        Make(samples, 1, rate, DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE);
+        Make(samples, 1, rate,
+             DSBCAPS_CTRLFX | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_LOCSOFTWARE);
     void* b8 = nullptr;
     if (b) {
       EXPECT_EQ(b->QueryInterface(IID_IDirectSoundBuffer8, &b8), DS_OK);
@@ -85,7 +86,8 @@ TEST_F(BufferEffectsTest, SettingsInForceFollowSetFxAndThePreset) {
   EXPECT_FLOAT_EQ(in_force[0].Get("hf_reference"), 5000.0f);
 
   void* object = nullptr;
-  ASSERT_EQ(b->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &object), DS_OK);
+  ASSERT_EQ(b->GetObjectInPath(GUID_All_Objects, 0, IID_IDirectSoundFXI3DL2Reverb8, &object),
+            DS_OK);
   auto* reverb = static_cast<IDirectSoundFXI3DL2Reverb8*>(object);
   EXPECT_EQ(reverb->SetPreset(2), DS_OK);  // padded cell
   const auto padded = testing_::AudioEffectsInForce();
@@ -108,7 +110,8 @@ TEST_F(BufferEffectsTest, SettingsInForceFollowSetFxAndThePreset) {
   reverb->Release();
 
   // Two effects at once run as a chain, in order; count 0 removes them.
-  const DSEFFECTDESC two[] = {{32, 0, GUID_DSFX_STANDARD_GARGLE, 0, 0}, {32, 0, GUID_DSFX_STANDARD_PARAMEQ, 0, 0}};
+  const DSEFFECTDESC two[] = {{32, 0, GUID_DSFX_STANDARD_GARGLE, 0, 0},
+                              {32, 0, GUID_DSFX_STANDARD_PARAMEQ, 0, 0}};
   ASSERT_EQ(b->SetFX(2, two, nullptr), DS_OK);
   in_force = testing_::AudioEffectsInForce();
   ASSERT_EQ(in_force.size(), 2u);
@@ -128,7 +131,8 @@ TEST_F(BufferEffectsTest, SettingsInForceFollowSetFxAndThePreset) {
 
 TEST_F(BufferEffectsTest, EffectStartsFreshOnEverySetFxAndRunsOnlyWhilePlaying) {
   std::vector<std::int16_t> tone(44100);
-  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(9000 * std::sin(i * 0.05));
+  for (std::size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<std::int16_t>(9000 * std::sin(i * 0.05));
   IDirectSoundBuffer8* b = Make8(tone);
   ASSERT_EQ(SetOne(b, GUID_DSFX_STANDARD_I3DL2REVERB), DS_OK);
   b->Play(0, 0, DSBPLAY_LOOPING);
@@ -150,7 +154,8 @@ TEST_F(BufferEffectsTest, EffectStartsFreshOnEverySetFxAndRunsOnlyWhilePlaying) 
   b->Stop();
   const float g = static_cast<float>(std::pow(10.0, -600 / 2000.0));
   double worst = 0;
-  for (std::size_t i = 0; i < first.size(); ++i) worst = std::max(worst, std::fabs(static_cast<double>(quieter[i] - first[i] * g)));
+  for (std::size_t i = 0; i < first.size(); ++i)
+    worst = std::max(worst, std::fabs(static_cast<double>(quieter[i] - first[i] * g)));
   EXPECT_LT(worst, 1e-6);
 }
 

@@ -96,7 +96,8 @@ TEST_F(ImmTest, CommittedTextEndsTheCompositionAndArrivesAsBytes) {
 TEST_F(ImmTest, StatusFollowsTheControls) {
   DWORD conversion = 0, sentence = 0;
   ASSERT_TRUE(ImmGetConversionStatus(himc_, &conversion, &sentence));
-  EXPECT_EQ(conversion, static_cast<DWORD>(IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN));
+  EXPECT_EQ(conversion,
+            static_cast<DWORD>(IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN));
   EXPECT_EQ(sentence, static_cast<DWORD>(IME_SMODE_PHRASEPREDICT));
 
   platform::testing::SetImeConversionStatus(IME_CMODE_KATAKANA, IME_SMODE_AUTOMATIC);
@@ -128,7 +129,8 @@ TEST_F(ImmTest, CandidateListBlock) {
   EXPECT_EQ(list->dwPageStart, 0u);
   EXPECT_EQ(list->dwPageSize, 9u);
   const char* base = reinterpret_cast<const char*>(block.data());
-  const DWORD* offsets = reinterpret_cast<const DWORD*>(block.data() + offsetof(CANDIDATELIST, dwOffset));
+  const DWORD* offsets =
+      reinterpret_cast<const DWORD*>(block.data() + offsetof(CANDIDATELIST, dwOffset));
   EXPECT_STREQ(base + offsets[0], "\x93\xFA\x96\x7B");
   EXPECT_STREQ(base + offsets[1], "\x93\xF1\x96\x7B");
   EXPECT_STREQ(base + offsets[2], "x");

@@ -124,6 +124,7 @@ TEST(Com, co_create_instance_failures_leave_null) {
   ASSERT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_ALL, IID_ITestCounter,
                              reinterpret_cast<void**>(&outer)),
             S_OK);
+  // clang-format off
   const Case cases[] = {
       {"unregistered class", CLSID_NeverRegistered, nullptr, CLSCTX_ALL, IID_IUnknown,
        REGDB_E_CLASSNOTREG},
@@ -133,6 +134,7 @@ TEST(Com, co_create_instance_failures_leave_null) {
       {"interface the class lacks", CLSID_TestCounter, nullptr, CLSCTX_ALL, IID_ITestMissing,
        E_NOINTERFACE},
   };
+  // clang-format on
   for (const Case& c : cases) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(c.clsid, c.outer, c.context, c.iid, &object), c.expected) << c.what;

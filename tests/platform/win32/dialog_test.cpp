@@ -53,6 +53,7 @@ TEST(MessageBox, unanswered_boxes_return_their_default_button) {
     UINT type;
     int expected;
   };
+  // clang-format off
   const Case cases[] = {
       {MB_OK | MB_ICONERROR, IDOK},
       {MB_OKCANCEL, IDOK},
@@ -63,6 +64,7 @@ TEST(MessageBox, unanswered_boxes_return_their_default_button) {
       {MB_YESNO | MB_DEFBUTTON3, IDYES},
       {MB_RETRYCANCEL, IDRETRY},
   };
+  // clang-format on
   {
     MessageBoxCapture capture;
     ::testing::internal::CaptureStderr();

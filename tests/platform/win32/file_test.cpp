@@ -43,8 +43,8 @@ TEST_F(Files, FindFirstFileMatchesWildcardsIgnoringCase) {
   EXPECT_EQ(Find("*.spi"), (V{"A.SPI", "b.spi", "c.Spi"}));
   EXPECT_EQ(Find("?.spi"), (V{"A.SPI", "b.spi", "c.Spi"}));
   EXPECT_EQ(Find("README.*"), (V{"readme.txt"}));
-  EXPECT_EQ(Find("*"), (V{".", "..", "A.SPI", "b.spi", "c.Spi", "noext", "Plugins", "readme.txt",
-                          "x.spix"}));
+  EXPECT_EQ(Find("*"),
+            (V{".", "..", "A.SPI", "b.spi", "c.Spi", "noext", "Plugins", "readme.txt", "x.spix"}));
   EXPECT_EQ(Find("*.*"), Find("*"));
   EXPECT_EQ(Find("NOEXT"), (V{"noext"}));
 
@@ -119,7 +119,8 @@ TEST_F(Files, AppendTextBuildsOneLineFromSeveralOpens) {
 
 TEST_F(Files, BadModesAndFoldersAreRefused) {
   WriteBytes(dir / "f", "x");
-  for (const char* mode : {"", "x", "rq", "wz"}) EXPECT_EQ(PlatformFopen(E("f").c_str(), mode), nullptr) << mode;
+  for (const char* mode : {"", "x", "rq", "wz"})
+    EXPECT_EQ(PlatformFopen(E("f").c_str(), mode), nullptr) << mode;
   EXPECT_EQ(PlatformFopen(dir.engine().c_str(), "rb"), nullptr);
   EXPECT_EQ(PlatformFopen(dir.engine().c_str(), "r"), nullptr);
 }
@@ -154,13 +155,15 @@ TEST_F(Files, FolderAndFileOperations) {
 
   // Read-only: reported, and neither overwritten nor deleted until made normal again.
   ASSERT_TRUE(SetFileAttributesA(E("replay\\copy.dat").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(GetFileAttributesA(E("replay\\copy.dat").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesA(E("replay\\copy.dat").c_str()),
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(CopyFileA(E("score.dat").c_str(), E("replay\\copy.dat").c_str(), FALSE));
   EXPECT_EQ(PlatformFopen(E("replay\\copy.dat").c_str(), "wb"), nullptr);
   EXPECT_FALSE(DeleteFileA(E("replay\\copy.dat").c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   ASSERT_TRUE(SetFileAttributesA(E("replay\\copy.dat").c_str(), FILE_ATTRIBUTE_NORMAL));
-  EXPECT_EQ(GetFileAttributesA(E("replay\\copy.dat").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesA(E("replay\\copy.dat").c_str()),
+            static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
 
   EXPECT_TRUE(DeleteFileA(E("REPLAY\\COPY.DAT").c_str()));
   EXPECT_FALSE(Exists(dir / "replay/copy.dat"));

@@ -109,8 +109,7 @@ TEST_F(GdiDrawTest, PenAdvancesByEachCharactersCellAndATrailingLeadByteEndsTheTe
   ASSERT_TRUE(TextOutA(dc_, 200, 65, "A", 1));
   const Picture p = Read();
   for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      ASSERT_EQ(p.At(x, y), p.At(x, y + 60)) << x << "," << y;
+    for (int x = 0; x < kWidth; ++x) ASSERT_EQ(p.At(x, y), p.At(x, y + 60)) << x << "," << y;
   EXPECT_LT(p.Ink({0, 0, 190, 60}, 0).right, 10 + Advance('A') + Advance(0x82A0) + 2);
 }
 

@@ -156,8 +156,10 @@ TEST(GdiFontTest, FixedPitchKanjiAdvancesTwiceAnAsciiLetterAndAbcAddsUp) {
     FontDc f(Gothic(height));
     SCOPED_TRACE(height);
     GLYPHMETRICS letter{}, kanji{};
-    ASSERT_NE(GetGlyphOutlineA(f.dc(), 'A', GGO_METRICS, &letter, 0, nullptr, &kIdentity), GDI_ERROR);
-    ASSERT_NE(GetGlyphOutlineA(f.dc(), kKanji, GGO_METRICS, &kanji, 0, nullptr, &kIdentity), GDI_ERROR);
+    ASSERT_NE(GetGlyphOutlineA(f.dc(), 'A', GGO_METRICS, &letter, 0, nullptr, &kIdentity),
+              GDI_ERROR);
+    ASSERT_NE(GetGlyphOutlineA(f.dc(), kKanji, GGO_METRICS, &kanji, 0, nullptr, &kIdentity),
+              GDI_ERROR);
     EXPECT_GT(letter.gmCellIncX, 0);
     EXPECT_EQ(kanji.gmCellIncX, 2 * letter.gmCellIncX);
     EXPECT_EQ(letter.gmCellIncX, f.Metrics().tmAveCharWidth);
@@ -193,7 +195,8 @@ TEST(GdiFontTest, BadArgumentsFail) {
   FontDc f(Gothic(16));
   GLYPHMETRICS gm{};
   BYTE buffer[4096];
-  EXPECT_EQ(GetGlyphOutlineA(f.dc(), 'A', GGO_BITMAP, &gm, sizeof buffer, buffer, nullptr), GDI_ERROR);
+  EXPECT_EQ(GetGlyphOutlineA(f.dc(), 'A', GGO_BITMAP, &gm, sizeof buffer, buffer, nullptr),
+            GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineA(f.dc(), 'A', GGO_BITMAP, nullptr, sizeof buffer, buffer, &kIdentity),
             GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineA(f.dc(), 'A', 3, &gm, sizeof buffer, buffer, &kIdentity), GDI_ERROR);

@@ -224,14 +224,22 @@ TEST(DisplayKeys, MapToVirtualKeys) {
     int vk;
     bool extended;
   } cases[] = {
-      {SDL_SCANCODE_ESCAPE, VK_ESCAPE, false}, {SDL_SCANCODE_SPACE, VK_SPACE, false},
-      {SDL_SCANCODE_F2, VK_F2, false},         {SDL_SCANCODE_A, 'A', false},
-      {SDL_SCANCODE_Z, 'Z', false},            {SDL_SCANCODE_0, '0', false},
-      {SDL_SCANCODE_9, '9', false},            {SDL_SCANCODE_LEFT, VK_LEFT, true},
-      {SDL_SCANCODE_UP, VK_UP, true},          {SDL_SCANCODE_RIGHT, VK_RIGHT, true},
-      {SDL_SCANCODE_DOWN, VK_DOWN, true},      {SDL_SCANCODE_LSHIFT, VK_SHIFT, false},
-      {SDL_SCANCODE_RSHIFT, VK_SHIFT, false},  {SDL_SCANCODE_RETURN, VK_RETURN, false},
-      {SDL_SCANCODE_RCTRL, VK_CONTROL, true},  {SDL_SCANCODE_KP_5, VK_NUMPAD5, false},
+      {SDL_SCANCODE_ESCAPE, VK_ESCAPE, false},
+      {SDL_SCANCODE_SPACE, VK_SPACE, false},
+      {SDL_SCANCODE_F2, VK_F2, false},
+      {SDL_SCANCODE_A, 'A', false},
+      {SDL_SCANCODE_Z, 'Z', false},
+      {SDL_SCANCODE_0, '0', false},
+      {SDL_SCANCODE_9, '9', false},
+      {SDL_SCANCODE_LEFT, VK_LEFT, true},
+      {SDL_SCANCODE_UP, VK_UP, true},
+      {SDL_SCANCODE_RIGHT, VK_RIGHT, true},
+      {SDL_SCANCODE_DOWN, VK_DOWN, true},
+      {SDL_SCANCODE_LSHIFT, VK_SHIFT, false},
+      {SDL_SCANCODE_RSHIFT, VK_SHIFT, false},
+      {SDL_SCANCODE_RETURN, VK_RETURN, false},
+      {SDL_SCANCODE_RCTRL, VK_CONTROL, true},
+      {SDL_SCANCODE_KP_5, VK_NUMPAD5, false},
       {SDL_SCANCODE_UNKNOWN, 0, false},
   };
   for (const Case& c : cases) {

@@ -102,7 +102,8 @@ TEST(ModuleFileName, IsTheRunningProgramInBackslashForm) {
   ASSERT_NE(cut, std::string::npos);
   base_test::CwdGuard cwd;
   ASSERT_TRUE(SetCurrentDirectoryA(path.substr(0, cut).c_str()));
-  EXPECT_EQ(GetFileAttributesA(path.substr(cut + 1).c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesA(path.substr(cut + 1).c_str()),
+            static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
   std::string native;
   ASSERT_TRUE(platform::NativePath(buf, true, &native));
   char exe[4096];
@@ -113,7 +114,7 @@ TEST(ModuleFileName, IsTheRunningProgramInBackslashForm) {
   SetLastError(0);
   EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-  EXPECT_STREQ(small, "");  // nothing truncated left behind
+  EXPECT_STREQ(small, "");                             // nothing truncated left behind
   EXPECT_EQ(GetModuleFileNameA(nullptr, buf, n), 0u);  // no room for the terminator
   EXPECT_EQ(GetModuleFileNameA(nullptr, buf, n + 1), n);
 }

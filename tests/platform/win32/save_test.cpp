@@ -25,7 +25,8 @@ class SaveWhole : public ::testing::Test {
     std::vector<std::string> names;
     DIR* d = opendir(dir.path().c_str());
     while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
     closedir(d);
     return names;
   }

@@ -12,6 +12,7 @@ struct RoundTrip {
 };
 
 // Trail byte 0x5C must not be taken for '\', and '\' and '~' stay ASCII.
+// clang-format off
 const RoundTrip kRoundTrips[] = {
     {"\x83\x5C", "\xE3\x82\xBD"},                      // ソ
     {"\x95\x5C", "\xE8\xA1\xA8"},                      // 表
@@ -22,6 +23,7 @@ const RoundTrip kRoundTrips[] = {
     {"\x81\x60", "\xEF\xBD\x9E"},                      // ～ (full-width tilde)
     {"", ""},
 };
+// clang-format on
 
 TEST(Cp932Text, RoundTripsThroughUtf8) {
   for (const RoundTrip& c : kRoundTrips) {
@@ -49,10 +51,10 @@ TEST(Cp932Text, SingleCharactersToCodePoints) {
     unsigned code;
     char32_t expected;
   } cases[] = {
-      {'A', U'A'},  {'\\', U'\\'}, {'~', U'~'},     {0xB1, U'\uFF71'}, {0x835C, U'\u30BD'},
-      {0x955C, U'\u8868'}, {0x8140, U'\u3000'}, {0x8740, U'\u2460'},
-      {0x83, 0},      // a lone lead byte is no character
-      {0x4142, 0},    // 0x41 is no lead byte
+      {'A', U'A'},         {'\\', U'\\'},       {'~', U'~'},
+      {0xB1, U'\uFF71'},   {0x835C, U'\u30BD'}, {0x955C, U'\u8868'},
+      {0x8140, U'\u3000'}, {0x8740, U'\u2460'}, {0x83, 0},  // a lone lead byte is no character
+      {0x4142, 0},                                          // 0x41 is no lead byte
       {0x10000, 0},
   };
   for (const auto& c : cases)
@@ -80,7 +82,8 @@ TEST(Cp932Text, MultiByteToWideCharSizesAndTerminator) {
 TEST(Cp932Text, WideCharToMultiByteReportsDefaultCharacter) {
   char out[16] = {};
   BOOL usedDefault = TRUE;
-  ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u30BD~", -1, out, sizeof out, nullptr, &usedDefault), 4);
+  ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u30BD~", -1, out, sizeof out, nullptr, &usedDefault),
+            4);
   EXPECT_STREQ(out, "\x83\x5C~");
   EXPECT_FALSE(usedDefault);
   ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, u"a\u00E9b", 3, out, sizeof out, "*", &usedDefault), 3);

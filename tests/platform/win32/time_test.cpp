@@ -47,7 +47,8 @@ TEST_F(VirtualClock, TimeGetTimeWrapsAt32Bits) {
   EXPECT_EQ(timeGetTime(), 4u);
   LARGE_INTEGER count;
   QueryPerformanceCounter(&count);
-  EXPECT_GT(count.QuadPart, static_cast<LONGLONG>(0xFFFFFFFFull) * 10000);  // the counter does not wrap
+  EXPECT_GT(count.QuadPart,
+            static_cast<LONGLONG>(0xFFFFFFFFull) * 10000);  // the counter does not wrap
 }
 
 TEST_F(VirtualClock, LocalTimeFollowsTheVirtualDate) {
@@ -57,7 +58,9 @@ TEST_F(VirtualClock, LocalTimeFollowsTheVirtualDate) {
   EXPECT_EQ(t.wMonth, 1);
   EXPECT_EQ(t.wDay, 1);
   EXPECT_EQ(t.wDayOfWeek, 6);  // Saturday
-  SYSTEMTIME set{2003, 12, 0, 31, 23, 59, 59, 900, };
+  SYSTEMTIME set{
+      2003, 12, 0, 31, 23, 59, 59, 900,
+  };
   platform::testing::SetVirtualLocalTime(set);
   Sleep(150);
   GetLocalTime(&t);

@@ -31,12 +31,14 @@ TEST(VirtualMemoryTest, RefusesWhatItDoesNotDo) {
     DWORD type;
     DWORD protect;
   };
+  // clang-format off
   const Case cases[] = {
       {"size 0", nullptr, 0, MEM_COMMIT, PAGE_READWRITE},
       {"reserve only", nullptr, 4096, MEM_RESERVE, PAGE_READWRITE},
       {"a chosen address", &x, 4096, MEM_COMMIT, PAGE_READWRITE},
       {"read-only pages", nullptr, 4096, MEM_COMMIT, PAGE_READONLY},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetLastError(0);
     EXPECT_EQ(VirtualAlloc(c.address, c.size, c.type, c.protect), nullptr) << c.what;

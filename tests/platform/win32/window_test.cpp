@@ -81,9 +81,9 @@ TEST_F(WindowTest, ClassAndWindowFailures) {
   wc.lpfnWndProc = RecordingProc;
   wc.lpszClassName = "FIXTURE";  // class names ignore case
   EXPECT_EQ(RegisterClassA(&wc), 0);
-  EXPECT_EQ(CreateWindowExA(0, "missing", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                            nullptr),
-            nullptr);
+  EXPECT_EQ(
+      CreateWindowExA(0, "missing", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
 
   WNDCLASSA refusing{};
   refusing.lpfnWndProc = [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
@@ -91,9 +91,9 @@ TEST_F(WindowTest, ClassAndWindowFailures) {
   };
   refusing.lpszClassName = "refusing";
   ASSERT_NE(RegisterClassA(&refusing), 0);
-  EXPECT_EQ(CreateWindowExA(0, "refusing", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                            nullptr),
-            nullptr);
+  EXPECT_EQ(
+      CreateWindowExA(0, "refusing", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
 }
 
 TEST_F(WindowTest, DestroyWindowSendsDestroyAndKillsTheHandle) {

@@ -50,7 +50,8 @@ TEST(MkdataDialogue, TheScenesFillTheUsedBlocksAndPassTheCheck) {
   auto file = std::make_unique<DialogueFile>();
   ASSERT_EQ(ReadDialogueFile(path.c_str(), *file), 1u);
   // The scene text is Shift-JIS: "ここから" opens block 0.
-  EXPECT_EQ(DialogueRowText(file->blocks[0], 0, 0).substr(0, 8), "\x82\xb1\x82\xb1\x82\xa9\x82\xe7");
+  EXPECT_EQ(DialogueRowText(file->blocks[0], 0, 0).substr(0, 8),
+            "\x82\xb1\x82\xb1\x82\xa9\x82\xe7");
   std::vector<int> blocks;
   for (const mkdata::DialogueScene& s : mkdata::DialogueScenes()) blocks.push_back(s.block);
   EXPECT_EQ(blocks, (std::vector<int>{0, 2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 15, 16, 17}));
@@ -71,8 +72,7 @@ TEST(MkdataDialogue, TheCheckFindsWhatTheWindowCannotShow) {
       {"speaker without a window", [](DialogueFile& f) { f.blocks[10].speaker[0] = 7; }},
       {"pose outside 0-7", [](DialogueFile& f) { f.blocks[12].rightPose[1] = 8; }},
       {"unused block 8", [](DialogueFile& f) { f.blocks[8].speaker[0] = 1; }},
-      {"fewer than 13 lines",
-       [](DialogueFile& f) { f.blocks[16].speaker[10] = kDialogueEnd; }},
+      {"fewer than 13 lines", [](DialogueFile& f) { f.blocks[16].speaker[10] = kDialogueEnd; }},
   };
   TempFolder folder;
   WriteDialogue(folder.path());

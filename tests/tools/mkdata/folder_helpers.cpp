@@ -48,13 +48,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> ListFiles(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).generic_string());
+    if (entry.is_regular_file())
+      names.push_back(fs::relative(entry.path(), folder).generic_string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -79,27 +81,28 @@ int RunTool(std::vector<const char*> args, std::string* errors) {
 }
 
 const std::vector<std::string> kEffectFiles = {
-    "\\se\\get.wav",     "\\se\\dst.wav",    "\\se\\dam.wav",     "\\se\\up.wav",
-    "\\se\\bar.wav",     "\\se\\bdam.wav",   "\\se\\pat.wav",     "\\se\\fls.wav",
-    "\\se\\missile.wav", "\\se\\pi.wav",     "\\se\\fir.wav",     "\\se\\bomb.wav",
-    "\\se\\laser.wav",   "\\se\\poko.wav",   "\\se\\puni.wav",    "\\se\\chu1.wav",
-    "\\se\\fget.wav",    "\\se\\karasu.wav", "\\se\\kiteki.wav",  "\\se\\usadeath.wav",
+    "\\se\\get.wav",     "\\se\\dst.wav",     "\\se\\dam.wav",    "\\se\\up.wav",
+    "\\se\\bar.wav",     "\\se\\bdam.wav",    "\\se\\pat.wav",    "\\se\\fls.wav",
+    "\\se\\missile.wav", "\\se\\pi.wav",      "\\se\\fir.wav",    "\\se\\bomb.wav",
+    "\\se\\laser.wav",   "\\se\\poko.wav",    "\\se\\puni.wav",   "\\se\\chu1.wav",
+    "\\se\\fget.wav",    "\\se\\karasu.wav",  "\\se\\kiteki.wav", "\\se\\usadeath.wav",
     "\\se\\1up.wav",     "\\se\\usabell.wav", "\\se\\finish.wav", "\\se\\gun.wav",
     "\\se\\hum.wav",
 };
 
-const std::vector<std::string> kDemoSoundFiles = {"demo\\sound\\tone.wav", "demo\\sound\\drum_bar.wav",
-                                                 "demo\\sound\\click.wav", "demo\\sound\\sounds.pak"};
+const std::vector<std::string> kDemoSoundFiles = {
+    "demo\\sound\\tone.wav", "demo\\sound\\drum_bar.wav", "demo\\sound\\click.wav",
+    "demo\\sound\\sounds.pak"};
 
-const std::vector<std::string> kDemoMusicFiles = {"demo\\music\\tune0.mid", "demo\\music\\tune1.mid"};
-const std::vector<std::string> kDemoFontFiles = {"demo\\fonts\\gothic24.zfd", "demo\\fonts\\gothic24.dat",
-                                                "demo\\fonts\\chars.txt"};
+const std::vector<std::string> kDemoMusicFiles = {"demo\\music\\tune0.mid",
+                                                  "demo\\music\\tune1.mid"};
+const std::vector<std::string> kDemoFontFiles = {
+    "demo\\fonts\\gothic24.zfd", "demo\\fonts\\gothic24.dat", "demo\\fonts\\chars.txt"};
 
 const std::vector<std::string> kMusicFiles = {
-    "se\\bgm_00.mp3",   "se\\sanpo.mp3",   "se\\space01.mp3", "se\\battle01.mp3",
-    "se\\bike01.mp3",   "se\\battle02.mp3", "se\\space02.mp3", "se\\bike03.mp3",
-    "se\\bike02.mp3",   "se\\latin01.mp3", "se\\pop02.mp3",   "se\\namida.mp3",
-    "se\\space03.mp3",  "se\\bgm00.mp3",
+    "se\\bgm_00.mp3",   "se\\sanpo.mp3",   "se\\space01.mp3", "se\\battle01.mp3", "se\\bike01.mp3",
+    "se\\battle02.mp3", "se\\space02.mp3", "se\\bike03.mp3",  "se\\bike02.mp3",   "se\\latin01.mp3",
+    "se\\pop02.mp3",    "se\\namida.mp3",  "se\\space03.mp3", "se\\bgm00.mp3",
 };
 
 }  // namespace mkdatatest

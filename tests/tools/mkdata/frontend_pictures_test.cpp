@@ -78,6 +78,7 @@ const std::vector<Entry>& Entries() {
     const char* stg3 = "stg3.dat";
     std::vector<Rect> formSelect = Cells(0, kFormSelectRowCount - 1, FormSelectRow);
     formSelect.push_back(FromSheet(kFormSelectHeading));
+    // clang-format off
     const std::vector<Entry> sheets = {
         {stg3, "title_menu", kTexture, 1, TitleMenuRects()},
         {stg3, "grass", kTexture, 1, Rects({kGrassTuft})},
@@ -108,6 +109,7 @@ const std::vector<Entry>& Entries() {
         {"stg7.dat", "ed_mr02", kTexture, 1, Cells(0, 3, EndingPortraitCell)},
         {"stg7.dat", "staff", kTexture, 1, Cells(0, kStaffCellCount - 1, StaffCell, 4)},
     };
+    // clang-format on
     for (const Entry& sheet : sheets) e.push_back(sheet);
     for (const char* mozi : {"mozi_form", "mozi_usa", "mozi_rank", "mozi_replay", "mozi_result"})
       e.push_back({stg3, mozi, kTexture, 1, Rects({kEmblem})});
@@ -240,11 +242,13 @@ TEST_F(FrontEndPicturesTest, PartsSharingAPictureShareItsNameAndEveryOtherPictur
   names.push_back("fm_unknown");
   ASSERT_EQ(names.size(), 22u);
   std::vector<Pixels> pictures(names.size());
-  for (size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(ReadPixels(archive, names[i], &pictures[i]));
+  for (size_t i = 0; i < names.size(); ++i)
+    ASSERT_TRUE(ReadPixels(archive, names[i], &pictures[i]));
   const Rect whole = FromSheet(kPartPicture);
   for (size_t a = 0; a < names.size(); ++a)
     for (size_t b = a + 1; b < names.size(); ++b)
-      EXPECT_FALSE(SamePixels(pictures[a], whole, pictures[b], whole)) << names[a] << " " << names[b];
+      EXPECT_FALSE(SamePixels(pictures[a], whole, pictures[b], whole))
+          << names[a] << " " << names[b];
 }
 
 // The endings stretch the top-left 64 x 64 of "white" as an additive flash: it must be opaque
@@ -300,7 +304,8 @@ TEST_F(FrontEndPicturesTest, PresentedFramesCarryEachPicturesSignature) {
   for (const Entry& e : Entries()) {
     if (e.kind != kTexture) continue;
     SCOPED_TRACE(e.name);
-    VornTexture* texture = CreateTexture(Archive(e.archive).c_str(), e.name.c_str(), e.alpha, nullptr);
+    VornTexture* texture =
+        CreateTexture(Archive(e.archive).c_str(), e.name.c_str(), e.alpha, nullptr);
     const Rect& r = e.rects.front();
     const RECT source{r.left, r.top, r.right, r.bottom};
     const RECT dest{0, 0, r.right - r.left, r.bottom - r.top};
@@ -312,7 +317,8 @@ TEST_F(FrontEndPicturesTest, PresentedFramesCarryEachPicturesSignature) {
     texture->Release();
     const auto frame = platform::testing::LastPresentedFrame();
     ASSERT_EQ(frame.height, 480);
-    const int w = std::min<int>(dest.right, frame.width), h = std::min<int>(dest.bottom, frame.height);
+    const int w = std::min<int>(dest.right, frame.width),
+              h = std::min<int>(dest.bottom, frame.height);
     int lit = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) lit += (frame.At(x, y) & 0xFFFFFF) != 0;
@@ -328,11 +334,11 @@ TEST_F(FrontEndPicturesTest, WritesContactSheets) {
   for (const char* archive : {"stg3.dat", "stg4.dat", "stg6.dat", "stg7.dat"}) {
     std::vector<mkdatatest::Placed> placed;
     for (const Entry& e : Entries())
-      if (std::string(e.archive) == archive && !e.shared) placed.push_back({e.name, e.kind == kSurface});
-    EXPECT_TRUE(mkdatatest::WriteContactSheet(
-        Archive(archive), placed,
-        std::string(HALVORINTH_BINARY_DIR) + "/frontend_" + std::string(archive, 4) +
-            "_contact_sheet.bmp"));
+      if (std::string(e.archive) == archive && !e.shared)
+        placed.push_back({e.name, e.kind == kSurface});
+    EXPECT_TRUE(mkdatatest::WriteContactSheet(Archive(archive), placed,
+                                              std::string(HALVORINTH_BINARY_DIR) + "/frontend_" +
+                                                  std::string(archive, 4) + "_contact_sheet.bmp"));
   }
 }
 

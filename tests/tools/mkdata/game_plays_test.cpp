@@ -45,7 +45,8 @@ TEST_F(DemoSoundsTest, EveryEffectLoadsIntoTheGamesSoundLayerAndIsHeard) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "demo_sounds_test";
   RegisterClassA(&wc);
-  GameWindowHandle = CreateWindowExA(0, "demo_sounds_test", "se", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  GameWindowHandle = CreateWindowExA(0, "demo_sounds_test", "se", 0, 0, 0, 64, 64, nullptr, nullptr,
+                                     nullptr, nullptr);
   std::snprintf(GameDirectory, sizeof(GameDirectory), "%s", folder_.path().c_str());
   RunState.soundOn = 1;
   ASSERT_EQ(InitSound(), 1);
@@ -73,7 +74,8 @@ TEST_F(DemoSoundsTest, EveryMusicFileRendersAndPlays) {
   for (const std::string& file : mkdatatest::kMusicFiles) {
     SCOPED_TRACE(file);
     void* p = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IGraphBuilder, &p), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IGraphBuilder, &p),
+              S_OK);
     auto* graph = static_cast<IGraphBuilder*>(p);
     // The path as the engine hands it over: the game's own backslashes.
     const std::string path = folder_.path() + "\\" + file;

@@ -25,8 +25,9 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   ASSERT_EQ(RunTool({first.path().c_str()}), 0);
   ASSERT_EQ(RunTool({second.path().c_str()}), 0);
 
-  std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "se/op.avi", "stg.dat", "stg2.dat",
-                                      "stg3.dat", "stg4.dat", "stg5.dat", "stg6.dat", "stg7.dat"};
+  std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "se/op.avi", "stg.dat",
+                                       "stg2.dat",         "stg3.dat",  "stg4.dat",
+                                       "stg5.dat",         "stg6.dat",  "stg7.dat"};
   for (const std::string& f : mkdatatest::kEffectFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kMusicFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kDemoSoundFiles) expected.push_back(f);
@@ -73,7 +74,8 @@ TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
 }
 
 // The entries of an archive, each as its header and stored bytes.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> Entries(const std::vector<uint8_t>& archive) {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Entries(
+    const std::vector<uint8_t>& archive) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
   for (size_t at = 8; at + 32 <= archive.size();) {
     uint32_t stored;
@@ -140,7 +142,8 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
   const auto entries = Entries(ReadBytes(OnDisk(pristine.path(), "stg3.dat")));
   const size_t entryCount = entries.size();
   ASSERT_GE(entryCount, 40u) << "the fades and the stage's pictures";
-  const std::string lastCutShort = "stg3.dat: entry \"" + entries.back().first + "\" too small for its picture";
+  const std::string lastCutShort =
+      "stg3.dat: entry \"" + entries.back().first + "\" too small for its picture";
 
   struct Case {
     const char* what;
@@ -148,6 +151,7 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
     const char* problem;  // the first line expected; empty: any
     size_t count = 1;
   };
+  // clang-format off
   const Case cases[] = {
       {"archive missing", remove("stg3.dat"), "stg3.dat: missing"},
       {"portrait archive missing", remove("stg4.dat"), "stg4.dat: missing"},
@@ -207,6 +211,7 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
       {"track cut to a fragment", cut("se\\pop02.mp3", 300), ""},
       {"picture cut short", cut("gf\\_bgp_mode.bmp", -1), "gf\\_bgp_mode.bmp: too small for its picture"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;

@@ -74,7 +74,9 @@ TEST_F(MediaTest, TheDemoMovieOneSecondInIsOnScreenAsDecoded) {
     for (int y = 2; y < 238; y += 4)
       for (int x = 2; x < 318; x += 4)
         wrong += !Near(frame.At(x, y),
-                       movie_fixture::Pack(&pictures[picture][(static_cast<size_t>(y) * 320 + x) * 4], 4, false), 16);
+                       movie_fixture::Pack(
+                           &pictures[picture][(static_cast<size_t>(y) * 320 + x) * 4], 4, false),
+                       16);
     return wrong;
   };
   const int checked = 79 * 59;

@@ -27,10 +27,9 @@ using mkdatatest::Sheet;
 std::vector<Rect> ResultRects() {
   std::vector<Rect> rects;
   for (const SheetRect& r :
-       {kCountdownMarker, kPausePanel, kContinuePanel, kContinueCreditsLine, kYesChoice,
-        kNoChoice, kStageResultTitle, kScoreUnit, kChainUnit, kPointsLabel, kRecordTitle,
-        kRankLabel, kHighlightBar, kNotRecordedLabel, kSaveQuestionTitle, kSlotChoiceTitle,
-        kReplayNameTitle})
+       {kCountdownMarker, kPausePanel, kContinuePanel, kContinueCreditsLine, kYesChoice, kNoChoice,
+        kStageResultTitle, kScoreUnit, kChainUnit, kPointsLabel, kRecordTitle, kRankLabel,
+        kHighlightBar, kNotRecordedLabel, kSaveQuestionTitle, kSlotChoiceTitle, kReplayNameTitle})
     rects.push_back(FromSheet(r));
   for (const SheetRect& r : kCreditCells) rects.push_back(FromSheet(r));
   for (const SheetRect& r : kTallyLabels) rects.push_back(FromSheet(r));
@@ -74,12 +73,14 @@ struct CutInUse {
   std::vector<int> cells;
 };
 const std::vector<CutInUse>& CutInUses() {
+  // clang-format off
   static const std::vector<CutInUse> uses = {
       {1, "cutin_01", {0, 1}},       {3, "cutin_03", {10}},         {4, "cutin_04", {11, 12, 27}},
       {5, "cutin_05", {13, 14, 17}}, {6, "cutin_06", {15, 16}},     {7, "cutin_07", {18, 19, 32}},
       {8, "cutin_08", {20, 21, 22}}, {9, "cutin_09", {23}},         {10, "cutin_10", {24, 25, 26}},
       {11, "cutin_11", {28, 29}},    {12, "cutin_12", {30, 31}},    {13, "cutin_09", {23}},
   };
+  // clang-format on
   return uses;
 }
 
@@ -105,7 +106,8 @@ class OverlayPicturesTest : public mkdatatest::PictureArchiveTest {};
 
 TEST_F(OverlayPicturesTest, EveryRectangleShowsAndTheRestIsClear) {
   StartModules();
-  for (const Sheet& sheet : Stg3Sheets()) mkdatatest::ExpectShownAndClear(Archive("stg3.dat"), sheet);
+  for (const Sheet& sheet : Stg3Sheets())
+    mkdatatest::ExpectShownAndClear(Archive("stg3.dat"), sheet);
   for (const Sheet& sheet : PortraitSheets())
     mkdatatest::ExpectShownAndClear(Archive("stg4.dat"), sheet);
   for (const Sheet& sheet : CutInSheets())

@@ -24,15 +24,14 @@ struct Entry {
 // Reads an entry the way the game's loader does: size first, then the data.
 bool ReadEntry(const std::string& archive, const char* name, Entry* entry) {
   VornImage* image = VornImage::Create();
-  const uint32_t size =
-      image->ReadZagEntry(archive.c_str(), name, &entry->width, &entry->height, nullptr,
-                          &entry->format, nullptr);
+  const uint32_t size = image->ReadZagEntry(archive.c_str(), name, &entry->width, &entry->height,
+                                            nullptr, &entry->format, nullptr);
   bool ok = size != 0 && size == entry->width * entry->height * 4;
   if (ok) {
     entry->pixels.assign(size, 0xEE);
     uint8_t* data = entry->pixels.data();
-    ok = image->ReadZagEntry(archive.c_str(), name, nullptr, nullptr, &data, nullptr,
-                             nullptr) == size;
+    ok = image->ReadZagEntry(archive.c_str(), name, nullptr, nullptr, &data, nullptr, nullptr) ==
+         size;
   }
   image->Release();
   return ok;
@@ -52,9 +51,8 @@ TEST(MkdataPictures, FadeCoversArePlainOpaqueColoursAndTheArchiveMixesRawAndPack
     const char* name;
     uint8_t bgra[4];
   };
-  const Cover covers[] = {{"black", {0, 0, 0, 255}},
-                          {"white", {255, 255, 255, 255}},
-                          {"red", {0, 0, 255, 255}}};
+  const Cover covers[] = {
+      {"black", {0, 0, 0, 255}}, {"white", {255, 255, 255, 255}}, {"red", {0, 0, 255, 255}}};
   bool sawRaw = false;
   bool sawPacked = false;
   for (const Cover& cover : covers) {

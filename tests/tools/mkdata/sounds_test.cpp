@@ -126,10 +126,10 @@ TEST(MkdataSounds, DemoSoundsAndTheirPack) {
   auto samplesOf = [&](const std::string& name, std::vector<uint8_t>* data) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(mkdata::ReadWholeFile(OnDisk(folder.path(), name), &bytes));
-    vornwave::WaveChunks chunks;
+    vorn_wave::WaveChunks chunks;
     WAVEFORMATEXTENSIBLE format;
-    ASSERT_TRUE(vornwave::FindWaveChunks(bytes.data(), bytes.size(), &chunks));
-    ASSERT_TRUE(vornwave::BuildWaveFormat(chunks.format, chunks.formatSize, &format));
+    ASSERT_TRUE(vorn_wave::FindWaveChunks(bytes.data(), bytes.size(), &chunks));
+    ASSERT_TRUE(vorn_wave::BuildWaveFormat(chunks.format, chunks.formatSize, &format));
     EXPECT_EQ(format.Format.nSamplesPerSec, 44100u);
     EXPECT_EQ(format.Format.nChannels, 1);
     EXPECT_EQ(format.Format.wBitsPerSample, 16);
@@ -151,7 +151,7 @@ TEST(MkdataSounds, DemoSoundsAndTheirPack) {
     std::FILE* f = std::fopen(OnDisk(folder.path(), "demo\\sound\\sounds.pak").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     uint32_t size = 0;
-    ASSERT_EQ(vornwave::FindPackEntry(f, entry, &size), vornwave::PackSearch::kFound);
+    ASSERT_EQ(vorn_wave::FindPackEntry(f, entry, &size), vorn_wave::PackSearch::kFound);
     std::vector<uint8_t> data(sizeof(WAVEFORMATEX) + size);
     EXPECT_EQ(std::fread(data.data(), 1, data.size(), f), data.size());
     std::fclose(f);

@@ -31,13 +31,13 @@
 
 namespace {
 
+using mkdatatest::AlphaMap;
 using mkdatatest::FromSheet;
 using mkdatatest::FromXywh;
 using mkdatatest::Pixels;
 using mkdatatest::ReadPixels;
 using mkdatatest::Rect;
 using mkdatatest::Sheet;
-using mkdatatest::AlphaMap;
 
 std::vector<Rect> EnemyRects() {
   std::vector<Rect> rects;

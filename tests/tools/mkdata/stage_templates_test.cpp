@@ -71,6 +71,7 @@ TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {
     std::function<void(std::vector<EnemyTemplate>&)> damage;  // null: cut the file instead
     const char* problem;
   };
+  // clang-format off
   const Case cases[] = {
       {"file cut short", nullptr, "stg.dat: missing or not 2604000 bytes of templates"},
       {"empty timeline", [](std::vector<EnemyTemplate>& t) { t[2 * 500].used = 0; },
@@ -92,6 +93,7 @@ TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {
       {"no hit points", [](std::vector<EnemyTemplate>& t) { t[4 * 500].hp = 0; },
        "stg.dat: stage 5: record 0: no hit points"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;

@@ -46,6 +46,7 @@ struct Render {
 TEST(SoundEffectsProgram, DrumBarThroughEveryEffect) {
   const std::vector<float> bar = wholeprogram::DrumBar();
   ASSERT_EQ(bar.size(), kBar) << "the demo data is missing: " << wholeprogram::PackPath();
+  // clang-format off
   const std::vector<Render> renders = {
       {"dry", [](VornSound* s) { VornSound::ClearEffect(s); }, 0.0},
       {"echo", [](VornSound* s) { VornSound::SetEcho(s); }, 0.2},
@@ -61,6 +62,7 @@ TEST(SoundEffectsProgram, DrumBarThroughEveryEffect) {
       {"reverb_large_hall", [](VornSound* s) { VornSound::SetReverb(s, 28); }, 0.04},
       {"reverb_default_again", [](VornSound* s) { VornSound::SetReverb(s, 0); }, 0.1},
   };
+  // clang-format on
   constexpr std::size_t kFrames = kBar * 3 / 2;
   std::map<std::string, std::vector<float>> out;
   std::vector<float> restarted, cleared;
@@ -151,7 +153,8 @@ TEST(SoundEffectsProgram, SoundAt22050HzIsProcessedAtTheOutputRate) {
   EXPECT_GT(Rms(dry), 0.01);
   // The repeat comes 500 ms of output later, 22,050 output frames: the effect runs on the
   // resampled sound.
-  for (std::size_t i = 22050; i < kBar; ++i) ASSERT_NEAR(echo[2 * i], 0.5f * dry[2 * i] + 0.5f * dry[2 * (i - 22050)], 1e-5) << i;
+  for (std::size_t i = 22050; i < kBar; ++i)
+    ASSERT_NEAR(echo[2 * i], 0.5f * dry[2 * i] + 0.5f * dry[2 * (i - 22050)], 1e-5) << i;
 }
 
 }  // namespace

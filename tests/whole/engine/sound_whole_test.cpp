@@ -17,7 +17,9 @@ namespace {
 
 const std::string kPack = wholeprogram::PackPath();
 
-double GainOf(int hundredths) { return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0); }
+double GainOf(int hundredths) {
+  return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0);
+}
 
 TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
   const std::vector<float> bar = wholeprogram::DrumBar();
@@ -53,13 +55,15 @@ TEST(SoundProgram, DrumBarLoopsWithAPanSweepThroughTheEngineFrame) {
     const int pan = pans[i / kStep];
     const double left = GainOf(pan > 0 ? -pan : 0), right = GainOf(pan < 0 ? pan : 0);
     const double s = bar[i % bar.size()];
-    worst = std::max({worst, std::abs(mix[2 * i] - s * left), std::abs(mix[2 * i + 1] - s * right)});
+    worst =
+        std::max({worst, std::abs(mix[2 * i] - s * left), std::abs(mix[2 * i + 1] - s * right)});
   }
   EXPECT_LT(worst, 1e-5);
   // Full left, centre and full right, by their loudness.
   auto rms = [&](std::size_t step, int channel) {
     double sum = 0;
-    for (std::size_t i = step * kStep; i < (step + 1) * kStep; ++i) sum += double(mix[2 * i + channel]) * mix[2 * i + channel];
+    for (std::size_t i = step * kStep; i < (step + 1) * kStep; ++i)
+      sum += double(mix[2 * i + channel]) * mix[2 * i + channel];
     return std::sqrt(sum / kStep);
   };
   EXPECT_GT(rms(0, 0), 0.01);

@@ -72,9 +72,11 @@ void WriteWave(const fs::path& path, const std::vector<float>& samples, int chan
   put(16, 2);
   b.insert(b.end(), {'d', 'a', 't', 'a'});
   put(data, 4);
-  for (float v : samples) put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))), 2);
+  for (float v : samples)
+    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))), 2);
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 std::string PackPath() { return std::string(HALVORINTH_BINARY_DIR) + "/bin/demo/sound/sounds.pak"; }
@@ -85,7 +87,7 @@ std::vector<float> DrumBar() {
   if (!f) return out;
   std::uint32_t size = 0;
   WAVEFORMATEX format{};
-  if (vornwave::FindPackEntry(f, "drum_bar", &size) == vornwave::PackSearch::kFound &&
+  if (vorn_wave::FindPackEntry(f, "drum_bar", &size) == vorn_wave::PackSearch::kFound &&
       std::fread(&format, sizeof(format), 1, f) == 1) {
     std::vector<std::int16_t> s(size / 2);
     if (std::fread(s.data(), 2, s.size(), f) == s.size())

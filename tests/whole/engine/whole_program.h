@@ -14,8 +14,8 @@ namespace wholeprogram {
 std::string Run(const std::function<void()>& body, int* exit_code, unsigned option = 0x04);
 
 // Writes interleaved float samples as a 16-bit PCM WAV (by default: stereo at the output rate).
-void WriteWave(const std::filesystem::path& path, const std::vector<float>& samples, int channels = 2,
-               int rate = 44100);
+void WriteWave(const std::filesystem::path& path, const std::vector<float>& samples,
+               int channels = 2, int rate = 44100);
 
 // The demo sound pack that the build writes beside the game, and its one-second drum bar
 // (mono, 44,100 Hz) as float; empty when the demo data is missing.

@@ -73,8 +73,8 @@ enum class DirectSoundCall {
 };
 // The next `times` calls of that kind fail.
 void FailDirectSoundCall(DirectSoundCall call, int times = 1);
-// Every Play, Stop, GetStatus, SetVolume and SetPan of a secondary buffer waits this long in real time first: it
-// slows whatever thread drives the buffers (0: no delay).
+// Every Play, Stop, GetStatus, SetVolume and SetPan of a secondary buffer waits this long in real
+// time first: it slows whatever thread drives the buffers (0: no delay).
 void SlowDirectSoundBuffers(unsigned milliseconds);
 // Clears every DirectSound failure and the slowing.
 void ResetDirectSound();

@@ -82,15 +82,15 @@ struct RecordedDraw {
   D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
   UINT primitiveCount = 0;
   UINT stride = 0;
-  DWORD fvf = 0;                       // the vertex shader: an FVF, or an (odd) shader handle
-  std::vector<uint8_t> vertices;       // primitive vertices, `stride` bytes each
+  DWORD fvf = 0;                  // the vertex shader: an FVF, or an (odd) shader handle
+  std::vector<uint8_t> vertices;  // primitive vertices, `stride` bytes each
   IDirect3DBaseTexture8* texture0 = nullptr;  // bound to stage 0 at the time; not referenced
   IDirect3DBaseTexture8* textures[4] = {};    // stages 0 to 3 likewise
-  bool buffered = false;               // from stream 0 (DrawPrimitive, DrawIndexedPrimitive)
+  bool buffered = false;                      // from stream 0 (DrawPrimitive, DrawIndexedPrimitive)
   DWORD srcBlend = 0;
   DWORD destBlend = 0;
   DWORD alphaBlendEnable = 0;
-  DWORD colorOp[4] = {};               // D3DTSS_COLOROP of stages 0 to 3
+  DWORD colorOp[4] = {};  // D3DTSS_COLOROP of stages 0 to 3
 };
 std::vector<RecordedDraw> RecordedDraws();
 void ClearRecordedDraws();

@@ -12,9 +12,9 @@ void FailDirectMusicClass(const CLSID& clsid, HRESULT result);
 
 // Music calls that can be made to fail.
 enum class DirectMusicCall {
-  kInitAudio,          // IDirectMusicPerformance8::InitAudio
-  kCreateAudioPath,    // CreateStandardAudioPath
-  kGetObjectInPath,    // IDirectMusicAudioPath8::GetObjectInPath
+  kInitAudio,        // IDirectMusicPerformance8::InitAudio
+  kCreateAudioPath,  // CreateStandardAudioPath
+  kGetObjectInPath,  // IDirectMusicAudioPath8::GetObjectInPath
 };
 // The next `times` calls of that kind fail.
 void FailDirectMusicCall(DirectMusicCall call, int times = 1);

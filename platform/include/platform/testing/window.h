@@ -27,10 +27,10 @@ void SetDesktopSize(int width, int height);
 // Input, queued to the main window (the first live top-level window) as the keyboard and mouse
 // would send it.
 void PostKey(int virtKey, bool down);
-void PressKey(int virtKey);  // down, then up
+void PressKey(int virtKey);       // down, then up
 void PostText(const char* utf8);  // WM_CHAR, one message per CP932 byte
 void PostMouseButton(int button, bool down, bool doubleClick);  // 0 left, 1 right, 2 middle
-void PostMouseWheel(int notches);  // positive: away from the user
+void PostMouseWheel(int notches);                               // positive: away from the user
 void MoveMouse(int clientX, int clientY);
 
 // Window events as the display would report them.

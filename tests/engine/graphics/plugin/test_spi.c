@@ -34,8 +34,8 @@ int GetPicture(const char* buffer, intptr_t length, unsigned flag, void** info, 
   if (header == NULL || rows == NULL) return 2;
   uint32_t fields[] = {40, width, height};
   memcpy(header, fields, 12);
-  header[12] = 1;  /* planes */
-  header[14] = 24; /* bits */
+  header[12] = 1;                   /* planes */
+  header[14] = 24;                  /* bits */
   if (VARIANT == 2) header[16] = 1; /* compression */
   for (uint32_t y = 0; y < height; ++y) {
     unsigned char* row = rows + (size_t)(height - 1 - y) * stride;
