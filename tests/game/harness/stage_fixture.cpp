@@ -9,6 +9,7 @@
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
 #include "engine/graphics/graphics.h"
+#include "engine/graphics/texture.h"
 #include "game/core/fade.h"
 #include "game/core/input.h"
 #include "game/core/music.h"
@@ -79,7 +80,6 @@ void StageFixture::SetUp() {
   InitSound();
   ResetSoundSlots();
   InitGameData();
-  LoadFadeTextures();
   LoadSoundEffects();
   platform::testing::RecordDraws(true);
 }
@@ -89,6 +89,10 @@ void StageFixture::TearDown() {
   ResetStageGlobals();
   ReleaseAllSounds();
   FadeMode = 0;
+  // The fade pictures and whatever else a test left loaded go with the device, as at the
+  // engine's end; otherwise each test's pictures would stay in the next one's video memory.
+  VornTexture::Finalize();
+  for (VornTexture*& t : FadeTextures) t = nullptr;
   VornGraphics::ResetState();
   if (window_) DestroyWindow(window_);
   VornApp::ResetState();
