@@ -185,7 +185,7 @@ inline void ExpectTrace(const Recording& actual, const Trace& expected) {
   }
 }
 
-inline Recording RecordCall(Context context, int baseId, int t, int mode = 0) {
+inline Recording RecordCall(Context context, int baseId, int t, int mode) {
   context.t = t;
   return script_test::Record(context, static_cast<int16_t>(baseId), mode);
 }

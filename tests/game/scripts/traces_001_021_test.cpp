@@ -44,15 +44,15 @@ TEST_F(Traces001To021, Script1AimsOnItsPeriodAndFromADeathCall) {
   for (int mode = 0; mode <= 1; ++mode) {
     Trace expected(context, mode);
     expected.B(1, 2.9f, aim);
-    ExpectTrace(RecordCall(context, 1, mode == 0 ? 80 : 57), expected);
+    ExpectTrace(RecordCall(context, 1, mode == 0 ? 80 : 57, mode), expected);
   }
-  EXPECT_TRUE(RecordCall(context, 1, 41).calls.empty());
+  EXPECT_TRUE(RecordCall(context, 1, 41, 0).calls.empty());
 
   const Context d1 = Skewed(1);
   for (int mode = 0; mode <= 1; ++mode) {
     Trace expected(d1, mode);
     for (int a : {0, -20, 20}) expected.B(1, 3.1f, aim + DegToRad(a));
-    ExpectTrace(RecordCall(d1, 1, mode == 0 ? 40 : 57), expected);
+    ExpectTrace(RecordCall(d1, 1, mode == 0 ? 40 : 57, mode), expected);
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(Traces001To021, Script2D1EscortsThenAimedShotsFromSlot12) {
   expected.E(12, 320, 120, kHalfPi, kHalfPi + 0.4f);
   for (int a : {-10, 10}) expected.B(1, 3.0f, aim + DegToRad(a));
   expected.B(3, 3.4f, aim);
-  ExpectTrace(RecordCall(context, 2, 40), expected);
+  ExpectTrace(RecordCall(context, 2, 40, 0), expected);
 }
 
 TEST_F(Traces001To021, Script2D3TakesTheThreeEscortsOfD2) {
@@ -79,7 +79,7 @@ TEST_F(Traces001To021, Script2D3TakesTheThreeEscortsOfD2) {
   expected.E(12, context.x, context.y, aim, aim);
   for (int a : {-10, 10, -20, 20}) expected.B(1, 3.4f, aim + DegToRad(a));
   expected.B(3, 3.8f, aim);
-  ExpectTrace(RecordCall(context, 2, 70), expected);
+  ExpectTrace(RecordCall(context, 2, 70, 0), expected);
 }
 
 TEST_F(Traces001To021, Script3DrawsBeforeEachScatteredBulletThenRings) {
@@ -109,7 +109,7 @@ TEST_F(Traces001To021, Script3DrawsBeforeEachScatteredBulletThenRings) {
       }
     }
     SCOPED_TRACE(difficulty);
-    ExpectTrace(RecordCall(context, 3, 40), expected);
+    ExpectTrace(RecordCall(context, 3, 40, 0), expected);
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(Traces001To021, Script4RingsAtThePlayerAndHalfAStepAside) {
   Trace expected(context, 0);
   for (int k = 0; k < 4; ++k) expected.B(2, 2.2f, aim + DegToRad(90 * k));
   for (int k = 0; k < 4; ++k) expected.B(4, 1.8f, aim + DegToRad(45) + DegToRad(90 * k));
-  ExpectTrace(RecordCall(context, 4, 100), expected);
+  ExpectTrace(RecordCall(context, 4, 100, 0), expected);
 }
 
 // Each arm's four bullets turn one way on multiples of 60 and the other way otherwise, also
@@ -140,7 +140,7 @@ TEST_F(Traces001To021, Script5D2ArmsTurnByTheTimer) {
         expected.B(11, 4.0f - 0.15f * static_cast<float>(k), angle).spin = angle;
       }
     }
-    ExpectTrace(RecordCall(context, 5, c.t), expected);
+    ExpectTrace(RecordCall(context, 5, c.t, c.mode), expected);
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(Traces001To021, Script5D0RingFromAngleZero) {
   const Context context = Skewed(0);
   Trace expected(context, 0);
   for (int k = 0; k < 18; ++k) expected.B(11, 2.8f, DegToRad(20 * k)).spin = DegToRad(20 * k);
-  ExpectTrace(RecordCall(context, 5, 30), expected);
+  ExpectTrace(RecordCall(context, 5, 30, 0), expected);
 }
 
 TEST_F(Traces001To021, Script6D3InclusiveLoops) {
@@ -158,7 +158,7 @@ TEST_F(Traces001To021, Script6D3InclusiveLoops) {
   for (int a = -20; a <= 20; a += 10) expected.B(3, 3.2f, aim + DegToRad(a));
   for (int a = -60; a <= 60; a += 20) expected.B(1, 2.4f, aim + DegToRad(a));
   expected.B(5, 4.2f, aim);
-  ExpectTrace(RecordCall(context, 6, 50), expected);
+  ExpectTrace(RecordCall(context, 6, 50, 0), expected);
 }
 
 TEST_F(Traces001To021, Script7KindFollowsTheSlotsParity) {
@@ -179,7 +179,7 @@ TEST_F(Traces001To021, Script7KindFollowsTheSlotsParity) {
         expected.B(4 - slot % 2, 2.6f, context.facing - 0.05f);
         expected.B(4 - slot % 2, 2.6f, context.facing + 0.05f);
       }
-      ExpectTrace(RecordCall(context, 7, 6), expected);
+      ExpectTrace(RecordCall(context, 7, 6, 0), expected);
     }
   }
 }
@@ -192,7 +192,7 @@ TEST_F(Traces001To021, Script9D3EscortsFanOutThenShots) {
     expected.E(11, context.x, context.y, aim + DegToRad(b), aim + DegToRad(b));
   }
   for (int a : {0, -10, 10, -20, 20, -30, 30}) expected.B(1, 2.6f, aim + DegToRad(a));
-  ExpectTrace(RecordCall(context, 9, 30), expected);
+  ExpectTrace(RecordCall(context, 9, 30, 0), expected);
 }
 
 TEST_F(Traces001To021, Script10D1EscortsBesideTheEnemy) {
@@ -204,7 +204,7 @@ TEST_F(Traces001To021, Script10D1EscortsBesideTheEnemy) {
   expected.E(12, x1, y1, aim, aim);
   expected.E(12, x2, y2, aim, aim);
   for (int a : {-15, 15}) expected.B(4, 3.0f, aim + DegToRad(a));
-  ExpectTrace(RecordCall(context, 10, 40), expected);
+  ExpectTrace(RecordCall(context, 10, 40, 0), expected);
 }
 
 TEST_F(Traces001To021, Script11TurnsItsEnemiesBackAndSounds) {
@@ -217,7 +217,7 @@ TEST_F(Traces001To021, Script11TurnsItsEnemiesBackAndSounds) {
     expected.E(13, context.x, context.y, second, second);
     expected.Se(10);
     SCOPED_TRACE(difficulty);
-    ExpectTrace(RecordCall(context, 11, difficulty == 0 ? 80 : 50), expected);
+    ExpectTrace(RecordCall(context, 11, difficulty == 0 ? 80 : 50, 0), expected);
   }
 }
 
@@ -226,7 +226,7 @@ TEST_F(Traces001To021, Script12D0WholeDegreesAddedToTheFacing) {
   Trace expected(context, 0);
   expected.E(53, context.x, context.y, context.facing + DegToRad(180),
              context.facing + DegToRad(150));
-  ExpectTrace(RecordCall(context, 12, 30), expected);
+  ExpectTrace(RecordCall(context, 12, 30, 0), expected);
 }
 
 // Five enemies on every call, a behaviour call at any t as well as a death call.
@@ -284,13 +284,13 @@ TEST_F(Traces001To021, Script14D0CyclesFanSpiralsAndCluster) {
     AddSpirals(expected, 1, 2.0f, 1, -20, aim);
     expected.Rule(4);
     AddSpirals(expected, 3, 2.4f, 2, -16, aim);
-    ExpectTrace(RecordCall(context, 14, 80), expected);
+    ExpectTrace(RecordCall(context, 14, 80, 0), expected);
   }
   {
     SCOPED_TRACE("t 160");
     Trace expected(context, 0);
     AddEscortFan(expected, context, {30, 20, 10, -10, -20, -30});
-    ExpectTrace(RecordCall(context, 14, 160), expected);
+    ExpectTrace(RecordCall(context, 14, 160, 0), expected);
   }
   {
     SCOPED_TRACE("t 240");
@@ -299,7 +299,7 @@ TEST_F(Traces001To021, Script14D0CyclesFanSpiralsAndCluster) {
     AddSpirals(expected, 1, 2.0f, 1, -20, aim);
     expected.Rule(3);
     AddD1Cluster(expected, aim);
-    ExpectTrace(RecordCall(context, 14, 240), expected);
+    ExpectTrace(RecordCall(context, 14, 240, 0), expected);
   }
   EXPECT_TRUE(RecordCall(context, 14, 57, 1).calls.empty());
   EXPECT_TRUE(RecordCall(context, 14, 57, 1).draws == 0);
@@ -312,21 +312,21 @@ TEST_F(Traces001To021, Script14D1ClusterGoesFirst) {
     SCOPED_TRACE("t 480");
     Trace expected(context, 0);
     AddD1Cluster(expected, aim);
-    ExpectTrace(RecordCall(context, 14, 480), expected);
+    ExpectTrace(RecordCall(context, 14, 480, 0), expected);
   }
   {
     SCOPED_TRACE("t 320");
     Trace expected(context, 0);
     expected.Rule(2);
     AddEscortFan(expected, context, {30, 20, 10, -10, -20, -30});
-    ExpectTrace(RecordCall(context, 14, 320), expected);
+    ExpectTrace(RecordCall(context, 14, 320, 0), expected);
   }
   {
     SCOPED_TRACE("t 400");
     Trace expected(context, 0);
     expected.Rule(3);
     AddSpirals(expected, 3, 2.4f, 2, -16, aim);
-    ExpectTrace(RecordCall(context, 14, 400), expected);
+    ExpectTrace(RecordCall(context, 14, 400, 0), expected);
   }
 }
 
@@ -338,14 +338,14 @@ TEST_F(Traces001To021, Script14D2WiderFanAndSteeperSpirals) {
     Trace expected(context, 0);
     expected.Rule(2);
     AddEscortFan(expected, context, {40, 30, 20, 10, -10, -20, -30, -40});
-    ExpectTrace(RecordCall(context, 14, 120), expected);
+    ExpectTrace(RecordCall(context, 14, 120, 0), expected);
   }
   {
     SCOPED_TRACE("t 60");
     Trace expected(context, 0);
     expected.Rule(3);
     AddSpirals(expected, 5, 2.6f, 4, -10, aim);
-    ExpectTrace(RecordCall(context, 14, 60), expected);
+    ExpectTrace(RecordCall(context, 14, 60, 0), expected);
   }
 }
 
@@ -354,7 +354,7 @@ TEST_F(Traces001To021, Script15SpawnsWithZeroAngles) {
   const Context context = Skewed(3);
   Trace expected(context, 0);
   expected.E(15, context.x, context.y, 0.0f, 0.0f);
-  ExpectTrace(RecordCall(context, 15, 45), expected);
+  ExpectTrace(RecordCall(context, 15, 45, 0), expected);
 }
 
 TEST_F(Traces001To021, Script16D0EscortThenDelayedRing) {
@@ -385,7 +385,7 @@ TEST_F(Traces001To021, Script16D0EscortThenDelayedRing) {
 TEST_F(Traces001To021, Script16D1RingNeedsBothPeriodsWhileAlive) {
   const Context context = Skewed(1);
   const float aim = Aim(context);
-  EXPECT_TRUE(RecordCall(context, 16, 90).calls.empty());
+  EXPECT_TRUE(RecordCall(context, 16, 90, 0).calls.empty());
   for (auto [t, mode] : {std::pair{450, 0}, {90, 1}}) {
     SCOPED_TRACE(t);
     Trace expected(context, mode);
@@ -400,7 +400,7 @@ TEST_F(Traces001To021, Script16D1RingNeedsBothPeriodsWhileAlive) {
   }
   Trace escortOnly(context, 0);
   escortOnly.E(19, context.x, context.y, context.facing, context.facing);
-  ExpectTrace(RecordCall(context, 16, 75), escortOnly);
+  ExpectTrace(RecordCall(context, 16, 75, 0), escortOnly);
 }
 
 TEST_F(Traces001To021, Script18D2OneDrawScattersTheFacing) {
@@ -408,7 +408,7 @@ TEST_F(Traces001To021, Script18D2OneDrawScattersTheFacing) {
   Trace expected(context, 0);
   const int r = expected.Draw(-15, 15);
   expected.B(4, 2.2f, context.facing + DegToRad(r));
-  ExpectTrace(RecordCall(context, 18, 50), expected);
+  ExpectTrace(RecordCall(context, 18, 50, 0), expected);
 }
 
 TEST_F(Traces001To021, Script19RingThenArmsWithSideBullets) {
@@ -441,7 +441,7 @@ TEST_F(Traces001To021, Script19RingThenArmsWithSideBullets) {
         }
       }
     }
-    ExpectTrace(RecordCall(context, 19, difficulty == 0 ? 60 : 50), expected);
+    ExpectTrace(RecordCall(context, 19, difficulty == 0 ? 60 : 50, 0), expected);
   }
 }
 
@@ -454,7 +454,7 @@ TEST_F(Traces001To021, Script20EffectOnlyOnItsPeriod) {
     SCOPED_TRACE(t);
     ExpectTrace(RecordCall(context, 20, t, mode), expected);
   }
-  EXPECT_TRUE(RecordCall(context, 20, 7).calls.empty());
+  EXPECT_TRUE(RecordCall(context, 20, 7, 0).calls.empty());
   EXPECT_TRUE(RecordCall(context, 20, 57, 1).calls.empty());
 }
 
