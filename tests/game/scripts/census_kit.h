@@ -372,17 +372,38 @@ inline std::vector<std::string> DescribeRecording(const Recording& recording) {
   return lines;
 }
 
+inline bool SameCall(const Call& a, const Call& b) {
+  return a.kind == b.kind && a.rule == b.rule && a.drawsBefore == b.drawsBefore &&
+         a.owner == b.owner && a.bulletKind == b.bulletKind && a.life == b.life && a.ox == b.ox &&
+         a.oy == b.oy && a.r == b.r && a.s == b.s && a.dr == b.dr && a.ds == b.ds &&
+         a.spin == b.spin && a.spinRate == b.spinRate && a.angleC == b.angleC &&
+         a.angleD == b.angleD && a.turnC == b.turnC && a.turnD == b.turnD && a.timer == b.timer &&
+         a.enemyKind == b.enemyKind && a.ex == b.ex && a.ey == b.ey && a.theta == b.theta &&
+         a.mu == b.mu && a.slotArg == b.slotArg && a.returnedSlot == b.returnedSlot &&
+         a.effectKind == b.effectKind && a.fx == b.fx && a.fy == b.fy && a.fa == b.fa &&
+         a.fb == b.fb && a.se == b.se && a.targetSlot == b.targetSlot && a.value == b.value;
+}
+
+inline bool SameRecording(const Recording& a, const Recording& b) {
+  if (a.draws != b.draws || a.calls.size() != b.calls.size()) return false;
+  for (size_t i = 0; i < a.calls.size(); ++i) {
+    if (!SameCall(a.calls[i], b.calls[i])) return false;
+  }
+  return true;
+}
+
 // An alias records exactly what its source records, at every t and from death calls.
 inline void CheckAliasMatchesSource(const VariantEntry& entry) {
   const Context context = FixedContext(entry.difficulty);
   const Context sourceContext = FixedContext(entry.aliasDifficulty);
   for (int mode = 0; mode <= 1; ++mode) {
     for (int t = 0; t <= kLastCensusT; ++t) {
-      const auto alias = DescribeRecording(RecordAt(context, entry.baseId, t, mode));
-      const auto source = DescribeRecording(RecordAt(sourceContext, entry.aliasBase, t, mode));
-      ASSERT_EQ(alias, source) << "variant " << entry.id() << " against "
-                               << VariantId(entry.aliasBase, entry.aliasDifficulty) << ", mode "
-                               << mode << " t " << t;
+      const Recording alias = RecordAt(context, entry.baseId, t, mode);
+      const Recording source = RecordAt(sourceContext, entry.aliasBase, t, mode);
+      if (SameRecording(alias, source)) continue;
+      ASSERT_EQ(DescribeRecording(alias), DescribeRecording(source))
+          << "variant " << entry.id() << " against "
+          << VariantId(entry.aliasBase, entry.aliasDifficulty) << ", mode " << mode << " t " << t;
     }
   }
 }
