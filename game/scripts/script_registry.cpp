@@ -2,11 +2,11 @@
 // script files.
 #include "game/scripts/script_context.h"
 
+extern const ScriptRange kScripts001To021;
+
 namespace {
 
-// No file of scripts yet.
-const ScriptRange kNoScripts = {1, 0, nullptr};
-const ScriptRange* const kRanges[] = {&kNoScripts};
+const ScriptRange* const kRanges[] = {&kScripts001To021};
 
 }  // namespace
 
