@@ -4,7 +4,6 @@
 
 #include "game/core/game_math.h"
 #include "game/core/sound_effects.h"
-#include "game/data/angle.h"
 #include "game/pools/effects.h"
 #include "game/pools/enemies.h"
 #include "game/pools/enemy_bullets.h"

@@ -3,10 +3,7 @@
 // state, and no enemy record touched but the ones a call spawns (or writes by step and hp).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -17,20 +14,11 @@
 #include "game/pools/enemy_bullets.h"
 #include "game/pools/player.h"
 #include "game/scripts/script_context.h"
+#include "game/scripts/allocation_count.h"
 
 namespace {
-std::atomic<long> allocations{0};
 int* volatile escaped = nullptr;
 }  // namespace
-
-// Every heap allocation of this program is counted.
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -94,9 +82,9 @@ class ScriptSweep : public ::testing::Test {
     RunState.soundOn = 1;
     savedDifficulty_ = RunState.difficulty;
     // The counter sees an allocation.
-    const long before = allocations.load();
+    const long before = AllocationCount();
     escaped = new int(1);
-    ASSERT_GT(allocations.load(), before);
+    ASSERT_GT(AllocationCount(), before);
     delete escaped;
   }
   void TearDown() override { RunState.difficulty = savedDifficulty_; }
@@ -106,9 +94,9 @@ class ScriptSweep : public ::testing::Test {
     RunState.difficulty = static_cast<uint8_t>(difficulty);
     Place(slot, t);
     SeedRandom(kSeed);
-    const long before = allocations.load();
+    const long before = AllocationCount();
     RunEnemyScript(slot, id, mode);
-    const long made = allocations.load() - before;
+    const long made = AllocationCount() - before;
     auto where = [&] {
       return "id " + std::to_string(id) + " difficulty " + std::to_string(difficulty) + " slot " +
              std::to_string(slot) + " t " + std::to_string(t) + " mode " + std::to_string(mode);
@@ -154,13 +142,13 @@ TEST_F(ScriptSweep, BehaviourCallsOverSixHundredFrames) {
       RunState.difficulty = static_cast<uint8_t>(d);
       Place(12, 0);
       Keep(first);
-      const long before = allocations.load();
+      const long before = AllocationCount();
       for (int t = 1; t <= 600; ++t) {
         Enemies[12].stepTimer = static_cast<int16_t>(t);
         RunEnemyScript(12, id, 0);
       }
       Enemies[12].stepTimer = 0;
-      ASSERT_EQ(allocations.load(), before) << id << " on " << d;
+      ASSERT_EQ(AllocationCount(), before) << id << " on " << d;
       ASSERT_TRUE(SamePools(first)) << id << " on " << d;
     }
 }
