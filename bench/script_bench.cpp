@@ -1,0 +1,152 @@
+// Cost of the enemy scripts: one runner call for each variant at the first t at which it emits
+// (pools emptied before each call), and the worst frame of stage 1's scripts: 300 enemies
+// firing the 120-bullet ring of script 5 on difficulty 3, into an empty and into a full bullet
+// pool, against the 16 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/core/game_math.h"
+#include "game/core/run_state.h"
+#include "game/pools/effects.h"
+#include "game/pools/enemies.h"
+#include "game/pools/enemy_bullets.h"
+#include "game/pools/player.h"
+#include "game/scripts/script_context.h"
+
+namespace {
+
+constexpr int kSlot = 20;
+
+// Seconds on the monotonic clock (<chrono> does not build under the game's execution
+// character set).
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void EmptyPools() {
+  std::memset(Enemies, 0, sizeof Enemies);
+  std::memset(EnemyBullets, 0, sizeof EnemyBullets);
+  std::memset(Effects, 0, sizeof Effects);
+}
+
+void PlaceEnemy(int slot, float x, float y, int t) {
+  Enemy& e = Enemies[slot];
+  e.active = 1;
+  e.hp = e.maxHp = 5;
+  e.angle = e.moveAngle = 1.5707964f;
+  e.x = x;
+  e.y = y;
+  e.stepTimer = static_cast<int16_t>(t);
+}
+
+void PlacePlayer() {
+  PlayerState.state = kShipPlaying;
+  PlayerState.x = 320;
+  PlayerState.y = 400;
+}
+
+// Empties the pools, places the running enemy and the one in slot 0.
+void PlaceScene(int t) {
+  EmptyPools();
+  PlaceEnemy(0, 200, 100, 0);
+  PlaceEnemy(kSlot, 320, 120, t);
+  PlacePlayer();
+}
+
+int emitted = 0;
+void CountBullet(int16_t, int16_t, int16_t, float, float, float, float, float, float, float, float,
+                 float, float, float, float, int16_t) {
+  ++emitted;
+}
+int32_t CountEnemy(int32_t, float, float, float, float, int32_t slot) {
+  ++emitted;
+  return slot < 0 ? 10 : slot;
+}
+void CountEffect(int32_t, float, float, float, int32_t) { ++emitted; }
+void CountSound(int32_t) { ++emitted; }
+
+// The first t in 1..600 at which the variant asks for anything, or 0.
+int FirstEmittingT(int16_t base, int difficulty) {
+  ScriptCallOuts counting = kRealScriptCallOuts;
+  counting.fireBullet = CountBullet;
+  counting.spawnEnemy = CountEnemy;
+  counting.spawnEffect = CountEffect;
+  counting.playSe = CountSound;
+  ScriptDoor = counting;
+  RunState.difficulty = static_cast<uint8_t>(difficulty);
+  int found = 0;
+  for (int t = 1; t <= 600 && found == 0; ++t) {
+    PlaceScene(t);
+    emitted = 0;
+    RunEnemyScript(kSlot, base, 0);
+    if (emitted > 0) found = t;
+  }
+  ScriptDoor = kRealScriptCallOuts;
+  return found;
+}
+
+void VariantCall(benchmark::State& state, int16_t base, int difficulty, int t) {
+  RunState.difficulty = static_cast<uint8_t>(difficulty);
+  SeedRandom(1);
+  for (auto _ : state) {
+    PlaceScene(t);
+    const double start = Now();
+    RunEnemyScript(kSlot, base, 0);
+    const double stop = Now();
+    state.SetIterationTime(stop - start);
+  }
+  int bullets = 0;
+  for (const EnemyBullet& b : EnemyBullets) bullets += b.active;
+  state.counters["t"] = t;
+  state.counters["bullets"] = bullets;
+}
+
+// state.range(0): 1 starts each frame with every bullet slot live, 0 with none.
+void WorstFrame(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  RunState.difficulty = 3;
+  SeedRandom(1);
+  for (auto _ : state) {
+    EmptyPools();
+    for (int slot = 0; slot < kEnemyCount; ++slot)
+      PlaceEnemy(slot, 130.0f + static_cast<float>(slot % 30) * 12.0f,
+                 20.0f + static_cast<float>(slot / 30) * 40.0f, 20);
+    PlacePlayer();
+    if (full)
+      for (EnemyBullet& b : EnemyBullets) b.active = 1;
+    const double start = Now();
+    for (int slot = 0; slot < kEnemyCount; ++slot) RunEnemyScript(slot, 5, 0);
+    const double stop = Now();
+    state.SetIterationTime(stop - start);
+  }
+  state.counters["enemies"] = kEnemyCount;
+  state.counters["calls_of_FireEnemyBullet"] = kEnemyCount * 120;
+  state.counters["frame_budget_ms"] = 16;
+}
+BENCHMARK(WorstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int base = 1; base <= kScriptBaseIds; ++base)
+    for (int d = 0; d < kScriptDifficulties; ++d) {
+      if (FindScriptBody(base + 1000 * d) == nullptr) continue;
+      const int t = FirstEmittingT(static_cast<int16_t>(base), d);
+      if (t == 0) continue;
+      const std::string name = "Variant/" + std::to_string(base + 1000 * d);
+      benchmark::RegisterBenchmark(name.c_str(), VariantCall, static_cast<int16_t>(base), d, t)
+          ->UseManualTime()
+          ->Unit(benchmark::kNanosecond);
+    }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

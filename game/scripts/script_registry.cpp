@@ -1,0 +1,22 @@
+// The registry of every variant: 231 base ids by 4 difficulties, gathered from the tables of the
+// script files.
+#include "game/scripts/script_context.h"
+
+extern const ScriptRange kScripts001To021;
+
+namespace {
+
+const ScriptRange* const kRanges[] = {&kScripts001To021};
+
+}  // namespace
+
+ScriptBody FindScriptBody(int32_t variantId) {
+  if (variantId <= 0) return nullptr;
+  const int32_t difficulty = variantId / 1000;
+  const int32_t base = variantId % 1000;
+  if (difficulty >= kScriptDifficulties || base < 1 || base > kScriptBaseIds) return nullptr;
+  for (const ScriptRange* range : kRanges)
+    if (base >= range->first && base < range->first + range->count)
+      return range->rows[base - range->first][difficulty];
+  return nullptr;
+}
