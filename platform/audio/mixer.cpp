@@ -4,6 +4,7 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -112,7 +113,22 @@ void AddThroughEffect(fx::Effect& effect, float* wet, std::size_t frames, float*
   }
 }
 
+float g_lineGains[3] = {1.0f, 1.0f, 1.0f};  // under the mixer lock
+std::atomic<void (*)()> g_mixObserver{nullptr};
+
 }  // namespace
+
+void SetLineGain(Line line, float gain) {
+  std::lock_guard<std::recursive_mutex> hold(MixerLock());
+  g_lineGains[static_cast<int>(line)] = std::max(gain, 0.0f);
+}
+
+float LineGain(Line line) {
+  std::lock_guard<std::recursive_mutex> hold(MixerLock());
+  return g_lineGains[static_cast<int>(line)];
+}
+
+void SetMixObserver(void (*observer)()) { g_mixObserver = observer; }
 
 std::recursive_mutex& MixerLock() {
   static auto* lock = new std::recursive_mutex();
@@ -218,6 +234,11 @@ void Voice::SetVolume(std::int32_t hundredths_db) {
   RecomputeGains();
 }
 
+void Voice::SetLine(Line line) {
+  std::lock_guard<std::recursive_mutex> hold(MixerLock());
+  line_ = line;
+}
+
 void Voice::SetPan(std::int32_t pan) {
   std::lock_guard<std::recursive_mutex> hold(MixerLock());
   pan_ = std::clamp(pan, -10000, 10000);
@@ -290,15 +311,21 @@ std::size_t CountPlaying() {
 }
 
 void MixInto(float* out, std::size_t frames) {
+  MixVoices(out, frames);
+  if (void (*observer)() = g_mixObserver.load()) observer();
+}
+
+void MixVoices(float* out, std::size_t frames) {
   std::memset(out, 0, frames * kOutputChannels * sizeof(float));
   std::lock_guard<std::recursive_mutex> hold(MixerLock());
   std::vector<StreamSource*> ended;
   for (Voice* v : Voices()) {
     if (!v->playing_) continue;
+    const float line = g_lineGains[static_cast<int>(v->line_)];
     // A voice with an effect renders at unity gain into its own buffer first.
     float* const target = v->effect_ ? EffectInput(frames) : out;
-    const float gl = v->effect_ ? 1.0f : v->gain_left_;
-    const float gr = v->effect_ ? 1.0f : v->gain_right_;
+    const float gl = v->effect_ ? 1.0f : v->gain_left_ * line;
+    const float gr = v->effect_ ? 1.0f : v->gain_right_ * line;
     std::size_t done = 0;
     while (done < frames && v->playing_) {
       float* o = target + done * kOutputChannels;
@@ -341,7 +368,8 @@ void MixInto(float* out, std::size_t frames) {
       v->playing_ = false;
       v->position_ = 0;
     }
-    if (v->effect_) AddThroughEffect(*v->effect_, target, done, out, v->gain_left_, v->gain_right_);
+    if (v->effect_)
+      AddThroughEffect(*v->effect_, target, done, out, v->gain_left_ * line, v->gain_right_ * line);
   }
   for (StreamSource* s : ended) s->OnEnd();
   for (std::size_t i = 0; i < frames * kOutputChannels; ++i)

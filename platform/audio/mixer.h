@@ -24,6 +24,15 @@ inline constexpr std::uint32_t kOutputChannels = 2;
 // same unit, attenuating the opposite side (-10000 only left, +10000 only right).
 float GainFromHundredthsDb(std::int32_t hundredths);
 
+// The mixer's input lines. Every voice plays on one (the wave output unless set); the line's
+// gain, 1 at first, scales every voice on it (the mixer device's master × line volume).
+enum class Line : std::uint8_t { kWaveOut, kSynthesizer, kCompactDisc };
+void SetLineGain(Line line, float gain);
+float LineGain(Line line);
+
+// Called on the mixing thread after every mix, with the mixer lock released (null: nobody).
+void SetMixObserver(void (*observer)());
+
 // Samples pulled by a streaming voice, interleaved float in the source's channel count.
 class StreamSource {
  public:
@@ -55,6 +64,7 @@ class Voice {
   std::size_t Position();
 
   void SetVolume(std::int32_t hundredths_db);
+  void SetLine(Line line);
   void SetPan(std::int32_t pan);
   // Playback rate of the source in Hz (100..200000); the source's own rate at creation.
   void SetFrequency(std::uint32_t hz);
@@ -71,7 +81,7 @@ class Voice {
   std::size_t frames() const { return frames_; }
 
  private:
-  friend void MixInto(float* out, std::size_t frames);
+  friend void MixVoices(float* out, std::size_t frames);
   friend std::size_t CountPlaying();
   Voice() = default;
   ~Voice();
@@ -93,6 +103,7 @@ class Voice {
   std::uint32_t frequency_ = 0;
   std::int32_t volume_ = 0;
   std::int32_t pan_ = 0;
+  Line line_ = Line::kWaveOut;
   float gain_left_ = 1.0f;
   float gain_right_ = 1.0f;
   std::shared_ptr<fx::Effect> effect_;
@@ -101,5 +112,7 @@ class Voice {
 // Mixes every playing voice into `out` (frames × kOutputChannels floats, overwritten), then
 // clamps to [-1, 1]. Called by the sink; tests reach it through the null sink.
 void MixInto(float* out, std::size_t frames);
+// MixInto without the observer.
+void MixVoices(float* out, std::size_t frames);
 
 }  // namespace platform::audio
