@@ -52,6 +52,8 @@ class Batch2DTest : public SpriteTest {
     VornGraphics::EndScene();
   }
 
+ public:
+  // The ID the log lines show for an object.
   static std::string Id(const void* p) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X",
