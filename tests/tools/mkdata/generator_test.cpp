@@ -33,6 +33,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   for (const std::string& f : mkdatatest::kDemoSoundFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kDemoMusicFiles) expected.push_back(f);
   for (const std::string& f : mkdatatest::kDemoFontFiles) expected.push_back(f);
+  expected.push_back("demo\\sheet.bmp");
   for (std::string& name : expected) {
     for (char& c : name)
       if (c == '\\') c = '/';
@@ -40,7 +41,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   }
   std::sort(expected.begin(), expected.end());
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  ASSERT_EQ(expected.size(), 1u + 1u + 2u + 5u + 25u + 14u + 4u + 2u + 3u);
+  ASSERT_EQ(expected.size(), 1u + 1u + 2u + 5u + 25u + 14u + 4u + 2u + 3u + 1u);
   ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
   ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
   for (const std::string& name : expected)
