@@ -28,6 +28,11 @@ void FreePages(void* pages) {
   if (pages) VirtualFree(pages, 0, MEM_RELEASE);
 }
 
+void StoreClipRect(const int32_t* rect, uint32_t* on, int32_t stored[4]) {
+  *on = rect ? 1 : 0;
+  for (int i = 0; i < 4; ++i) stored[i] = rect ? rect[i] : 0;
+}
+
 void DrawInBlend(uint32_t blend, const std::function<void()>& draw) {
   if (blend == kVornBlendSub) {
     VornEffect::BeginBlend(kVornBlendSub);

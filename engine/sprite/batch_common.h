@@ -19,6 +19,9 @@ double VideoMegabytes();
 // be had. FreePages takes null.
 void* AllocatePages(size_t bytes);
 void FreePages(void* pages);
+// Stores a clip rectangle of four i32 values (left, top, right, bottom) and sets the flag; null
+// clears both.
+void StoreClipRect(const int32_t* rect, uint32_t* on, int32_t stored[4]);
 // Sets the blend and runs `draw`: blend 3 (Sub) as the effect's subtractive pass drawn with
 // Add, every other blend with the device's blending type alone.
 void DrawInBlend(uint32_t blend, const std::function<void()>& draw);

@@ -190,11 +190,5 @@ void VornPrimitive::ClearUsedBuckets() {
 }
 
 void VornPrimitive::SetClipRect(const int32_t* rect) {
-  if (!rect) {
-    clipOn_ = 0;
-    std::memset(clipRect_, 0, sizeof clipRect_);
-    return;
-  }
-  clipOn_ = 1;
-  std::memcpy(clipRect_, rect, sizeof clipRect_);
+  vorn_sprite::StoreClipRect(rect, &clipOn_, clipRect_);
 }

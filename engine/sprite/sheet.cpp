@@ -129,11 +129,5 @@ const VornSheetTile* VornSheet::GetTile(int32_t row, int32_t column) const {
 }
 
 void VornSheet::SetClipRect(const int32_t* rect) {
-  if (!rect) {
-    clipOn_ = 0;
-    std::memset(clipRect_, 0, sizeof clipRect_);
-    return;
-  }
-  clipOn_ = 1;
-  std::memcpy(clipRect_, rect, sizeof clipRect_);
+  vorn_sprite::StoreClipRect(rect, &clipOn_, clipRect_);
 }

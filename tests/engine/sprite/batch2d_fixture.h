@@ -12,6 +12,14 @@
 #include "engine/sprite/sprite_fixture.h"
 #include "engine/sprite/target.h"
 
+// The vertices of a recorded draw of the primitive or list-sprite batch.
+inline std::vector<VornPrimitiveVertex> PrimitiveVertices(
+    const platform::testing::RecordedDraw& draw) {
+  std::vector<VornPrimitiveVertex> v(draw.vertices.size() / sizeof(VornPrimitiveVertex));
+  std::memcpy(v.data(), draw.vertices.data(), v.size() * sizeof(VornPrimitiveVertex));
+  return v;
+}
+
 class Batch2DTest : public SpriteTest {
  protected:
   void TearDown() override {

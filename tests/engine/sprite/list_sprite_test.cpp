@@ -4,14 +4,6 @@
 
 namespace {
 
-using platform::testing::RecordedDraw;
-
-std::vector<VornPrimitiveVertex> BandVertices(const RecordedDraw& draw) {
-  std::vector<VornPrimitiveVertex> v(draw.vertices.size() / sizeof(VornPrimitiveVertex));
-  std::memcpy(v.data(), draw.vertices.data(), v.size() * sizeof(VornPrimitiveVertex));
-  return v;
-}
-
 class ListSpriteTest : public Batch2DTest {
  protected:
   void SetUp() override {
@@ -44,7 +36,7 @@ TEST_F(ListSpriteTest, ASectionBecomesAPairAcrossTheBandWithUAcrossAndVAlong) {
   EXPECT_EQ(draws[0].primitiveCount, 14u);
   EXPECT_EQ(draws[0].fvf, 0x144u);
   EXPECT_EQ(draws[0].texture0, texture->GetTexture());
-  const auto v = BandVertices(draws[0]);
+  const auto v = PrimitiveVertices(draws[0]);
   ASSERT_EQ(v.size(), 16u);
   EXPECT_FLOAT_EQ(v[0].x, 99.5f);
   EXPECT_FLOAT_EQ(v[0].y, 39.5f);
@@ -61,7 +53,7 @@ TEST_F(ListSpriteTest, ASectionBecomesAPairAcrossTheBandWithUAcrossAndVAlong) {
   float x[8] = {}, y[8] = {}, z[8] = {}, hw[8] = {10, 10, 10, 10, 10, 10, 10, 10};
   uint32_t angle[8] = {16384, 0, 0, 0, 0, 0, 0, 0}, colours[8] = {};
   batch->Set(x, y, z, hw, angle, colours, source);
-  const auto turned = BandVertices(Record([&] { batch->Rendering(); })[0]);
+  const auto turned = PrimitiveVertices(Record([&] { batch->Rendering(); })[0]);
   EXPECT_NEAR(turned[0].x, 9.5f, 1e-4);
   EXPECT_NEAR(turned[0].y, -0.5f, 1e-4);
   texture->Release();
@@ -78,7 +70,7 @@ TEST_F(ListSpriteTest, LaterBandsLockOnlyTheirOwnRangeAndEarlierOnesSurvive) {
   platform::testing::PoisonBuffers(false);
   ASSERT_EQ(draws.size(), 3u);
   for (uint32_t i = 0; i < 3; ++i) {
-    const auto v = BandVertices(draws[i]);
+    const auto v = PrimitiveVertices(draws[i]);
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(draws[i].primitiveCount, 2u);
     for (const auto& vertex : v) EXPECT_EQ(vertex.colour, 0xFF000001u + i) << "band " << i;
@@ -105,7 +97,7 @@ TEST_F(ListSpriteTest, TexturesComeAndGoAndTheSameTextureIsKept) {
   const auto draws = Record([&] { batch->Rendering(); });
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].texture0, nullptr);
-  EXPECT_EQ(BandVertices(draws[0])[1].u, 0.0f);
+  EXPECT_EQ(PrimitiveVertices(draws[0])[1].u, 0.0f);
 }
 
 TEST_F(ListSpriteTest, AfterADeviceResetTheBatchStartsEmpty) {
@@ -120,7 +112,7 @@ TEST_F(ListSpriteTest, AfterADeviceResetTheBatchStartsEmpty) {
   EXPECT_EQ(Band(batch, 2, 10, 10, 2, source), 1u);
   const auto draws = Record([] { VornListSprite::RenderingAll(); });
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(BandVertices(draws[0])[0].colour, 2u);
+  EXPECT_EQ(PrimitiveVertices(draws[0])[0].colour, 2u);
 }
 
 TEST_F(ListSpriteTest, LogLinesAndFailuresAtCreation) {

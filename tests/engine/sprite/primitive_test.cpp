@@ -7,12 +7,6 @@ namespace {
 
 using platform::testing::RecordedDraw;
 
-std::vector<VornPrimitiveVertex> PrimitiveVertices(const RecordedDraw& draw) {
-  std::vector<VornPrimitiveVertex> v(draw.vertices.size() / sizeof(VornPrimitiveVertex));
-  std::memcpy(v.data(), draw.vertices.data(), v.size() * sizeof(VornPrimitiveVertex));
-  return v;
-}
-
 // The colour of every primitive of a draw (from its first vertex).
 std::vector<uint32_t> Colours(const RecordedDraw& draw, uint32_t perPrimitive) {
   std::vector<uint32_t> out;
