@@ -5,30 +5,17 @@
 #include "engine/core/app.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/texture.h"
-#include "platform/win32.h"
+#include "engine/sprite/batch_common.h"
+
+using vorn_sprite::AllocatePages;
+using vorn_sprite::FreePages;
+using vorn_sprite::VideoMegabytes;
 
 namespace {
 
 VornObjectList spriteList;
 
-constexpr const char* kBlendNames[8] = {"None Blend / ",   "Normal Blend / ", "Add Blend / ",
-                                        "Sub Blend / ",    "Mul Blend / ",    "OneOne Blend / ",
-                                        "Bright Blend / ", "Revease Blend / "};
-
-uint32_t Id(const void* object) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
-}
-
-double VideoMegabytes() { return VornGraphics::GetVideoMemoryUse() * (1.0 / 1048576.0); }
-
-// Committed read-write pages for `bytes`; null when they cannot be had.
-void* AllocatePages(size_t bytes) {
-  return VirtualAlloc(nullptr, bytes == 0 ? 1 : bytes, MEM_COMMIT, PAGE_READWRITE);
-}
-
-void FreePages(void* pages) {
-  if (pages) VirtualFree(pages, 0, MEM_RELEASE);
-}
+uint32_t Id(const void* object) { return vorn_sprite::LogId(object); }
 
 }  // namespace
 
@@ -109,7 +96,7 @@ VornSprite* CreateSprite(uint32_t spriteCount, uint32_t stageCount, uint32_t ble
     VornApp::Log("ERROR : メモリの確保に失敗\n");
     return sprite;
   }
-  if (blend < 8) VornApp::Log("%s", kBlendNames[blend]);
+  vorn_sprite::LogBlendName(blend);
   const uint32_t kbytes = static_cast<uint32_t>(
       (sizeof(VornSprite) + static_cast<uint64_t>(sprite->maxTriangles_) *
                                 (3u * sprite->vertexSize_ + sizeof(VornSpriteSortRecord))) /

@@ -5,6 +5,7 @@
 #include "engine/graphics/effect.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/texture.h"
+#include "engine/sprite/batch_common.h"
 #include "engine/sprite/sprite.h"
 
 namespace {
@@ -122,15 +123,9 @@ void VornSprite::Rendering() {
   IDirect3DDevice8* device = VornGraphics::GetDevice();
   device->SetVertexShader(fvf_);
   for (uint32_t i = 0; i < stageCount_; ++i) VornGraphics::SetTexture(texture_[i], i);
-  const bool sub = blend_ == kVornBlendSub;
-  if (sub) {
-    VornEffect::BeginBlend(kVornBlendSub);
-    VornGraphics::SetBlendingType(kVornBlendAdd);
-  } else {
-    VornGraphics::SetBlendingType(blend_);
-  }
-  device->SetStreamSource(0, vertexBuffer_, vertexSize_);
-  device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
-  VornApp::AddPolygonCount(static_cast<int32_t>(triangles));
-  if (sub) VornEffect::EndBlend();
+  vorn_sprite::DrawInBlend(blend_, [&] {
+    device->SetStreamSource(0, vertexBuffer_, vertexSize_);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+    VornApp::AddPolygonCount(static_cast<int32_t>(triangles));
+  });
 }

@@ -32,6 +32,8 @@ Module DemoSoundModule();
 Module DemoMusicModule();
 // "demo\\fonts\\": a ZFD font with its sheet archive and a character-list file.
 Module DemoFontModule();
+// "demo\\sheet.bmp": a labelled grid larger than one texture, for the engine's sheets.
+Module DemoSheetModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 

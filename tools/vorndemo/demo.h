@@ -38,6 +38,10 @@ int ChannelTolerance();
 // Adds a problem when the pixel differs from the expected colour by more than the tolerance.
 void ExpectPixel(Problems* problems, const char* name, int32_t x, int32_t y, uint32_t expected);
 
+// A file of the demo data ("demo\\sheet.bmp") in the engine's spelling, from the folder given
+// with --data (default: the executable's).
+std::string DataFile(const char* name);
+
 // A pseudo-random but fixed value in [0, 1) for item i and salt (scattering demo objects).
 float Hash(uint32_t i, uint32_t salt);
 
@@ -45,5 +49,7 @@ float Hash(uint32_t i, uint32_t salt);
 Demo SpritesDemo();
 Demo TextDemo();
 Demo ParticlesDemo();
+Demo SheetsDemo();
+Demo TextFxDemo();
 
 }  // namespace vorndemo

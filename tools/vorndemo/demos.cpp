@@ -4,7 +4,8 @@
 namespace vorndemo {
 
 const std::vector<Demo>& Demos() {
-  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(), ParticlesDemo()};
+  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(), ParticlesDemo(), SheetsDemo(),
+                                          TextFxDemo()};
   return demos;
 }
 

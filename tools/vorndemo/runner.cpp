@@ -1,9 +1,10 @@
-// vorndemo [--headless] [--frames N] [--shot FILE] DEMO
+// vorndemo [--headless] [--frames N] [--shot FILE] [--data FOLDER] DEMO
 //
 // Runs the demo for N frames (default 120) in a 640 x 480 window, or without a display with
 // --headless, saves the last frame as a BMP file (default "<demo>.bmp" in the current folder),
 // and exits non-zero when a check fails: the demo's pixels, an error line in the log, or a
-// device resource or page allocation still alive after the engine's shutdown.
+// device resource or page allocation still alive after the engine's shutdown. Demos that show
+// files of the demo data read them from FOLDER (default: the executable's folder).
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ struct Options {
   int frames = 120;
   std::string shot;
   std::string logName;
+  std::string data;
 };
 
 Options options;
@@ -37,7 +39,9 @@ Problems problems;
 bool setupFailed = false;
 
 int Usage() {
-  std::fprintf(stderr, "usage: vorndemo [--headless] [--frames N] [--shot FILE] DEMO\ndemos:");
+  std::fprintf(
+      stderr,
+      "usage: vorndemo [--headless] [--frames N] [--shot FILE] [--data FOLDER] DEMO\ndemos:");
   for (const Demo& d : Demos()) std::fprintf(stderr, " %s", d.name);
   std::fprintf(stderr, "\n");
   return 2;
@@ -70,6 +74,10 @@ void CheckLog(const std::string& path) {
 
 }  // namespace
 
+std::string DataFile(const char* name) {
+  return (options.data.empty() ? ExeFolder() : options.data) + "\\" + name;
+}
+
 int Run(int argc, char** argv) {
   bool headless = false;
   for (int i = 1; i < argc; ++i) {
@@ -81,6 +89,8 @@ int Run(int argc, char** argv) {
       if (options.frames < 1) return Usage();
     } else if (arg == "--shot" && i + 1 < argc) {
       options.shot = argv[++i];
+    } else if (arg == "--data" && i + 1 < argc) {
+      options.data = Absolute(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-' && !options.demo) {
       for (const Demo& d : Demos())
         if (arg == d.name) options.demo = &d;
