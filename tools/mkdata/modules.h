@@ -32,6 +32,8 @@ Module DemoSoundModule();
 Module DemoMusicModule();
 // "demo\\fonts\\": a ZFD font with its sheet archive and a character-list file.
 Module DemoFontModule();
+// "demo\\models\\": X files (a textured box, a skinned and animated arm) and their textures.
+Module DemoModelsModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 

@@ -14,3 +14,4 @@
 #include "platform/testing/imm32.h"
 #include "platform/testing/dplay8.h"
 #include "platform/testing/media.h"
+#include "platform/testing/dxfile.h"
