@@ -69,8 +69,8 @@ bool ParseGuidText(const char* text, size_t length, GUID* guid) {
   return true;
 }
 
-Tokenizer::Tokenizer(const uint8_t* data, size_t size, const Header& header)
-    : data_(data), size_(size), header_(header) {}
+Tokenizer::Tokenizer(const uint8_t* data, size_t size, const Header& header, size_t maxName)
+    : data_(data), size_(size), header_(header), maxName_(maxName) {}
 
 const Token* Tokenizer::Peek() {
   if (!peeked_) {
@@ -120,7 +120,7 @@ bool Tokenizer::ReadText(Token* token) {
   if (IsNameStart(c)) {
     const size_t start = pos_;
     while (pos_ < size_ && IsNameChar(data_[pos_])) ++pos_;
-    if (pos_ - start > kMaxName) return false;
+    if (pos_ - start > maxName_) return false;
     token->kind = TokenKind::kName;
     token->text.assign(reinterpret_cast<const char*>(data_ + start), pos_ - start);
     return true;
@@ -245,7 +245,7 @@ bool Tokenizer::ReadBinary(Token* token) {
   switch (code) {
     case binary::kName:
       token->kind = TokenKind::kName;
-      return ReadDword(&count) && count <= kMaxName && ReadBytes(count, &token->text);
+      return ReadDword(&count) && count <= maxName_ && ReadBytes(count, &token->text);
     case binary::kString: {
       uint16_t terminator;
       token->kind = TokenKind::kString;

@@ -36,8 +36,9 @@ struct Token {
 
 class Tokenizer {
  public:
-  // data and size cover the body after the header.
-  Tokenizer(const uint8_t* data, size_t size, const Header& header);
+  // data and size cover the body after the header. Names longer than maxName are refused
+  // (a writer that means to produce them passes a larger bound).
+  Tokenizer(const uint8_t* data, size_t size, const Header& header, size_t maxName = kMaxName);
 
   // The next token without taking it. Null once the input is malformed.
   const Token* Peek();
@@ -62,6 +63,7 @@ class Tokenizer {
   size_t size_;
   size_t pos_ = 0;
   Header header_;
+  size_t maxName_;
   bool failed_ = false;
   bool peeked_ = false;
   Token peek_;

@@ -194,9 +194,10 @@ std::vector<uint8_t> SkinnedArm(const Options& options) {
   mesh += SkinWeights("arm_upper",
                       {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0.5}, {5, 0.5}, {6, 0.5}, {7, 0.5}},
                       Translation(0, 0, 0));
-  mesh += SkinWeights("arm_lower",
-                      {{4, 0.5}, {5, 0.5}, {6, 0.5}, {7, 0.5}, {8, 1}, {9, 1}, {10, 1}, {11, 1}},
-                      Translation(0, -2, 0));
+  std::vector<std::pair<uint32_t, double>> lowerWeights = {{4, 0.5}, {5, 0.5}, {6, 0.5}, {7, 0.5},
+                                                           {8, 1},   {9, 1},   {10, 1},  {11, 1}};
+  if (faults.fourInfluences) lowerWeights.insert(lowerWeights.begin(), {0, 0.0});
+  mesh += SkinWeights("arm_lower", lowerWeights, Translation(0, -2, 0));
   if (faults.fourInfluences) {
     mesh += SkinWeights("arm_hand", {{0, 0.0}}, Translation(0, -4, 0));
     mesh += SkinWeights("arm_finger", {{0, 0.0}}, Translation(0, -5, 0));

@@ -82,7 +82,8 @@ std::vector<uint8_t> ToBinary(const std::string& text) {
   std::vector<uint8_t> out(data, data + platform::dxfile::kHeaderSize);
   std::memcpy(out.data() + 8, "bin ", 4);
   platform::dxfile::Tokenizer tokens(data + platform::dxfile::kHeaderSize,
-                                     text.size() - platform::dxfile::kHeaderSize, header);
+                                     text.size() - platform::dxfile::kHeaderSize, header,
+                                     platform::dxfile::kMaxString);
   ListWriter list(&out, header.doubles);
   int templateDepth = 0;  // brace depth inside a template definition, else 0
   bool inTemplate = false;
