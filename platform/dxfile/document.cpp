@@ -83,12 +83,15 @@ HRESULT Parser::ParsePrimitive(Primitive primitive, Node* node, uint64_t* value)
     case Primitive::kChar: low = -128, high = 127; break;
     default: high = 0xFF; break;
   }
-  if (token.integer < low || token.integer > high) return DXFILEERR_BADVALUE;
-  const uint64_t bits = static_cast<uint64_t>(token.integer);
+  int64_t integer = token.integer;
+  // The binary encoding stores every integer as a DWORD: signed members read its bits.
+  if (tokens_.binary() && low < 0) integer = static_cast<int32_t>(static_cast<uint32_t>(integer));
+  if (integer < low || integer > high) return DXFILEERR_BADVALUE;
+  const uint64_t bits = static_cast<uint64_t>(integer);
   const uint8_t le[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
                          static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
   Append(node, le, PrimitiveSize(primitive));
-  *value = token.integer < 0 ? 0 : bits;
+  *value = integer < 0 ? 0 : bits;
   return DXFILE_OK;
 }
 

@@ -94,6 +94,9 @@ std::vector<uint8_t> ToBinary(const std::string& text) {
       list.Add(token);
       continue;
     }
+    // Separators of data objects are implied by the lists: a list runs on across them.
+    if (!inTemplate && token.kind == TokenKind::kPunct && token.punct != '{' && token.punct != '}')
+      continue;
     list.Flush();
     switch (token.kind) {
       case TokenKind::kName:
@@ -127,9 +130,7 @@ std::vector<uint8_t> ToBinary(const std::string& text) {
         PutBytes(&out, token.guid.Data4, 8);
         break;
       case TokenKind::kPunct:
-        // Data objects keep only their braces; their separators are implied by the lists.
-        if (inTemplate || token.punct == '{' || token.punct == '}')
-          Put16(&out, PunctCode(token.punct));
+        Put16(&out, PunctCode(token.punct));
         if (inTemplate && token.punct == '{') ++templateDepth;
         if (inTemplate && token.punct == '}' && --templateDepth == 0) inTemplate = false;
         break;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/platform/dxfile/dxfile_fixture.h"
+#include "tools/xfile/x_writer.h"
 
 namespace dxfiletest {
 namespace {
@@ -12,19 +13,21 @@ const char kHeader[] = "xof 0303txt 0032\n";
 
 class DxFileParseTest : public DxFileTest {};
 
+std::string HolderText() {
+  return std::string(kHeader) +
+         "# a file of its own templates\n"
+         "template Pair { <11111111-2222-3333-4444-555555555555> WORD a; SDWORD b; }\n"
+         "template Holder {\n <11111111-2222-3333-4444-555555555556>\n"
+         " DWORD n; array Pair pairs[n]; DOUBLE d; CHAR c; STRING s;\n"
+         " array UCHAR grid[2][n];\n [Pair]\n}\n"
+         "Holder first {\n <AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE>\n"
+         " 2;\n 1;-2;, 3;-4;;\n 0.5;\n -3;\n \"hi\";\n 1,2,3,4;\n"
+         " // a child\n Pair { 7; 8; }\n}\n";
+}
+
 TEST_F(DxFileParseTest, FileTemplatesGiveTheirMembersPackedInOrder) {
-  const std::string text =
-      std::string(kHeader) +
-      "# a file of its own templates\n"
-      "template Pair { <11111111-2222-3333-4444-555555555555> WORD a; SDWORD b; }\n"
-      "template Holder {\n <11111111-2222-3333-4444-555555555556>\n"
-      " DWORD n; array Pair pairs[n]; DOUBLE d; CHAR c; STRING s;\n"
-      " array UCHAR grid[2][n];\n [Pair]\n}\n"
-      "Holder first {\n <AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE>\n"
-      " 2;\n 1;-2;, 3;-4;;\n 0.5;\n -3;\n \"hi\";\n 1,2,3,4;\n"
-      " // a child\n Pair { 7; 8; }\n}\n";
   IDirectXFileEnumObject* objects = nullptr;
-  ASSERT_EQ(Open(text, &objects), DXFILE_OK);
+  ASSERT_EQ(Open(HolderText(), &objects), DXFILE_OK);
   IDirectXFileData* data = nullptr;
   ASSERT_EQ(objects->GetNextDataObject(&data), DXFILE_OK);
 
@@ -82,6 +85,19 @@ TEST_F(DxFileParseTest, FileTemplatesGiveTheirMembersPackedInOrder) {
   data->Release();
   EXPECT_EQ(objects->GetNextDataObject(&data), DXFILEERR_NOMOREOBJECTS);
   objects->Release();
+}
+
+TEST_F(DxFileParseTest, BinaryEncodingReadsSignedAndStringMembersAlike) {
+  const std::vector<uint8_t> binary = xwriter::ToBinary(HolderText());
+  ASSERT_GT(binary.size(), 16u);
+  const std::vector<Dumped> fromText = Parse(HolderText());
+  const std::vector<Dumped> fromBinary = Parse(binary);
+  ASSERT_EQ(fromText.size(), 1u);
+  ASSERT_EQ(fromBinary.size(), 1u);
+  // The STRING member's pointer differs; everything before it is the same.
+  EXPECT_EQ(std::vector<uint8_t>(fromBinary[0].data.begin(), fromBinary[0].data.begin() + 25),
+            std::vector<uint8_t>(fromText[0].data.begin(), fromText[0].data.begin() + 25));
+  EXPECT_EQ(fromBinary[0].children, fromText[0].children);
 }
 
 TEST_F(DxFileParseTest, NamesFollowTheLengthProtocol) {
