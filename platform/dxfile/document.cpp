@@ -1,5 +1,7 @@
 #include "platform/dxfile/document.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -55,6 +57,8 @@ HRESULT Parser::ParsePrimitive(Primitive primitive, Node* node, uint64_t* value)
                           (token.kind == TokenKind::kInteger && !tokens_.binary());
       if (!number) return DXFILEERR_PARSEERROR;
       if (primitive == Primitive::kFloat) {
+        // A finite value beyond the float range has no float to become.
+        if (std::isfinite(token.real) && std::fabs(token.real) > FLT_MAX) return DXFILEERR_BADVALUE;
         const float f = static_cast<float>(token.real);
         Append(node, &f, 4);
       } else {

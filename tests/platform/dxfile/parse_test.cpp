@@ -201,6 +201,7 @@ TEST_F(DxFileParseTest, MalformedFilesFailCleanly) {
       {"unclosed object", h + "Frame a {\n", DXFILEERR_PARSEERROR},
       {"member missing", h + "Header { 1; 2; }\n", DXFILEERR_PARSEERROR},
       {"WORD out of range", h + "Header { 70000; 1; 2; }\n", DXFILEERR_BADVALUE},
+      {"beyond the float range", h + "Vector { 1e39; 0.0; 0.0; }\n", DXFILEERR_BADVALUE},
       {"float for a DWORD", h + "Header { 1; 2; 3.5; }\n", DXFILEERR_PARSEERROR},
       {"separator missing", h + "Vector { 1.0 2.0; 3.0; }\n", DXFILEERR_PARSEERROR},
       {"array short", h + "MeshFace { 3; 0,1; }\n", DXFILEERR_PARSEERROR},
