@@ -258,14 +258,10 @@ bool Tokenizer::ReadBinary(Token* token) {
       pendingPunct_ = binary::PunctOf(terminator);
       return true;
     }
-    case binary::kInteger: {
-      uint32_t value;
-      if (!ReadDword(&value)) return false;
-      token->kind = TokenKind::kInteger;
-      token->integer = value;
-      token->real = value;
-      return true;
-    }
+    case binary::kInteger:  // read as a list of one
+      listFloats_ = false;
+      listLeft_ = 1;
+      return ReadBinary(token);
     case binary::kGuid: {
       std::string bytes;
       if (!ReadBytes(16, &bytes)) return false;
