@@ -74,7 +74,7 @@ endfunction()
 # Every program takes the platform libraries whole: back ends register themselves (built-in
 # modules such as "D3D8.DLL", COM classes) from static initialisers, which a plain archive link
 # would drop because nothing names them.
-set(HALVORINTH_PLATFORM_AREAS win32 winmm d3d8 d3dx8 audio dsound dmusic dshow dinput8 imm32 dplay8)
+set(HALVORINTH_PLATFORM_AREAS win32 winmm d3d8 d3dx8 audio dsound dmusic dshow dinput8 imm32 dplay8 dxfile)
 function(halvorinth_link_platform target)
   set(opts "LINKER:--whole-archive")
   foreach(area ${HALVORINTH_PLATFORM_AREAS})

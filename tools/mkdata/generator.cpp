@@ -17,7 +17,7 @@ const std::vector<Module>& Modules() {
       StageTemplatesModule(), DialogueModule(),
       DemoSoundModule(),      DemoMusicModule(),
       DemoFontModule(),       DemoSheetModule(),
-      MovieModule(),
+      DemoModelsModule(),     MovieModule(),
   };
   return modules;
 }

@@ -34,6 +34,8 @@ Module DemoMusicModule();
 Module DemoFontModule();
 // "demo\\sheet.bmp": a labelled grid larger than one texture, for the engine's sheets.
 Module DemoSheetModule();
+// "demo\\models\\": X files (a textured box, a skinned and animated arm) and their textures.
+Module DemoModelsModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 

@@ -15,3 +15,4 @@
 #include "platform/testing/dplay8.h"
 #include "platform/testing/media.h"
 #include "platform/testing/winmm.h"
+#include "platform/testing/dxfile.h"

@@ -43,6 +43,8 @@ extern const std::vector<std::string> kDemoSoundFiles;
 extern const std::vector<std::string> kDemoMusicFiles;
 // The demo glyph-sheet font and its character list.
 extern const std::vector<std::string> kDemoFontFiles;
+// The demo X files and their textures.
+extern const std::vector<std::string> kDemoModelFiles;
 extern const std::vector<std::string> kMusicFiles;
 
 }  // namespace mkdatatest
