@@ -51,11 +51,19 @@ class Digest {
   uint64_t h_ = 0xCBF29CE484222325ull;
 };
 
+// The ship as far as it is read: the gauge's shown fill counts only while the gauge is ready
+// (it restarts from 0 each time the gauge becomes ready; a stage start leaves it as it was).
+PlayerStateData ShipAsRead() {
+  PlayerStateData p = PlayerState;
+  if (p.gaugeState != kGaugeReady) p.shownGauge = 0;
+  return p;
+}
+
 }  // namespace
 
 uint64_t StageStateHash() {
   Digest d;
-  d.Add(PlayerState);
+  d.Add(ShipAsRead());
   d.Add(StageMissCount);
   d.Add(BossGauge);
   d.Add(StagePhase);
