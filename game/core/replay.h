@@ -20,3 +20,21 @@ void SampleInput();
 // block of ReplayData. Past the block's last word (or outside stages 1-6) every button reads
 // up.
 void PlayBackInput();
+
+// Stage start, after the live block's start fields: records what the stage's play depends on
+// besides the keys (hit detection, continues used); in playback, takes them from the stored
+// block where it has them, for this stage only.
+void BeginReplayStage();
+// Stage end: the configured hit detection is back after a played-back stage.
+void EndReplayStage();
+
+// A frame with the continue panel open. Recording: stores a panel word with the panel's
+// `choice`. Playback: consumes the stored panel word; true when it is the last one, i.e. the
+// recorded panel closed on this frame (ReplayPanelChoice then holds its choice).
+void SampleContinueFrame(uint8_t choice);
+bool PlayBackContinueFrame();
+extern uint8_t ReplayPanelChoice;
+
+// In playback: whether the recorded run took the continue panel at this frame (the next stored
+// word is a panel word).
+bool ReplayOpensContinuePanel();

@@ -3,7 +3,8 @@
 //
 // An input word packs the ten button words two bits each (their state 0-3): up in bits
 // 0-1, down 2-3, left 4-5, right 6-7, shot 8-9, formation 10-11, part 2 12-13, part 3 14-15,
-// bomb 16-17, slow 18-19; bits 20-31 are 0.
+// bomb 16-17, slow 18-19; bits 20-31 are 0. A frame with the continue panel open is stored as a
+// panel word instead: bit 31 set, bit 0 the panel's choice (0 continue, 1 give up).
 #pragma once
 
 #include <cstddef>
@@ -15,11 +16,15 @@ constexpr uint32_t kReplayInputWords = 30000;
 constexpr uint32_t kReplayRecordedFrames = 28000;
 constexpr uint32_t kReplaySlots = 30;
 constexpr uint8_t kReplayBlankNameCell = 38;
+constexpr uint32_t kReplayPanelWord = 0x80000000u;
 
 // One stage of a replay, 120,024 bytes, as stored in the replay file.
 struct ReplayStageBlock {
   uint8_t complete;  // 1: the stage ended with fewer than 28,000 recorded frames
-  uint8_t padding0[3];
+  // What else the stage's play depends on, stored at its start; 0 in older files (not stored).
+  uint8_t hitDetection;   // 1 hits on, 2 hits off
+  uint8_t continuesUsed;  // the run's continues before the stage + 1
+  uint8_t padding0;
   uint32_t seed;  // of the game's generator at the stage's start
   uint32_t startScore;
   uint32_t endScore;  // stage bonus included

@@ -51,12 +51,20 @@ void UpdateGame() {
     ScreenInitPending = 0;
   }
   ResetSePlayFlags();
-  // While a panel is open the replay's words are not used, so a playback stays in step.
+  // While a panel is open the replay's key words are not used, so a playback stays in step;
+  // the continue panel's frames are stored as panel words, so that a playback takes the same
+  // continue for as many frames.
   if (PanelsClosed()) {
     if (RunState.stageChain == 2) {
       PlayBackInput();
     } else {
       SampleInput();
+    }
+  } else if (ContinuePanel.state != kPanelClosed) {
+    if (RunState.stageChain == 2) {
+      ReplayPanelCloses = PlayBackContinueFrame() ? 1 : 0;
+    } else {
+      SampleContinueFrame(ContinuePanel.choice);
     }
   }
   DrawGame();

@@ -2,6 +2,7 @@
 
 #include "game/core/fade.h"
 #include "game/core/input.h"
+#include "game/core/replay.h"
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
 #include "game/pools/pools.h"
@@ -83,7 +84,10 @@ void Play(PlayerStateData& p) {
 void CountDeath(PlayerStateData& p) {
   if (p.frame >= kDeathCount) return;
   if (++p.frame < kDeathCount) return;
-  if (RunState.credits > 0) {
+  // A playback has no credits; it continues where the recorded run did.
+  const bool continues =
+      RunState.credits > 0 || (RunState.stageChain == 2 && ReplayOpensContinuePanel());
+  if (continues) {
     ContinuePanel.savedPhase = StagePhase;
     ContinuePanel.choice = 1;
     ContinuePanel.state = kPanelOpen;

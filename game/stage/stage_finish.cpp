@@ -65,5 +65,6 @@ void FinishStage() {
   ReleaseStagePictures();
   PlayerState.score += PlayerState.stageBonus;
   if (RunState.stage <= 6) TallyStage();
+  EndReplayStage();
   LeaveScreen(NextScreen());
 }

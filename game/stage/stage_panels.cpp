@@ -2,6 +2,7 @@
 
 #include "game/core/fade.h"
 #include "game/core/input.h"
+#include "game/core/replay.h"
 #include "game/core/run_state.h"
 #include "game/pools/enemies.h"
 #include "game/pools/options.h"
@@ -53,7 +54,8 @@ bool StepPanel(PanelState& panel, bool f2Resumes) {
 void StartLeavingFade() { StartFade(4, 0.02f, 120.0f, 0.0f, 400.0f, 480.0f); }
 
 void Continue() {
-  --RunState.credits;
+  // A played-back continue spends no credit: playback has none.
+  if (RunState.credits > 0) --RunState.credits;
   ++RunState.continuesUsed;
   PlayerStateData& p = PlayerState;
   p.itemsToOptions = 0.0f;
@@ -103,15 +105,40 @@ void UpdatePausePanel() {
   }
 }
 
-void UpdateContinuePanel() {
-  if (!StepPanel(ContinuePanel, false)) return;
-  if (ContinuePanel.choice == 1) {
+namespace {
+
+void TakeContinueChoice(uint8_t choice) {
+  if (choice == 1) {
     RunState.lives = 0;
     StagePhase = kPhaseLeaving;
     StartLeavingFade();
   } else {
     Continue();
   }
+}
+
+// In playback the panel stays open for the recorded run's frames and closes with its choice.
+void PlayBackContinuePanel() {
+  PanelState& panel = ContinuePanel;
+  if (ReplayPanelCloses == 0) {
+    if (panel.alpha < 255) panel.alpha = static_cast<int16_t>(panel.alpha + 5);
+    return;
+  }
+  ReplayPanelCloses = 0;
+  panel.state = kPanelClosed;
+  panel.alpha = 0;
+  StagePhase = panel.savedPhase;
+  TakeContinueChoice(ReplayPanelChoice);
+}
+
+}  // namespace
+
+void UpdateContinuePanel() {
+  if (RunState.stageChain == 2) {
+    PlayBackContinuePanel();
+    return;
+  }
+  if (StepPanel(ContinuePanel, false)) TakeContinueChoice(ContinuePanel.choice);
 }
 
 void UpdateStageResult() {

@@ -72,7 +72,9 @@ void LoadStageResources() {
   LiveReplayBlock.options = RunState.options;
   LiveReplayBlock.extendCount = RunState.extendCount;
   LiveReplayBlock.startScore = RunState.score;
+  BeginReplayStage();
   ReplayFrame = 0;
+  ReplayPanelCloses = 0;
   for (uint32_t& word : ButtonState) word = 0;
 
   if (RunState.stageChain == 2) {

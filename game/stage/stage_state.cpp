@@ -4,4 +4,5 @@ uint8_t StageEndRequest = 0;
 StageBannerState StageBanner{};
 PanelState PausePanel{};
 PanelState ContinuePanel{};
+uint8_t ReplayPanelCloses = 0;
 StageResultPanelState StageResultPanel{};

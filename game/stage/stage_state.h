@@ -26,6 +26,8 @@ struct PanelState {
 };
 extern PanelState PausePanel;
 extern PanelState ContinuePanel;
+// In playback: 1 on the frame on which the recorded continue panel closed.
+extern uint8_t ReplayPanelCloses;
 
 // The result panel after the boss: one alpha per line, each capped at 255.
 struct StageResultPanelState {
