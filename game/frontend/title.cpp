@@ -46,7 +46,6 @@ constexpr int16_t kGrassDrift = 6;
 constexpr int16_t kGrassGoneX = 740;
 constexpr uint32_t kGrassSpawnPeriod = 10;
 
-constexpr VornBlendType kAlphaBlend = 1;
 constexpr uint32_t kOpaque = 0xFFFFFFFF;
 constexpr uint32_t kNearAlpha = 0x60FFFFFF;
 constexpr uint32_t kFarAlpha = 0x30FFFFFF;
@@ -177,7 +176,7 @@ void AdvanceAnimations() {
 void DrawItem(VornTexture* picture, const SheetRect& source, RECT destination, uint32_t colour) {
   if (!picture) return;
   const RECT from = ToRect(source);
-  picture->Draw(&destination, 0, &from, colour, kAlphaBlend);
+  picture->Draw(&destination, 0, &from, colour, kVornBlendNormal);
 }
 
 // The carousel: the outer pair (when `outer`), the inner pair, then the item under the cursor.
@@ -258,7 +257,7 @@ void DrawTitle() {
       if (!g.active) continue;
       const RECT to = {g.x - 128, 244 + g.yOffset, g.x + 128, 500 + g.yOffset};
       TitleGrassPicture->DrawRotate(&to, 0, &tuft, VornMath::RadianToAngle(g.tilt), kOpaque,
-                                    kAlphaBlend);
+                                    kVornBlendNormal);
     }
   }
   DrawItem(TitleLogoPicture, kTitleLogo, {64, 42, 576, 298}, kOpaque);

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/app.h"
 #include "engine/core/call_record.h"
 #include "engine/core/input.h"
 #include "engine/core/math.h"
@@ -15,6 +16,7 @@
 #include "game/core/input.h"
 #include "game/core/music.h"
 #include "game/core/run_state.h"
+#include "game/core/sound_effects.h"
 #include "game/data/config.h"
 #include "game/data/system_data.h"
 #include "game/frontend/screen_frame.h"
@@ -476,6 +478,26 @@ TEST_F(TitleTest, EntryAndADecideDuringTheWipe) {
   for (int i = 0; i < 100 && ScreenState == kScreenTitle; ++i) Step();
   EXPECT_EQ(notes_.size(), 6u + 51u);
   EXPECT_EQ(ScreenState, kScreenRankingView);
+}
+
+// Quit releases the title, stops every sound and ends the program in that frame: no screen is
+// named, and nothing more is asked of the released sound layer (not even the music's update).
+TEST_F(TitleTest, QuitEndsTheProgramWithoutAnotherScreen) {
+  Step();
+  Press(VK_LEFT);
+  Frames(1);
+  Press(kDecide);
+  ASSERT_EQ(TitleChoice, kTitleToQuit);
+  const uint32_t frameBefore = TitleFrame;
+  for (int i = 0; i < 60 && TitleMenuPicture; ++i) Step();
+  EXPECT_EQ(TitleMenuPicture, nullptr) << "released";
+  EXPECT_EQ(TitleFont, nullptr);
+  EXPECT_TRUE(VornApp::IsQuitRequested());
+  EXPECT_FALSE(Sound.ready) << "every sound stopped";
+  EXPECT_EQ(ScreenState, kScreenTitle) << "no next screen";
+  EXPECT_EQ(ScreenInitPending, 1);
+  EXPECT_EQ(TitleFrame, frameBefore + 50u) << "the quit frame advances nothing after the release";
+  EXPECT_TRUE(platform::testing::TakeDirectSoundPlays().empty());
 }
 
 // Joystick 0 alone: the stick moves, the decide button of the configuration decides, its cancel
