@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/core/call_record.h"
 #include "engine/core/sjis.h"
 #include "engine/graphics/font.h"
 
@@ -190,6 +191,14 @@ int32_t VornFont::DrawTextFormat(VornFont* font, int32_t x, int32_t y, uint32_t 
                                  const char* format, ...) {
   va_list args;
   va_start(args, format);
+  if (vorn_record::On() && format) {
+    va_list copy;
+    va_copy(copy, args);
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    vorn_record::Note({"VornFont::DrawTextFormat", font, {x, y, colour}, text});
+  }
   const int32_t width = DrawFormatted(font, FormatStyle::kNormal, x, y, colour, format, args);
   va_end(args);
   return width;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/app.h"
+#include "engine/core/call_record.h"
 #include "engine/graphics/copy_clip.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/image.h"
@@ -230,6 +231,8 @@ void VornSurface::Unlock() {
 
 void VornSurface::Blit(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                        int32_t bottom) {
+  if (vorn_record::On())
+    vorn_record::Note({"VornSurface::Blit", this, {x, y, left, top, right, bottom}, {}});
   IDirect3DDevice8* device = VornGraphics::GetDevice();
   if (!valid_ || !device) return;
   IDirect3DSurface8* target = nullptr;

@@ -42,25 +42,19 @@ void ApplyOldKeyConfig() {
 
 void LoadConfig() {
   // The two forms are told apart by the size of the file, before either is read.
-  FILE* f = PlatformFopen("config.dat", "r");
-  if (!f) {
-    ReportDataFallback("config.dat");
-    SetDefaultKeyConfig();
-    return;
+  int64_t size = -1;
+  if (FILE* f = PlatformFopen("config.dat", "r")) {
+    size = PlatformFileLength(f);
+    std::fclose(f);
   }
-  const int64_t size = PlatformFileLength(f);
-  std::fclose(f);
-  if (size == 4 + kOldConfigSize) {
-    if (ReadScrambledFile("config.dat", OldConfigData, kOldConfigSize)) {
-      ApplyOldKeyConfig();
-    } else {
-      ReportDataFallback("config.dat");
-      SetDefaultKeyConfig();
-    }
-    return;
-  }
-  if (!ReadScrambledFile("config.dat", &ConfigData, kConfigSize)) {
-    ReportDataFallback("config.dat");
+  const bool old = size == 4 + kOldConfigSize;
+  const uint32_t length = old ? kOldConfigSize : kConfigSize;
+  const RecordReadResult read = ReadScrambledRecord(
+      "config.dat", old ? static_cast<void*>(OldConfigData) : &ConfigData, length);
+  if (read.outcome != RecordRead::kRead) {
+    ReportRefusedDataFile("config.dat", read, length);
     SetDefaultKeyConfig();
+  } else if (old) {
+    ApplyOldKeyConfig();
   }
 }

@@ -46,24 +46,67 @@ void ReportDataFallback(const char* path) {
   std::fflush(stderr);
 }
 
-uint32_t ReadScrambledFile(const char* path, void* destination, uint32_t length) {
-  if (!path || (!destination && length)) return 0;
+RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32_t length) {
+  RecordReadResult result{RecordRead::kUnreadable, 0, EINVAL};
+  if (!path || (!destination && length)) return result;
   FILE* f = PlatformFopen(path, "rb");
-  if (!f) return 0;
-  uint8_t word[4];
-  bool ok = std::fread(word, 1, 4, f) == 4;
-  const uint32_t stored = static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
-                          static_cast<uint32_t>(word[2]) << 16 |
-                          static_cast<uint32_t>(word[3]) << 24;
-  ok = ok && stored == length;
-  std::vector<uint8_t> bytes;
-  if (ok) {
-    bytes.resize(length);
-    // A file that ends inside the record is as unusable as one of the wrong length.
-    ok = std::fread(bytes.data(), 1, length, f) == length;
+  if (!f) {
+    result.error = errno;
+    result.outcome = result.error == ENOENT ? RecordRead::kMissing : RecordRead::kUnreadable;
+    return result;
   }
+  result.error = 0;
+  uint8_t word[4];
+  if (std::fread(word, 1, 4, f) != 4) {
+    std::fclose(f);
+    result.outcome = RecordRead::kCutShort;
+    return result;
+  }
+  result.lengthWord = static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
+                      static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24;
+  if (result.lengthWord != length) {
+    std::fclose(f);
+    result.outcome = RecordRead::kWrongLength;
+    return result;
+  }
+  std::vector<uint8_t> bytes(length);
+  // A file that ends inside the record is as unusable as one of the wrong length.
+  const bool whole = std::fread(bytes.data(), 1, length, f) == length;
   std::fclose(f);
-  if (!ok) return 0;
+  if (!whole) {
+    result.outcome = RecordRead::kCutShort;
+    return result;
+  }
   UnscrambleRecord(bytes.data(), static_cast<uint8_t*>(destination), length);
-  return 1;
+  result.outcome = RecordRead::kRead;
+  return result;
+}
+
+uint32_t ReadScrambledFile(const char* path, void* destination, uint32_t length) {
+  return ReadScrambledRecord(path, destination, length).outcome == RecordRead::kRead ? 1 : 0;
+}
+
+void ReportRefusedDataFile(const char* path, const RecordReadResult& read, uint32_t length) {
+  char reason[96];
+  switch (read.outcome) {
+    case RecordRead::kRead:
+    case RecordRead::kMissing: return;
+    case RecordRead::kUnreadable:
+      std::fprintf(stderr, "data: %s cannot be read: %s; using the built-in defaults\n", path,
+                   std::strerror(read.error));
+      std::fflush(stderr);
+      return;
+    case RecordRead::kWrongLength:
+      std::snprintf(reason, sizeof reason, "its length word is %u, not %u", read.lengthWord,
+                    length);
+      break;
+    case RecordRead::kCutShort:
+      std::snprintf(reason, sizeof reason, "it ends before its %u-byte record does", length);
+      break;
+  }
+  const std::string copy = std::string(path) + ".bad";
+  const bool kept = CopyFileA(path, copy.c_str(), FALSE) != 0;
+  std::fprintf(stderr, "data: %s is damaged (%s); %s %s; using the built-in defaults\n", path,
+               reason, kept ? "kept it as" : "could not keep a copy as", copy.c_str());
+  std::fflush(stderr);
 }

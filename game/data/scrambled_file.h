@@ -17,6 +17,28 @@ uint32_t WriteScrambledFile(const char* path, const void* record, uint32_t lengt
 // destination is then untouched.
 uint32_t ReadScrambledFile(const char* path, void* destination, uint32_t length);
 
+// What a read of a record found.
+enum class RecordRead : uint8_t {
+  kRead,         // the record was read
+  kMissing,      // there is no such file
+  kUnreadable,   // the file exists but cannot be opened (`error` says why)
+  kWrongLength,  // its length word is not the record's (`lengthWord`)
+  kCutShort,     // it ends inside the length word or the record
+};
+struct RecordReadResult {
+  RecordRead outcome;
+  uint32_t lengthWord;  // as stored, when the file held one
+  int error;            // errno of a file that could not be opened
+};
+// ReadScrambledFile that says why a record was refused.
+RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32_t length);
+
+// Start-up's answer to a refused data file, before its defaults are set: a missing file is
+// passed over in silence; a damaged one (wrong length word, cut short) is first kept aside
+// whole as "<path>.bad" (replacing an older copy) so that the next save cannot lose it; then
+// one stderr line names the file, the reason, and the copy (or that it could not be made).
+void ReportRefusedDataFile(const char* path, const RecordReadResult& read, uint32_t length);
+
 // Writes one line on stderr saying why the data file at `path` was not used (it cannot be
 // opened, or is damaged) and that the defaults stand in for it.
 void ReportDataFallback(const char* path);

@@ -17,9 +17,21 @@ void SetDefaultSystemData() {
   SystemData.highestClearedStage = 0;
 }
 
+void RepairSystemData() {
+  for (auto& formation : SystemData.savedFormations)
+    for (uint8_t& part : formation)
+      if (part > kLastFormationPart) part = 0;
+  if (SystemData.highestClearedStage > 6) SystemData.highestClearedStage = 6;
+  if (SystemData.controlType > 1) SystemData.controlType = 1;
+  if (SystemData.points > kMaxProgressPoints) SystemData.points = kMaxProgressPoints;
+}
+
 void LoadSystemData() {
-  if (!ReadScrambledFile("system.dat", &SystemData, kProgressSize)) {
-    ReportDataFallback("system.dat");
-    SetDefaultSystemData();
+  const RecordReadResult read = ReadScrambledRecord("system.dat", &SystemData, kProgressSize);
+  if (read.outcome == RecordRead::kRead) {
+    RepairSystemData();
+    return;
   }
+  ReportRefusedDataFile("system.dat", read, kProgressSize);
+  SetDefaultSystemData();
 }

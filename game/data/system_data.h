@@ -17,6 +17,9 @@ struct ProgressRecord {
 static_assert(sizeof(ProgressRecord) == 48, "system.dat holds a 48-byte record");
 
 constexpr uint32_t kProgressSize = 48;
+constexpr uint32_t kMaxProgressPoints = 99999;
+// The last part that has a row in the formation table.
+constexpr uint8_t kLastFormationPart = 23;
 
 extern ProgressRecord SystemData;
 
@@ -24,5 +27,10 @@ extern ProgressRecord SystemData;
 // every saved formation part 0, control type 1. Bytes the defaults do not name keep their
 // values.
 void SetDefaultSystemData();
-// Reads "system.dat" into SystemData, or sets the defaults in memory (nothing is written).
+// Brings values that no writer of this program produces back into range: saved-formation
+// parts above 23 become 0, a cleared stage above 6 becomes 6, a control type other than 0
+// and 1 becomes 1, points above 99,999 become 99,999. Owned flags and padding stay.
+void RepairSystemData();
+// Reads "system.dat" into SystemData and repairs it, or sets the defaults in memory (nothing
+// is written); a damaged file is kept aside first (ReportRefusedDataFile).
 void LoadSystemData();

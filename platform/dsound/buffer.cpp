@@ -79,6 +79,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
   }
   HRESULT STDMETHODCALLTYPE Play(DWORD, DWORD, DWORD flags) override {
     SlowDown();
+    NotePlay(this);
     voice_->Play((flags & DSBPLAY_LOOPING) != 0);
     return DS_OK;
   }

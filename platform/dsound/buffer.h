@@ -32,6 +32,8 @@ struct Controls {
   std::atomic<unsigned> slow_ms{0};
 };
 Controls& TheControls();
+// Notes a secondary buffer's Play in the log the tests read.
+void NotePlay(const IDirectSoundBuffer* buffer);
 
 // True (once per armed failure) when the call should fail now.
 bool TakeFailure(Failable call);

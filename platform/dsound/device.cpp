@@ -1,6 +1,10 @@
 // The DirectSound device object. There is one output, the platform mixer; the cooperative
 // level is recorded and decides whether the primary format may be set.
 #include "platform/dsound/buffer.h"
+
+#include <mutex>
+#include <vector>
+
 #include "platform/testing/audio.h"
 
 namespace platform::dsound {
@@ -86,7 +90,32 @@ HRESULT WINAPI DirectSoundCreate8(LPCGUID device, LPDIRECTSOUND8* ds, LPUNKNOWN 
   return DirectSoundCreate(device, ds, outer);
 }
 
+namespace platform::dsound {
+namespace {
+std::mutex& PlayLogMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<const IDirectSoundBuffer*>& PlayLog() {
+  static std::vector<const IDirectSoundBuffer*> log;
+  return log;
+}
+}  // namespace
+
+void NotePlay(const IDirectSoundBuffer* buffer) {
+  std::lock_guard<std::mutex> lock(PlayLogMutex());
+  PlayLog().push_back(buffer);
+}
+}  // namespace platform::dsound
+
 namespace platform::testing {
+
+std::vector<const void*> TakeDirectSoundPlays() {
+  std::lock_guard<std::mutex> lock(dsound::PlayLogMutex());
+  std::vector<const void*> taken(dsound::PlayLog().begin(), dsound::PlayLog().end());
+  dsound::PlayLog().clear();
+  return taken;
+}
 
 void FailDirectSoundCreate(bool fail) { dsound::TheControls().fail_create = fail; }
 void RefuseDirectSoundPriority(bool refuse) { dsound::TheControls().refuse_priority = refuse; }

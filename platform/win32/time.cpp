@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/testing/base.h"
@@ -159,3 +161,18 @@ void SetVirtualLocalTime(const SYSTEMTIME& now) {
 }
 
 }  // namespace platform::testing
+
+namespace {
+
+// PLATFORM_TEST_VIRTUAL_CLOCK=1 runs a whole program on the virtual clock from its first
+// instruction: frames never sleep and time() starts at the default virtual date, so that a
+// scripted run repeats exactly.
+struct ClockFromEnvironment {
+  ClockFromEnvironment() {
+    const char* value = std::getenv("PLATFORM_TEST_VIRTUAL_CLOCK");
+    if (value && std::strcmp(value, "1") == 0) platform::testing::UseVirtualClock(true);
+  }
+};
+const ClockFromEnvironment g_clockFromEnvironment;
+
+}  // namespace

@@ -24,7 +24,7 @@ struct Screen {
 // clang-format off
 const Screen kScreens[] = {
     {4, "UpdateFormSelect"},    {5, "UpdateStartSettings"},
-    {6, "UpdateTitle"},         {7, "UpdateRankingView"}, {8, "UpdateReplaySelect"},
+    {7, "UpdateRankingView"},   {8, "UpdateReplaySelect"},
     {9, "UpdateUnlockShop"},    {11, "UpdateResult"},
     {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
     {15, "UpdateOpeningMovie"},
@@ -68,8 +68,8 @@ TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
   EXPECT_EQ(VornApp::IsWindowFrame(), 1u);
 }
 
-// Stage play (10) and the logo (3) have their own tests; the others are the front end's
-// placeholders.
+// Stage play (10), the logo (3) and the title menu (6) have their own tests; the others are the
+// front end's placeholders.
 TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
   for (const Screen& s : kScreens) {
     vorn_trace::Start();
@@ -96,8 +96,8 @@ TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
     uint8_t gameMode;
     uint32_t to;
   } table[] = {
-      {4, 0, 15}, {4, 1, 10}, {5, 0, 10},  {6, 0, 4},   {7, 0, 6},   {8, 0, 6},
-      {9, 0, 6},  {11, 0, 7}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
+      {4, 0, 15}, {4, 1, 10},  {5, 0, 10},  {7, 0, 6},   {8, 0, 6},   {9, 0, 6},
+      {11, 0, 7}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
   };
   for (const Transition& t : table) {
     vorn_trace::Start();
@@ -121,12 +121,16 @@ TEST_F(GameMainTest, HotKeys) {
 }
 
 TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
-  // The logo stands its 402 frames; each screen after it takes its first item on its first
-  // frame, so the stage starts in frame 406. Escape after it is handled by the pump of 407.
-  platform::testing::ScheduleKeyPress(406, VK_ESCAPE);
+  // The logo stands its 402 frames; on the title decide opens the difficulty page in frame
+  // 410 and decide on the easiest leaves in frame 420, released 51 frames later; each screen
+  // after it takes its first item on its first frame, so the stage starts in frame 474.
+  // Escape after it is handled by the pump of 475.
+  platform::testing::ScheduleKeyHold(409, 'Z', 1);
+  platform::testing::ScheduleKeyHold(419, 'Z', 1);
+  platform::testing::ScheduleKeyPress(474, VK_ESCAPE);
   EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
   EXPECT_EQ(vorn_trace::Count("InitGameData"), 1);
-  for (const char* driver : {"UpdateTitle", "UpdateFormSelect", "UpdateOpeningMovie"}) {
+  for (const char* driver : {"UpdateFormSelect", "UpdateOpeningMovie"}) {
     EXPECT_EQ(Count(driver), 1) << driver;
     EXPECT_EQ(Count(std::string(driver) + ".release"), 1) << driver;
   }
@@ -146,7 +150,7 @@ TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
   EXPECT_STREQ(GameDirectory, VornApp::GetExeDirectory());
   // The start-up report's one-second clock measurement, then paced: 406 frames of 16 ms and
   // the pump that ended the loop.
-  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 407u * 16u);
+  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 475u * 16u);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ class StageWholeTest : public ::testing::Test {
   int Run(const std::string& input) {
     const std::string cmd = "cd '" + home_.string() +
                             "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                            "HALVORINTH_MUTEX_DIR='" +
+                            "PLATFORM_TEST_VIRTUAL_CLOCK=1 HALVORINTH_MUTEX_DIR='" +
                             dir_ + "' PLATFORM_TEST_INPUT=" + input +
                             " timeout 120 ./halvorinth > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
@@ -141,12 +141,17 @@ class StageWholeTest : public ::testing::Test {
 };
 
 TEST_F(StageWholeTest, StageOneScrollsBetweenItsPanelsAndAQuitStartsANewRun) {
-  // Frames 1-405 pass the front end (the logo stands 402 of them); stage 1 starts on frame
-  // 406 and its wipe is over 50 frames later. Shot at 521; F2 at 551; Z once the panel is up
-  // (51 frames), the panel closes over 51 more and the quit leads through the title into a new
-  // run's stage 1 (about frame 681), shot again at 746, well before the paused scroll could come
-  // round again.
-  ASSERT_EQ(Run("521:0x20,551:0x71:3,621:0x5A:3,746:0x20,761:0x1B"), 0);
+  // Frames 1-473 pass the front end: the logo stands 402 of them, decide on the title's start
+  // item (409) and on the easiest difficulty (419) starts its 51-frame wipe out; stage 1 starts
+  // on frame 474 and its wipe is over 50 frames later. Shot at 589; F2 at 619; Z once the panel
+  // is up (51 frames), the panel closes over 51 more and the quit leads back to the title
+  // (about frame 746), where decide twice (756, 766) starts a new run's stage 1 (about frame
+  // 820); shot again at 905, well before the paused scroll could come round again. On the
+  // virtual clock the stage's seeds repeat, so the light columns that drift over the field stand
+  // where they did the last time (frames 895 to 915 leave the field's rows readable).
+  ASSERT_EQ(Run("409:0x5A,419:0x5A,589:0x20,619:0x71:3,689:0x5A:3,756:0x5A,766:0x5A,905:0x20,"
+                "920:0x1B"),
+            0);
 
   const Picture background = ReadEntry(home_ / "stg3.dat", "bgp_01");
   const Picture side = ReadEntry(home_ / "stg3.dat", "side01");

@@ -121,12 +121,20 @@ TEST(SystemDataFile, DefaultsAndRoundTrip) {
   EXPECT_EQ(std::vector<uint8_t>(raw, raw + 48), expected);
   EXPECT_FALSE(dir.Exists("system.dat"));  // defaults are not written
 
-  const std::vector<uint8_t> saved = Pattern(48);
+  // A record in range is read as it is.
+  std::vector<uint8_t> saved = Pattern(48);
+  for (int b = 0; b < 9; ++b) saved[b] = static_cast<uint8_t>(b * 2);  // parts 0-16
+  saved[9] = 0;                                                        // control type
+  saved[40] = 0x9F;                                                    // points 99,999 = 0x1869F
+  saved[41] = 0x86;
+  saved[42] = 0x01;
+  saved[43] = 0x00;
+  saved[44] = 6;
   ASSERT_EQ(WriteScrambledFile("system.dat", saved.data(), 48), 1u);
   LoadSystemData();
   EXPECT_EQ(std::memcmp(&SystemData, saved.data(), 48), 0);
-  EXPECT_EQ(SystemData.points, 0x3B3A3938u);
-  EXPECT_EQ(SystemData.highestClearedStage, 0x3C);
+  EXPECT_EQ(SystemData.points, 99999u);
+  EXPECT_EQ(SystemData.highestClearedStage, 6);
 
   dir.Write("system.dat", dir.Read("system.dat").substr(0, 30));
   LoadSystemData();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/name_cells.h"
 #include "game/frontend/screen_kit.h"
 
 namespace {
@@ -69,6 +70,34 @@ TEST(Emblem, ShrinksFromTheCentreToTheCornerAndTurnsWithinATurn) {
 
   EXPECT_FLOAT_EQ(TurnEmblem(0.0f), 6.2831855f - 0.02f);
   EXPECT_FLOAT_EQ(TurnEmblem(1.0f), 0.98f);
+}
+
+TEST(NameAndPartCells, SourcesOnTheirSheets) {
+  struct Case {
+    int32_t cell;
+    RECT source;
+  } names[] = {
+      {0, {0, 0, 30, 45}},        {7, {210, 0, 240, 45}},
+      {8, {0, 45, 30, 90}},       {38, {180, 180, 210, 225}},
+      {39, {210, 180, 240, 225}}, {40, {180, 180, 210, 225}},  // outside the grid: the blank
+      {-1, {180, 180, 210, 225}}, {255, {180, 180, 210, 225}},
+  };
+  for (const Case& c : names) {
+    SCOPED_TRACE(c.cell);
+    const RECT r = NameGlyphSource(c.cell);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{c.source.left, c.source.top, c.source.right, c.source.bottom}));
+  }
+  Case parts[] = {
+      {0, {0, 0, 200, 40}},       {1, {200, 0, 400, 40}}, {2, {0, 40, 200, 80}},
+      {29, {200, 560, 400, 600}}, {30, {0, 0, 0, 0}},     {-1, {0, 0, 0, 0}},
+  };
+  for (const Case& c : parts) {
+    SCOPED_TRACE(c.cell);
+    const RECT r = PartNameSource(c.cell);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{c.source.left, c.source.top, c.source.right, c.source.bottom}));
+  }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include "game/core/run_state.h"
 #include "game/frontend/logo.h"
+#include "game/frontend/screen_frame.h"
+#include "game/frontend/title.h"
 #include "game/harness/screen_fixture.h"
 #include "platform/testing.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -19,6 +22,12 @@ class ScreenPresentPolicy : public ScreenFixture {
     for (int i = 0; i < n; ++i) Step();
   }
 };
+
+// Frees the title's objects without its quit item ending the program.
+void ReleaseTitleQuietly() {
+  TitleChoice = kTitleToFormSelect;
+  ReleaseTitle();
+}
 
 struct PolicyRow {
   const char* name;
@@ -48,6 +57,36 @@ TEST_F(ScreenPresentPolicy, RefusedScenesPresentOrNotByScreenAndPage) {
          EXPECT_EQ(LogoPage, kLogoLeaving);
        },
        ReleaseLogo, true},
+      {"title, main page", kScreenTitle, [](ScreenPresentPolicy&) {}, ReleaseTitleQuietly, true},
+      {"title, difficulty page", kScreenTitle,
+       [](ScreenPresentPolicy& f) {
+         f.Tap('Z');
+         f.Frames(1);
+         EXPECT_EQ(TitleMenuLevel, kTitleDifficulty);
+       },
+       ReleaseTitleQuietly, true},
+      {"title, practice stages", kScreenTitle,
+       [](ScreenPresentPolicy& f) {
+         f.Tap(VK_RIGHT);
+         f.Frames(2);
+         f.Tap('Z');
+         f.Frames(2);
+         f.Tap('Z');
+         f.Frames(1);
+         EXPECT_EQ(TitleMenuLevel, kTitlePracticeStage);
+       },
+       ReleaseTitleQuietly, true},
+      {"title, leaving", kScreenTitle,
+       [](ScreenPresentPolicy& f) {
+         f.Tap(VK_RIGHT);
+         f.Frames(2);
+         f.Tap(VK_RIGHT);
+         f.Frames(2);
+         f.Tap('Z');  // replay
+         f.Frames(1);
+         EXPECT_EQ(TitleMenuLevel, kMenuLeaving);
+       },
+       ReleaseTitleQuietly, true},
   };
   for (const PolicyRow& row : rows) {
     SCOPED_TRACE(row.name);

@@ -15,7 +15,8 @@ struct ScreenFrameNote {
   uint8_t fadeMode = 0;
   float fadeAlpha = 0;
   uint32_t bgmRequested = 0;
-  unsigned presents = 0;  // Present calls in this frame
+  unsigned presents = 0;     // Present calls in this frame
+  std::vector<int> effects;  // effect ids started in this frame, in the order of their plays
 };
 
 class ScreenFixture : public StageFixture {
@@ -38,7 +39,7 @@ class ScreenFixture : public StageFixture {
   // Frames until no fade runs (true) or `limit` frames have run (false).
   bool RunUntilFadeEnds(int limit);
 
-  // Effect ids seen playing after any frame since the last call.
+  // Effect ids started since the last call, in the order of their plays.
   std::vector<int> TakeEffectsPlayed();
 
   std::vector<ScreenFrameNote> notes_;  // every Step since SetUp

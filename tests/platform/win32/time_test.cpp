@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -106,6 +110,30 @@ TEST(RealClock, RunsForwardAndSleepWaits) {
   EXPECT_GE(t.wYear, 2020);
   EXPECT_GE(t.wMonth, 1);
   EXPECT_LE(t.wMonth, 12);
+}
+
+// The environment switch is read before main: this test re-runs its own program with the
+// variable set and a filter naming the check below, which only runs in that child.
+TEST(ClockFromEnvironment, ProgramStartsOnTheVirtualClock) {
+  if (std::getenv("PLATFORM_TEST_VIRTUAL_CLOCK")) GTEST_SKIP() << "runs in the parent only";
+  const std::string command = "PLATFORM_TEST_VIRTUAL_CLOCK=1 /proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_filter=ClockFromEnvironmentChild.* 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  EXPECT_EQ(pclose(pipe), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST(ClockFromEnvironmentChild, SeesTheVirtualClockBeforeAnyTestSwitchesIt) {
+  if (!std::getenv("PLATFORM_TEST_VIRTUAL_CLOCK")) GTEST_SKIP() << "runs in the child only";
+  EXPECT_TRUE(platform::testing::IsVirtualClock());
+  EXPECT_EQ(time(nullptr), static_cast<time_t>(946684800));  // the default virtual date
+  const DWORD before = timeGetTime();
+  Sleep(5000);  // returns at once, five virtual seconds later
+  EXPECT_EQ(timeGetTime() - before, 5000u);
 }
 
 }  // namespace

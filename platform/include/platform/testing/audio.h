@@ -76,6 +76,10 @@ void FailDirectSoundCall(DirectSoundCall call, int times = 1);
 // Every Play, Stop, GetStatus, SetVolume and SetPan of a secondary buffer waits this long in real
 // time first: it slows whatever thread drives the buffers (0: no delay).
 void SlowDirectSoundBuffers(unsigned milliseconds);
+// The secondary buffers whose Play was called since the last call, in the order of the calls
+// (the log is kept from program start).
+// Each entry is the buffer's IDirectSoundBuffer pointer.
+std::vector<const void*> TakeDirectSoundPlays();
 // Clears every DirectSound failure and the slowing.
 void ResetDirectSound();
 

@@ -12,6 +12,8 @@ namespace platform::testing {
 // Switches every time function of the platform to a virtual clock (true) or back to the real
 // one (false). Switching on starts the virtual clock at 0 ms with the default virtual date.
 // While virtual, Sleep(n) advances the clock by n ms and returns at once.
+// A program started with PLATFORM_TEST_VIRTUAL_CLOCK=1 in its environment runs on the virtual
+// clock from start-up (as after UseVirtualClock(true)).
 void UseVirtualClock(bool on);
 bool IsVirtualClock();
 void AdvanceClock(uint32_t milliseconds);
