@@ -1,0 +1,112 @@
+// The six stages' timelines on the demo data, played whole with the ship out of harm's way and
+// not firing: each runs its waves to the boss warning within its planned length (stage 5, whose
+// boss fights come later, to the end of its timeline, through its mid-boss gate at record 79).
+// With HALVORINTH_STAGE_PICTURES naming a folder, the picture of each stage in mid-timeline
+// is written there as stageN.ppm.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/core/run_state.h"
+#include "game/data/enemy_template.h"
+#include "game/harness/stage_fixture.h"
+#include "game/pools/pools.h"
+
+namespace {
+
+struct StagePlan {
+  int stage;
+  int minutes10;  // planned length of the timeline, tenths of a minute
+};
+
+// 2.5 minutes for stage 1, growing to about 4 for stage 6.
+constexpr StagePlan kPlans[] = {{1, 28}, {2, 30}, {3, 32}, {4, 34}, {5, 37}, {6, 42}};
+
+class StageTimelinesTest : public StageFixture, public ::testing::WithParamInterface<StagePlan> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
+    platform::testing::RecordDraws(false);  // tens of thousands of frames
+  }
+  static void Shelter() {
+    RunState.hitDetection = 0;
+    PlayerState.invincible = 1000;
+  }
+  static int LiveEnemies(bool onField = false) {
+    int n = 0;
+    for (const Enemy& e : Enemies)
+      n += e.active && (!onField || (e.x > 140.0f && e.x < 500.0f && e.y > 20.0f && e.y < 460.0f));
+    return n;
+  }
+  void WritePicture(int stage) const {
+    const char* folder = std::getenv("HALVORINTH_STAGE_PICTURES");
+    if (!folder) return;
+    const platform::testing::PresentedFrame f = Presented();
+    const std::string path = std::string(folder) + "/stage" + std::to_string(stage) + ".ppm";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return;
+    std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
+    for (uint32_t p : f.pixels) {
+      const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                    static_cast<unsigned char>(p >> 8),
+                                    static_cast<unsigned char>(p)};
+      std::fwrite(rgb, 1, 3, out);
+    }
+    std::fclose(out);
+  }
+};
+
+TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength) {
+  const StagePlan plan = GetParam();
+  EnterStage(plan.stage);
+  RunFrame();  // the stage loads
+  ASSERT_EQ(StagePhase, kPhaseStart);
+  for (int i = 0; i < 400 && StagePhase != kPhaseTimeline; ++i) {
+    Shelter();
+    RunFrame();
+  }
+  ASSERT_EQ(StagePhase, kPhaseTimeline);
+  ASSERT_GT(TemplateUsedCount, 0);
+  const int limit = plan.minutes10 * 360;
+
+  const auto finished = [&] {
+    if (plan.stage != 5) return StagePhase != kPhaseTimeline;
+    return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
+  };
+  int frames = 0, maxLive = 0, midLive = 0;
+  bool gateOpen = false;
+  while (!finished() && frames < limit + 600) {
+    Shelter();
+    RunFrame();
+    ++frames;
+    maxLive = std::max(maxLive, LiveEnemies());
+    gateOpen |= TimelineIndex == 79 && TimelineLiveCount == 0;
+    if (midLive == 0 && frames >= limit / 3 && LiveEnemies(true) >= 8) {
+      midLive = LiveEnemies(true);
+      WritePicture(plan.stage);
+    }
+  }
+  std::printf("stage %d: %d timeline records, %d frames (%.1f s) to the %s, at most %d enemies\n",
+              plan.stage, TemplateUsedCount, frames, frames / 60.0,
+              plan.stage == 5 ? "end of the timeline" : "boss warning", maxLive);
+  if (plan.stage == 5) {
+    EXPECT_TRUE(gateOpen) << "the field clears with record 79 next";
+    EXPECT_EQ(StagePhase, kPhaseTimeline);
+  } else {
+    EXPECT_EQ(StagePhase, kPhaseWarning);
+  }
+  EXPECT_EQ(TimelineIndex, TemplateUsedCount);
+  EXPECT_LE(frames, limit);
+  EXPECT_GE(frames, limit * 3 / 4) << "the waves last about as long as planned";
+  EXPECT_EQ(LiveEnemies(), 0) << "every enemy left the field";
+  EXPECT_GT(midLive, 0) << "waves on the field past the first third of the timeline";
+  EXPECT_GE(maxLive, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageTimelinesTest, ::testing::ValuesIn(kPlans),
+                         [](const ::testing::TestParamInfo<StagePlan>& info) {
+                           return "Stage" + std::to_string(info.param.stage);
+                         });
+
+}  // namespace
