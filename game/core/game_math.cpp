@@ -14,18 +14,28 @@ constexpr float kWrapLimit = -65536.0f;
 
 }  // namespace
 
+RandomUse GameRandom{1, 0};
+
 uint32_t SeedRandomFromTime() {
   const uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-  srand(seed);
+  SeedRandom(seed);
   return seed;
 }
 
-void SeedRandom(uint32_t seed) { srand(seed); }
+void SeedRandom(uint32_t seed) {
+  srand(seed);
+  GameRandom = {seed, 0};
+}
+
+int32_t DrawRandom() {
+  ++GameRandom.draws;
+  return rand();
+}
 
 int32_t GetRandomRange(int32_t lo, int32_t hi) {
   // Both draws happen whatever the range, so the stream stays in step.
-  const int32_t a = rand();
-  const int32_t b = rand();
+  const int32_t a = DrawRandom();
+  const int32_t b = DrawRandom();
   if (hi < lo) return lo;
   const int64_t width = static_cast<int64_t>(hi) - lo + 1;
   return static_cast<int32_t>(lo + (static_cast<int64_t>(a) * b) % width);

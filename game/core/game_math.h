@@ -14,6 +14,17 @@
 uint32_t SeedRandomFromTime();
 void SeedRandom(uint32_t seed);
 
+// The generator as the game has driven it: its last seed and the draws taken since, which
+// together fix its state. Every draw of the game goes through DrawRandom or GetRandomRange.
+struct RandomUse {
+  uint32_t seed;
+  uint32_t draws;
+};
+extern RandomUse GameRandom;
+
+// One draw, 0 to 32767.
+int32_t DrawRandom();
+
 // lo + (rand() * rand()) mod (hi - lo + 1): always exactly two draws. Small remainders are
 // favoured (the product of two draws is not uniform). hi < lo returns lo.
 int32_t GetRandomRange(int32_t lo, int32_t hi);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/core/game_math.h"
 #include "game/core/run_state.h"
 #include "game/core/sound_pack.h"
 #include "game/core/sound_slot_store.h"
@@ -253,7 +254,7 @@ void PlaySoundSlot(int32_t slot, int32_t voice) {
       ResetSoundFrequency(slot, kSoundAllVoices);
       ResetSoundPan(slot, kSoundAllVoices);
       ResetSoundVolume(slot, kSoundAllVoices);
-      rand();  // drawn and discarded: the generator's sequence depends on it
+      DrawRandom();  // drawn and discarded: the generator's sequence depends on it
     }
     const int32_t v = s->nextVoice;
     StartVoice(*s, v);

@@ -12,22 +12,31 @@
 #include "engine/graphics/texture.h"
 #include "game/core/fade.h"
 #include "game/core/input.h"
+#include "game/core/game_math.h"
 #include "game/core/music.h"
+#include "game/core/replay.h"
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
 #include "game/core/startup_data.h"
 #include "game/main.h"
+#include "game/pools/boss_gauge.h"
 #include "game/pools/cutins.h"
+#include "game/pools/items.h"
 #include "game/stage/dialogue.h"
 #include "game/stage/stage_passes.h"
 #include "game/stage/stage_pictures.h"
+#include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
 #include "platform/win32.h"
 
 namespace {
 
-// What a stage start leaves alone: the panels, the cut-in, the dialogue and the pass table.
+// What a stage start leaves alone: the panels, the cut-in, the dialogue, the notices, the boss
+// gauge and the pass table.
 void ResetStageGlobals() {
+  for (Notice& n : Notices) n = Notice{};
+  for (CutInPart& p : CutInParts) p = CutInPart{};
+  BossGauge = BossGaugeData{};
   PausePanel = PanelState{};
   ContinuePanel = PanelState{};
   StageResultPanel = StageResultPanelState{};
@@ -123,6 +132,14 @@ void StageFixture::EnterStage(int stage) {
   });
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+void StageFixture::LoadStageSeeded(uint32_t seed) {
+  ASSERT_EQ(ScreenState, kScreenGame);
+  LoadStageResources();
+  ScreenInitPending = 0;
+  SeedRandom(seed);
+  if (RunState.stageChain != 2) LiveReplayBlock.seed = seed;
 }
 
 void StageFixture::RunFrame() {

@@ -22,6 +22,10 @@ class StageFixture : public ::testing::Test {
   // six units, formation 0, 0, 0; then ScreenState 10 with its load pending.
   void EnterStage(int stage);
 
+  // Loads the entered stage now, as its first frame would, with the generator seeded from
+  // `seed` instead of the clock (also as the live replay block's seed): a run that repeats.
+  void LoadStageSeeded(uint32_t seed);
+
   // One frame / `frames` frames of the main loop.
   void RunFrame();
   void RunFrames(int frames);

@@ -1,0 +1,94 @@
+#include "game/stage/state_hash.h"
+
+#include <cstring>
+
+#include "game/core/game_math.h"
+#include "game/data/enemy_template.h"
+#include "game/pools/pools.h"
+
+namespace {
+
+// Eight bytes a step, so that the half megabyte of the template table stays cheap to digest.
+class Digest {
+ public:
+  template <typename T>
+  void Add(const T& value) {
+    Bytes(&value, sizeof value);
+  }
+  // A pool's live records whole, and of the others only that they are free: what a free
+  // record still holds is never read again, and differs between runs that play alike.
+  template <typename Record, size_t N>
+  void AddPool(const Record (&pool)[N]) {
+    for (const Record& r : pool) {
+      if (r.active) {
+        Add(r);
+      } else {
+        Mix(0);
+      }
+    }
+  }
+  uint64_t Value() const { return h_ ^ (h_ >> 29); }
+
+ private:
+  static constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      Mix(w);
+    }
+    uint64_t tail = n;
+    for (size_t i = 0; i < n; ++i) tail = (tail << 8) | p[i];
+    Mix(tail);
+  }
+  void Mix(uint64_t w) {
+    h_ = (h_ ^ w) * kMul;
+    h_ ^= h_ >> 32;
+  }
+
+  uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+uint64_t StageStateHash() {
+  Digest d;
+  d.Add(PlayerState);
+  d.Add(StageMissCount);
+  d.Add(BossGauge);
+  d.Add(StagePhase);
+  d.Add(StageFrame);
+  d.Add(ScrollY);
+  d.Add(ScrollSpeed);
+  d.Add(WaveAngle);
+  d.Add(ShakeTimer);
+  d.Add(EventCountdown);
+  d.Add(AmbientEffects);
+  d.Add(GameRandom);
+  d.AddPool(Enemies);
+  d.Add(EnemyKinds);
+  d.Add(TimelineIndex);
+  d.Add(TimelineWait);
+  d.Add(TimelineLiveCount);
+  d.Add(EnemyTemplates);
+  d.Add(TemplateUsedCount);
+  d.AddPool(EnemyBullets);
+  d.Add(BulletKinds);
+  d.AddPool(PlayerShots);
+  d.Add(PlayerShotKinds);
+  d.AddPool(PlayerOptions);
+  d.Add(FormationParts);
+  d.AddPool(Items);
+  d.AddPool(ScorePopups);
+  d.AddPool(Notices);
+  d.Add(NoticeKinds);
+  d.AddPool(Effects);
+  d.Add(EffectCells);
+  d.Add(CutIn);
+  d.AddPool(CutInParts);
+  d.Add(CutInCells);
+  d.Add(CutInGuards);
+  return d.Value();
+}
