@@ -12,6 +12,9 @@
 #include "game/data/enemy_template.h"
 #include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
+#include "game/scripts/script_context.h"
+#include "game/stage/enemy_passes.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -23,11 +26,40 @@ struct StagePlan {
 // 2.5 minutes for stage 1, growing to about 4 for stage 6.
 constexpr StagePlan kPlans[] = {{1, 28}, {2, 30}, {3, 32}, {4, 34}, {5, 37}, {6, 42}};
 
+// Timeline enemies destroyed: their death scripts are run while their slots still hold them.
+int TimelineKills = 0;
+
+void CountingScriptDoor(int32_t slot, int16_t id, int32_t mode) {
+  if (mode == 1 && Enemies[slot].template_ < 300) ++TimelineKills;
+  RunEnemyScript(slot, id, mode);
+}
+
 class StageTimelinesTest : public StageFixture, public ::testing::WithParamInterface<StagePlan> {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
     platform::testing::RecordDraws(false);  // tens of thousands of frames
+  }
+  void TearDown() override {
+    EnemyScriptDoor = RunEnemyScript;
+    StageFixture::TearDown();
+  }
+  // Enters the stage and runs its start wait.
+  void StartTimeline(int stage) {
+    EnterStage(stage);
+    RunFrame();  // the stage loads
+    ASSERT_EQ(StagePhase, kPhaseStart);
+    for (int i = 0; i < 400 && StagePhase != kPhaseTimeline; ++i) {
+      Shelter();
+      RunFrame();
+    }
+    ASSERT_EQ(StagePhase, kPhaseTimeline);
+    ASSERT_GT(TemplateUsedCount, 0);
+  }
+  // The boss warning; stage 5, whose fights come later, stays in its timeline after the end.
+  static bool TimelineOver(int stage) {
+    if (stage != 5) return StagePhase != kPhaseTimeline;
+    return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
   }
   static void Shelter() {
     RunState.hitDetection = 0;
@@ -59,24 +91,11 @@ class StageTimelinesTest : public StageFixture, public ::testing::WithParamInter
 
 TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength) {
   const StagePlan plan = GetParam();
-  EnterStage(plan.stage);
-  RunFrame();  // the stage loads
-  ASSERT_EQ(StagePhase, kPhaseStart);
-  for (int i = 0; i < 400 && StagePhase != kPhaseTimeline; ++i) {
-    Shelter();
-    RunFrame();
-  }
-  ASSERT_EQ(StagePhase, kPhaseTimeline);
-  ASSERT_GT(TemplateUsedCount, 0);
+  ASSERT_NO_FATAL_FAILURE(StartTimeline(plan.stage));
   const int limit = plan.minutes10 * 360;
-
-  const auto finished = [&] {
-    if (plan.stage != 5) return StagePhase != kPhaseTimeline;
-    return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
-  };
   int frames = 0, maxLive = 0, midLive = 0;
   bool gateOpen = false;
-  while (!finished() && frames < limit + 600) {
+  while (!TimelineOver(plan.stage) && frames < limit + 600) {
     Shelter();
     RunFrame();
     ++frames;
@@ -102,6 +121,27 @@ TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength
   EXPECT_EQ(LiveEnemies(), 0) << "every enemy left the field";
   EXPECT_GT(midLive, 0) << "waves on the field past the first third of the timeline";
   EXPECT_GE(maxLive, 8);
+}
+
+// A bot that holds the shot and weaves left and right, the ship unhittable: the waves are
+// tough but killable.
+TEST_P(StageTimelinesTest, AWeavingBotDestroysAtLeastHalfOfTheTimelinesEnemies) {
+  const StagePlan plan = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartTimeline(plan.stage));
+  TimelineKills = 0;
+  EnemyScriptDoor = CountingScriptDoor;
+  const int limit = plan.minutes10 * 360;
+  int frames = 0;
+  for (; !TimelineOver(plan.stage) && frames < limit + 600; ++frames) {
+    RunState.hitDetection = 0;
+    if (frames % 600 == 0) HoldKey('Z', 600);
+    if (frames % 40 == 0) HoldKey((frames / 40) % 2 ? VK_LEFT : VK_RIGHT, 40);
+    RunFrame();
+  }
+  std::printf("stage %d: the bot destroyed %d of %d timeline enemies in %d frames\n", plan.stage,
+              TimelineKills, TemplateUsedCount, frames);
+  EXPECT_TRUE(TimelineOver(plan.stage));
+  EXPECT_GE(2 * TimelineKills, TemplateUsedCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageTimelinesTest, ::testing::ValuesIn(kPlans),
