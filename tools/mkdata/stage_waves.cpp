@@ -35,12 +35,12 @@ EnemyTemplate Enemy(int16_t kind, float x, float y, float toughness, int stage) 
   }
   const EnemyKind k = EnemyKindTableRow(kind);
   const int area = k.w * k.h;
-  int hp = 8, score = 100;
+  int hp = 12, score = 100;
   t.itemValue = 1;
   if (area > 7500) {
-    hp = 360, score = 3000, t.itemValue = 205;
+    hp = 600, score = 3000, t.itemValue = 205;
   } else if (area > 2600) {
-    hp = 50, score = 600, t.itemValue = 4;
+    hp = 80, score = 600, t.itemValue = 4;
   }
   t.hp = static_cast<int32_t>(std::round(static_cast<float>(hp) * toughness));
   t.score = static_cast<int16_t>(score + score / 5 * stage);
