@@ -1,148 +1,147 @@
-// "stg.dat", the enemy templates of the six stages: per stage a short timeline of placeholder
-// waves (small enemies drifting in from the top, divers that fly to a point and leave, a
-// heavier enemy followed by a wait for a clear field) and a handful of enemy kinds.
+// "stg.dat", the enemy templates of the six stages: per stage a timeline of waves in sections,
+// each section closed by a heavy craft and a wait for a clear field, longer, denser, faster and
+// tougher from stage to stage. The enemy kinds (records 300-499) are left free for the boss
+// forms and the kinds the scripts spawn.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "game/data/angle.h"
-#include "game/data/scrambled_file.h"
 #include "game/data/enemy_template.h"
+#include "game/data/scrambled_file.h"
 #include "tools/mkdata/bytes.h"
 #include "tools/mkdata/modules.h"
+#include "tools/mkdata/stage_templates.h"
+#include "tools/mkdata/stage_waves.h"
 
 namespace mkdata {
 namespace {
 
 constexpr const char* kFile = "stg.dat";
 
-// The play field lies between x 120 and 520; enemies enter above it.
-constexpr float kFieldLeft = 120.0f;
-constexpr float kFieldRight = 520.0f;
-constexpr float kEntryY = -30.0f;
+// Sprite kinds whose pictures stand apart on the enemy sheets: the small enemies, the tiny
+// fast ones, the middle-sized ones and the heavy craft. Each stage takes its own share.
+constexpr int16_t kSmallKinds[] = {1,  2,  3,  8,  10, 11, 21, 23, 24, 25,  31,  33,  34, 35,
+                                   36, 38, 43, 44, 46, 47, 51, 52, 55, 128, 153, 172, 175};
+constexpr int16_t kTinyKinds[] = {9, 87, 162, 173};
+constexpr int16_t kMediumKinds[] = {123, 133, 134, 137, 41, 42, 129, 130};
+constexpr int16_t kLargeKinds[] = {66, 13, 29, 74, 73, 12, 14, 145};
 
-// Sprite kinds of the small and the larger placeholder enemies (rows of the enemy kind table).
-constexpr int16_t kSmallKinds[] = {1, 2, 3, 8};
-constexpr int16_t kLargeKind = 10;
+struct StagePace {
+  float speed, toughness;
+  int extra, rest, waves;  // enemies added to each wave, frames of rest, waves a section
+  bool fromTop;
+};
+// Stage 4 scrolls fast: its waves come down quicker and from the top.
+constexpr StagePace kPaces[kStageCount] = {
+    {1.0f, 1.0f, 0, 175, 4, false},  {1.08f, 1.4f, 1, 150, 4, false},
+    {1.16f, 1.8f, 1, 150, 3, false}, {1.45f, 2.2f, 2, 140, 3, true},
+    {1.3f, 2.6f, 2, 150, 3, false},  {1.4f, 3.0f, 2, 150, 3, false},
+};
 
-EnemyTemplate Blank(float x, float y, int32_t hp, int16_t spriteKind) {
-  EnemyTemplate t;
-  std::memset(&t, 0, sizeof(t));
-  t.alpha = 1.0f;
-  t.scale = 1.0f;
-  t.x = x;
-  t.y = y;
-  t.used = 1;
-  t.hp = hp;
-  for (uint32_t s = 0; s < kTemplateSteps; ++s) {
-    t.spriteKind[s] = spriteKind;
-    t.hittable[s] = 1;
+// The timeline of stage 5 stops at this record for the mid-boss and goes on after it.
+constexpr int kMidBossRecord = 79;
+constexpr int kLargestWave = 16;
+
+StageStyle Style(int stage) {
+  const StagePace& p = kPaces[stage];
+  StageStyle style{stage, p.speed, p.toughness, p.extra, p.rest, p.fromTop, {}, {}, {}};
+  const int smalls = static_cast<int>(std::size(kSmallKinds));
+  for (int j = 0; j < 10; ++j) style.small.push_back(kSmallKinds[(stage * 4 + j) % smalls]);
+  style.small.push_back(kTinyKinds[stage % 4]);
+  for (int j = 0; j < 2; ++j) {
+    style.medium.push_back(kMediumKinds[(2 * stage + j) % 8]);
+    style.large.push_back(kLargeKinds[(2 * stage + j) % 8]);
   }
-  return t;
+  return style;
 }
 
-// A plain step: straight motion at `speed` towards `degrees` (facing the same way), turning
-// the motion by `turnDegrees` a frame.
-void Straight(EnemyTemplate* t, uint32_t step, int16_t length, float speed, int32_t degrees,
-              float turnDegrees = 0.0f) {
-  t->length[step] = length;
-  t->motionMode[step] = 0;
-  t->speed[step] = speed;
-  t->angle[step] = DegToRad(degrees);
-  t->moveAngle[step] = DegToRad(degrees);
-  t->moveTurn[step] = turnDegrees * 0.017453292f;
-  t->turn[step] = turnDegrees * 0.017453292f;
-}
+class StagePlan {
+ public:
+  StagePlan(int stage, const std::vector<ScriptCarrier>& carriers)
+      : style_(Style(stage)), timeline_(style_), carriers_(carriers), gatePending_(stage == 4) {}
 
-// A step that flies to (x, y) in `length` frames (motion mode 4).
-void FlyTo(EnemyTemplate* t, uint32_t step, int16_t length, float x, float y) {
-  t->length[step] = length;
-  t->motionMode[step] = 4;
-  t->turn[step] = x;
-  t->moveTurn[step] = y;
-}
-
-// Drifts down, swerves towards the nearer edge and leaves.
-EnemyTemplate Drifter(int stage, float x, int16_t delay, int16_t kind) {
-  EnemyTemplate t = Blank(x, kEntryY, 8 + 4 * stage, kind);
-  t.delay = delay;
-  t.itemValue = 1;
-  t.score = 100;
-  const float speed = 1.5f + 0.25f * static_cast<float>(stage);
-  Straight(&t, 0, 70, speed, 90);
-  Straight(&t, 1, 60, speed, 90, x < 320.0f ? 1.0f : -1.0f);
-  Straight(&t, 2, 300, speed + 1.0f, x < 320.0f ? 150 : 30);
-  t.length[3] = 0;
-  return t;
-}
-
-// Flies to a point, hovers, then dives off the bottom of the screen.
-EnemyTemplate Diver(int stage, float x, float targetX, float targetY, int16_t delay) {
-  EnemyTemplate t = Blank(x, kEntryY, 20 + 6 * stage, kSmallKinds[(stage + 1) % 4]);
-  t.delay = delay;
-  t.itemValue = 3;
-  t.score = 300;
-  FlyTo(&t, 0, 50, targetX, targetY);
-  Straight(&t, 1, 40, 0.0f, 90);
-  Straight(&t, 2, 240, 3.0f + 0.25f * static_cast<float>(stage), 90);
-  t.length[3] = 0;
-  return t;
-}
-
-// A slow, tougher enemy drawn under the others: it comes down, sways left and right and leaves
-// upwards.
-EnemyTemplate Heavy(int stage, float x, int16_t delay) {
-  EnemyTemplate t = Blank(x, kEntryY - 20.0f, 300 + 100 * stage, kLargeKind);
-  t.delay = delay;
-  t.itemValue = 105;
-  t.score = 2000;
-  t.drawPass[0] = t.drawPass[1] = t.drawPass[2] = t.drawPass[3] = 2;
-  Straight(&t, 0, 80, 1.5f, 90);
-  Straight(&t, 1, 60, 0.5f, 0);
-  Straight(&t, 2, 60, 0.5f, 180);
-  Straight(&t, 3, 60, 0.5f, 0);
-  Straight(&t, 4, 60, 0.5f, 180);
-  Straight(&t, 5, 300, 1.0f, 270);
-  t.length[6] = 0;
-  return t;
-}
-
-// The timeline of one stage: waves of drifters and divers, each third wave closed by a heavy
-// enemy and a wait until the field is clear. Later stages have more waves.
-void Timeline(int stage, EnemyTemplate* table) {
-  int n = 0;
-  const int waves = 6 + stage;
-  for (int w = 0; w < waves; ++w) {
-    const bool left = (w + stage) % 2 == 0;
-    if (w % 3 == 2) {
-      table[n++] = Heavy(stage, left ? 220.0f : 420.0f, 90);
-      table[n++] = Diver(stage, 320.0f, 320.0f, 140.0f, 10000 + 60);  // once the field is clear
-      continue;
-    }
-    const int16_t kind = kSmallKinds[(w + stage) % 4];
-    for (int e = 0; e < 5; ++e) {
-      const float x = left ? 160.0f + 40.0f * e : 480.0f - 40.0f * e;
-      table[n++] = Drifter(stage, x, static_cast<int16_t>(e == 0 ? 120 : 12), kind);
-    }
-    table[n++] = Diver(stage, left ? 480.0f : 160.0f, left ? 260.0f : 380.0f, 160.0f, 40);
+  std::vector<EnemyTemplate> Build() {
+    const int target = 9000 + 1080 * style_.stage;  // 2.5 minutes, growing to 4
+    timeline_.Rest(60);
+    // A section adds at most about 45 records: the last one still leaves room for the
+    // carriers below record 300.
+    for (int section = 0; timeline_.PlannedFrames() < target - 1000 && timeline_.Count() < 220;
+         ++section)
+      Section(section);
+    return timeline_.Records();
   }
-}
 
-// Enemy kinds that scripts spawn (kind k is record 300 + k): placeholders of each shape.
-void Kinds(int stage, EnemyTemplate* kinds) {
-  kinds[0] = Drifter(stage, 320.0f, 0, kSmallKinds[0]);
-  kinds[1] = Diver(stage, 320.0f, 320.0f, 200.0f, 0);
-  kinds[2] = Heavy(stage, 320.0f, 0);
-  for (int k = 0; k < 3; ++k) kinds[k].delay = 0;
+ private:
+  enum Kind { kLine, kVee, kColumn, kPincer, kCurtain, kStreamLeft, kStreamRight, kKinds };
+
+  int Rest(int salt) const { return std::clamp(style_.rest + (salt * 37 % 5) * 15 - 30, 60, 180); }
+
+  // Stage 5's mid-boss gate: the waves before it are topped up to exactly its record, which
+  // then waits for a clear field.
+  void Gate() {
+    if (!gatePending_ || timeline_.Count() + kLargestWave <= kMidBossRecord) return;
+    gatePending_ = false;
+    if (timeline_.Count() < kMidBossRecord)
+      timeline_.Stream(kMidBossRecord - timeline_.Count(), Side::kLeft);
+    timeline_.WaitForClear(90);
+  }
+
+  void Wave(int kind, int salt) {
+    Gate();
+    const int n = 5 + style_.extra;
+    switch (kind) {
+      case kLine: return timeline_.Line(n);
+      case kVee: return timeline_.Vee(n);
+      case kColumn: return timeline_.Column(n, salt % 2 == 0 ? 200.0f : 440.0f);
+      case kPincer: return timeline_.Pincer(2 + style_.extra / 2);
+      case kCurtain: return timeline_.Curtain(std::min(12, 6 + 2 * style_.extra));
+      case kStreamLeft: return timeline_.Stream(n + 1, Side::kLeft);
+      default: return timeline_.Stream(n + 1, Side::kRight);
+    }
+  }
+
+  void Section(int section) {
+    for (int w = 0; w < kPaces[style_.stage].waves; ++w) {
+      const int salt = section * 4 + w;
+      Wave((salt + style_.stage) % kKinds, salt);
+      timeline_.Rest(Rest(salt));
+      if (w == 1 && next_ < carriers_.size()) {
+        Gate();
+        timeline_.Carrier(carriers_[next_++], section % 2 == 0 ? 260.0f : 380.0f);
+        timeline_.Rest(Rest(salt + 1));
+      }
+    }
+    // The heavy craft comes onto a clear field, small ones pass over it, and the section
+    // ends once the field is clear again.
+    timeline_.WaitForClear(style_.rest / 2 + 30);
+    Gate();
+    timeline_.Heavy(section % 2 == 0 ? 240.0f : 400.0f);
+    timeline_.Rest(90);
+    Wave(kLine, section);
+    timeline_.WaitForClear(style_.rest);
+  }
+
+  StageStyle style_;
+  Timeline timeline_;
+  const std::vector<ScriptCarrier>& carriers_;
+  size_t next_ = 0;
+  bool gatePending_;
+};
+
+// The script carriers each stage weaves between its waves (none yet).
+const std::vector<ScriptCarrier>& StageCarriers(int stage) {
+  static const std::vector<ScriptCarrier> kCarriers[kStageCount] = {};
+  return kCarriers[stage];
 }
 
 std::vector<EnemyTemplate> Tables() {
   std::vector<EnemyTemplate> all(kStageCount * kTemplateCount);
   std::memset(all.data(), 0, all.size() * sizeof(EnemyTemplate));
   for (uint32_t s = 0; s < kStageCount; ++s) {
-    EnemyTemplate* table = &all[s * kTemplateCount];
-    Timeline(static_cast<int>(s), table);
-    Kinds(static_cast<int>(s), table + kTimelineTemplates);
+    const std::vector<EnemyTemplate> timeline =
+        StageTimeline(static_cast<int>(s), StageCarriers(static_cast<int>(s)));
+    std::copy(timeline.begin(), timeline.end(), all.begin() + s * kTemplateCount);
   }
   return all;
 }
@@ -160,9 +159,31 @@ bool Generate(std::vector<DataFile>* files, std::string*) {
 
 bool Finite(float v) { return std::isfinite(v); }
 
+// Follows the steps from step 0 as stage play does: a step of length 0 ends the enemy, a
+// negative length jumps. A timeline enemy must jump forward only, or it would never end and
+// hold every later wait for a clear field; an enemy kind may loop.
+std::string StepChainProblem(const EnemyTemplate& t, bool timeline) {
+  const int steps = static_cast<int>(kTemplateSteps);
+  int s = 0;
+  for (int guard = 0; guard < 2 * steps; ++guard) {
+    if (t.length[s] == 0) return {};
+    int next = s + 1;
+    if (next >= steps) return "the step chain runs past step 19";
+    if (t.length[next] < 0) {
+      const int to = -t.length[next];
+      if (to >= steps) return "a step jumps past the 20 steps";
+      if (timeline && to <= next) return "a step jumps backwards";
+      next = to;
+    }
+    s = next;
+  }
+  return {};  // a kind that loops for ever
+}
+
 // What a used record must satisfy for stage play to run it: sane header values, known motion
-// modes and draw passes, and a step chain that ends or loops without leaving the 20 steps.
-std::string RecordProblem(const EnemyTemplate& t) {
+// modes and draw passes, and a step chain that ends (or, for a kind, loops) within the 20
+// steps.
+std::string RecordProblem(const EnemyTemplate& t, bool timeline) {
   if (t.hp <= 0) return "no hit points";
   if (!(t.alpha >= 0.0f && t.alpha <= 1.0f) || !Finite(t.scale) || !Finite(t.x) || !Finite(t.y))
     return "spawn values out of range";
@@ -178,7 +199,7 @@ std::string RecordProblem(const EnemyTemplate& t) {
     for (float v : values)
       if (!Finite(v)) return "a step value is not a number";
   }
-  return {};
+  return StepChainProblem(t, timeline);
 }
 
 void Check(const std::string& folder, Problems* problems) {
@@ -195,19 +216,24 @@ void Check(const std::string& folder, Problems* problems) {
     uint32_t timeline = 0;
     while (timeline < kTimelineTemplates && table[timeline].used != 0) ++timeline;
     if (timeline == 0) problems->push_back(stage + ": empty timeline");
-    uint32_t kinds = 0;
+    if (timeline == kTimelineTemplates)
+      problems->push_back(stage + ": the timeline fills all 300 records");
+    if (s == 4 && (timeline <= kMidBossRecord || table[kMidBossRecord].delay <= 10000))
+      problems->push_back(stage + ": record 79 does not wait for a clear field");
     for (uint32_t r = 0; r < kTemplateCount; ++r) {
       if (table[r].used == 0 || (r >= timeline && r < kTimelineTemplates)) continue;
-      if (r >= kTimelineTemplates) ++kinds;
-      const std::string problem = RecordProblem(table[r]);
+      const std::string problem = RecordProblem(table[r], r < kTimelineTemplates);
       if (!problem.empty())
         problems->push_back(stage + ": record " + std::to_string(r) + ": " + problem);
     }
-    if (kinds == 0) problems->push_back(stage + ": no enemy kinds");
   }
 }
 
 }  // namespace
+
+std::vector<EnemyTemplate> StageTimeline(int stage, const std::vector<ScriptCarrier>& carriers) {
+  return StagePlan(stage, carriers).Build();
+}
 
 Module StageTemplatesModule() { return {"stg.dat", Generate, Check}; }
 

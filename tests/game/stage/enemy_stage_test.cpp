@@ -63,7 +63,7 @@ TEST_F(EnemyStageTest, TheTimelineStartsAfterTheStartWaitAndEndsInTheBossWarning
 
   // Unharmed and unharming, the ship waits the timeline out.
   int maxLive = 0;
-  for (int i = 0; i < 8000 && StagePhase == kPhaseTimeline; ++i) {
+  for (int i = 0; i < 12000 && StagePhase == kPhaseTimeline; ++i) {
     Shelter();
     RunFrame();
     maxLive = std::max(maxLive, LiveEnemies());

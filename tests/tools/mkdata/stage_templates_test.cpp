@@ -1,31 +1,39 @@
-// "stg.dat": the generated enemy templates load in the game and the check finds damage.
+// "stg.dat": the generated stage timelines load in the game, play as planned waves, and the
+// check finds damage.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "folder_helpers.h"
-#include "game/data/scrambled_file.h"
+#include "game/data/enemy_kind_table.h"
 #include "game/data/enemy_template.h"
+#include "game/data/scrambled_file.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/modules.h"
+#include "tools/mkdata/stage_templates.h"
 
 namespace {
 
 using mkdatatest::OnDisk;
 using mkdatatest::TempFolder;
 
-// Writes the module's file into folder.
-void WriteStageFile(const std::string& folder) {
+std::vector<uint8_t> GenerateStageFile() {
   std::vector<mkdata::DataFile> files;
   std::string error;
-  ASSERT_TRUE(mkdata::StageTemplatesModule().generate(&files, &error)) << error;
-  ASSERT_EQ(files.size(), 1u);
-  ASSERT_EQ(files[0].name, "stg.dat");
-  mkdatatest::WriteBytes(OnDisk(folder, "stg.dat"), files[0].bytes);
+  EXPECT_TRUE(mkdata::StageTemplatesModule().generate(&files, &error)) << error;
+  EXPECT_EQ(files.size(), 1u);
+  return files.empty() ? std::vector<uint8_t>{} : files[0].bytes;
+}
+
+// Writes the module's file into folder.
+void WriteStageFile(const std::string& folder) {
+  mkdatatest::WriteBytes(OnDisk(folder, "stg.dat"), GenerateStageFile());
 }
 
 mkdata::Problems CheckStageFile(const std::string& folder) {
@@ -34,64 +42,159 @@ mkdata::Problems CheckStageFile(const std::string& folder) {
   return problems;
 }
 
-TEST(MkdataStageTemplates, EveryStageLoadsATimelineAndEnemyKinds) {
+// What one stage's timeline holds, as the game loaded it.
+struct Survey {
+  std::set<int> modes, passes, kinds;
+  std::set<std::tuple<int, int, int, int>> rects;
+  bool fades = false, grows = false, effects = false, jumps = false;
+  int waits = 0, heavies = 0, heaviesAfterAWait = 0;
+  double hp = 0;
+};
+
+// The steps an enemy passes through from step 0, as stage play walks them.
+std::vector<int> StepPath(const EnemyTemplate& t) {
+  std::vector<int> path;
+  for (int s = 0; s < 20 && t.length[s] != 0 && path.size() < 20;) {
+    path.push_back(s);
+    int next = s + 1;
+    if (next < 20 && t.length[next] < 0) next = -t.length[next];
+    s = next;
+  }
+  return path;
+}
+
+Survey SurveyTimeline() {
+  Survey v;
+  for (int r = 0; r < TemplateUsedCount; ++r) {
+    const EnemyTemplate& t = EnemyTemplates[r];
+    v.hp += t.hp;
+    if (t.delay > 10000) ++v.waits;
+    const EnemyKind k = EnemyKindTableRow(t.spriteKind[0]);
+    if (k.w * k.h > 7500) {
+      ++v.heavies;
+      if (t.delay > 10000) ++v.heaviesAfterAWait;
+    }
+    for (int s : StepPath(t)) {
+      v.modes.insert(t.motionMode[s]);
+      v.passes.insert(t.drawPass[s]);
+      v.kinds.insert(t.spriteKind[s]);
+      const EnemyKind row = EnemyKindTableRow(t.spriteKind[s]);
+      v.rects.insert({row.srcX, row.srcY, row.w, row.h});
+      v.fades |= t.alphaRate[s] != 0.0f;
+      v.grows |= t.scaleRate[s] != 0.0f;
+      v.effects |= t.stepEffect[s] != 0;
+    }
+    for (int s = 1; s < 20; ++s) v.jumps |= t.length[s] < 0;
+  }
+  v.hp /= TemplateUsedCount;
+  return v;
+}
+
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string& folder) {
+    EXPECT_NE(getcwd(saved_, sizeof saved_), nullptr);
+    EXPECT_EQ(chdir(folder.c_str()), 0);
+  }
+  ~CurrentFolder() { EXPECT_EQ(chdir(saved_), 0); }
+
+ private:
+  char saved_[4096];
+};
+
+TEST(MkdataStageTemplates, EveryStageHasATimelineOfManyKindsOfWave) {
   TempFolder folder;
   WriteStageFile(folder.path());
   EXPECT_TRUE(CheckStageFile(folder.path()).empty());
   EXPECT_EQ(mkdatatest::ReadBytes(OnDisk(folder.path(), "stg.dat")).size(), 4u + 2604000u);
 
-  char saved[4096];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-  ASSERT_EQ(chdir(folder.path().c_str()), 0);
-  int16_t previous = 0;
+  CurrentFolder current(folder.path());
+  double previousHp = 0;
   for (int32_t stage = 0; stage < 6; ++stage) {
-    SCOPED_TRACE(stage);
+    SCOPED_TRACE(stage + 1);
     LoadStageTemplates(stage);
-    EXPECT_GT(TemplateUsedCount, previous) << "later stages have longer timelines";
-    EXPECT_LT(TemplateUsedCount, 300);
-    previous = TemplateUsedCount;
-    int waits = 0;
+    EXPECT_LE(TemplateUsedCount, 270) << "room for the script carriers";
+    for (int r = 300; r < 500; ++r) ASSERT_EQ(EnemyTemplates[r].used, 0) << "no kind templates";
+
+    const Survey v = SurveyTimeline();
+    EXPECT_EQ(v.modes, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(v.passes, (std::set<int>{0, 1, 2}));
+    EXPECT_TRUE(v.fades && v.grows && v.effects && v.jumps);
+    EXPECT_GE(v.kinds.size(), 15u);
+    EXPECT_EQ(v.rects.size(), v.kinds.size()) << "every kind its own picture on the sheet";
+    EXPECT_GE(v.heavies, 4);
+    EXPECT_EQ(v.heaviesAfterAWait, v.heavies) << "a heavy craft comes onto a clear field";
+    EXPECT_GT(v.waits, v.heavies) << "the sections end in waits for a clear field";
+    EXPECT_GT(v.hp, previousHp) << "tougher from stage to stage";
+    previousHp = v.hp;
     for (int r = 0; r < TemplateUsedCount; ++r) {
-      const EnemyTemplate& t = EnemyTemplates[r];
-      EXPECT_GT(t.hp, 0);
-      EXPECT_GT(t.length[0], 0);
-      EXPECT_GE(t.x, 120.0f);
-      EXPECT_LE(t.x, 520.0f);
-      if (t.delay > 10000) ++waits;
+      const int16_t d = EnemyTemplates[r].delay;
+      EXPECT_TRUE((d >= 0 && d <= 180) || (d > 10000 && d <= 10180))
+          << "record " << r << ": rests of up to 3 seconds, delay " << d;
     }
-    EXPECT_GT(waits, 0) << "a wave waits for a clear field";
-    EXPECT_EQ(EnemyTemplates[300].used, 1);
   }
-  ASSERT_EQ(chdir(saved), 0);
+  LoadStageTemplates(4);
+  EXPECT_GE(TemplateUsedCount, 80);
+  EXPECT_GT(EnemyTemplates[79].delay, 10000) << "the mid-boss waits at record 79";
+}
+
+TEST(MkdataStageTemplates, TwoRunsWriteTheSameBytes) {
+  const std::vector<uint8_t> first = GenerateStageFile();
+  EXPECT_EQ(first, GenerateStageFile());
+}
+
+TEST(MkdataStageTemplates, ACarrierIsWovenInWithItsScript) {
+  const std::vector<EnemyTemplate> plain = mkdata::StageTimeline(0, {});
+  const std::vector<EnemyTemplate> woven =
+      mkdata::StageTimeline(0, {{41, false, 200}, {57, true, 90}});
+  ASSERT_EQ(woven.size(), plain.size() + 2);
+  int behaviour = 0, death = 0;
+  for (const EnemyTemplate& t : woven) {
+    for (int s : StepPath(t)) {
+      if (t.scriptId[s] == 41 && t.length[s] == 200) ++behaviour;
+      if (t.deathScriptId[s] == 57) ++death;
+    }
+  }
+  EXPECT_EQ(behaviour, 1) << "the behaviour script runs while the carrier holds";
+  EXPECT_GT(death, 0) << "the death script is armed";
+  for (const EnemyTemplate& t : plain)
+    for (int s = 0; s < 20; ++s) ASSERT_EQ(t.scriptId[s] | t.deathScriptId[s], 0);
 }
 
 TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {
+  using Tables = std::vector<EnemyTemplate>;
   struct Case {
     const char* what;
-    std::function<void(std::vector<EnemyTemplate>&)> damage;  // null: cut the file instead
-    const char* problem;
+    std::function<void(Tables&)> damage;  // null: cut the file instead
+    const char* problem;                  // null: nothing wrong
   };
   // clang-format off
   const Case cases[] = {
       {"file cut short", nullptr, "stg.dat: missing or not 2604000 bytes of templates"},
-      {"empty timeline", [](std::vector<EnemyTemplate>& t) { t[2 * 500].used = 0; },
+      {"empty timeline", [](Tables& t) { t[2 * 500].used = 0; },
        "stg.dat: stage 3: empty timeline"},
-      {"no kinds",
-       [](std::vector<EnemyTemplate>& t) {
-         for (int r = 300; r < 500; ++r) t[5 * 500 + r].used = 0;
-       },
-       "stg.dat: stage 6: no enemy kinds"},
-      {"bad motion mode", [](std::vector<EnemyTemplate>& t) { t[4].motionMode[1] = 6; },
+      {"bad motion mode", [](Tables& t) { t[4].motionMode[1] = 6; },
        "stg.dat: stage 1: record 4: unknown motion mode"},
-      {"jump out of the steps", [](std::vector<EnemyTemplate>& t) { t[500 + 301].length[2] = -20; },
-       "stg.dat: stage 2: record 301: a step jumps past the 20 steps"},
-      {"steps run off the end",
-       [](std::vector<EnemyTemplate>& t) {
-         for (int s = 0; s < 20; ++s) t[3 * 500 + 1].length[s] = 5;
-       },
+      {"jump out of the steps", [](Tables& t) { t[500 + 3].length[2] = -20; },
+       "stg.dat: stage 2: record 3: a step jumps past the 20 steps"},
+      {"steps run past step 19",
+       [](Tables& t) { for (int s = 0; s < 20; ++s) t[3 * 500 + 1].length[s] = 5; },
        "stg.dat: stage 4: record 1: the last step runs on"},
-      {"no hit points", [](std::vector<EnemyTemplate>& t) { t[4 * 500].hp = 0; },
+      {"backward jump", [](Tables& t) { t[5 * 500 + 7].length[1] = -1; },
+       "stg.dat: stage 6: record 7: a step jumps backwards"},
+      {"no hit points", [](Tables& t) { t[4 * 500].hp = 0; },
        "stg.dat: stage 5: record 0: no hit points"},
+      {"all 300 timeline records used",
+       [](Tables& t) { for (int r = 0; r < 300; ++r) if (!t[r].used) t[r] = t[0]; },
+       "stg.dat: stage 1: the timeline fills all 300 records"},
+      {"stage 5 without its gate", [](Tables& t) { t[4 * 500 + 79].delay = 30; },
+       "stg.dat: stage 5: record 79 does not wait for a clear field"},
+      {"stage 5 too short",
+       [](Tables& t) { for (int r = 79; r < 300; ++r) t[4 * 500 + r].used = 0; },
+       "stg.dat: stage 5: record 79 does not wait for a clear field"},
+      {"a kind may loop",
+       [](Tables& t) { t[2 * 500 + 300] = t[2 * 500]; t[2 * 500 + 300].length[2] = -1; },
+       nullptr},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -100,7 +203,7 @@ TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {
     WriteStageFile(folder.path());
     const std::string path = OnDisk(folder.path(), "stg.dat");
     if (c.damage) {
-      std::vector<EnemyTemplate> tables(6 * 500);
+      Tables tables(6 * 500);
       ASSERT_EQ(ReadScrambledFile(path.c_str(), tables.data(), 2604000), 1u);
       c.damage(tables);
       ASSERT_EQ(WriteScrambledFile(path.c_str(), tables.data(), 2604000), 1u);
@@ -110,7 +213,13 @@ TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {
       mkdatatest::WriteBytes(path, bytes);
     }
     const mkdata::Problems problems = CheckStageFile(folder.path());
-    ASSERT_EQ(problems.size(), 1u);
+    std::string all;
+    for (const std::string& p : problems) all += p + "\n";
+    if (!c.problem) {
+      EXPECT_TRUE(problems.empty()) << all;
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << all;
     EXPECT_EQ(problems[0], c.problem);
   }
 }
