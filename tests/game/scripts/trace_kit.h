@@ -29,6 +29,12 @@ inline float Aim(const Context& context) {
                                        static_cast<double>(context.px) - context.x));
 }
 
+// aimo / aim(Q): the direction to the player from the point (ox, oy), in double, narrowed once.
+inline float AimFrom(const Context& context, float ox, float oy) {
+  return static_cast<float>(
+      std::atan2(static_cast<double>(context.py) - oy, static_cast<double>(context.px) - ox));
+}
+
 // pt(d, theta): the point d from the enemy in direction theta.
 inline std::pair<float, float> Pt(const Context& context, double d, double theta) {
   return {static_cast<float>(context.x + d * std::cos(theta)),
