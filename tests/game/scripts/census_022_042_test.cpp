@@ -16,6 +16,14 @@ using namespace script_census;
 constexpr int kFirstBase = 22;
 constexpr int kLastBase = 42;
 
+// 38 d2 and d3 (the same actions on another period): per point three rings of 18 and a line of
+// ten, each bullet of the line scattered by its own draw.
+Emits Script38Volley() {
+  Emits emits = Emits().B(3, 2.0f, kAim, 36).B(3, 2.2f, kAim, 36).B(3, 2.4f, kAim, 36).Draws(20);
+  for (int k = 0; k < 10; ++k) emits.B(5, 2.5f + 0.1f * static_cast<float>(k), kAim, 2);
+  return emits;
+}
+
 // clang-format off
 const Census& CensusEntries() {
   static const Census census = {
@@ -146,20 +154,8 @@ const Census& CensusEntries() {
                                      .B(5, 2.5f, kAim, 2).B(5, 2.6f, kAim, 2)
                                      .B(5, 2.7f, kAim, 2).B(5, 2.8f, kAim, 2)
                                      .B(5, 2.9f, kAim, 2).Draws(10))}),
-    Variant(38, 2, {WithDeath(80, Emits().B(3, 2.0f, kAim, 36).B(3, 2.2f, kAim, 36)
-                                     .B(3, 2.4f, kAim, 36)
-                                     .B(5, 2.5f, kAim, 2).B(5, 2.6f, kAim, 2)
-                                     .B(5, 2.7f, kAim, 2).B(5, 2.8f, kAim, 2)
-                                     .B(5, 2.9f, kAim, 2).B(5, 3.0f, kAim, 2)
-                                     .B(5, 3.1f, kAim, 2).B(5, 3.2f, kAim, 2)
-                                     .B(5, 3.3f, kAim, 2).B(5, 3.4f, kAim, 2).Draws(20))}),
-    Variant(38, 3, {WithDeath(60, Emits().B(3, 2.0f, kAim, 36).B(3, 2.2f, kAim, 36)
-                                     .B(3, 2.4f, kAim, 36)
-                                     .B(5, 2.5f, kAim, 2).B(5, 2.6f, kAim, 2)
-                                     .B(5, 2.7f, kAim, 2).B(5, 2.8f, kAim, 2)
-                                     .B(5, 2.9f, kAim, 2).B(5, 3.0f, kAim, 2)
-                                     .B(5, 3.1f, kAim, 2).B(5, 3.2f, kAim, 2)
-                                     .B(5, 3.3f, kAim, 2).B(5, 3.4f, kAim, 2).Draws(20))}),
+    Variant(38, 2, {WithDeath(80, Script38Volley())}),
+    Variant(38, 3, {WithDeath(60, Script38Volley())}),
     // 39: two rings at the player, the second turned aside.
     Variant(39, 0, {WithDeath(15, Emits().B(2, 2.2f, kAim, 6).B(4, 1.8f, kAim, 6))}),
     Variant(39, 1, {WithDeath(15, Emits().B(2, 2.4f, kAim, 9).B(4, 2.0f, kAim, 9))}),

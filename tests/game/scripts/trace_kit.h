@@ -41,6 +41,20 @@ inline std::pair<float, float> Pt(const Context& context, double d, double theta
           static_cast<float>(context.y + d * std::sin(theta))};
 }
 
+// A context in which facing, heading and the player's bearing all differ, so that a swap of one
+// for another shows.
+inline Context Skewed(int difficulty) {
+  Context context;
+  context.difficulty = difficulty;
+  context.x = 300;
+  context.y = 150;
+  context.facing = 1.2f;
+  context.heading = 2.0f;
+  context.px = 400;
+  context.py = 380;
+  return context;
+}
+
 // The expected calls of one script call, in order.
 class Trace {
  public:
