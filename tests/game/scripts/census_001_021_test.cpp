@@ -184,21 +184,7 @@ class Census001To021 : public ::testing::Test {
 };
 
 TEST(Census001To021Form, CountsVariantsPerDifficulty) {
-  const Census& census = CensusEntries();
-  EXPECT_EQ(census.size(), 80u);
-  EXPECT_EQ(CountWithRules(census, 0), 21);
-  EXPECT_EQ(CountWithRules(census, 1), 21);
-  EXPECT_EQ(CountWithRules(census, 2), 21);
-  EXPECT_EQ(CountWithRules(census, 3), 17);
-  for (const VariantEntry& entry : census) {
-    if (entry.alias()) {
-      const VariantEntry* source = Find(census, VariantId(entry.aliasBase, entry.aliasDifficulty));
-      ASSERT_NE(source, nullptr) << "alias " << entry.id() << " of a variant not in the census";
-      EXPECT_FALSE(source->alias()) << "alias " << entry.id() << " of an alias";
-    } else {
-      EXPECT_FALSE(entry.rules.empty()) << "variant " << entry.id();
-    }
-  }
+  ExpectCensusForm(CensusEntries(), {21, 21, 21, 17});
 }
 
 TEST_F(Census001To021, RegistryHoldsExactlyTheCensusVariants) {
@@ -220,12 +206,7 @@ TEST_F(Census001To021, AliasesRecordWhatTheirSourceRecords) {
 }
 
 TEST_F(Census001To021, VariantsWithoutRulesRecordNothing) {
-  const Census& census = CensusEntries();
-  for (int difficulty = 0; difficulty <= 3; ++difficulty) {
-    for (int baseId = kFirstBase; baseId <= kLastBase; ++baseId) {
-      if (Find(census, VariantId(baseId, difficulty)) == nullptr) CheckSilent(baseId, difficulty);
-    }
-  }
+  CheckUnlistedSilent(CensusEntries(), kFirstBase, kLastBase);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -435,6 +436,36 @@ inline int CountWithRules(const Census& census, int difficulty) {
   int count = 0;
   for (const VariantEntry& entry : census) count += entry.difficulty == difficulty ? 1 : 0;
   return count;
+}
+
+// The census's own form: its number of variants per difficulty, and every alias pointing at a
+// variant of the census that has rules of its own.
+inline void ExpectCensusForm(const Census& census, const std::array<int, 4>& perDifficulty) {
+  int total = 0;
+  for (int difficulty = 0; difficulty <= 3; ++difficulty) {
+    EXPECT_EQ(CountWithRules(census, difficulty), perDifficulty[difficulty]) << "d" << difficulty;
+    total += perDifficulty[difficulty];
+  }
+  EXPECT_EQ(census.size(), static_cast<size_t>(total));
+  for (const VariantEntry& entry : census) {
+    EXPECT_EQ(Find(census, entry.id()), &entry) << "variant " << entry.id() << " listed twice";
+    if (entry.alias()) {
+      const VariantEntry* source = Find(census, VariantId(entry.aliasBase, entry.aliasDifficulty));
+      ASSERT_NE(source, nullptr) << "alias " << entry.id() << " of a variant not in the census";
+      EXPECT_FALSE(source->alias()) << "alias " << entry.id() << " of an alias";
+    } else {
+      EXPECT_FALSE(entry.rules.empty()) << "variant " << entry.id();
+    }
+  }
+}
+
+// Every variant of base ids first..last that the census does not list records nothing.
+inline void CheckUnlistedSilent(const Census& census, int firstBase, int lastBase) {
+  for (int difficulty = 0; difficulty <= 3; ++difficulty) {
+    for (int baseId = firstBase; baseId <= lastBase; ++baseId) {
+      if (Find(census, VariantId(baseId, difficulty)) == nullptr) CheckSilent(baseId, difficulty);
+    }
+  }
 }
 
 // False until the scripts of the range are in the registry: their tests skip until then.

@@ -29,10 +29,30 @@ inline float Aim(const Context& context) {
                                        static_cast<double>(context.px) - context.x));
 }
 
+// aimo / aim(Q): the direction to the player from the point (ox, oy), in double, narrowed once.
+inline float AimFrom(const Context& context, float ox, float oy) {
+  return static_cast<float>(
+      std::atan2(static_cast<double>(context.py) - oy, static_cast<double>(context.px) - ox));
+}
+
 // pt(d, theta): the point d from the enemy in direction theta.
 inline std::pair<float, float> Pt(const Context& context, double d, double theta) {
   return {static_cast<float>(context.x + d * std::cos(theta)),
           static_cast<float>(context.y + d * std::sin(theta))};
+}
+
+// A context in which facing, heading and the player's bearing all differ, so that a swap of one
+// for another shows.
+inline Context Skewed(int difficulty) {
+  Context context;
+  context.difficulty = difficulty;
+  context.x = 300;
+  context.y = 150;
+  context.facing = 1.2f;
+  context.heading = 2.0f;
+  context.px = 400;
+  context.py = 380;
+  return context;
 }
 
 // The expected calls of one script call, in order.

@@ -13,6 +13,7 @@ using script_trace::Context;
 using script_trace::ExpectTrace;
 using script_trace::Pt;
 using script_trace::RecordCall;
+using script_trace::Skewed;
 using script_trace::Trace;
 
 constexpr float kHalfPi = 1.5707964f;
@@ -21,20 +22,6 @@ class Traces001To021 : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!script_census::RangeHasRules(1, 21)) GTEST_SKIP() << "scripts 1-21 are not in yet";
-  }
-
-  // Facing, heading and the player's bearing all differ, so that a swap of one for another
-  // shows.
-  static Context Skewed(int difficulty) {
-    Context context;
-    context.difficulty = difficulty;
-    context.x = 300;
-    context.y = 150;
-    context.facing = 1.2f;
-    context.heading = 2.0f;
-    context.px = 400;
-    context.py = 380;
-    return context;
   }
 };
 
