@@ -8,6 +8,7 @@
 // drawn without edge walking.
 #include <immintrin.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -178,8 +179,15 @@ struct AxisKey {
   DWORD mode;
   bool linear;
 };
-// Keys are compared bit for bit (keys are made zeroed, so padding compares too).
-bool SameKey(const AxisKey& a, const AxisKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Keys are compared bit for bit, field by field from registers.
+inline uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
+bool SameKey(const AxisKey& a, const AxisKey& b) {
+  for (int h = 0; h < 2; ++h)
+    if (Bits(a.c[h]) != Bits(b.c[h]) || Bits(a.slope[h]) != Bits(b.slope[h]) ||
+        Bits(a.start[h]) != Bits(b.start[h]))
+      return false;
+  return a.count == b.count && a.size == b.size && a.mode == b.mode && a.linear == b.linear;
+}
 
 struct AxisTable {
   bool filled = false;
@@ -194,6 +202,7 @@ struct AxisTable {
 // Columns and rows apart, so that a rectangle's row table never takes its column table's slot.
 struct AxisCache {
   AxisTable slots[2][kAxisSets][kAxisWays];
+  AxisTable* last[2] = {nullptr, nullptr};  // the table each axis served last: tried first
   uint64_t clock = 0;
   uint64_t located = 0, reused = 0;
 };
@@ -257,23 +266,31 @@ void ChunkRanges(const BilinearColumn* columns, int count, int32_t* out) {
 // The located axis, from the cache or into it; nullptr when it was not cacheable (the caller
 // locates it itself).
 const AxisTable* CachedAxis(const Axis& a) {
-  AxisKey key;
-  std::memset(&key, 0, sizeof key);
+  AxisKey key{};
   if (!KeyOf(a, &key)) return nullptr;
   AxisCache& cache = Axes();
-  AxisTable* set = cache.slots[a.alongX ? 0 : 1][SetOf(key)];
+  const int axis = a.alongX ? 0 : 1;
+  // Runs of one kind of sprite ask for the same table again and again.
+  if (AxisTable* last = cache.last[axis]; last != nullptr && SameKey(last->key, key)) {
+    ++cache.reused;
+    last->used = ++cache.clock;
+    return last;
+  }
+  AxisTable* set = cache.slots[axis][SetOf(key)];
   AxisTable* oldest = set;
   for (int w = 0; w < kAxisWays; ++w) {
     AxisTable& t = set[w];
     if (t.filled && SameKey(t.key, key)) {
       ++cache.reused;
       t.used = ++cache.clock;
+      cache.last[axis] = &t;
       return &t;
     }
     if (t.used < oldest->used) oldest = &t;
   }
   ++cache.located;
   AxisTable& t = *oldest;
+  cache.last[axis] = &t;
   t.used = ++cache.clock;
   t.filled = true;
   std::memcpy(&t.key, &key, sizeof key);
@@ -283,11 +300,34 @@ const AxisTable* CachedAxis(const Axis& a) {
   return &t;
 }
 
+// The plane basis of a snapped half. Its slopes depend only on the corners' offsets from the
+// first corner (positions are whole multiples of 1/kSub well inside the guard band, so every
+// difference SnappedBasis takes is exact): a half of the same shape as the last one drawn as
+// this half takes its slopes without dividing again.
+PlaneBasis HalfBasis(const SnappedTriangle& t, int half) {
+  struct Memo {
+    int64_t offsets[4] = {0, 0, 0, 0};  // zero offsets never occur: the area is not zero
+    double ax[2] = {0.0, 0.0}, by[2] = {0.0, 0.0};
+  };
+  static thread_local Memo memo[2];
+  Memo& m = memo[half];
+  const int64_t offsets[4] = {t.X[1] - t.X[0], t.Y[1] - t.Y[0], t.X[2] - t.X[0], t.Y[2] - t.Y[0]};
+  const double x0 = static_cast<double>(t.X[0]) / kSub, y0 = static_cast<double>(t.Y[0]) / kSub;
+  if (offsets[0] == m.offsets[0] && offsets[1] == m.offsets[1] && offsets[2] == m.offsets[2] &&
+      offsets[3] == m.offsets[3])
+    return PlaneBasis{x0, y0, {m.ax[0], m.ax[1]}, {m.by[0], m.by[1]}};
+  const PlaneBasis basis = SnappedBasis(t);
+  std::memcpy(m.offsets, offsets, sizeof offsets);
+  std::memcpy(m.ax, basis.ax, sizeof m.ax);
+  std::memcpy(m.by, basis.by, sizeof m.by);
+  return basis;
+}
+
 // What the rectangle routine reads of one half, with the values TriangleInterp would give:
 // its origin, the planes of the stage's texture coordinates, its filter and its diffuse colour
 // (all ones when the plan does not read it). False when its colours vary or it has
 // perspective: the triangles draw those.
-bool RectHalf(const Pipeline& p, const SnappedTriangle& t, const Vertex& flat, Interp* in,
+bool RectHalf(const Pipeline& p, const SnappedTriangle& t, int half, const Vertex& flat, Interp* in,
               uint32_t* diffuseOut) {
   const Vertex* const* v = t.v;
   if (!(Rhw(*v[0]) == Rhw(*v[1]) && Rhw(*v[1]) == Rhw(*v[2]))) return false;
@@ -306,7 +346,7 @@ bool RectHalf(const Pipeline& p, const SnappedTriangle& t, const Vertex& flat, I
     diffuse = (static_cast<uint32_t>(c[kA]) << 24) | (static_cast<uint32_t>(c[kR]) << 16) |
               (static_cast<uint32_t>(c[kG]) << 8) | static_cast<uint32_t>(c[kB]);
   }
-  const PlaneBasis basis = SnappedBasis(t);
+  const PlaneBasis basis = HalfBasis(t, half);
   in->x0 = basis.x0;
   in->y0 = basis.y0;
   in->perspective = false;
@@ -385,8 +425,8 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   // Both halves shade every pixel with one constant.
   Interp in[2];
   uint32_t diffuse[2];
-  if (!RectHalf(p, s[0], flat1, &in[0], &diffuse[0]) ||
-      !RectHalf(p, s[1], flat2, &in[1], &diffuse[1]))
+  if (!RectHalf(p, s[0], 0, flat1, &in[0], &diffuse[0]) ||
+      !RectHalf(p, s[1], 1, flat2, &in[1], &diffuse[1]))
     return false;
   const uint32_t k = StageConstant(p, diffuse[0]);
   if (diffuse[1] != diffuse[0] && StageConstant(p, diffuse[1]) != k) return false;

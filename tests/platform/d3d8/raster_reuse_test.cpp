@@ -289,6 +289,47 @@ TEST(RasterReuse, AxisTablesAreSharedOnlyWhereTheyAreTheSame) {
   d3d8raster::detail::SetAvx2Allowed(true);
 }
 
+// Rectangles of one shape share their plane slopes, wherever they are drawn: a rectangle of
+// another shape right after one (wider, taller, mirrored, turned round) must never draw with the
+// slopes of the one before. Point sampling, so a wrong slope shows as a wrong texel.
+TEST(RasterReuse, RectangleSlopesFollowEachShape) {
+  TextureData tex(32, 32, D3DFMT_A8R8G8B8, RandomTexels(32 * 32, 8));
+  struct Shape {
+    const char* name;
+    float l, t, r, b;
+  } shapes[] = {
+      {"12 x 10", 1.5f, 1.5f, 13.5f, 11.5f},
+      {"the same, elsewhere", 20.5f, 17.5f, 32.5f, 27.5f},
+      {"10 x 12", 3.5f, 2.5f, 13.5f, 14.5f},
+      {"mirrored", 25.5f, 3.5f, 13.5f, 13.5f},
+      {"upside down", 4.5f, 28.5f, 16.5f, 18.5f},
+      {"12 x 10 again", 7.5f, 9.5f, 19.5f, 19.5f},
+      {"sub-pixel corner", 2.25f, 3.75f, 14.25f, 13.75f},
+  };
+  for (bool avx2 : {true, false}) {
+    d3d8raster::detail::SetAvx2Allowed(avx2);
+    for (const Shape& sh : shapes) {
+      auto st = EngineState(kW, kH);
+      st.textures[0] = tex.texture;
+      st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = D3DTEXF_POINT;
+      TexVertex q[4];
+      Quad(q, sh.l, sh.t, sh.r, sh.b, 0xFFFFFFFF, 0.05f, 0.1f, 0.9f, 0.7f);
+      Surface fast = Patterned();
+      DrawQuad(st, &fast, q);
+      d3d8raster::detail::SetFastPaths(false);
+      Surface general = Patterned();
+      DrawQuad(st, &general, q);
+      d3d8raster::detail::SetFastPaths(true);
+      int worst = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          worst = std::max(worst, ChannelDistance(fast.At(x, y), general.At(x, y)));
+      EXPECT_EQ(worst, 0) << sh.name << (avx2 ? ", avx2" : ", sse2");
+    }
+  }
+  d3d8raster::detail::SetAvx2Allowed(true);
+}
+
 // Once a thread has drawn each kind of primitive, drawing them again takes no heap memory:
 // rectangles small and large, magnified and rotated quads, untextured ones, lines.
 TEST(RasterReuse, DrawsAllocateNothingOnceWarm) {
