@@ -33,8 +33,8 @@ constexpr DWORD kMaxConstants = 8192;
 VertexShaders& Shaders(std::shared_ptr<VertexShaders>& slot, const D3DCAPS8& caps) {
   if (!slot) {
     slot = std::make_shared<VertexShaders>();
-    const DWORD n = caps.MaxVertexShaderConst < kMaxConstants ? caps.MaxVertexShaderConst
-                                                              : kMaxConstants;
+    const DWORD n =
+        caps.MaxVertexShaderConst < kMaxConstants ? caps.MaxVertexShaderConst : kMaxConstants;
     slot->constants.assign(static_cast<size_t>(n) * 4, 0.0f);
   }
   return *slot;
@@ -93,8 +93,7 @@ HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle) {
 HRESULT Device::DeletePixelShader(DWORD /*handle*/) { return D3DERR_INVALIDCALL; }
 
 void Device::DrawShaded(const d3d8raster::Target& target, D3DPRIMITIVETYPE type,
-                        UINT primitiveCount, const void* vertices, UINT stride,
-                        UINT vertexCount) {
+                        UINT primitiveCount, const void* vertices, UINT stride, UINT vertexCount) {
   VertexShaders& all = Shaders(vertexShaders_, caps_);
   const auto found = all.byHandle.find(vertexShader_);
   if (found == all.byHandle.end()) return;
@@ -110,8 +109,7 @@ void Device::DrawShaded(const d3d8raster::Target& target, D3DPRIMITIVETYPE type,
   }
   AdapterState& adapter = Adapter();
   std::vector<platform::testing::RecordedDraw::ShaderOutput>* record =
-      adapter.recordDraws && !adapter.draws.empty() ? &adapter.draws.back().shaderOutputs
-                                                    : nullptr;
+      adapter.recordDraws && !adapter.draws.empty() ? &adapter.draws.back().shaderOutputs : nullptr;
   all.shaded.resize(vertexCount);
   float inputs[d3d8vs::kInputCount][4];
   d3d8vs::Outputs out;

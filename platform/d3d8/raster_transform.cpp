@@ -140,13 +140,13 @@ class VertexStage {
     for (int i = 0; i < userCount_; ++i) {
       const float* plane = state_.vertex.clipPlanes[userPlanes_[i]];
       const double* q = planePoint;
-      out->d[kFixedPlanes + i] = plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3] * q[3];
+      out->d[kFixedPlanes + i] =
+          plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3] * q[3];
     }
     for (int i = planeCount_; i < kMaxPlanes; ++i) out->d[i] = 0.0;
   }
 
  public:
-
   void Triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                 const ClipVertex& flat) const {
     ClipVertex bufA[kMaxPolygon], bufB[kMaxPolygon];

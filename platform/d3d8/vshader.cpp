@@ -243,7 +243,8 @@ void Execute(const Instruction& in, Machine* m) {
     }
     case D3DSIO_LOG: {
       const float x = std::fabs(a[3]);
-      r[0] = r[1] = r[2] = r[3] = x == 0.0f ? -std::numeric_limits<float>::infinity() : std::log2(x);
+      r[0] = r[1] = r[2] = r[3] =
+          x == 0.0f ? -std::numeric_limits<float>::infinity() : std::log2(x);
       break;
     }
     case D3DSIO_LOGP: {
@@ -325,8 +326,8 @@ bool DecodeProgram(const DWORD* tokens, DWORD maxVersion, Program* out) {
       if (!DecodeSource(tokens[i + 1 + s], &in.src[s])) return false;
     if (const int rows = MatrixRows(opcode)) {
       const Operand& m = in.src[1];
-      if (m.file == kRegisters && (m.index < kInput0 ? m.index + rows > kInput0
-                                                     : m.index + rows > kPosition))
+      if (m.file == kRegisters &&
+          (m.index < kInput0 ? m.index + rows > kInput0 : m.index + rows > kPosition))
         return false;
     }
     i += 1 + sources;
@@ -348,7 +349,8 @@ void Run(const Program& program, const float (*constants)[4], int constantCount,
     out->diffuse[k] = std::clamp(m.reg[kDiffuse][k], 0.0f, 1.0f);
     out->specular[k] = std::clamp(m.reg[kSpecular][k], 0.0f, 1.0f);
   }
-  for (int t = 0; t < kTexOutputs; ++t) std::memcpy(out->tex[t], m.reg[kTex0 + t], sizeof out->tex[t]);
+  for (int t = 0; t < kTexOutputs; ++t)
+    std::memcpy(out->tex[t], m.reg[kTex0 + t], sizeof out->tex[t]);
   out->fog = m.reg[kFog][0];
   out->pointSize = m.reg[kPointSize][0];
 }

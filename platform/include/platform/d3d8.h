@@ -354,8 +354,8 @@ struct IDirect3DDevice8 {
   // refused); the handle is odd. Usage 0 or D3DUSAGE_SOFTWAREPROCESSING. Shaders survive Reset.
   // A draw with a shader set reads the vertices as its declaration says; a draw with a deleted
   // handle draws nothing.
-  virtual HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function,
-                                     DWORD* handle, DWORD usage) = 0;
+  virtual HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                     DWORD usage) = 0;
   virtual HRESULT DeleteVertexShader(DWORD handle) = 0;
   // The constant registers (MaxVertexShaderConst of the caps, zero at creation): kept across
   // shader changes and Reset.
