@@ -1,6 +1,7 @@
 // The device's vertex shaders: creation from a declaration and tokens, the constant registers,
 // and draws whose vertices run through the interpreter before clipping. Pixel shaders are
 // refused while the caps report none.
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -27,6 +28,8 @@ struct VertexShaders {
 
 namespace {
 
+std::atomic<unsigned> shaderCalls{0};
+
 // The limit on constant registers a test may set through the caps.
 constexpr DWORD kMaxConstants = 8192;
 
@@ -45,6 +48,7 @@ VertexShaders& Shaders(std::shared_ptr<VertexShaders>& slot, const D3DCAPS8& cap
 HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
                                    DWORD usage) {
   Guard lock(D3D8Lock());
+  ++shaderCalls;
   if (!declaration || !function || !handle || (usage & ~D3DUSAGE_SOFTWAREPROCESSING))
     return D3DERR_INVALIDCALL;
   VertexShader shader;
@@ -60,6 +64,7 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
 
 HRESULT Device::DeleteVertexShader(DWORD handle) {
   Guard lock(D3D8Lock());
+  ++shaderCalls;
   VertexShaders& all = Shaders(vertexShaders_, caps_);
   if (all.byHandle.erase(handle) == 0) return D3DERR_INVALIDCALL;
   return D3D_OK;
@@ -85,12 +90,16 @@ HRESULT Device::GetVertexShaderConstant(DWORD reg, void* data, DWORD count) {
 
 HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle) {
   Guard lock(D3D8Lock());
+  ++shaderCalls;
   if (handle) *handle = 0;
   (void)function;
   return D3DERR_INVALIDCALL;
 }
 
-HRESULT Device::DeletePixelShader(DWORD /*handle*/) { return D3DERR_INVALIDCALL; }
+HRESULT Device::DeletePixelShader(DWORD /*handle*/) {
+  ++shaderCalls;
+  return D3DERR_INVALIDCALL;
+}
 
 void Device::DrawShaded(const d3d8raster::Target& target, D3DPRIMITIVETYPE type,
                         UINT primitiveCount, const void* vertices, UINT stride, UINT vertexCount) {
@@ -138,3 +147,5 @@ void Device::DrawShaded(const d3d8raster::Target& target, D3DPRIMITIVETYPE type,
 }
 
 }  // namespace d3d8dev
+
+unsigned platform::testing::ShaderCalls() { return d3d8dev::shaderCalls; }

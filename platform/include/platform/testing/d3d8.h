@@ -106,6 +106,10 @@ struct RecordedDraw {
 std::vector<RecordedDraw> RecordedDraws();
 void ClearRecordedDraws();
 
+// Calls of CreateVertexShader, DeleteVertexShader, CreatePixelShader and DeletePixelShader on
+// any device so far (whatever their result).
+unsigned ShaderCalls();
+
 // Buffers: while poisoning is on, new default-pool buffers and dynamic ones locked with
 // D3DLOCK_DISCARD are filled with the byte 0xCD instead of keeping (or zeroing) their bytes.
 void PoisonBuffers(bool on);
