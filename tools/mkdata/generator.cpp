@@ -16,7 +16,8 @@ const std::vector<Module>& Modules() {
       MusicModule(),          StartSettingsPictureModule(),
       StageTemplatesModule(), DialogueModule(),
       DemoSoundModule(),      DemoMusicModule(),
-      DemoFontModule(),       MovieModule(),
+      DemoFontModule(),       DemoShaderModule(),
+      MovieModule(),
   };
   return modules;
 }

@@ -32,6 +32,8 @@ Module DemoSoundModule();
 Module DemoMusicModule();
 // "demo\\fonts\\": a ZFD font with its sheet archive and a character-list file.
 Module DemoFontModule();
+// "demo\\shaders\\": a vertex and a pixel shader source for the engine's shader objects.
+Module DemoShaderModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 
