@@ -126,16 +126,7 @@ void Device::DrawShaded(const d3d8raster::Target& target, D3DPRIMITIVETYPE type,
   for (UINT i = 0; i < vertexCount; ++i) {
     d3d8vs::LoadInputs(shader.declaration, bytes + size_t{i} * stride, inputs);
     d3d8vs::Run(shader.program, constants, constantCount, inputs, &out);
-    d3d8raster::ShadedVertex& v = all.shaded[i];
-    std::memcpy(v.position, out.position, sizeof v.position);
-    std::memcpy(v.diffuse, out.diffuse, sizeof v.diffuse);
-    std::memcpy(v.specular, out.specular, sizeof v.specular);
-    for (int t = 0; t < 8; ++t) {
-      v.tex[t][0] = out.tex[t][0];
-      v.tex[t][1] = out.tex[t][1];
-    }
-    v.fog = out.fog;
-    v.pointSize = out.pointSize;
+    d3d8vs::ToShaded(out, &all.shaded[i]);
     if (record) {
       platform::testing::RecordedDraw::ShaderOutput o;
       static_assert(sizeof o == sizeof out, "shader outputs are recorded as they are");

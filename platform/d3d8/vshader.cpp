@@ -355,4 +355,16 @@ void Run(const Program& program, const float (*constants)[4], int constantCount,
   out->pointSize = m.reg[kPointSize][0];
 }
 
+void ToShaded(const Outputs& out, d3d8raster::ShadedVertex* v) {
+  std::memcpy(v->position, out.position, sizeof v->position);
+  std::memcpy(v->diffuse, out.diffuse, sizeof v->diffuse);
+  std::memcpy(v->specular, out.specular, sizeof v->specular);
+  for (int t = 0; t < kTexOutputs; ++t) {
+    v->tex[t][0] = out.tex[t][0];
+    v->tex[t][1] = out.tex[t][1];
+  }
+  v->fog = out.fog;
+  v->pointSize = out.pointSize;
+}
+
 }  // namespace d3d8vs

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d8/raster.h"
 #include "platform/win32_types.h"
 
 namespace d3d8vs {
@@ -71,5 +72,8 @@ struct Outputs {
 // Runs one vertex. constants holds constantCount registers; relative reads outside them give 0.
 void Run(const Program& program, const float (*constants)[4], int constantCount,
          const float (*inputs)[4], Outputs* out);
+
+// The outputs as the rasterizer's clipping stage takes them.
+void ToShaded(const Outputs& out, d3d8raster::ShadedVertex* vertex);
 
 }  // namespace d3d8vs
