@@ -35,8 +35,11 @@ HRESULT D3DXCreateBuffer(DWORD numBytes, LPD3DXBUFFER* buffer) {
   // One byte at least, so that the pointer of an empty buffer is still a valid one.
   void* bytes = std::calloc(numBytes ? numBytes : 1, 1);
   if (!bytes) return E_OUTOFMEMORY;
-  Buffer* b = new (std::nothrow) Buffer(bytes, numBytes);
-  if (!b) {
+  // Plain new: a program that replaces the global allocation functions gets its own pair.
+  Buffer* b = nullptr;
+  try {
+    b = new Buffer(bytes, numBytes);
+  } catch (const std::bad_alloc&) {
     std::free(bytes);
     return E_OUTOFMEMORY;
   }
