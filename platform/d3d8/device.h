@@ -18,6 +18,7 @@ class Presenter;
 class BufferCore;
 class VertexBuffer;
 class IndexBuffer;
+struct VertexShaders;
 
 enum class Cooperative { Usable, Lost };
 
@@ -94,6 +95,13 @@ class Device final : public IDirect3DDevice8 {
   HRESULT SetPixelShader(DWORD handle) override;
   HRESULT GetPixelShader(DWORD* handle) override;
   HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) override;
+  HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                             DWORD usage) override;
+  HRESULT DeleteVertexShader(DWORD handle) override;
+  HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) override;
+  HRESULT GetVertexShaderConstant(DWORD reg, void* data, DWORD count) override;
+  HRESULT CreatePixelShader(const DWORD* function, DWORD* handle) override;
+  HRESULT DeletePixelShader(DWORD handle) override;
 
   // Resource bookkeeping (under D3D8Lock): every texture and every surface that is not a texture
   // level registers itself for its lifetime.
@@ -173,6 +181,11 @@ class Device final : public IDirect3DDevice8 {
   // rasterizer keeps its compiled pipeline between draws without comparing states.
   void StateChanged() { state_.generation = d3d8raster::NextGeneration(); }
   DWORD vertexShader_ = 0;
+  // Vertex shaders by handle, their constant registers, and the draw of a shader's vertices
+  // (device_shader.cpp).
+  std::shared_ptr<VertexShaders> vertexShaders_;
+  void DrawShaded(const d3d8raster::Target& target, D3DPRIMITIVETYPE type, UINT primitiveCount,
+                  const void* vertices, UINT stride, UINT vertexCount);
   DWORD pixelShader_ = 0;
   D3DMATRIX transforms_[512] = {};
   bool inScene_ = false;

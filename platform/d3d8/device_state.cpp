@@ -227,9 +227,6 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
     draw.alphaBlendEnable = state_.render[D3DRS_ALPHABLENDENABLE];
     adapter.draws.push_back(std::move(draw));
   }
-  // A shader handle draws nothing until the device runs vertex shaders.
-  if (vertexShader_ & 1u) return;
-
   // The surfaces behind the bound textures and the depth buffer are read afresh: a texture's
   // memory may move (a reset, a level replaced) without a Set* call.
   bool moved = false;
@@ -261,6 +258,10 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
   state_.vertex.world = transforms_[D3DTS_WORLD];
   state_.vertex.view = transforms_[D3DTS_VIEW];
   state_.vertex.projection = transforms_[D3DTS_PROJECTION];
+  if (vertexShader_ & 1u) {
+    DrawShaded(TargetOf(renderTarget_), type, primitiveCount, vertices, stride, vertexCount);
+    return;
+  }
   d3d8raster::Draw(state_, TargetOf(renderTarget_), type, primitiveCount, vertices, stride,
                    vertexShader_);
 }

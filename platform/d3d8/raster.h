@@ -116,6 +116,23 @@ UINT FvfStride(DWORD fvf);
 void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, UINT primitiveCount,
           const void* vertices, UINT stride, DWORD fvf);
 
+// A vertex a vertex shader has processed: clip-space position (x, y, z, w), colours 0..1
+// (r, g, b, a), texture coordinate sets (u, v), the fog factor (0 all fog .. 1 none) and the
+// point size.
+struct ShadedVertex {
+  float position[4];
+  float diffuse[4];
+  float specular[4];
+  float tex[8][2];
+  float fog;
+  float pointSize;
+};
+// Draws shaded vertices (in the order the primitives consume them) through the same clipping
+// (user planes in clip space), divide by w, viewport mapping and rasterization as untransformed
+// ones.
+void DrawShaded(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type,
+                UINT primitiveCount, const ShadedVertex* vertices);
+
 // Clear: the rectangle (clipped to the surface) filled with the colour in the surface's format.
 void Fill(const Target& target, RECT rect, D3DCOLOR color);
 // Clear of a depth buffer (D16, D16_LOCKABLE, D32, D24S8, D24X8): z in [0, 1] scaled to the

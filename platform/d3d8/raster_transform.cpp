@@ -100,6 +100,35 @@ class VertexStage {
     DecodeVertex(layout_, data, &v);
     if (lighting_) Light(&v);
     Apply(clip_, v.x, v.y, v.z, out->h);
+    double world[4] = {0.0, 0.0, 0.0, 1.0};
+    if (userCount_ > 0) Apply(world_, v.x, v.y, v.z, world);
+    Distances(world, out);
+  }
+
+  // A vertex shader's result: its user clip planes apply in clip space.
+  void FromShader(const ShadedVertex& s, ClipVertex* out) const {
+    Vertex& v = out->v;
+    v.x = v.y = v.z = 0.0;
+    v.rhw = 1.0;
+    for (int c = 0; c < 4; ++c) {
+      out->h[c] = s.position[c];
+      v.diffuse[c] = 255.0 * s.diffuse[c];
+      v.specular[c] = 255.0 * s.specular[c];
+    }
+    v.specular[kA] = 255.0 * std::clamp(static_cast<double>(s.fog), 0.0, 1.0);
+    if (!(v.specular[kA] >= 0.0)) v.specular[kA] = 0.0;
+    for (int i = 0; i < kMaxTexCoords; ++i) {
+      v.tex[i][0] = s.tex[i][0];
+      v.tex[i][1] = s.tex[i][1];
+    }
+    v.pointSize = s.pointSize;
+    Distances(out->h, out);
+  }
+
+ private:
+  // Signed distances to the fixed planes (from the clip-space position) and to the enabled user
+  // planes (from planePoint).
+  void Distances(const double planePoint[4], ClipVertex* out) const {
     const double x = out->h[0], y = out->h[1], z = out->h[2], w = out->h[3];
     out->d[0] = z;
     out->d[1] = w - z;
@@ -108,18 +137,16 @@ class VertexStage {
     out->d[4] = kGuardFactor * w - x;
     out->d[5] = y + kGuardFactor * w;
     out->d[6] = kGuardFactor * w - y;
-    if (userCount_ > 0) {
-      double world[4];
-      Apply(world_, v.x, v.y, v.z, world);
-      for (int i = 0; i < userCount_; ++i) {
-        const float* plane = state_.vertex.clipPlanes[userPlanes_[i]];
-        out->d[kFixedPlanes + i] =
-            plane[0] * world[0] + plane[1] * world[1] + plane[2] * world[2] + plane[3] * world[3];
-      }
+    for (int i = 0; i < userCount_; ++i) {
+      const float* plane = state_.vertex.clipPlanes[userPlanes_[i]];
+      const double* q = planePoint;
+      out->d[kFixedPlanes + i] =
+          plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3] * q[3];
     }
     for (int i = planeCount_; i < kMaxPlanes; ++i) out->d[i] = 0.0;
   }
 
+ public:
   void Triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                 const ClipVertex& flat) const {
     ClipVertex bufA[kMaxPolygon], bufB[kMaxPolygon];
@@ -233,26 +260,26 @@ class VertexStage {
   double halfW_, halfH_, originX_, originY_, minZ_, rangeZ_;
 };
 
-}  // namespace
-
-void DrawUntransformed(const Pipeline& p, const DrawState& state, const FvfLayout& layout,
-                       D3DPRIMITIVETYPE type, uint64_t n, const BYTE* vertices, UINT stride) {
-  uint64_t count = 0;
-  switch (type) {
-    case D3DPT_POINTLIST: count = n; break;
-    case D3DPT_LINELIST: count = 2 * n; break;
-    case D3DPT_LINESTRIP: count = n + 1; break;
-    case D3DPT_TRIANGLELIST: count = 3 * n; break;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: count = n + 2; break;
-    default: return;
-  }
-  // Every vertex goes through the stage once, strips and fans included.
+std::vector<ClipVertex>& Work(uint64_t count) {
   static thread_local std::vector<ClipVertex> work;
   if (work.size() < count) work.resize(count);
-  const VertexStage stage(p, state, layout);
-  for (uint64_t i = 0; i < count; ++i) stage.Transform(vertices + i * stride, &work[i]);
-  const ClipVertex* v = work.data();
+  return work;
+}
+
+uint64_t VerticesOf(D3DPRIMITIVETYPE type, uint64_t n) {
+  switch (type) {
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return 2 * n;
+    case D3DPT_LINESTRIP: return n + 1;
+    case D3DPT_TRIANGLELIST: return 3 * n;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return n + 2;
+    default: return 0;
+  }
+}
+
+void DrawClipped(const Pipeline& p, const VertexStage& stage, D3DPRIMITIVETYPE type, uint64_t n,
+                 const ClipVertex* v) {
   switch (type) {
     case D3DPT_POINTLIST:
       for (uint64_t i = 0; i < n; ++i) stage.Point(v[i]);
@@ -283,4 +310,43 @@ void DrawUntransformed(const Pipeline& p, const DrawState& state, const FvfLayou
   }
 }
 
+}  // namespace
+
+void DrawUntransformed(const Pipeline& p, const DrawState& state, const FvfLayout& layout,
+                       D3DPRIMITIVETYPE type, uint64_t n, const BYTE* vertices, UINT stride) {
+  const uint64_t count = VerticesOf(type, n);
+  if (count == 0) return;
+  // Every vertex goes through the stage once, strips and fans included.
+  std::vector<ClipVertex>& work = Work(count);
+  const VertexStage stage(p, state, layout);
+  for (uint64_t i = 0; i < count; ++i) stage.Transform(vertices + i * stride, &work[i]);
+  DrawClipped(p, stage, type, n, work.data());
+}
+
 }  // namespace d3d8raster::detail
+
+namespace d3d8raster {
+
+void DrawShaded(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type,
+                UINT primitiveCount, const ShadedVertex* vertices) {
+  using namespace detail;
+  // Shader outputs carry both colours and every texture coordinate set.
+  static const FvfLayout layout = [] {
+    FvfLayout l;
+    l.valid = l.untransformed = true;
+    l.hasDiffuse = l.hasSpecular = true;
+    l.texCount = kMaxTexCoords;
+    for (int& d : l.texDims) d = 2;
+    return l;
+  }();
+  const uint64_t count = VerticesOf(type, primitiveCount);
+  if (vertices == nullptr || count == 0) return;
+  const Pipeline* p = CachedPipeline(state, target, layout);
+  if (p == nullptr) return;
+  std::vector<ClipVertex>& work = Work(count);
+  const VertexStage stage(*p, state, layout);
+  for (uint64_t i = 0; i < count; ++i) stage.FromShader(vertices[i], &work[i]);
+  DrawClipped(*p, stage, type, primitiveCount, work.data());
+}
+
+}  // namespace d3d8raster

@@ -17,7 +17,8 @@ const std::vector<Module>& Modules() {
       StageTemplatesModule(), DialogueModule(),
       DemoSoundModule(),      DemoMusicModule(),
       DemoFontModule(),       DemoSheetModule(),
-      DemoModelsModule(),     MovieModule(),
+      DemoModelsModule(),     DemoShaderModule(),
+      MovieModule(),
   };
   return modules;
 }

@@ -36,6 +36,8 @@ Module DemoFontModule();
 Module DemoSheetModule();
 // "demo\\models\\": X files (a textured box, a skinned and animated arm) and their textures.
 Module DemoModelsModule();
+// "demo\\shaders\\": a vertex and a pixel shader source for the engine's shader objects.
+Module DemoShaderModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 

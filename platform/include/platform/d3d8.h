@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/d3d8caps.h"
+#include "platform/d3d8shader.h"
 #include "platform/d3d8types.h"
 #include "platform/d3dmatrix.h"
 #include "platform/win32_types.h"
@@ -349,6 +350,20 @@ struct IDirect3DDevice8 {
   virtual HRESULT SetPixelShader(DWORD handle) = 0;
   virtual HRESULT GetPixelShader(DWORD* handle) = 0;
   virtual HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) = 0;
+  // Vertex shaders: a declaration of stream 0 and vs.1.0/1.1 tokens (later versions are
+  // refused); the handle is odd. Usage 0 or D3DUSAGE_SOFTWAREPROCESSING. Shaders survive Reset.
+  // A draw with a shader set reads the vertices as its declaration says; a draw with a deleted
+  // handle draws nothing.
+  virtual HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                     DWORD usage) = 0;
+  virtual HRESULT DeleteVertexShader(DWORD handle) = 0;
+  // The constant registers (MaxVertexShaderConst of the caps, zero at creation): kept across
+  // shader changes and Reset.
+  virtual HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) = 0;
+  virtual HRESULT GetVertexShaderConstant(DWORD reg, void* data, DWORD count) = 0;
+  // Pixel shaders: refused (D3DERR_INVALIDCALL) while the caps report PixelShaderVersion 0.
+  virtual HRESULT CreatePixelShader(const DWORD* function, DWORD* handle) = 0;
+  virtual HRESULT DeletePixelShader(DWORD handle) = 0;
 
  protected:
   virtual ~IDirect3DDevice8() = default;

@@ -91,9 +91,24 @@ struct RecordedDraw {
   DWORD destBlend = 0;
   DWORD alphaBlendEnable = 0;
   DWORD colorOp[4] = {};  // D3DTSS_COLOROP of stages 0 to 3
+  // A draw through a vertex shader: what the shader left in its outputs for each vertex, in
+  // the order of `vertices` (oPos; oD0 and oD1 clamped to 0..1; oT0-oT7; oFog.x; oPts.x).
+  struct ShaderOutput {
+    float position[4];
+    float diffuse[4];
+    float specular[4];
+    float tex[8][4];
+    float fog;
+    float pointSize;
+  };
+  std::vector<ShaderOutput> shaderOutputs;
 };
 std::vector<RecordedDraw> RecordedDraws();
 void ClearRecordedDraws();
+
+// Calls of CreateVertexShader, DeleteVertexShader, CreatePixelShader and DeletePixelShader on
+// any device so far (whatever their result).
+unsigned ShaderCalls();
 
 // Buffers: while poisoning is on, new default-pool buffers and dynamic ones locked with
 // D3DLOCK_DISCARD are filled with the byte 0xCD instead of keeping (or zeroing) their bytes.

@@ -1,0 +1,139 @@
+// Shader tokens and vertex declarations of Direct3D 8: what the assembler writes and the device
+// reads. A program is a version token, instructions (an opcode token followed by its
+// destination and source tokens, bit 31 set on each operand token) and the end token.
+#pragma once
+
+#include "platform/win32_types.h"
+
+// Opcodes (bits 0-15 of an instruction token).
+enum D3DSHADER_INSTRUCTION_OPCODE_TYPE : DWORD {
+  D3DSIO_NOP = 0,
+  D3DSIO_MOV = 1,
+  D3DSIO_ADD = 2,
+  D3DSIO_SUB = 3,
+  D3DSIO_MAD = 4,
+  D3DSIO_MUL = 5,
+  D3DSIO_RCP = 6,
+  D3DSIO_RSQ = 7,
+  D3DSIO_DP3 = 8,
+  D3DSIO_DP4 = 9,
+  D3DSIO_MIN = 10,
+  D3DSIO_MAX = 11,
+  D3DSIO_SLT = 12,
+  D3DSIO_SGE = 13,
+  D3DSIO_EXP = 14,
+  D3DSIO_LOG = 15,
+  D3DSIO_LIT = 16,
+  D3DSIO_DST = 17,
+  D3DSIO_LRP = 18,
+  D3DSIO_FRC = 19,
+  D3DSIO_M4x4 = 20,
+  D3DSIO_M4x3 = 21,
+  D3DSIO_M3x4 = 22,
+  D3DSIO_M3x3 = 23,
+  D3DSIO_M3x2 = 24,
+  D3DSIO_TEXCOORD = 64,
+  D3DSIO_TEXKILL = 65,
+  D3DSIO_TEX = 66,
+  D3DSIO_TEXBEM = 67,
+  D3DSIO_TEXBEML = 68,
+  D3DSIO_TEXREG2AR = 69,
+  D3DSIO_TEXREG2GB = 70,
+  D3DSIO_TEXM3x2PAD = 71,
+  D3DSIO_TEXM3x2TEX = 72,
+  D3DSIO_TEXM3x3PAD = 73,
+  D3DSIO_TEXM3x3TEX = 74,
+  D3DSIO_TEXM3x3DIFF = 75,
+  D3DSIO_TEXM3x3SPEC = 76,
+  D3DSIO_TEXM3x3VSPEC = 77,
+  D3DSIO_EXPP = 78,
+  D3DSIO_LOGP = 79,
+  D3DSIO_CND = 80,
+  D3DSIO_DEF = 81,
+  D3DSIO_COMMENT = 0xFFFE,
+  D3DSIO_END = 0xFFFF,
+};
+
+#define D3DSI_OPCODE_MASK 0x0000FFFFu
+#define D3DSI_COISSUE 0x40000000u
+#define D3DSP_TOKEN_BIT 0x80000000u
+#define D3DPS_END() 0x0000FFFFu
+#define D3DVS_END() 0x0000FFFFu
+
+// Operand tokens: register number, type, relative addressing (vertex shaders).
+#define D3DSP_REGNUM_MASK 0x00000FFFu
+#define D3DSP_REGTYPE_SHIFT 28
+#define D3DSP_REGTYPE_MASK 0x70000000u
+#define D3DVS_ADDRESSMODE_SHIFT 13
+#define D3DVS_ADDRMODE_RELATIVE (1u << D3DVS_ADDRESSMODE_SHIFT)
+
+enum D3DSHADER_PARAM_REGISTER_TYPE : DWORD {
+  D3DSPR_TEMP = 0,
+  D3DSPR_INPUT = 1,
+  D3DSPR_CONST = 2,
+  D3DSPR_ADDR = 3,
+  D3DSPR_TEXTURE = 3,
+  D3DSPR_RASTOUT = 4,
+  D3DSPR_ATTROUT = 5,
+  D3DSPR_TEXCRDOUT = 6,
+};
+// Register numbers of D3DSPR_RASTOUT.
+enum D3DVS_RASTOUT_OFFSETS : DWORD { D3DSRO_POSITION = 0, D3DSRO_FOG = 1, D3DSRO_POINT_SIZE = 2 };
+
+// Destination tokens: write mask, result modifier, result shift.
+#define D3DSP_WRITEMASK_0 0x00010000u
+#define D3DSP_WRITEMASK_1 0x00020000u
+#define D3DSP_WRITEMASK_2 0x00040000u
+#define D3DSP_WRITEMASK_3 0x00080000u
+#define D3DSP_WRITEMASK_ALL 0x000F0000u
+#define D3DSP_DSTMOD_SHIFT 20
+#define D3DSP_DSTMOD_MASK 0x00F00000u
+#define D3DSPDM_SATURATE (1u << D3DSP_DSTMOD_SHIFT)
+#define D3DSP_DSTSHIFT_SHIFT 24
+#define D3DSP_DSTSHIFT_MASK 0x0F000000u
+
+// Source tokens: swizzle (2 bits a component, x = 0 .. w = 3) and modifier.
+#define D3DVS_SWIZZLE_SHIFT 16
+#define D3DVS_SWIZZLE_MASK 0x00FF0000u
+#define D3DVS_NOSWIZZLE (0xE4u << D3DVS_SWIZZLE_SHIFT)
+#define D3DSP_SRCMOD_SHIFT 24
+#define D3DSP_SRCMOD_MASK 0x0F000000u
+enum D3DSHADER_PARAM_SRCMOD_TYPE : DWORD {
+  D3DSPSM_NONE = 0u << D3DSP_SRCMOD_SHIFT,
+  D3DSPSM_NEG = 1u << D3DSP_SRCMOD_SHIFT,
+  D3DSPSM_BIAS = 2u << D3DSP_SRCMOD_SHIFT,
+  D3DSPSM_BIASNEG = 3u << D3DSP_SRCMOD_SHIFT,
+  D3DSPSM_SIGN = 4u << D3DSP_SRCMOD_SHIFT,
+  D3DSPSM_SIGNNEG = 5u << D3DSP_SRCMOD_SHIFT,
+  D3DSPSM_COMP = 6u << D3DSP_SRCMOD_SHIFT,
+};
+
+// Vertex declarations: a stream token, register tokens (type, register), the end token.
+#define D3DVSD_TOKENTYPESHIFT 29
+#define D3DVSD_TOKENTYPEMASK (7u << D3DVSD_TOKENTYPESHIFT)
+enum D3DVSD_TOKENTYPE : DWORD {
+  D3DVSD_TOKEN_NOP = 0,
+  D3DVSD_TOKEN_STREAM = 1,
+  D3DVSD_TOKEN_STREAMDATA = 2,
+  D3DVSD_TOKEN_TESSELLATOR = 3,
+  D3DVSD_TOKEN_CONSTMEM = 4,
+  D3DVSD_TOKEN_EXT = 5,
+  D3DVSD_TOKEN_END = 7,
+};
+#define D3DVSD_DATATYPESHIFT 16
+#define D3DVSD_DATATYPEMASK (0xFu << D3DVSD_DATATYPESHIFT)
+#define D3DVSD_VERTEXREGMASK 0x1Fu
+#define D3DVSD_STREAMNUMBERMASK 0xFu
+#define D3DVSDT_FLOAT1 0x00u
+#define D3DVSDT_FLOAT2 0x01u
+#define D3DVSDT_FLOAT3 0x02u
+#define D3DVSDT_FLOAT4 0x03u
+#define D3DVSDT_D3DCOLOR 0x04u
+#define D3DVSDT_UBYTE4 0x05u
+#define D3DVSDT_SHORT2 0x06u
+#define D3DVSDT_SHORT4 0x07u
+#define D3DVSD_STREAM(stream) ((D3DVSD_TOKEN_STREAM << D3DVSD_TOKENTYPESHIFT) | (DWORD)(stream))
+#define D3DVSD_REG(reg, type)                                                                     \
+  ((D3DVSD_TOKEN_STREAMDATA << D3DVSD_TOKENTYPESHIFT) | ((DWORD)(type) << D3DVSD_DATATYPESHIFT) | \
+   (DWORD)(reg))
+#define D3DVSD_END() 0xFFFFFFFFu
