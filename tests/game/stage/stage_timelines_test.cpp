@@ -26,6 +26,18 @@ struct StagePlan {
 // 2.5 minutes for stage 1, growing to about 4 for stage 6.
 constexpr StagePlan kPlans[] = {{1, 28}, {2, 30}, {3, 32}, {4, 34}, {5, 37}, {6, 42}};
 
+// A whole stage takes minutes under the sanitizers: there stage 1 (and stage 5's gate, for the
+// timeline) stand for the six, which the plain build plays in full.
+bool PlayedUnderSanitizers(int stage, bool gateToo) {
+#if defined(__SANITIZE_ADDRESS__)
+  return stage == 1 || (gateToo && stage == 5);
+#else
+  (void)stage;
+  (void)gateToo;
+  return true;
+#endif
+}
+
 // Timeline enemies destroyed: their death scripts are run while their slots still hold them.
 int TimelineKills = 0;
 
@@ -91,6 +103,7 @@ class StageTimelinesTest : public StageFixture, public ::testing::WithParamInter
 
 TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength) {
   const StagePlan plan = GetParam();
+  if (!PlayedUnderSanitizers(plan.stage, true)) GTEST_SKIP() << "played in the plain build";
   ASSERT_NO_FATAL_FAILURE(StartTimeline(plan.stage));
   const int limit = plan.minutes10 * 360;
   int frames = 0, maxLive = 0, midLive = 0;
@@ -127,6 +140,7 @@ TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength
 // tough but killable.
 TEST_P(StageTimelinesTest, AWeavingBotDestroysAtLeastHalfOfTheTimelinesEnemies) {
   const StagePlan plan = GetParam();
+  if (!PlayedUnderSanitizers(plan.stage, false)) GTEST_SKIP() << "played in the plain build";
   ASSERT_NO_FATAL_FAILURE(StartTimeline(plan.stage));
   TimelineKills = 0;
   EnemyScriptDoor = CountingScriptDoor;
