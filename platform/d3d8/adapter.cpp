@@ -94,6 +94,7 @@ void SetDefaults(AdapterState& s) {
   s.lastFrame = {};
   s.presentCount = 0;
   s.recordDraws = false;
+  s.skipRasterizing = false;
   s.draws.clear();
 }
 

@@ -53,6 +53,7 @@ struct AdapterState {
   platform::testing::PresentedFrame lastFrame;
   unsigned presentCount = 0;
   bool recordDraws = false;
+  bool skipRasterizing = false;  // draws are taken (and recorded) but no pixel is written
   std::vector<platform::testing::RecordedDraw> draws;
 };
 

@@ -227,6 +227,7 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
     draw.alphaBlendEnable = state_.render[D3DRS_ALPHABLENDENABLE];
     adapter.draws.push_back(std::move(draw));
   }
+  if (adapter.skipRasterizing) return;
   // The surfaces behind the bound textures and the depth buffer are read afresh: a texture's
   // memory may move (a reset, a level replaced) without a Set* call.
   bool moved = false;

@@ -120,6 +120,11 @@ void RecordDraws(bool on) {
   Adapter().draws.clear();
 }
 
+void SkipRasterizing(bool on) {
+  Guard lock(D3D8Lock());
+  Adapter().skipRasterizing = on;
+}
+
 std::vector<RecordedDraw> RecordedDraws() {
   Guard lock(D3D8Lock());
   return Adapter().draws;

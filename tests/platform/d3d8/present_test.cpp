@@ -207,6 +207,17 @@ TEST_F(PresentTest, DrawsAreRasterizedAndRecorded) {
   platform::testing::ReleaseDeviceLoss();
   platform::testing::ClearRecordedDraws();
   EXPECT_TRUE(platform::testing::RecordedDraws().empty());
+
+  // With rasterizing skipped a draw is still taken and recorded, but writes no pixel.
+  platform::testing::SkipRasterizing(true);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0.0f, 0), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ShapeVertex)), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(LastPresentedFrame().At(3, 3), 0xFF000000u);
+  EXPECT_EQ(platform::testing::RecordedDraws().size(), 1u);
+  platform::testing::SkipRasterizing(false);
   platform::testing::RecordDraws(false);
   texture->Release();
   ASSERT_EQ(device_->SetTexture(1, nullptr), D3D_OK);

@@ -110,6 +110,10 @@ void ClearRecordedDraws();
 // any device so far (whatever their result).
 unsigned ShaderCalls();
 
+// While on, draws are taken (and recorded) as usual but write no pixel: for timing the work in
+// front of the rasterizer.
+void SkipRasterizing(bool on);
+
 // Buffers: while poisoning is on, new default-pool buffers and dynamic ones locked with
 // D3DLOCK_DISCARD are filled with the byte 0xCD instead of keeping (or zeroing) their bytes.
 void PoisonBuffers(bool on);
