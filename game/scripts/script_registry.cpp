@@ -3,10 +3,11 @@
 #include "game/scripts/script_context.h"
 
 extern const ScriptRange kScripts001To021;
+extern const ScriptRange kScripts022To042;
 
 namespace {
 
-const ScriptRange* const kRanges[] = {&kScripts001To021};
+const ScriptRange* const kRanges[] = {&kScripts001To021, &kScripts022To042};
 
 }  // namespace
 

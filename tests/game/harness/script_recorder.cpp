@@ -151,4 +151,14 @@ Recording Record(const Context& context, int16_t storedId, int mode) {
 
 bool VariantHasRules(int variantId) { return FindScriptBody(variantId) != nullptr; }
 
+std::map<int, int> KindCounts(const Recording& recording) {
+  std::map<int, int> n;
+  for (const Call& c : recording.calls)
+    if (c.kind == CallKind::kBullet)
+      ++n[c.bulletKind];
+    else if (c.kind == CallKind::kEnemy)
+      ++n[1000 + c.enemyKind];
+  return n;
+}
+
 }  // namespace script_test

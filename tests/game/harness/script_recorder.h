@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace script_test {
@@ -63,6 +64,9 @@ struct Recording {
 // runs RunEnemyScript(slot, storedId, mode) and returns what it asked for. Calls made inside
 // SpawnEnemy itself are not the script's and are not recorded.
 Recording Record(const Context& context, int16_t storedId, int mode);
+
+// How many bullets of each kind, and enemies (as kind 1000 + k), a recording holds.
+std::map<int, int> KindCounts(const Recording& recording);
 
 // True when the variant id (1-231, 1001-1231, 2001-2231, 3001-3231) has rules.
 bool VariantHasRules(int variantId);

@@ -1,4 +1,4 @@
-// The registry: which variants of ids 1-21 have rules, that ids outside the four ranges have
+// The registry: which variants of ids 1-42 have rules, that ids outside the four ranges have
 // none, and that the variants written as another variant's rules record exactly what it does.
 #include <gtest/gtest.h>
 
@@ -15,19 +15,30 @@ using script_test::Record;
 using script_test::Recording;
 using script_test::VariantHasRules;
 
-TEST(ScriptRegistry, VariantsOfIds1To21WithRules) {
-  const std::set<int> noD3 = {11, 13, 14, 17};
-  int counts[kScriptDifficulties] = {};
-  for (int d = 0; d < kScriptDifficulties; ++d)
-    for (int id = 1; id <= 21; ++id) {
-      const bool has = VariantHasRules(id + 1000 * d);
-      EXPECT_EQ(has, d < 3 || noD3.count(id) == 0) << id + 1000 * d;
-      counts[d] += has;
-    }
-  EXPECT_EQ(counts[0], 21);
-  EXPECT_EQ(counts[1], 21);
-  EXPECT_EQ(counts[2], 21);
-  EXPECT_EQ(counts[3], 17);
+// Which variants of a range of base ids have rules: all but the listed ones.
+struct RangeRules {
+  int first, last;
+  std::set<int> without;  // variant ids without rules
+  int counts[kScriptDifficulties];
+};
+
+TEST(ScriptRegistry, VariantsWithRulesPerRange) {
+  const RangeRules ranges[] = {
+      {1, 21, {3011, 3013, 3014, 3017}, {21, 21, 21, 17}},
+      {22, 42, {29, 3024, 3025}, {20, 21, 21, 19}},
+  };
+  for (const RangeRules& range : ranges) {
+    int counts[kScriptDifficulties] = {};
+    for (int d = 0; d < kScriptDifficulties; ++d)
+      for (int id = range.first; id <= range.last; ++id) {
+        const int variant = id + 1000 * d;
+        const bool has = VariantHasRules(variant);
+        EXPECT_EQ(has, range.without.count(variant) == 0) << variant;
+        counts[d] += has;
+      }
+    for (int d = 0; d < kScriptDifficulties; ++d)
+      EXPECT_EQ(counts[d], range.counts[d]) << range.first << " d" << d;
+  }
 }
 
 TEST(ScriptRegistry, IdsOutsideTheFourRangesHaveNoRules) {
@@ -55,9 +66,11 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
   struct Alias {
     int variant, source;
   };
-  const Alias aliases[] = {{3007, 2007}, {1011, 11}, {1013, 13}, {2013, 13},
-                           {1018, 18},   {1019, 19}, {1020, 20}, {2020, 20},
-                           {3020, 20},   {1021, 21}, {2021, 21}, {3021, 21}};
+  const Alias aliases[] = {{3007, 2007}, {1011, 11}, {1013, 13},   {2013, 13},   {1018, 18},
+                           {1019, 19},   {1020, 20}, {2020, 20},   {3020, 20},   {1021, 21},
+                           {2021, 21},   {3021, 21}, {1026, 26},   {2026, 26},   {3026, 26},
+                           {1027, 27},   {1028, 28}, {3028, 2028}, {2034, 1034}, {1037, 37},
+                           {2037, 37},   {1042, 42}, {3042, 2042}};
   for (const Alias& a : aliases) {
     EXPECT_EQ(FindScriptBody(a.variant), FindScriptBody(a.source)) << a.variant;
     for (int mode : {0, 1})

@@ -169,6 +169,27 @@ TEST(ScriptRunner, DifficultyPicksTheVariantByTheResultingIdAlone) {
   EXPECT_FALSE(Record(At(100, 1), 1011, kBehaviour).calls.empty());
 }
 
+TEST(ScriptRunner, Script29IsSilentOnDifficulty0AndRunsItsVariantsAbove) {
+  for (int mode : {kBehaviour, kDeath}) EXPECT_TRUE(Record(At(60, 0), 29, mode).calls.empty());
+  struct Case {
+    int difficulty, t;
+    std::vector<float> speeds;
+  };
+  const Case cases[] = {{1, 60, {3}}, {2, 60, {3, 3.2f, 3.4f}}, {3, 30, {3.2f, 3.4f, 3.6f, 3.8f}}};
+  for (const Case& k : cases) {
+    const Recording r = Record(At(k.t, k.difficulty), 29, kBehaviour);
+    ASSERT_EQ(r.calls.size(), k.speeds.size()) << k.difficulty;
+    for (size_t i = 0; i < r.calls.size(); ++i) {
+      EXPECT_EQ(r.calls[i].bulletKind, 1);
+      EXPECT_FLOAT_EQ(r.calls[i].dr, k.speeds[i]);
+      EXPECT_FLOAT_EQ(r.calls[i].angleC, kHalfPi);
+      EXPECT_EQ(r.calls[i].spin, r.calls[i].angleC);
+    }
+  }
+  // A stored 1029 is 1029 on difficulty 0 too.
+  ExpectSameCalls(Record(At(60, 0), 1029, kBehaviour), Record(At(60, 1), 29, kBehaviour));
+}
+
 TEST(ScriptRunner, NothingRunsUnlessThePlayerIsPlaying) {
   Context c = At(40);
   c.playerState = 2;

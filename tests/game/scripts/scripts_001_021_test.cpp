@@ -11,21 +11,10 @@
 namespace {
 
 using script_test::Call;
-using script_test::CallKind;
 using script_test::Context;
+using script_test::KindCounts;
 using script_test::Record;
 using script_test::Recording;
-
-// How many bullets of each kind, and enemies (as kind 1000 + k), a call asked for.
-std::map<int, int> Census(const Recording& r) {
-  std::map<int, int> n;
-  for (const Call& c : r.calls)
-    if (c.kind == CallKind::kBullet)
-      ++n[c.bulletKind];
-    else if (c.kind == CallKind::kEnemy)
-      ++n[1000 + c.enemyKind];
-  return n;
-}
 
 TEST(Scripts001To021, Script14CyclesBetweenFansSpiralsAndClusters) {
   struct Case {
@@ -50,7 +39,7 @@ TEST(Scripts001To021, Script14CyclesBetweenFansSpiralsAndClusters) {
     Context c;
     c.t = k.t;
     c.difficulty = k.difficulty;
-    EXPECT_EQ(Census(Record(c, 14, k.mode)), k.expected) << "d" << k.difficulty << " t " << k.t;
+    EXPECT_EQ(KindCounts(Record(c, 14, k.mode)), k.expected) << "d" << k.difficulty << " t " << k.t;
   }
 }
 
