@@ -200,15 +200,8 @@ TEST_F(PresentTest, DrawsAreRasterizedAndRecorded) {
   ASSERT_EQ(draws[0].vertices.size(), 4 * sizeof(ShapeVertex));
   EXPECT_EQ(std::memcmp(draws[0].vertices.data(), quad, sizeof(quad)), 0);
 
-  // Lost devices neither draw nor record.
-  platform::testing::LoseDevices(true);
-  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ShapeVertex)), D3D_OK);
-  EXPECT_EQ(platform::testing::RecordedDraws().size(), 1u);
-  platform::testing::ReleaseDeviceLoss();
-  platform::testing::ClearRecordedDraws();
-  EXPECT_TRUE(platform::testing::RecordedDraws().empty());
-
   // With rasterizing skipped a draw is still taken and recorded, but writes no pixel.
+  platform::testing::ClearRecordedDraws();
   platform::testing::SkipRasterizing(true);
   ASSERT_EQ(device_->BeginScene(), D3D_OK);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0.0f, 0), D3D_OK);
@@ -218,6 +211,15 @@ TEST_F(PresentTest, DrawsAreRasterizedAndRecorded) {
   EXPECT_EQ(LastPresentedFrame().At(3, 3), 0xFF000000u);
   EXPECT_EQ(platform::testing::RecordedDraws().size(), 1u);
   platform::testing::SkipRasterizing(false);
+
+  // Lost devices neither draw nor record.
+  platform::testing::LoseDevices(true);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ShapeVertex)), D3D_OK);
+  EXPECT_EQ(platform::testing::RecordedDraws().size(), 1u);
+  platform::testing::ReleaseDeviceLoss();
+  platform::testing::ClearRecordedDraws();
+  EXPECT_TRUE(platform::testing::RecordedDraws().empty());
+
   platform::testing::RecordDraws(false);
   texture->Release();
   ASSERT_EQ(device_->SetTexture(1, nullptr), D3D_OK);
