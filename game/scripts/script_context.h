@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 // Runs script `id` (a base id 1-231, 0 none) for the enemy in `slot`; `mode` 0 is the
@@ -144,3 +145,38 @@ struct ScriptRange {
 // The body of variant id N + 1000 * d (N 1-231, d 0-3), or null for any other id and for a
 // variant without rules.
 ScriptBody FindScriptBody(int32_t variantId);
+
+// Shorthands the script files share, written the way the rules read.
+namespace script_kit {
+
+using C = const ScriptContext&;
+using Degrees = std::initializer_list<int>;
+using Speeds = std::initializer_list<float>;
+
+inline float Deg(int degrees) { return ScriptContext::Deg(degrees); }
+inline float Ring(float base, int n, int k) { return ScriptContext::Ring(base, n, k); }
+
+// B kind v @aim+a degrees for each listed a (spin=theta when asked).
+inline void AimedAt(C c, int kind, float v, Degrees offsets, bool spinAtAngle = false) {
+  for (int a : offsets)
+    c.B({.kind = kind, .v = v, .at = c.aim + Deg(a), .spinAtAngle = spinAtAngle});
+}
+
+// ring n: B kind v @base (spin=theta when asked).
+inline void RingOf(C c, int n, int kind, float v, float base, bool spinAtAngle = false,
+                   int life = 400, int timer = 0) {
+  for (int k = 0; k < n; ++k)
+    c.B({.kind = kind,
+         .v = v,
+         .at = Ring(base, n, k),
+         .spinAtAngle = spinAtAngle,
+         .life = life,
+         .timer = timer});
+}
+
+// E kind @(x, y) with theta and mu both `angle`.
+inline void SpawnHere(C c, int kind, float angle = 0) {
+  c.E({.kind = kind, .at = c.Here(), .theta = angle, .mu = angle});
+}
+
+}  // namespace script_kit

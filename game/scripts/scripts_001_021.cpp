@@ -1,44 +1,15 @@
 // Scripts 1 to 21: stage 1's aimed shots, fans, rings, spirals and escorts.
-#include <initializer_list>
-
 #include "game/scripts/script_context.h"
 
 namespace {
 
-using C = const ScriptContext&;
-using Degrees = std::initializer_list<int>;
-using Speeds = std::initializer_list<float>;
+using namespace script_kit;
 
 constexpr float kPi = 3.1415927f;
-
-float Deg(int degrees) { return ScriptContext::Deg(degrees); }
-float Ring(float base, int n, int k) { return ScriptContext::Ring(base, n, k); }
-
-// B kind v @aim+a degrees for each listed a.
-void AimedAt(C c, int kind, float v, Degrees offsets) {
-  for (int a : offsets) c.B({.kind = kind, .v = v, .at = c.aim + Deg(a)});
-}
 
 // B kind v @aim+a degrees for a = from, from + step, ... up to and including `to`.
 void AimedSpan(C c, int kind, float v, int from, int to, int step) {
   for (int a = from; a <= to; a += step) c.B({.kind = kind, .v = v, .at = c.aim + Deg(a)});
-}
-
-// ring n: B kind v @base (spin=theta when asked).
-void RingOf(C c, int n, int kind, float v, float base, bool spinAtAngle = false, int life = 400,
-            int timer = 0) {
-  for (int k = 0; k < n; ++k)
-    c.B({.kind = kind,
-         .v = v,
-         .at = Ring(base, n, k),
-         .spinAtAngle = spinAtAngle,
-         .life = life,
-         .timer = timer});
-}
-
-// E kind @(x, y) with theta and mu both `angle`.
-void SpawnHere(C c, int kind, float angle = 0) {
-  c.E({.kind = kind, .at = c.Here(), .theta = angle, .mu = angle});
 }
 
 // ---- 1: aimed shots, widening with the difficulty.

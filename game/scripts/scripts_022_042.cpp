@@ -1,37 +1,14 @@
 // Scripts 22 to 42: volleys of escorts and lines, walked spawn points, rows dropped in from
 // above the field, bursts of turning rings, and shots from points beside the enemy.
-#include <initializer_list>
-
 #include "game/scripts/script_context.h"
 
 namespace {
 
-using C = const ScriptContext&;
-using Degrees = std::initializer_list<int>;
-using Speeds = std::initializer_list<float>;
+using namespace script_kit;
 
 constexpr float kHalfPi = 1.5707964f;
 
-float Deg(int degrees) { return ScriptContext::Deg(degrees); }
-float Ring(float base, int n, int k) { return ScriptContext::Ring(base, n, k); }
 float Times(float step, int k) { return step * static_cast<float>(k); }
-
-// ring n: B kind v @base (spin=theta when asked).
-void RingOf(C c, int n, int kind, float v, float base, bool spinAtAngle = false) {
-  for (int k = 0; k < n; ++k)
-    c.B({.kind = kind, .v = v, .at = Ring(base, n, k), .spinAtAngle = spinAtAngle});
-}
-
-// E kind @(x, y) with theta and mu both `angle`.
-void SpawnHere(C c, int kind, float angle = 0) {
-  c.E({.kind = kind, .at = c.Here(), .theta = angle, .mu = angle});
-}
-
-// B kind v @aim+a degrees for each listed a (spin=theta when asked).
-void AimedAt(C c, int kind, float v, Degrees offsets, bool spinAtAngle = false) {
-  for (int a : offsets)
-    c.B({.kind = kind, .v = v, .at = c.aim + Deg(a), .spinAtAngle = spinAtAngle});
-}
 
 // The two points 30 pixels to either side of the line to the player.
 ScriptPoint BesideLeft(C c) { return c.Pt(30, c.aim + Deg(90)); }
