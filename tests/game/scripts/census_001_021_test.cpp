@@ -176,12 +176,7 @@ const Census& CensusEntries() {
 }
 // clang-format on
 
-class Census001To021 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!RangeHasRules(kFirstBase, kLastBase)) GTEST_SKIP() << "scripts 1-21 are not in yet";
-  }
-};
+using Census001To021 = RangeTest<kFirstBase, kLastBase>;
 
 TEST(Census001To021Form, CountsVariantsPerDifficulty) {
   ExpectCensusForm(CensusEntries(), {21, 21, 21, 17});

@@ -182,12 +182,7 @@ const Census& CensusEntries() {
 }
 // clang-format on
 
-class Census022To042 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!RangeHasRules(kFirstBase, kLastBase)) GTEST_SKIP() << "scripts 22-42 are not in yet";
-  }
-};
+using Census022To042 = RangeTest<kFirstBase, kLastBase>;
 
 TEST(Census022To042Form, CountsVariantsPerDifficulty) {
   ExpectCensusForm(CensusEntries(), {20, 21, 21, 19});

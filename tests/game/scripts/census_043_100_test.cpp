@@ -192,12 +192,7 @@ const Census& CensusEntries() {
 }
 // clang-format on
 
-class Census043To100 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!RangeHasRules(kFirstBase, kLastBase)) GTEST_SKIP() << "scripts 43-100 are not in yet";
-  }
-};
+using Census043To100 = RangeTest<kFirstBase, kLastBase>;
 
 TEST(Census043To100Form, CountsVariantsPerDifficulty) {
   ExpectCensusForm(CensusEntries(), {26, 26, 26, 24});

@@ -478,4 +478,15 @@ inline bool RangeHasRules(int firstBase, int lastBase) {
   return false;
 }
 
+// The fixture of one range's census and traces: its tests skip until the range's scripts are in.
+template <int FirstBase, int LastBase>
+class RangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RangeHasRules(FirstBase, LastBase)) {
+      GTEST_SKIP() << "scripts " << FirstBase << "-" << LastBase << " are not in yet";
+    }
+  }
+};
+
 }  // namespace script_census

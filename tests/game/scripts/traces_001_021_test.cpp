@@ -18,12 +18,7 @@ using script_trace::Trace;
 
 constexpr float kHalfPi = 1.5707964f;
 
-class Traces001To021 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!script_census::RangeHasRules(1, 21)) GTEST_SKIP() << "scripts 1-21 are not in yet";
-  }
-};
+using Traces001To021 = script_census::RangeTest<1, 21>;
 
 TEST_F(Traces001To021, Script1AimsOnItsPeriodAndFromADeathCall) {
   const Context context = Skewed(0);

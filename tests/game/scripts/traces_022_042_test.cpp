@@ -25,12 +25,7 @@ constexpr float kHalfPi = 1.5707964f;
 
 float F(int k) { return static_cast<float>(k); }
 
-class Traces022To042 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!script_census::RangeHasRules(22, 42)) GTEST_SKIP() << "scripts 22-42 are not in yet";
-  }
-};
+using Traces022To042 = script_census::RangeTest<22, 42>;
 
 // The enemies all round the facing come first, then for each direction the four speeds.
 TEST_F(Traces022To042, Script22EnemiesThenNestedRingLoops) {

@@ -13,14 +13,7 @@
 
 namespace {
 
-using script_trace::Aim;
-using script_trace::Call;
-using script_trace::Context;
-using script_trace::ExpectTrace;
-using script_trace::Pt;
-using script_trace::RecordCall;
-using script_trace::Skewed;
-using script_trace::Trace;
+using namespace script_trace;
 
 constexpr float kPiConstant = 3.1415927f;
 
@@ -30,12 +23,7 @@ std::string At(int t, int mode) {
   return "t " + std::to_string(t) + " mode " + std::to_string(mode);
 }
 
-class Traces043To100 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!script_census::RangeHasRules(43, 100)) GTEST_SKIP() << "scripts 43-100 are not in yet";
-  }
-};
+using Traces043To100 = script_census::RangeTest<43, 100>;
 
 // No guard: the ring of kind 79 on the circle round the enemy (template angles), then one
 // effect at the enemy, on any t and once from a death call.
