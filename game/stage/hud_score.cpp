@@ -29,7 +29,7 @@ void DrawScoreDigits(uint32_t colour) {
   for (int32_t k = kScorePlaces; k >= 1; --k) {
     const int32_t x = kScoreLeft + kScorePlaceStep * (kScorePlaces - k);
     const int32_t d = k <= n ? GetDigit(static_cast<int32_t>(p.shownScore), k) : 0;
-    DrawTurned(StagePictures.item, {x - 5, 0, x + 5, 20}, DigitSource(d), 0, colour,
+    DrawTurned(StagePictures.item, {x - 5, 0, x + 5, 20}, HudDigitSource(d), 0, colour,
                kVornBlendNormal);
   }
   DrawTurned(StagePictures.item, {395, 0, 435, 20}, SheetSource(kScoreLabel), 0, colour,

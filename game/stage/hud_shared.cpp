@@ -23,7 +23,7 @@ float Swell(float base, int32_t degrees) {
   return base + std::sin(DegToRad(degrees)) * base / 6.0f;
 }
 
-RECT DigitSource(int32_t d) { return SheetSource(HudDigitCell(d < 0 ? 0 : d)); }
+RECT HudDigitSource(int32_t d) { return SheetSource(HudDigitCell(d < 0 ? 0 : d)); }
 
 void DrawWavingDigit(int32_t digit, int32_t x, int32_t centreY, int32_t degrees, uint32_t alpha) {
   const float h = Swell(static_cast<float>(kDigitHeight), degrees);
@@ -32,5 +32,5 @@ void DrawWavingDigit(int32_t digit, int32_t x, int32_t centreY, int32_t degrees,
   DrawTurned(
       StagePictures.item,
       CutRect(left, centre - h * 0.5f, left + static_cast<float>(kDigitWidth), centre + h * 0.5f),
-      DigitSource(digit), 0, WhiteWithAlpha(alpha), kVornBlendNormal);
+      HudDigitSource(digit), 0, WhiteWithAlpha(alpha), kVornBlendNormal);
 }

@@ -19,7 +19,7 @@ uint32_t ChainAlpha();
 float Swell(float base, int32_t degrees);
 
 // The "item" digit picture of d; a negative digit shows 0.
-RECT DigitSource(int32_t d);
+RECT HudDigitSource(int32_t d);
 
 // One 25-wide digit whose height swells with `degrees` about 50, centred on row `centreY`,
 // its left edge at x.

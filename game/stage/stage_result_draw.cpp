@@ -38,7 +38,7 @@ void DrawTallyDigits(const TallyRow& row, int32_t value, int32_t r, uint32_t col
   LONG x = (r - 75) + (kTallyPlaces - n) * kTallyDigitWidth;
   for (int32_t i = n; i >= 1; --i, x += kTallyDigitWidth)
     DrawTurned(StagePictures.item, {x, row.digitTop, x + kTallyDigitWidth, row.digitBottom},
-               DigitSource(GetDigit(value, i)), 0, colour, kVornBlendNormal);
+               HudDigitSource(GetDigit(value, i)), 0, colour, kVornBlendNormal);
 }
 
 // The total: full-size digits rippling about row 410.
