@@ -1,6 +1,6 @@
 // The real executable, headless, from start-up through the front end into stage 1: the field
 // scrolls stage 1's background between its side panels, and quitting from the pause panel
-// starts a new run.
+// starts a new run; the pause panel's pictures and the score's digits show over the field.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -76,20 +76,27 @@ int SamePixels(const Picture& shot, const Picture& background, int y, int row) {
   return same;
 }
 
-// The scroll offset the field shows: screen row 0 shows the background row it matches best,
-// and screen rows show the rows that run on from it (wrapping at 480) in at least three quarters
-// of their pixels. The ship, its units, shots and enemies cover parts of the field, so up to an
-// eighth of the rows may be covered more than that. -1 when more are.
+// The score, lives, boss gauge, dial and chain count cover the field's rows above this one.
+constexpr int kBelowHud = 122;
+
+// The scroll offset the field shows: the first screen row below the HUD shows the background
+// row it matches best, and the screen rows below it show the rows that run on from it (wrapping
+// at 480) in at least three quarters of their pixels. The ship, its units, shots and enemies
+// cover parts of the field, so up to an eighth of those rows may be covered more than that. -1
+// when more are.
 int FieldOffset(const Picture& shot, const Picture& background) {
-  int first = 0;
+  int best = 0;
   for (int row = 1; row < kHeight; ++row)
-    if (SamePixels(shot, background, 0, row) > SamePixels(shot, background, 0, first)) first = row;
+    if (SamePixels(shot, background, kBelowHud, row) >
+        SamePixels(shot, background, kBelowHud, best))
+      best = row;
+  const int first = (best - kBelowHud + kHeight) % kHeight;
   int covered = 0;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = kBelowHud; y < kHeight; ++y) {
     const int row = (first + y) % kHeight;
     if (SamePixels(shot, background, y, row) * 4 < 400 * 3) ++covered;
   }
-  if (covered * 8 > kHeight) {
+  if (covered * 8 > kHeight - kBelowHud) {
     ADD_FAILURE() << covered << " screen rows do not show the background rows from " << first;
     return -1;
   }
@@ -173,6 +180,52 @@ TEST_F(StageWholeTest, StageOneScrollsBetweenItsPanelsAndAQuitStartsANewRun) {
   // A new stage began with the scroll at 0: it shows far less than the paused stage did.
   EXPECT_GE(again, 60);
   EXPECT_LE(again, 200);
+}
+
+// Pixels of `shot` in the rectangle whose colour `like` accepts.
+template <typename Like>
+int CountIn(const Picture& shot, int left, int top, int right, int bottom, Like like) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint32_t c = shot.At(x, y);
+      n += like(static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                static_cast<int>(c & 0xFF));
+    }
+  return n;
+}
+
+TEST_F(StageWholeTest, PausePanelAndScoreShowOverTheField) {
+  // Stage 1 starts about frame 474; F2 at 600 opens the pause panel, which stands fully after
+  // 51 frames. Shot at 670 on the quit choice (the choice a fresh program opens on); right at
+  // 680 chooses resume; shot at 690; Esc.
+  ASSERT_EQ(Run("409:0x5A,419:0x5A,600:0x71:3,670:0x20,680:0x27,690:0x20,700:0x1B"), 0);
+  const Picture quit = ReadShot(home_ / "screen" / "screen0.bmp");
+  const Picture resume = ReadShot(home_ / "screen" / "screen1.bmp");
+  ASSERT_EQ(quit.width, kWidth);
+  ASSERT_EQ(resume.width, kWidth);
+
+  // The panel's rose-bordered plate with its white text at (220, 175)-(420, 225), over the
+  // paused field.
+  const auto rose = [](int r, int g, int b) {
+    return r >= 200 && g <= 140 && b >= 100 && b <= 190;
+  };
+  const auto white = [](int r, int g, int b) { return r >= 200 && g >= 200 && b >= 200; };
+  EXPECT_GT(CountIn(quit, 220, 175, 420, 225, rose), 300);
+  EXPECT_GT(CountIn(quit, 220, 175, 420, 225, white), 300);
+
+  // The chosen answer stands large and opaque: the green-bordered YES on the quit choice, the
+  // rose-bordered NO on resume.
+  const auto leaf = [](int r, int g, int b) { return g >= 200 && r <= 170 && b <= 170; };
+  EXPECT_GT(CountIn(quit, 220, 230, 300, 290, leaf), 40);
+  EXPECT_GT(CountIn(resume, 340, 230, 420, 290, rose), 40);
+
+  // The score's eight white digits at the top right, each place with ink of its own.
+  for (int place = 0; place < 8; ++place) {
+    const int x = 440 + 10 * place;
+    EXPECT_GE(CountIn(quit, x - 5, 0, x + 5, 20, white), 2) << "score place " << place;
+  }
+  EXPECT_LT(CountIn(quit, 435, 0, 515, 20, white), 80 * 20 / 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/texture.h"
 #include "game/core/fade.h"
@@ -82,6 +83,9 @@ void StageFixture::SetUp() {
   ASSERT_NE(window_, nullptr);
   vorn_app::S().window = window_;
   ASSERT_EQ(VornGraphics::Initialize(), 1u);
+  // The font module as the engine starts it with the device: its grey-level alpha table is
+  // what text drawn into the dialogue's texture takes its coverage from.
+  VornFont::Initialize();
   GameWindowHandle = window_;
 
   // The sound files are read from the game's folder, as GameMain sets it.
@@ -100,6 +104,7 @@ void StageFixture::TearDown() {
   FadeMode = 0;
   // The fade pictures and whatever else a test left loaded go with the device, as at the
   // engine's end; otherwise each test's pictures would stay in the next one's video memory.
+  VornFont::Finalize();
   VornTexture::Finalize();
   for (VornTexture*& t : FadeTextures) t = nullptr;
   VornGraphics::ResetState();
