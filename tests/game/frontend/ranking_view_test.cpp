@@ -252,3 +252,32 @@ TEST_F(RankingViewTest, DecideOrCancelLeavesForTheTitleAfterTheWipe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values no run leaves, from a file written elsewhere: cells past the grid draw as the blank,
+// parts past the sheet draw nothing, scores of 2^31 and more draw as one 0.
+TEST_F(RankingViewTest, OutOfRangeEntriesDrawWithoutAFault) {
+  std::memset(RankingData.name[0], 255, 6);
+  RankingData.name[0][1] = 40;
+  std::memset(RankingData.formation[0], 255, 3);
+  RankingData.formation[0][1] = 30;
+  RankingData.score[0] = 0x80000000u;
+  RankingData.maxChain[0] = 0xFFFFFFFFu;
+  ASSERT_NO_FATAL_FAILURE(EnterWith(6));
+  Frames(60);
+  constexpr uint32_t c = 0xFFFFFFFF;
+  std::vector<Quad> expected = {{"result", {300, 50, 360, 90}, {50, 60, 110, 100}, c, 1}};
+  for (int k = 0; k < 6; ++k)
+    expected.push_back({"name", {180, 180, 210, 225}, {130 + 30 * k, 60, 160 + 30 * k, 105}, c, 1});
+  for (const Quad& q : DigitQuads("0", 480, 60, 20, 50, c)) expected.push_back(q);
+  expected.push_back({"result", {300, 0, 400, 50}, {480, 60, 580, 110}, c, 1});
+  for (const Quad& q : DigitQuads("0", 500, 110, 15, 30, c)) expected.push_back(q);
+  expected.push_back({"result", {400, 0, 500, 50}, {500, 110, 560, 140}, c, 1});
+  std::vector<Quad> row0 = RowQuads(NextFrameQuads(), 60);
+  // The emblem and the heading lie above; keep the row's own draws.
+  std::erase_if(row0, [](const Quad& q) { return q.picture == "mozi_rank"; });
+  EXPECT_EQ(row0, expected);
+}
+
+}  // namespace

@@ -354,3 +354,55 @@ TEST_F(ReplaySelectTest, AfterAPlaybackItReopensOnTheSameReplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slot with values no run leaves but the checks let through: the largest score and chain,
+// stages that lose score, complete bytes other than 1. It lists, its numbers draw as the
+// signed values (one 0 for 2^31 and more, 0 for a negative gain), and only its stage with
+// complete 1 can be chosen.
+TEST_F(ReplaySelectTest, ExtremeButUsableValuesListAndDrawWithoutAFault) {
+  std::unique_ptr<ReplayRecord> r = std::make_unique<ReplayRecord>();
+  std::memset(r.get(), 0, sizeof(ReplayRecord));
+  r->difficulty = 3;
+  std::memset(r->name, 39, 6);
+  r->formation[2] = 23;
+  r->score = 0xFFFFFFFFu;
+  r->maxChain = 0xFFFFFFFFu;
+  const uint8_t complete[6] = {1, 2, 255, 1, 0, 1};
+  const uint32_t ends[6] = {0xFFFFFFFFu, 5, 0x80000000u, 0, 7, 7};
+  for (int n = 0; n < 6; ++n) {
+    r->stages[n].complete = complete[n];
+    r->stages[n].endScore = ends[n];
+    r->stages[n].maxChain = 0xFFFFFFFFu;
+  }
+  ASSERT_EQ(WriteScrambledFile("replay\\kvrpy_07.rpy", r.get(), sizeof(ReplayRecord)), 1u);
+  ASSERT_NO_FATAL_FAILURE(EnterAndSettle());
+  ASSERT_EQ(ReplaySummaries[7].valid, 1);
+  ReplayPage = 1;
+  ReplayRow = 2;
+  for (int i = 0; i < 100; ++i) Step();
+  std::vector<NamedQuad> scoreDigits;
+  for (const NamedQuad& q : RowQuads(NextFrameQuads(), 220))
+    if (q.picture == "item" && q.Top() == 220 && std::get<0>(q.destination) >= 130)
+      scoreDigits.push_back(q);
+  EXPECT_EQ(scoreDigits, DigitQuads("0", 480, 220, 20, 50, kWhite));
+  EXPECT_EQ(Press(kDecide).effects, std::vector<int>{16});
+  for (int n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
+    ReplayStageCursor = static_cast<int8_t>(n);
+    const std::vector<NamedQuad> quads = NextFrameQuads();
+    int marks = 0;
+    for (const NamedQuad& q : quads) marks += q.picture == "result" && q.colour == kDim;
+    EXPECT_EQ(marks, 6 - 3);
+    ReplayStageCursor = static_cast<int8_t>(n);
+    const ScreenFrameNote note = Press(kDecide);
+    EXPECT_EQ(note.effects.empty(), complete[n] != 1);
+    if (complete[n] != 1) continue;
+    // Back from the leaving fade to the list, as if nothing had been chosen.
+    ReplayMenuLevel = kReplayStageList;
+    FadeMode = 0;
+  }
+}
+
+}  // namespace
