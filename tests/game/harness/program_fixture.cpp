@@ -14,6 +14,7 @@
 #include "game/core/fade.h"
 #include "game/core/input.h"
 #include "game/core/sound_effects.h"
+#include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 #include "tools/mkdata/save_files.h"
 
@@ -185,6 +186,8 @@ ProgramEnd GameProgramTest::RunProgram(int limit, std::function<bool()> stop) {
   ProgramEnd end;
   end.result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
   watch->over = true;
+  // The engine's end released every picture with the device.
+  ForgetEngineObjects();
   // A program that ended by itself ran one driver after the last pump that noted.
   if (watch->started && !watch->stopped) notes_.push_back(NoteFrame(watch->presents));
   end.frames = static_cast<int>(notes_.size());
