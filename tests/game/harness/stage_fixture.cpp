@@ -27,6 +27,7 @@
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
+#include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 
 namespace {
@@ -98,10 +99,10 @@ void StageFixture::TearDown() {
   ResetStageGlobals();
   ReleaseAllSounds();
   FadeMode = 0;
-  // The fade pictures and whatever else a test left loaded go with the device, as at the
-  // engine's end; otherwise each test's pictures would stay in the next one's video memory.
-  VornTexture::Finalize();
-  for (VornTexture*& t : FadeTextures) t = nullptr;
+  // The fade pictures and whatever else a test left loaded (a screen's pictures and fonts) go
+  // with the device, as at the engine's end; otherwise each test's pictures would stay in the
+  // next one's video memory.
+  ReleaseWithDevice();
   VornGraphics::ResetState();
   if (window_) DestroyWindow(window_);
   VornApp::ResetState();
