@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "game/core/program_fixture.h"
 #include "game/core/run_state.h"
 #include "game/data/ranking.h"
-#include "game/data/replay_record.h"
+#include "game/frontend/playback_run.h"
 #include "game/frontend/ranking_view.h"
 #include "game/frontend/replay_select.h"
 #include "platform/win32.h"
@@ -70,25 +69,8 @@ TEST_F(RecordsProgramTest, TitleToRankingsAndBackThenAReplaysStageIntoStagePlay)
   EXPECT_EQ(notes_[290].effects, std::vector<int>{16}) << "slot 12 chosen, frame 291";
   EXPECT_EQ(notes_[296].effects, std::vector<int>{16}) << "stage 3 chosen, frame 297";
 
-  std::unique_ptr<ReplayRecord> replay = std::make_unique<ReplayRecord>();
-  ASSERT_TRUE(mkdata::SavedReplay(12, replay.get()));
-  const ReplayStageBlock& b = replay->stages[2];
   EXPECT_EQ(notes_.back().screenInitPending, 1) << "the stage starts in the next frame";
-  EXPECT_EQ(std::memcmp(&ReplayData, replay.get(), sizeof(ReplayRecord)), 0);
-  EXPECT_EQ(RunState.difficulty, replay->difficulty);
-  EXPECT_EQ(RunState.gameMode, replay->gameMode);
-  EXPECT_EQ(RunState.controlType, replay->controlType);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(RunState.formation[k], replay->formation[k]);
-  EXPECT_EQ(RunState.score, b.startScore);
-  EXPECT_EQ(RunState.lives, b.lives);
-  EXPECT_EQ(RunState.options, b.options);
-  EXPECT_EQ(RunState.extendCount, b.extendCount);
-  EXPECT_EQ(RunState.stage, 3);
-  EXPECT_EQ(RunState.maxChain, 0u);
-  EXPECT_EQ(RunState.lastStageMaxChain, 0u);
-  EXPECT_EQ(RunState.credits, 0);
-  EXPECT_EQ(RunState.rankingHighlight, 20);
-  EXPECT_EQ(RunState.stageChain, 2);
+  ExpectPlaybackOfSlot12Stage3();
 }
 
 }  // namespace

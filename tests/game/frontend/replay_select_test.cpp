@@ -17,6 +17,7 @@
 #include "game/data/replay_record.h"
 #include "game/data/scrambled_file.h"
 #include "game/frontend/named_quads.h"
+#include "game/frontend/playback_run.h"
 #include "game/frontend/screen_frame.h"
 #include "game/harness/own_program_folder.h"
 #include "game/harness/screen_fixture.h"
@@ -302,24 +303,7 @@ TEST_F(ReplaySelectTest, DecideOnARecordedStageStartsItsPlayback) {
       ASSERT_NO_FATAL_FAILURE(WriteGeneratorSaves());
       continue;
     }
-    std::unique_ptr<ReplayRecord> saved = std::make_unique<ReplayRecord>();
-    ASSERT_TRUE(mkdata::SavedReplay(12, saved.get()));
-    EXPECT_EQ(std::memcmp(&ReplayData, saved.get(), sizeof ReplayData), 0);
-    const ReplayStageBlock& b = saved->stages[2];
-    EXPECT_EQ(RunState.difficulty, saved->difficulty);
-    EXPECT_EQ(RunState.gameMode, saved->gameMode);
-    EXPECT_EQ(RunState.controlType, saved->controlType);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(RunState.formation[k], saved->formation[k]);
-    EXPECT_EQ(RunState.score, b.startScore);
-    EXPECT_EQ(RunState.lives, b.lives);
-    EXPECT_EQ(RunState.options, b.options);
-    EXPECT_EQ(RunState.extendCount, b.extendCount);
-    EXPECT_EQ(RunState.stage, 3);
-    EXPECT_EQ(RunState.maxChain, 0u);
-    EXPECT_EQ(RunState.lastStageMaxChain, 0u);
-    EXPECT_EQ(RunState.credits, 0);
-    EXPECT_EQ(RunState.rankingHighlight, 20);
-    EXPECT_EQ(RunState.stageChain, 2);
+    ExpectPlaybackOfSlot12Stage3();
   }
 }
 
