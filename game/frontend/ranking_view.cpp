@@ -85,8 +85,10 @@ void InitRankingView() {
   RankingFormPicture = CreateTexture("stg3.dat", "form", 1, nullptr);
   RankingEmblemPicture = CreateTexture("stg3.dat", "mozi_rank", 1, nullptr);
   RankingSpinAngle = 0.0f;
-  // The highlight names table and slot as 10 t + s; the table opens (signed division).
+  // The highlight names table and slot as 10 t + s; the table opens (signed division). No
+  // writer leaves a value outside the four tables; one would show table 0.
   RankingShownTable = static_cast<int8_t>(static_cast<int8_t>(RunState.rankingHighlight) / 10);
+  if (RankingShownTable < 0 || RankingShownTable >= kRankingTables) RankingShownTable = 0;
   RankingMenuLevel = 0;
   RankingIntroTimer = kIntroFrames;
   ResetRowFades(RankingRowAlpha);

@@ -86,9 +86,13 @@ TEST_F(RankingViewTest, OpensOnTheHighlightsTableAndLightsItsRowThere) {
     int8_t table;
     std::vector<int> lit;
   } cases[] = {
-      {"from the title", 6, 0, {}},         {"difficulty 2, slot 1", 21, 2, {1}},
-      {"difficulty 3, slot 0", 30, 3, {0}}, {"slot 5 is not shown", 15, 1, {}},
+      {"from the title", 6, 0, {}},
+      {"difficulty 2, slot 1", 21, 2, {1}},
+      {"difficulty 3, slot 0", 30, 3, {0}},
+      {"slot 5 is not shown", 15, 1, {}},
       {"slot 6 is not shown", 36, 3, {}},
+      {"no table 5: the first", 51, 0, {}},
+      {"negative as a signed byte: the first", 200, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
