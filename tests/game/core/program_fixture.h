@@ -35,6 +35,7 @@
 #include "engine/core/app.h"
 #include "game/core/run_state.h"
 #include "game/harness/frame_note.h"
+#include "game/harness/headless_platform.h"
 #include "game/main.h"
 #include "platform/testing.h"
 
@@ -98,6 +99,5 @@ class GameProgramTest : public ::testing::Test {
 
  private:
   ProgramFolder folder_;
-  std::string savedDir_;
-  std::string mutexDir_;
+  HeadlessPlatform platform_;
 };
