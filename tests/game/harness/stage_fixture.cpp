@@ -1,10 +1,8 @@
 #include "game/harness/stage_fixture.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
@@ -50,23 +48,7 @@ void ResetStageGlobals() {
 }  // namespace
 
 void StageFixture::SetUp() {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  char pattern[] = "/tmp/halvorinth-stage-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  mutexDir_ = pattern;
-  platform::testing::SetMutexNamespace(mutexDir_.c_str());
-  platform::testing::UseNullAudioSink();
-  platform::testing::ResetWindowSystem();
-  platform::testing::ResetD3D8();
-  platform::testing::SetDesktopSize(1024, 768);
-  platform::testing::SetDesktopMode({1024, 768, 60, D3DFMT_X8R8G8B8});
-  platform::testing::UseVirtualClock(true);
-  VornApp::ResetState();
-  VornGraphics::ResetState();
-
-  char buf[4096];
-  savedDir_ = getcwd(buf, sizeof buf) ? buf : "/";
+  ASSERT_NO_FATAL_FAILURE(platform_.Start());
   // The program's folder, which the engine's loaders make current, is the demo data folder.
   platform::testing::SetProgramPath(HALVORINTH_BINARY_DIR "/bin/halvorinth");
   ASSERT_EQ(chdir(HALVORINTH_BINARY_DIR "/bin"), 0) << "the demo data folder";
@@ -105,15 +87,7 @@ void StageFixture::TearDown() {
   ReleaseWithDevice();
   VornGraphics::ResetState();
   if (window_) DestroyWindow(window_);
-  VornApp::ResetState();
-  platform::testing::ResetWindowSystem();
-  platform::testing::ResetD3D8();
-  platform::testing::UseVirtualClock(false);
-  platform::testing::SetMutexNamespace(nullptr);
-  platform::testing::SetProgramPath(nullptr);
-  if (!savedDir_.empty()) (void)!chdir(savedDir_.c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(mutexDir_, ignored);
+  platform_.End();
 }
 
 void StageFixture::EnterStage(int stage) {
