@@ -1,13 +1,19 @@
 // The front end's screens on the demo data, one core, headless software device 640x480: each
 // built screen's init step (with its release, so that every iteration loads afresh), one steady
 // frame of its driver, drawn and rasterized, and the same frame while the scene is refused, which
-// leaves the screen's logic and the presentation of the unchanged back buffer.
+// leaves the screen's logic and the presentation of the unchanged back buffer. Replay select's
+// entry scan is measured on its own over 30 valid slot files (720,168 bytes each) in a folder of
+// its own; its steady frames show 30 saved replays with seven-digit scores.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
@@ -17,7 +23,12 @@
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
 #include "game/core/startup_data.h"
+#include "game/data/ranking.h"
+#include "game/data/replay_record.h"
+#include "game/data/scrambled_file.h"
 #include "game/frontend/logo.h"
+#include "game/frontend/ranking_view.h"
+#include "game/frontend/replay_select.h"
 #include "game/frontend/screens.h"
 #include "game/frontend/title.h"
 #include "game/main.h"
@@ -72,6 +83,53 @@ void ReleaseTitleToFormSelect() {
 const Screen kLogo{kScreenLogo, InitLogo, ReleaseLogo, UpdateLogo, [] { LogoCounter = 0; }};
 const Screen kTitle{kScreenTitle, InitTitle, ReleaseTitleToFormSelect, UpdateTitle, [] {}};
 
+// The ranking view on its table 2 with its row 1 lit, every row shown.
+const Screen kRanking{kScreenRankingView,
+                      [] {
+                        RunState.rankingHighlight = 21;
+                        InitRankingView();
+                      },
+                      ReleaseRankingView, UpdateRankingView,
+                      [] {
+                        for (int32_t& a : RankingRowAlpha) a = 255;
+                      }};
+
+// Thirty saved replays, each of six recorded stages, as the scan would list them.
+void FillSummaries() {
+  for (uint32_t slot = 0; slot < kReplaySlots; ++slot) {
+    ReplaySummary& s = ReplaySummaries[slot];
+    s.valid = 1;
+    s.difficulty = static_cast<uint8_t>(slot % 4);
+    for (int k = 0; k < 6; ++k) s.name[k] = static_cast<uint8_t>((slot + 5 * k) % 40);
+    s.score = 1234567u + 1000u * slot;
+    s.maxChain = 250u + slot;
+    for (int k = 0; k < 3; ++k) s.formation[k] = static_cast<uint8_t>((slot + 7 * k) % 24);
+    for (int n = 0; n < 6; ++n) {
+      s.stageComplete[n] = 1;
+      s.stageScore[n] = 200000 + n;
+      s.stageMaxChain[n] = 40u + n;
+    }
+  }
+}
+
+void ReleaseReplayToTitle() {
+  ReplayChoice = kReplayToTitle;
+  ReleaseReplaySelect();
+}
+
+const Screen kReplayList{kScreenReplaySelect, InitReplaySelect, ReleaseReplayToTitle,
+                         UpdateReplaySelect, [] {
+                           FillSummaries();
+                           ReplayMenuLevel = kReplaySlotList;
+                           for (int32_t& a : ReplayRowAlpha) a = 255;
+                         }};
+const Screen kReplayStages{kScreenReplaySelect, InitReplaySelect, ReleaseReplayToTitle,
+                           UpdateReplaySelect, [] {
+                             FillSummaries();
+                             ReplayMenuLevel = kReplayStageList;
+                             ReplayChosenSlot = 12;
+                           }};
+
 void InitStep(benchmark::State& state, const Screen& s) {
   StartOnce();
   for (auto _ : state) {
@@ -103,12 +161,46 @@ void SteadyFrame(benchmark::State& state, const Screen& s, bool refused) {
   FadeMode = 0;
 }
 
+// ScanReplaySlots over 30 valid slot files, in a folder of the benchmark's own.
+void ReplayScan(benchmark::State& state) {
+  StartOnce();
+  char pattern[] = "/tmp/halvorinth-replays-XXXXXX";
+  if (!mkdtemp(pattern)) std::abort();
+  const std::string folder = pattern;
+  std::filesystem::create_directory(folder + "/replay");
+  auto record = std::make_unique<ReplayRecord>();
+  std::memset(record.get(), 0, sizeof(ReplayRecord));
+  for (ReplayStageBlock& b : record->stages) b.complete = 1;
+  const std::string back = std::filesystem::current_path().string();
+  if (chdir(folder.c_str()) != 0) std::abort();
+  for (uint32_t slot = 0; slot < kReplaySlots; ++slot)
+    if (!WriteScrambledFile(ReplaySlotFileName(slot).text, record.get(), sizeof(ReplayRecord)))
+      std::abort();
+  for (auto _ : state) ScanReplaySlots();
+  for (const ReplaySummary& s : ReplaySummaries)
+    if (!s.valid) state.SkipWithError("a slot did not list");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kReplaySlots *
+                          static_cast<int64_t>(4 + sizeof(ReplayRecord)));
+  if (chdir(back.c_str()) != 0) std::abort();
+  std::filesystem::remove_all(folder);
+}
+
 BENCHMARK_CAPTURE(InitStep, logo, kLogo)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteadyFrame, logo, kLogo, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteadyFrame, logo_scene_refused, kLogo, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(InitStep, title, kTitle)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteadyFrame, title, kTitle, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteadyFrame, title_scene_refused, kTitle, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InitStep, ranking, kRanking)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, ranking, kRanking, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, ranking_scene_refused, kRanking, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InitStep, replay_select, kReplayList)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, replay_list, kReplayList, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, replay_list_scene_refused, kReplayList, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SteadyFrame, replay_stages, kReplayStages, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplayScan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,9 @@ constexpr int kRankingTables = 4;
 constexpr int kRankingSlots = 10;
 constexpr int kRankingEntries = kRankingTables * kRankingSlots;
 constexpr uint32_t kRankingSize = 680;
+// Slots 0-4 are shown; slot 5 is where a new run is written before the sort.
+constexpr int kRankingShownSlots = 5;
+constexpr int kRankingEntrySlot = 5;
 
 // Entry e = 10 * table + slot, slot 0 best. Four parallel arrays, little-endian.
 struct RankingRecord {
@@ -24,6 +27,14 @@ extern RankingRecord RankingData;
 // max chain 100 - 10 i, formation 0, 1, 2.
 void SetDefaultRanking();
 // Reads "ranking.dat" from the program's folder; when that fails, the defaults. Never writes.
+// A file that is there but cannot be used is kept aside as "ranking.dat.bad" and named on
+// stderr first, so that the save after the next run does not lose it silently.
 void LoadRanking();
 // The same from a given path (LoadRanking uses "ranking.dat").
 void LoadRankingFile(const char* path);
+// Writes the whole block to "ranking.dat" (a ZSD file of 688 bytes): 1 when written.
+uint32_t SaveRanking();
+uint32_t SaveRankingFile(const char* path);
+// Orders each table by score, best first, as signed values: ten passes of neighbour exchanges
+// of whole entries; equal scores keep their order and the tables never mix.
+void SortRanking();

@@ -16,8 +16,17 @@ constexpr uint32_t kFieldWord[10] = {kButtonUp,   kButtonDown,      kButtonLeft,
                                      kButtonShot, kButtonFormation, kButtonPart2, kButtonPart3,
                                      kButtonBomb, kButtonSlow};
 
-// The slot scan reads into a record of its own: the one in play stays as it is.
+// The slot scan and the playback read read into a record of their own: the one in play stays
+// as it is until a file has passed.
 ReplayRecord g_scanned;
+
+constexpr uint8_t kLastDifficulty = 3;
+constexpr uint8_t kLastGameMode = 1;
+constexpr uint8_t kLastControlType = 1;
+constexpr uint8_t kLastPlayablePart = 23;
+constexpr uint8_t kLastNameCell = 39;
+constexpr uint8_t kMostStartLives = 10;
+constexpr uint8_t kMostStartOptions = 10;
 
 }  // namespace
 
@@ -29,6 +38,32 @@ uint32_t PackInputWord(const uint32_t buttons[10]) {
 
 void UnpackInputWord(uint32_t word, uint32_t buttons[10]) {
   for (uint32_t f = 0; f < 10; ++f) buttons[kFieldWord[f]] = (word >> (2 * f)) & 3u;
+}
+
+ReplaySlotName ReplaySlotFileName(uint32_t slot) {
+  ReplaySlotName name;
+  std::snprintf(name.text, sizeof(name.text),
+                slot < 10 ? "replay\\kvrpy_0%d.rpy" : "replay\\kvrpy_%d.rpy",
+                static_cast<int>(slot));
+  return name;
+}
+
+const char* ReplayHeaderFault(const ReplayRecord& record) {
+  if (record.difficulty > kLastDifficulty) return "difficulty above 3";
+  if (record.gameMode > kLastGameMode) return "game mode above 1";
+  if (record.controlType > kLastControlType) return "control type above 1";
+  for (uint8_t part : record.formation)
+    if (part > kLastPlayablePart) return "formation part above 23";
+  for (uint8_t cell : record.name)
+    if (cell > kLastNameCell) return "name cell above 39";
+  return nullptr;
+}
+
+const char* ReplayStageFault(const ReplayStageBlock& block) {
+  if (block.complete != 1) return "stage not recorded to its end";
+  if (block.lives > kMostStartLives) return "lives above 10";
+  if (block.options > kMostStartOptions) return "options above 10";
+  return nullptr;
 }
 
 void ResetReplayRecord() {
@@ -50,12 +85,10 @@ void ResetReplayRecord() {
 
 void ScanReplaySlots() {
   for (uint32_t slot = 0; slot < kReplaySlots; ++slot) {
-    char path[32];
-    std::snprintf(path, sizeof(path), slot < 10 ? "replay\\kvrpy_0%u.rpy" : "replay\\kvrpy_%u.rpy",
-                  slot);
     ReplaySummary& s = ReplaySummaries[slot];
     std::memset(&s, 0, sizeof(s));
-    if (!ReadScrambledFile(path, &g_scanned, sizeof(g_scanned))) {
+    if (!ReadScrambledFile(ReplaySlotFileName(slot).text, &g_scanned, sizeof(g_scanned)) ||
+        ReplayHeaderFault(g_scanned)) {
       std::memset(s.name, kReplayBlankNameCell, sizeof(s.name));
       continue;
     }
@@ -73,4 +106,12 @@ void ScanReplaySlots() {
       s.stageMaxChain[n] = block.maxChain;
     }
   }
+}
+
+uint32_t ReadReplayForPlayback(uint32_t slot, uint32_t stage) {
+  if (slot >= kReplaySlots || stage < 1 || stage > 6) return 0;
+  if (!ReadScrambledFile(ReplaySlotFileName(slot).text, &g_scanned, sizeof(g_scanned))) return 0;
+  if (ReplayHeaderFault(g_scanned) || ReplayStageFault(g_scanned.stages[stage - 1])) return 0;
+  std::memcpy(&ReplayData, &g_scanned, sizeof(ReplayData));
+  return 1;
 }

@@ -75,8 +75,28 @@ extern ReplaySummary ReplaySummaries[kReplaySlots];
 uint32_t PackInputWord(const uint32_t buttons[10]);
 void UnpackInputWord(uint32_t word, uint32_t buttons[10]);
 
+// The file of slot 0-29, relative to the program's folder: "replay\\kvrpy_00.rpy" to
+// "replay\\kvrpy_29.rpy". Every reader and writer of the slots names them through it.
+struct ReplaySlotName {
+  char text[32];
+};
+ReplaySlotName ReplaySlotFileName(uint32_t slot);
+
+// What a replay may hold before it is listed or played back: the header's difficulty 0-3,
+// game mode and control type 0-1, formation parts with a row in the formation table (0-23)
+// and name cells of the grid (0-39); a stage to play back recorded to its end (complete 1) and
+// started with at most 10 lives and 10 options. Null when usable, else what is wrong.
+// Block bytes 1-3 carry run settings of stage play and are not judged here.
+const char* ReplayHeaderFault(const ReplayRecord& record);
+const char* ReplayStageFault(const ReplayStageBlock& block);
+
 // Clears ReplayData for a new run: the header but its name, and in each block all but the
 // lives, options and extend count (and the padding).
 void ResetReplayRecord();
-// Reads the 30 slot files ("replay\\kvrpy_NN.rpy", NN = 00-29) into ReplaySummaries.
+// Reads the 30 slot files into ReplaySummaries; a file that cannot be read, or whose header is
+// out of range, lists as an empty slot.
 void ScanReplaySlots();
+// Reads slot `slot` for the playback of stage `stage` (1-6) into ReplayData: 1 when the file
+// was read and its header and that stage's block are usable. The file is read into a record of
+// its own first, so on 0 ReplayData is as it was.
+uint32_t ReadReplayForPlayback(uint32_t slot, uint32_t stage);

@@ -36,16 +36,6 @@ uint32_t WriteScrambledFile(const char* path, const void* record, uint32_t lengt
   return 0;
 }
 
-void ReportDataFallback(const char* path) {
-  FILE* f = PlatformFopen(path, "rb");
-  const int error = errno;
-  if (f) std::fclose(f);
-  std::fprintf(stderr, "data: %s %s; using the built-in defaults\n", path,
-               f ? "is damaged (wrong length)"
-                 : (std::string("cannot be read: ") + std::strerror(error)).c_str());
-  std::fflush(stderr);
-}
-
 RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32_t length) {
   RecordReadResult result{RecordRead::kUnreadable, 0, EINVAL};
   if (!path || (!destination && length)) return result;
@@ -102,6 +92,9 @@ void ReportRefusedDataFile(const char* path, const RecordReadResult& read, uint3
       break;
     case RecordRead::kCutShort:
       std::snprintf(reason, sizeof reason, "it ends before its %u-byte record does", length);
+      break;
+    case RecordRead::kWrongMagic:
+      std::snprintf(reason, sizeof reason, "it does not begin with the magic \"ZSD\"");
       break;
   }
   const std::string copy = std::string(path) + ".bad";

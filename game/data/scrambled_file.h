@@ -23,6 +23,7 @@ enum class RecordRead : uint8_t {
   kMissing,      // there is no such file
   kUnreadable,   // the file exists but cannot be opened (`error` says why)
   kWrongLength,  // its length word is not the record's (`lengthWord`)
+  kWrongMagic,   // a container with a magic (ZSD) whose first four bytes are not it
   kCutShort,     // it ends inside the length word or the record
 };
 struct RecordReadResult {
@@ -39,9 +40,6 @@ RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32
 // one stderr line names the file, the reason, and the copy (or that it could not be made).
 void ReportRefusedDataFile(const char* path, const RecordReadResult& read, uint32_t length);
 
-// Writes one line on stderr saying why the data file at `path` was not used (it cannot be
-// opened, or is damaged) and that the defaults stand in for it.
-void ReportDataFallback(const char* path);
 // The byte transform on its own, for buffers already in memory. `length` is the record's L.
 void ScrambleRecord(const uint8_t* plain, uint8_t* stored, uint32_t length);
 void UnscrambleRecord(const uint8_t* stored, uint8_t* plain, uint32_t length);

@@ -50,6 +50,7 @@ void ReadAndCheck(const char* name, const std::vector<uint8_t>& file, void* dest
 }
 
 ReplayRecord g_replay;
+ReplayRecord g_before;
 uint8_t g_stage[kStageFileBytes];
 
 }  // namespace
@@ -90,9 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mkdir("replay", 0700);
       fuzz::WriteFile("replay/kvrpy_00.rpy", file.data(), file.size());
       ScanReplaySlots();
-      Check(ReplaySummaries[0].valid ==
-            (file.size() >= 4 + sizeof(ReplayRecord) &&
-             ReadScrambledFile("replay\\kvrpy_00.rpy", &g_replay, sizeof(ReplayRecord)) == 1));
+      const bool read =
+          file.size() >= 4 + sizeof(ReplayRecord) &&
+          ReadScrambledFile("replay\\kvrpy_00.rpy", &g_replay, sizeof(ReplayRecord)) == 1;
+      Check(ReplaySummaries[0].valid == (read && ReplayHeaderFault(g_replay) == nullptr));
+      // The playback read copies a file only when its header and the stage pass.
+      const uint32_t stage = 1 + static_cast<uint32_t>(size % 6);
+      std::memcpy(&g_before, &ReplayData, sizeof(ReplayRecord));
+      const bool played = ReadReplayForPlayback(0, stage) == 1;
+      Check(played == (read && ReplayHeaderFault(g_replay) == nullptr &&
+                       ReplayStageFault(g_replay.stages[stage - 1]) == nullptr));
+      Check(std::memcmp(&ReplayData, played ? &g_replay : &g_before, sizeof(ReplayRecord)) == 0);
       ReadAndCheck("replay\\kvrpy_00.rpy", file, &ReplayData, sizeof(ReplayRecord));
       break;
     }

@@ -24,7 +24,6 @@ struct Screen {
 // clang-format off
 const Screen kScreens[] = {
     {4, "UpdateFormSelect"},    {5, "UpdateStartSettings"},
-    {7, "UpdateRankingView"},   {8, "UpdateReplaySelect"},
     {9, "UpdateUnlockShop"},    {11, "UpdateResult"},
     {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
     {15, "UpdateOpeningMovie"},
@@ -41,6 +40,7 @@ int DriverCalls() {
 
 class GameMainTest : public GameProgramTest {
  protected:
+  GameMainTest() : GameProgramTest(ProgramFolder::kEmpty) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(GameProgramTest::SetUp());
     vorn_trace::Start();
@@ -68,8 +68,8 @@ TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
   EXPECT_EQ(VornApp::IsWindowFrame(), 1u);
 }
 
-// Stage play (10), the logo (3) and the title menu (6) have their own tests; the others are the
-// front end's placeholders.
+// Stage play (10), the logo (3), the title menu (6), the ranking view (7) and replay select (8)
+// have their own tests; the others are the front end's placeholders.
 TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
   for (const Screen& s : kScreens) {
     vorn_trace::Start();
@@ -96,8 +96,8 @@ TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
     uint8_t gameMode;
     uint32_t to;
   } table[] = {
-      {4, 0, 15}, {4, 1, 10},  {5, 0, 10},  {7, 0, 6},   {8, 0, 6},   {9, 0, 6},
-      {11, 0, 7}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
+      {4, 0, 15},  {4, 1, 10},  {5, 0, 10},  {9, 0, 6},   {11, 0, 7},
+      {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
   };
   for (const Transition& t : table) {
     vorn_trace::Start();

@@ -197,18 +197,15 @@ void CheckRanking(const std::string& folder, Problems* problems) {
 
 void CheckReplay(const std::string& folder, uint32_t slot, ReplayRecord* record,
                  Problems* problems) {
-  const std::string name = ReplaySlotFile(slot);
+  const std::string name = ReplaySlotFileName(slot).text;
   const std::string what = name + ": ";
   if (!ReadScrambledFile(JoinPath(folder, name).c_str(), record, sizeof(ReplayRecord))) {
     problems->push_back(what + "not a replay record of " + std::to_string(sizeof(ReplayRecord)) +
                         " bytes");
     return;
   }
-  if (record->difficulty > 3 || record->controlType > 1 || record->gameMode > 1)
-    problems->push_back(what + "header values out of range");
-  if (!NameOk(record->name)) problems->push_back(what + "name cell out of range");
-  if (!FormationOk(record->formation, kPlayableParts))
-    problems->push_back(what + "unknown formation part");
+  // The game lists a replay whose header it refuses as an empty slot.
+  if (const char* fault = ReplayHeaderFault(*record)) problems->push_back(what + fault);
   bool any = false;
   for (uint32_t n = 0; n < 6; ++n) {
     const ReplayStageBlock& block = record->stages[n];
@@ -216,6 +213,7 @@ void CheckReplay(const std::string& folder, uint32_t slot, ReplayRecord* record,
     if (block.complete > 1) problems->push_back(stage + "unknown complete flag");
     if (block.complete == 1) {
       any = true;
+      if (const char* fault = ReplayStageFault(block)) problems->push_back(stage + fault);
       if (block.endScore < block.startScore) problems->push_back(stage + "score goes down");
     }
     for (uint32_t word : block.input) {
@@ -313,12 +311,6 @@ bool SavedReplay(uint32_t slot, ReplayRecord* record) {
   return false;
 }
 
-std::string ReplaySlotFile(uint32_t slot) {
-  char name[32];
-  std::snprintf(name, sizeof name, "replay\\kvrpy_%02u.rpy", slot);
-  return name;
-}
-
 bool WriteSaveFiles(const std::string& folder, std::string* error) {
   auto failed = [&](const std::string& name) {
     *error = "cannot write " + JoinPath(folder, name);
@@ -343,7 +335,7 @@ bool WriteSaveFiles(const std::string& folder, std::string* error) {
   auto record = std::make_unique<ReplayRecord>();
   for (uint32_t slot : kSavedReplaySlots) {
     SavedReplay(slot, record.get());
-    const std::string name = ReplaySlotFile(slot);
+    const std::string name = ReplaySlotFileName(slot).text;
     if (!WriteScrambledFile(JoinPath(folder, name).c_str(), record.get(), sizeof(ReplayRecord)))
       return failed(name);
   }
@@ -366,7 +358,7 @@ void CheckSaveFiles(const std::string& folder, bool required, Problems* problems
 
   std::unique_ptr<ReplayRecord> record;
   for (uint32_t slot = 0; slot < kReplaySlots; ++slot) {
-    const std::string name = ReplaySlotFile(slot);
+    const std::string name = ReplaySlotFileName(slot).text;
     if (FileExists(JoinPath(folder, name))) {
       if (!record) record = std::make_unique<ReplayRecord>();
       CheckReplay(folder, slot, record.get(), problems);

@@ -27,9 +27,6 @@ RankingRecord SavedRanking();
 // slot that is not written.
 bool SavedReplay(uint32_t slot, ReplayRecord* record);
 
-// "replay\\kvrpy_NN.rpy", the game's name of slot 0-29.
-std::string ReplaySlotFile(uint32_t slot);
-
 // Writes every save file into folder (which must exist), creating its "replay" folder.
 bool WriteSaveFiles(const std::string& folder, std::string* error);
 

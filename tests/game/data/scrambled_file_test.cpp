@@ -100,25 +100,6 @@ TEST(ScrambledFile, FailedWriteLeavesTheOldFile) {
             "save: cannot write no_such_folder\\system.dat: No such file or directory\n");
 }
 
-TEST(ScrambledFile, AFallBackToTheDefaultsSaysWhy) {
-  DataDir dir;
-  struct Case {
-    std::string file;  // empty: no file at all
-    std::string line;
-  } cases[] = {
-      {"",
-       "data: system.dat cannot be read: No such file or directory; using the built-in defaults\n"},
-      {LengthWord(47) + std::string(47, 'x'),
-       "data: system.dat is damaged (wrong length); using the built-in defaults\n"},
-  };
-  for (const Case& c : cases) {
-    if (!c.file.empty()) dir.Write("system.dat", c.file);
-    ::testing::internal::CaptureStderr();
-    ReportDataFallback("system.dat");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
-  }
-}
-
 TEST(ScrambledFile, EngineStylePathsReachSubfolders) {
   // The replay slots live in "replay\\" beside the program.
   DataDir dir;

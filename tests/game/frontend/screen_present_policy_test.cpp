@@ -6,6 +6,8 @@
 
 #include "game/core/run_state.h"
 #include "game/frontend/logo.h"
+#include "game/frontend/ranking_view.h"
+#include "game/frontend/replay_select.h"
 #include "game/frontend/screen_frame.h"
 #include "game/frontend/title.h"
 #include "game/harness/screen_fixture.h"
@@ -16,6 +18,7 @@ namespace {
 
 class ScreenPresentPolicy : public ScreenFixture {
  public:
+  using ScreenFixture::EnterScreen;
   using ScreenFixture::Step;
   using ScreenFixture::Tap;
   void Frames(int n) {
@@ -27,6 +30,11 @@ class ScreenPresentPolicy : public ScreenFixture {
 void ReleaseTitleQuietly() {
   TitleChoice = kTitleToFormSelect;
   ReleaseTitle();
+}
+
+void ReleaseReplaySelectToTitle() {
+  ReplayChoice = kReplayToTitle;
+  ReleaseReplaySelect();
 }
 
 struct PolicyRow {
@@ -87,6 +95,35 @@ TEST_F(ScreenPresentPolicy, RefusedScenesPresentOrNotByScreenAndPage) {
          EXPECT_EQ(TitleMenuLevel, kMenuLeaving);
        },
        ReleaseTitleQuietly, true},
+      {"ranking view", kScreenRankingView, [](ScreenPresentPolicy&) {}, ReleaseRankingView, true},
+      {"ranking view, leaving", kScreenRankingView,
+       [](ScreenPresentPolicy& f) {
+         f.Frames(51);
+         f.Tap('X');
+         f.Frames(1);
+         EXPECT_EQ(RankingMenuLevel, kMenuLeaving);
+       },
+       ReleaseRankingView, true},
+      {"replay select, slot list", kScreenReplaySelect, [](ScreenPresentPolicy&) {},
+       ReleaseReplaySelectToTitle, true},
+      {"replay select, stage list", kScreenReplaySelect,
+       [](ScreenPresentPolicy& f) {
+         // The list opens on the stage page after a playback.
+         ReleaseReplaySelectToTitle();
+         RunState.stageChain = 2;
+         f.EnterScreen(kScreenReplaySelect);
+         f.Frames(1);
+         EXPECT_EQ(ReplayMenuLevel, kReplayStageList);
+       },
+       ReleaseReplaySelectToTitle, true},
+      {"replay select, leaving by cancel", kScreenReplaySelect,
+       [](ScreenPresentPolicy& f) {
+         f.Frames(51);
+         f.Tap('X');
+         f.Frames(1);
+         EXPECT_EQ(ReplayMenuLevel, kMenuLeavingByCancel);
+       },
+       ReleaseReplaySelectToTitle, true},
   };
   for (const PolicyRow& row : rows) {
     SCOPED_TRACE(row.name);

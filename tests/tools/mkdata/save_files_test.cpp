@@ -216,7 +216,7 @@ TEST_F(MkdataSaves, TheCheckNamesWhatIsWrongInASaveFile) {
       auto record = std::make_unique<ReplayRecord>();
       mkdata::SavedReplay(slot, record.get());
       change(record.get());
-      Overwrite(folder, mkdata::ReplaySlotFile(slot).c_str(), *record);
+      Overwrite(folder, ReplaySlotFileName(slot).text, *record);
     };
   };
   auto ranking = [](const std::function<void(RankingRecord*)>& change) {
@@ -279,7 +279,10 @@ TEST_F(MkdataSaves, TheCheckNamesWhatIsWrongInASaveFile) {
        replay(12, [](ReplayRecord* r) { r->stages[2].input[7] |= 1u << 20; }),
        "replay\\kvrpy_12.rpy: stage 3: an input word uses bits above 19"},
       {"replay of an unknown part", replay(0, [](ReplayRecord* r) { r->formation[1] = 24; }),
-       "replay\\kvrpy_00.rpy: unknown formation part"},
+       "replay\\kvrpy_00.rpy: formation part above 23"},
+      {"replay that starts a stage with 11 lives",
+       replay(12, [](ReplayRecord* r) { r->stages[2].lives = 11; }),
+       "replay\\kvrpy_12.rpy: stage 3: lives above 10"},
       {"replay with nothing to play",
        replay(0,
               [](ReplayRecord* r) {
