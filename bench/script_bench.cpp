@@ -1,7 +1,8 @@
 // Cost of the enemy scripts: one runner call for each variant at the first t at which it emits
 // (pools emptied before each call), and the worst frame of stage 1's scripts: 300 enemies
 // firing the 120-bullet ring of script 5 on difficulty 3, into an empty and into a full bullet
-// pool, against the 16 ms frame.
+// pool, against the 16 ms frame; and the two largest volleys of scripts 22-42 (22 and 36 on
+// difficulty 3) into an empty and a full bullet pool.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -60,25 +61,33 @@ void PlaceScene(int t) {
 }
 
 int emitted = 0;
+int bulletsEmitted = 0;
+int enemiesEmitted = 0;
 void CountBullet(int16_t, int16_t, int16_t, float, float, float, float, float, float, float, float,
                  float, float, float, float, int16_t) {
   ++emitted;
+  ++bulletsEmitted;
 }
 int32_t CountEnemy(int32_t, float, float, float, float, int32_t slot) {
   ++emitted;
+  ++enemiesEmitted;
   return slot < 0 ? 10 : slot;
 }
 void CountEffect(int32_t, float, float, float, int32_t) { ++emitted; }
 void CountSound(int32_t) { ++emitted; }
 
 // The first t in 1..600 at which the variant asks for anything, or 0.
-int FirstEmittingT(int16_t base, int difficulty) {
+void UseCountingDoor() {
   ScriptCallOuts counting = kRealScriptCallOuts;
   counting.fireBullet = CountBullet;
   counting.spawnEnemy = CountEnemy;
   counting.spawnEffect = CountEffect;
   counting.playSe = CountSound;
   ScriptDoor = counting;
+}
+
+int FirstEmittingT(int16_t base, int difficulty) {
+  UseCountingDoor();
   RunState.difficulty = static_cast<uint8_t>(difficulty);
   int found = 0;
   for (int t = 1; t <= 600 && found == 0; ++t) {
@@ -130,6 +139,41 @@ void WorstFrame(benchmark::State& state) {
   state.counters["frame_budget_ms"] = 16;
 }
 BENCHMARK(WorstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One volley of a variant at t (a firing frame); state.range(0): 1 starts it with every bullet
+// slot live (each new bullet overwrites slot 0), 0 with none.
+void Volley(benchmark::State& state, int16_t base, int difficulty, int t) {
+  const bool full = state.range(0) != 0;
+  RunState.difficulty = static_cast<uint8_t>(difficulty);
+  SeedRandom(1);
+  UseCountingDoor();
+  bulletsEmitted = enemiesEmitted = 0;
+  PlaceScene(t);
+  RunEnemyScript(kSlot, base, 0);
+  ScriptDoor = kRealScriptCallOuts;
+  for (auto _ : state) {
+    PlaceScene(t);
+    if (full)
+      for (EnemyBullet& b : EnemyBullets) b.active = 1;
+    const double start = Now();
+    RunEnemyScript(kSlot, base, 0);
+    const double stop = Now();
+    state.SetIterationTime(stop - start);
+  }
+  state.counters["t"] = t;
+  state.counters["enemies"] = enemiesEmitted;
+  state.counters["bullets"] = bulletsEmitted;
+}
+BENCHMARK_CAPTURE(Volley, 3022, 22, 3, 10)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Volley, 3036, 36, 3, 40)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,10 +4,11 @@
 
 extern const ScriptRange kScripts001To021;
 extern const ScriptRange kScripts022To042;
+extern const ScriptRange kScripts043To100;
 
 namespace {
 
-const ScriptRange* const kRanges[] = {&kScripts001To021, &kScripts022To042};
+const ScriptRange* const kRanges[] = {&kScripts001To021, &kScripts022To042, &kScripts043To100};
 
 }  // namespace
 

@@ -1,15 +1,18 @@
-// The registry: which variants of ids 1-42 have rules, that ids outside the four ranges have
+// The registry: which variants of ids 1-100 have rules, that ids outside the four ranges have
 // none, and that the variants written as another variant's rules record exactly what it does.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
+#include <utility>
 
+#include "census_kit.h"
 #include "game/harness/script_recorder.h"
 #include "game/scripts/script_context.h"
 
 namespace {
 
-using script_test::Call;
+using script_census::SameRecording;
 using script_test::Context;
 using script_test::Record;
 using script_test::Recording;
@@ -22,10 +25,26 @@ struct RangeRules {
   int counts[kScriptDifficulties];
 };
 
+// Every variant of the listed base ids.
+std::set<int> AllVariantsOf(std::initializer_list<std::pair<int, int>> baseRanges) {
+  std::set<int> variants;
+  for (const auto& [first, last] : baseRanges)
+    for (int id = first; id <= last; ++id)
+      for (int d = 0; d < kScriptDifficulties; ++d) variants.insert(id + 1000 * d);
+  return variants;
+}
+
+std::set<int> Without43To100() {
+  std::set<int> without = AllVariantsOf({{66, 66}, {70, 100}});
+  without.insert({3059, 3060});
+  return without;
+}
+
 TEST(ScriptRegistry, VariantsWithRulesPerRange) {
   const RangeRules ranges[] = {
       {1, 21, {3011, 3013, 3014, 3017}, {21, 21, 21, 17}},
       {22, 42, {29, 3024, 3025}, {20, 21, 21, 19}},
+      {43, 100, Without43To100(), {26, 26, 26, 24}},
   };
   for (const RangeRules& range : ranges) {
     int counts[kScriptDifficulties] = {};
@@ -41,36 +60,52 @@ TEST(ScriptRegistry, VariantsWithRulesPerRange) {
   }
 }
 
+// Ids 22-100 as a whole: 183 variants with rules.
+TEST(ScriptRegistry, Ids22To100Hold183Variants) {
+  const int expected[kScriptDifficulties] = {46, 47, 47, 43};
+  int total = 0;
+  for (int d = 0; d < kScriptDifficulties; ++d) {
+    int count = 0;
+    for (int id = 22; id <= 100; ++id) count += VariantHasRules(id + 1000 * d);
+    EXPECT_EQ(count, expected[d]) << "d" << d;
+    total += count;
+  }
+  EXPECT_EQ(total, 183);
+}
+
+// 66 and 70-100 (and 59, 60 on d3) record nothing on any difficulty, at any t or as a death
+// call, through the runner as a stage calls it.
+TEST(ScriptRegistry, IdsWithoutRulesRecordNothing) {
+  for (int variant : Without43To100())
+    for (int mode : {0, 1})
+      for (int t : {0, 1, 15, 17, 40, 57, 60, 120, 600}) {
+        Context c;
+        c.t = t;
+        c.difficulty = variant / 1000;
+        const Recording r = Record(c, static_cast<int16_t>(variant % 1000), mode);
+        EXPECT_TRUE(r.calls.empty() && r.draws == 0) << variant << " t " << t << " mode " << mode;
+      }
+}
+
 TEST(ScriptRegistry, IdsOutsideTheFourRangesHaveNoRules) {
   for (int id : {0, -1, -1001, 232, 999, 1000, 1232, 2000, 2232, 3000, 3232, 4001, 32767, -32768})
     EXPECT_FALSE(VariantHasRules(id)) << id;
-}
-
-bool SameCall(const Call& a, const Call& b) {
-  return a.kind == b.kind && a.rule == b.rule && a.drawsBefore == b.drawsBefore &&
-         a.owner == b.owner && a.bulletKind == b.bulletKind && a.life == b.life && a.ox == b.ox &&
-         a.oy == b.oy && a.dr == b.dr && a.angleC == b.angleC && a.spin == b.spin &&
-         a.timer == b.timer && a.enemyKind == b.enemyKind && a.ex == b.ex && a.ey == b.ey &&
-         a.theta == b.theta && a.mu == b.mu && a.returnedSlot == b.returnedSlot &&
-         a.effectKind == b.effectKind && a.fx == b.fx && a.se == b.se;
-}
-
-bool SameRecording(const Recording& a, const Recording& b) {
-  if (a.draws != b.draws || a.calls.size() != b.calls.size()) return false;
-  for (size_t i = 0; i < a.calls.size(); ++i)
-    if (!SameCall(a.calls[i], b.calls[i])) return false;
-  return true;
 }
 
 TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
   struct Alias {
     int variant, source;
   };
-  const Alias aliases[] = {{3007, 2007}, {1011, 11}, {1013, 13},   {2013, 13},   {1018, 18},
-                           {1019, 19},   {1020, 20}, {2020, 20},   {3020, 20},   {1021, 21},
-                           {2021, 21},   {3021, 21}, {1026, 26},   {2026, 26},   {3026, 26},
-                           {1027, 27},   {1028, 28}, {3028, 2028}, {2034, 1034}, {1037, 37},
-                           {2037, 37},   {1042, 42}, {3042, 2042}};
+  const Alias aliases[] = {
+      {3007, 2007}, {1011, 11},   {1013, 13}, {2013, 13},   {1018, 18},   {1019, 19}, {1020, 20},
+      {2020, 20},   {3020, 20},   {1021, 21}, {2021, 21},   {3021, 21},   {1026, 26}, {2026, 26},
+      {3026, 26},   {1027, 27},   {1028, 28}, {3028, 2028}, {2034, 1034}, {1037, 37}, {2037, 37},
+      {1042, 42},   {3042, 2042},
+
+      {3046, 2046}, {2047, 1047}, {1048, 48}, {3048, 2048}, {1050, 50},   {2050, 50}, {3050, 50},
+      {1051, 51},   {3051, 2051}, {1052, 52}, {2052, 52},   {3052, 52},   {1053, 53}, {3053, 2053},
+      {1058, 58},   {3058, 2058}, {1059, 59}, {1060, 60},   {1061, 61},   {2061, 61}, {3061, 61},
+      {1064, 64},   {3064, 2064}, {1067, 67}, {1068, 68},   {3068, 2068}};
   for (const Alias& a : aliases) {
     EXPECT_EQ(FindScriptBody(a.variant), FindScriptBody(a.source)) << a.variant;
     for (int mode : {0, 1})
