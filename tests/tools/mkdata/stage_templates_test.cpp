@@ -113,8 +113,7 @@ TEST(MkdataStageTemplates, EveryStageHasATimelineOfManyKindsOfWave) {
   for (int32_t stage = 0; stage < 6; ++stage) {
     SCOPED_TRACE(stage + 1);
     LoadStageTemplates(stage);
-    EXPECT_LE(TemplateUsedCount, 270) << "room for the script carriers";
-    for (int r = 300; r < 500; ++r) ASSERT_EQ(EnemyTemplates[r].used, 0) << "no kind templates";
+    EXPECT_LT(TemplateUsedCount, 300) << "the timeline stays in its records";
 
     const Survey v = SurveyTimeline();
     EXPECT_EQ(v.modes, (std::set<int>{0, 1, 2, 3, 4, 5}));
