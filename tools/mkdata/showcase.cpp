@@ -6,6 +6,7 @@ namespace {
 // Every range's carriers; a range that lands adds its line.
 const std::vector<ShowcaseCarrier>* const kRanges[] = {
     &kShowcase001To021,
+    &kShowcase022To042,
 };
 
 }  // namespace

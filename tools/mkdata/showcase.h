@@ -15,8 +15,9 @@ struct ShowcaseCarrier {
   ScriptCarrier carrier;
 };
 
-// The carriers of one script range, in id order.
+// The carriers of each script range, in id order.
 extern const std::vector<ShowcaseCarrier> kShowcase001To021;
+extern const std::vector<ShowcaseCarrier> kShowcase022To042;
 
 // The carriers of stage `stage` (0-5), range after range, each in id order.
 std::vector<ScriptCarrier> ShowcaseCarriers(int stage);

@@ -40,7 +40,25 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {54, 54, 2.4f, 270.0f,  30, 120,  6},  // the fan of 14, turning back
         {55, 55, 1.2f,  90.0f, 200,   0,  4},  // a drifting mine (21)
     },
-    {}, {}, {}, {}, {},
+    {   // stage 2
+        {58, 58, 2.0f,  90.0f, 120,   0,  8},  // the rings of 22
+        {59, 59, 2.5f,  90.0f, 140,   0,  8},  // the columns of 24
+        {60, 60, 1.5f,  90.0f, 200,   0,  6},  // dropped on every call (26)
+    },
+    {   // stage 3
+        {61, 61, 1.8f,  90.0f, 300,   0, 20},  // the rows above the field (27)
+        {62, 62, 3.0f,  90.0f, 160,   0, 10},  // the stream of 30
+    },
+    {   // stage 4
+        {20, 20, 2.5f,  90.0f,  40, 100,  4},  // darts between the bursts of 31
+        {53, 53, 1.5f, 270.0f,  80, 100, 16},  // released behind (33)
+    },
+    {   // stage 5
+        {18, 18, 2.0f,  90.0f, 200,   0, 40},  // the heavy escorts of 35
+    },
+    {   // stage 6
+        {78, 78, 1.0f,  90.0f, 150,   0,  4},  // the rings of 41
+    },
 };
 // clang-format on
 

@@ -14,6 +14,7 @@ int loadedStage = 0;
 const std::vector<IdRange>& CarriedRanges() {
   static const std::vector<IdRange> ranges = {
       {1, 21},
+      {22, 42},
   };
   return ranges;
 }

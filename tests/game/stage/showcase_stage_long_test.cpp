@@ -1,6 +1,7 @@
 // A whole stage of the demo data played by a bot (shot held, weaving, hits off) on each
-// difficulty, with the screen's rasterizing switched off: it runs to the boss warning, and every
-// carried script of the stage whose variant has rules emits on the way.
+// difficulty, with the screen's rasterizing switched off: it runs to the boss warning (stage 5
+// to the end of its timeline), and every carried script of the stage whose variant has rules
+// emits on the way.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,6 +83,13 @@ std::set<int> CarriedIds(int stage) {
   return ids;
 }
 
+// The boss warning; stage 5, whose boss fights come later, runs on in its timeline after the
+// last record, so there the field clear of the timeline's enemies.
+bool TimelineOver(int stage) {
+  if (stage != 5) return StagePhase == kPhaseWarning;
+  return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
+}
+
 class ShowcaseStageTest : public StageFixture, public ::testing::WithParamInterface<Play> {
  protected:
   void SetUp() override {
@@ -97,7 +105,7 @@ class ShowcaseStageTest : public StageFixture, public ::testing::WithParamInterf
   }
 };
 
-TEST_P(ShowcaseStageTest, ABotPlaysToTheBossWarningAndEveryCarriedScriptEmits) {
+TEST_P(ShowcaseStageTest, ABotPlaysTheTimelineThroughAndEveryCarriedScriptEmits) {
   const Play play = GetParam();
   const std::set<int> ids = CarriedIds(play.stage);
   ASSERT_FALSE(ids.empty()) << "the stage carries scripts";
@@ -112,15 +120,15 @@ TEST_P(ShowcaseStageTest, ABotPlaysToTheBossWarningAndEveryCarriedScriptEmits) {
 
   constexpr int kLimit = 20000;
   int frame = 0;
-  for (; frame < kLimit && StagePhase != kPhaseWarning; ++frame) {
+  for (; frame < kLimit && !TimelineOver(play.stage); ++frame) {
     if (frame % 600 == 0) HoldKey('Z', 600);
     if (frame % 40 == 0) HoldKey((frame / 40) % 2 ? VK_LEFT : VK_RIGHT, 40);
     RunFrame();
     ASSERT_EQ(PlayerState.state, kShipPlaying) << "frame " << frame;
   }
-  std::printf("stage %d d%d: the boss warning after %d frames, %zu variants emitted\n", play.stage,
+  std::printf("stage %d d%d: the timeline over after %d frames, %zu variants emitted\n", play.stage,
               play.difficulty, frame, emitting.size());
-  ASSERT_EQ(StagePhase, kPhaseWarning) << "no boss warning within " << kLimit << " frames";
+  ASSERT_TRUE(TimelineOver(play.stage)) << "the timeline not over within " << kLimit << " frames";
 
   for (int id : ids) {
     const int variant = id + 1000 * play.difficulty;
@@ -131,7 +139,9 @@ TEST_P(ShowcaseStageTest, ABotPlaysToTheBossWarningAndEveryCarriedScriptEmits) {
 }
 
 // Later script ranges add their stages here.
-constexpr Play kPlays[] = {{1, 0}, {1, 1}, {1, 2}, {1, 3}};
+constexpr Play kPlays[] = {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}, {2, 2}, {2, 3},
+                           {3, 0}, {3, 1}, {3, 2}, {3, 3}, {4, 0}, {4, 1}, {4, 2}, {4, 3},
+                           {5, 0}, {5, 1}, {5, 2}, {5, 3}, {6, 0}, {6, 1}, {6, 2}, {6, 3}};
 
 INSTANTIATE_TEST_SUITE_P(Stages, ShowcaseStageTest, ::testing::ValuesIn(kPlays),
                          [](const ::testing::TestParamInfo<Play>& info) {
