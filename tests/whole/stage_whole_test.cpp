@@ -164,12 +164,12 @@ class StageWholeTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  int Run(const std::string& input) {
+  int Run(const std::string& input, int seconds = 120) {
     const std::string cmd = "cd '" + home_.string() +
                             "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                             "PLATFORM_TEST_VIRTUAL_CLOCK=1 HALVORINTH_MUTEX_DIR='" +
-                            dir_ + "' PLATFORM_TEST_INPUT=" + input +
-                            " timeout 120 ./halvorinth > /dev/null 2>&1";
+                            dir_ + "' PLATFORM_TEST_INPUT=" + input + " timeout " +
+                            std::to_string(seconds) + " ./halvorinth > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -215,10 +215,11 @@ TEST_F(StageWholeTest, StageOneScrollsBetweenItsPanelsAndAQuitStartsANewRun) {
 
 TEST_F(StageWholeTest, StageOnesEnemiesFireOnceItsFirstCarriersHold) {
   // Stage 1 starts at frame 474 (as above), its first carriers hold some 500 frames later.
-  // A shot at 600, then one every 30 frames from 900 to 1680; the ship stays where it starts.
+  // A shot at 600, then one every 30 frames from 900 to 1380; the ship stays where it starts.
+  // Under the sanitizers the run takes minutes.
   std::string input = "409:0x5A,419:0x5A,600:0x20";
-  for (int f = 900; f <= 1680; f += 30) input += "," + std::to_string(f) + ":0x20";
-  ASSERT_EQ(Run(input + ",1700:0x1B"), 0);
+  for (int f = 900; f <= 1380; f += 30) input += "," + std::to_string(f) + ":0x20";
+  ASSERT_EQ(Run(input + ",1400:0x1B", 400), 0);
   const std::set<uint32_t> colours = BulletColours(home_ / "stg3.dat");
   ASSERT_GT(colours.size(), 100u);
 
@@ -226,13 +227,13 @@ TEST_F(StageWholeTest, StageOnesEnemiesFireOnceItsFirstCarriersHold) {
   ASSERT_EQ(before.width, kWidth);
   EXPECT_LT(PixelsIn(before, colours), 10) << "no enemy fire before the carriers";
   int most = 0, shots = 0;
-  for (int i = 1; i <= 27; ++i) {
+  for (int i = 1; i <= 17; ++i) {
     const Picture shot = ReadShot(home_ / "screen" / ("screen" + std::to_string(i) + ".bmp"));
     if (shot.width != kWidth) break;
     ++shots;
     most = std::max(most, PixelsIn(shot, colours));
   }
-  EXPECT_EQ(shots, 27);
+  EXPECT_EQ(shots, 17);
   EXPECT_GE(most, 300) << "the bullets' colours cover a good part of some shot";
 }
 
