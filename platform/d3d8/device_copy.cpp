@@ -21,6 +21,15 @@ struct CopyOp {
 void CopyBlock(const Surface& source, const RECT& rect, Surface& dest, POINT at) {
   const UINT bytes = FormatBytes(source.Format());
   const size_t rowBytes = static_cast<size_t>(rect.right - rect.left) * bytes;
+  if (&source != &dest) {
+    for (LONG y = rect.top; y < rect.bottom; ++y)
+      std::memcpy(dest.Bits() + static_cast<ptrdiff_t>(at.y + (y - rect.top)) * dest.Pitch() +
+                      static_cast<ptrdiff_t>(at.x) * bytes,
+                  source.Bits() + static_cast<ptrdiff_t>(y) * source.Pitch() +
+                      static_cast<ptrdiff_t>(rect.left) * bytes,
+                  rowBytes);
+    return;
+  }
   // Rows are staged so that a copy within one surface reads what was there before.
   std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(rect.bottom - rect.top));
   for (LONG y = rect.top; y < rect.bottom; ++y)

@@ -1,21 +1,25 @@
 // The real executable, headless, from start-up through the front end into stage 1: the field
-// scrolls stage 1's background between its side panels, and quitting from the pause panel
-// starts a new run; the pause panel's pictures and the score's digits show over the field.
+// scrolls stage 1's background between its side panels, quitting from the pause panel starts a
+// new run, the pause panel's pictures and the score's digits show over the field, and once the
+// stage's first script carriers hold, their bullets show on the field.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/image.h"
+#include "game/data/bullet_kind_table.h"
 #include "platform/d3d8.h"
 
 namespace {
@@ -67,6 +71,41 @@ Picture ReadEntry(const fs::path& archive, const char* entry) {
   }
   image->Release();
   return p;
+}
+
+// The colours of the enemy bullets' pictures on the "missile" sheet where they are opaque,
+// whitish ones left out (the ship, shots and flashes have those too).
+std::set<uint32_t> BulletColours(const fs::path& archive) {
+  std::set<uint32_t> colours;
+  VornImage::Initialize();
+  VornImage* image = VornImage::Create();
+  if (!image) return colours;
+  if (!image->LoadZag(archive.string().c_str(), "missile", nullptr)) {
+    int32_t w = 0, h = 0;
+    image->GetSize(&w, &h);
+    std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
+    image->WriteToSurface(argb.data(), w * 4, D3DFMT_A8R8G8B8, nullptr);
+    for (int kind = 1; kind < kBulletKindCount; ++kind) {
+      const BulletKind k = BulletKindTableRow(kind);
+      if (k.w <= 1) continue;
+      for (int y = k.srcY; y < k.srcY + 2 * k.h && y < h; ++y)
+        for (int x = k.srcX; x < k.srcX + k.w && x < w; ++x) {
+          const uint32_t p = argb[static_cast<size_t>(y) * w + x];
+          const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+          if (p >> 24 == 0xFF && std::min({r, g, b}) < 200) colours.insert(p & 0xFFFFFFu);
+        }
+    }
+  }
+  image->Release();
+  return colours;
+}
+
+// Pixels of the play field in one of `colours`.
+int PixelsIn(const Picture& shot, const std::set<uint32_t>& colours) {
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 120; x < 520; ++x) n += colours.count(shot.At(x, y)) != 0;
+  return n;
 }
 
 // How many of the field's 400 pixels of screen row `y` equal background row `row`.
@@ -133,12 +172,12 @@ class StageWholeTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  int Run(const std::string& input) {
+  int Run(const std::string& input, int seconds = 120) {
     const std::string cmd = "cd '" + home_.string() +
                             "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                             "PLATFORM_TEST_VIRTUAL_CLOCK=1 HALVORINTH_MUTEX_DIR='" +
-                            dir_ + "' PLATFORM_TEST_INPUT=" + input +
-                            " timeout 120 ./halvorinth > /dev/null 2>&1";
+                            dir_ + "' PLATFORM_TEST_INPUT=" + input + " timeout " +
+                            std::to_string(seconds) + " ./halvorinth > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -226,6 +265,30 @@ TEST_F(StageWholeTest, PausePanelAndScoreShowOverTheField) {
     EXPECT_GE(CountIn(quit, x - 5, 0, x + 5, 20, white), 2) << "score place " << place;
   }
   EXPECT_LT(CountIn(quit, 435, 0, 515, 20, white), 80 * 20 / 2);
+}
+
+TEST_F(StageWholeTest, StageOnesEnemiesFireOnceItsFirstCarriersHold) {
+  // Stage 1 starts at frame 474 (as above), its first carriers hold some 500 frames later.
+  // A shot at 600, then one every 30 frames from 900 to 1380; the ship stays where it starts.
+  // Under the sanitizers the run takes minutes.
+  std::string input = "409:0x5A,419:0x5A,600:0x20";
+  for (int f = 900; f <= 1380; f += 30) input += "," + std::to_string(f) + ":0x20";
+  ASSERT_EQ(Run(input + ",1400:0x1B", 400), 0);
+  const std::set<uint32_t> colours = BulletColours(home_ / "stg3.dat");
+  ASSERT_GT(colours.size(), 100u);
+
+  const Picture before = ReadShot(home_ / "screen" / "screen0.bmp");
+  ASSERT_EQ(before.width, kWidth);
+  EXPECT_LT(PixelsIn(before, colours), 10) << "no enemy fire before the carriers";
+  int most = 0, shots = 0;
+  for (int i = 1; i <= 17; ++i) {
+    const Picture shot = ReadShot(home_ / "screen" / ("screen" + std::to_string(i) + ".bmp"));
+    if (shot.width != kWidth) break;
+    ++shots;
+    most = std::max(most, PixelsIn(shot, colours));
+  }
+  EXPECT_EQ(shots, 17);
+  EXPECT_GE(most, 300) << "the bullets' colours cover a good part of some shot";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // "stg.dat", the enemy templates of the six stages: per stage a timeline of waves in sections,
 // each section closed by a heavy craft and a wait for a clear field, longer, denser, faster and
-// tougher from stage to stage. The enemy kinds (records 300-499) are left free for the boss
-// forms and the kinds the scripts spawn.
+// tougher from stage to stage, with the showcase's script carriers woven in between the waves.
+// The enemy kinds (records 300-499) are the stage's kind table.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +11,8 @@
 #include "game/data/scrambled_file.h"
 #include "tools/mkdata/bytes.h"
 #include "tools/mkdata/modules.h"
+#include "tools/mkdata/showcase.h"
+#include "tools/mkdata/stage_kinds.h"
 #include "tools/mkdata/stage_templates.h"
 #include "tools/mkdata/stage_waves.h"
 
@@ -59,14 +61,19 @@ StageStyle Style(int stage) {
 class StagePlan {
  public:
   StagePlan(int stage, const std::vector<ScriptCarrier>& carriers)
-      : style_(Style(stage)), timeline_(style_), carriers_(carriers), gatePending_(stage == 4) {}
+      : style_(Style(stage)),
+        timeline_(style_),
+        carriers_(carriers),
+        group_(std::max<size_t>(1, (carriers.size() + kCarrierGroups - 1) / kCarrierGroups)),
+        gatePending_(stage == 4) {}
 
   std::vector<EnemyTemplate> Build() {
     const int target = 9000 + 1080 * style_.stage;  // 2.5 minutes, growing to 4
     timeline_.Rest(60);
     // A section adds at most about 45 records: the last one still leaves room for the
-    // carriers below record 300.
-    for (int section = 0; timeline_.PlannedFrames() < target - 1000 && timeline_.Count() < 220;
+    // carriers below record 300. The stage goes on while carriers are left.
+    for (int section = 0; (timeline_.PlannedFrames() < target - 1000 && timeline_.Count() < 220) ||
+                          (next_ < carriers_.size() && timeline_.Count() < 250);
          ++section)
       Section(section);
     return timeline_.Records();
@@ -74,6 +81,9 @@ class StagePlan {
 
  private:
   enum Kind { kLine, kVee, kColumn, kPincer, kCurtain, kStreamLeft, kStreamRight, kKinds };
+  // The carriers come in groups after the waves, side by side; the groups are sized so that
+  // about this many of them carry a stage's carriers.
+  static constexpr size_t kCarrierGroups = 12;
 
   int Rest(int salt) const { return std::clamp(style_.rest + (salt * 37 % 5) * 15 - 30, 60, 180); }
 
@@ -105,11 +115,15 @@ class StagePlan {
     for (int w = 0; w < kPaces[style_.stage].waves; ++w) {
       const int salt = section * 4 + w;
       Wave((salt + style_.stage) % kKinds, salt);
-      timeline_.Rest(Rest(salt));
-      if (w == 1 && next_ < carriers_.size()) {
+      // Carriers come in the middle of the rest after a wave.
+      const int rest = Rest(salt);
+      if (next_ < carriers_.size()) {
+        timeline_.Rest(rest / 2);
         Gate();
-        timeline_.Carrier(carriers_[next_++], section % 2 == 0 ? 260.0f : 380.0f);
-        timeline_.Rest(Rest(salt + 1));
+        Carriers(section);
+        timeline_.Rest(rest - rest / 2);
+      } else {
+        timeline_.Rest(rest);
       }
     }
     // The heavy craft comes onto a clear field, small ones pass over it, and the section
@@ -122,26 +136,33 @@ class StagePlan {
     timeline_.WaitForClear(style_.rest);
   }
 
+  // The next group of carriers: one alone stands left or right of the centre by section, more
+  // spread over the field.
+  void Carriers(int section) {
+    const size_t n = std::min(group_, carriers_.size() - next_);
+    for (size_t i = 0; i < n; ++i) {
+      const float x = n == 1 ? (section % 2 == 0 ? 260.0f : 380.0f)
+                             : 200.0f + 240.0f * static_cast<float>(i) / static_cast<float>(n - 1);
+      timeline_.Carrier(carriers_[next_++], x);
+    }
+  }
+
   StageStyle style_;
   Timeline timeline_;
   const std::vector<ScriptCarrier>& carriers_;
+  size_t group_;
   size_t next_ = 0;
   bool gatePending_;
 };
-
-// The script carriers each stage weaves between its waves (none yet).
-const std::vector<ScriptCarrier>& StageCarriers(int stage) {
-  static const std::vector<ScriptCarrier> kCarriers[kStageCount] = {};
-  return kCarriers[stage];
-}
 
 std::vector<EnemyTemplate> Tables() {
   std::vector<EnemyTemplate> all(kStageCount * kTemplateCount);
   std::memset(all.data(), 0, all.size() * sizeof(EnemyTemplate));
   for (uint32_t s = 0; s < kStageCount; ++s) {
     const std::vector<EnemyTemplate> timeline =
-        StageTimeline(static_cast<int>(s), StageCarriers(static_cast<int>(s)));
+        StageTimeline(static_cast<int>(s), ShowcaseCarriers(static_cast<int>(s)));
     std::copy(timeline.begin(), timeline.end(), all.begin() + s * kTemplateCount);
+    WriteStageKinds(static_cast<int>(s), &all[s * kTemplateCount]);
   }
   return all;
 }

@@ -260,16 +260,15 @@ void Timeline::Heavy(float x) {
 void Timeline::Carrier(const ScriptCarrier& carrier, float x) {
   ++wave_;
   EnemyTemplate t = Enemy(NextMedium(), x, -40.0f, style_.toughness, style_.stage);
-  Go(&t, 0, 30, Speed(2.0f), 90.0f, 0.0f);
+  // Weak, but out of reach of the shots until it leaves: its script has its full hold.
+  t.hp = std::max(1, static_cast<int>(std::round(12.0f * style_.toughness)));
+  Go(&t, 0, 30, Speed(2.0f), 90.0f, 90.0f);
   FlyTo(&t, 1, 60, x, 140.0f, 4);
-  Go(&t, 2, std::max<int16_t>(1, carrier.holdFrames), 0.0f, 90.0f, 0.0f);
-  Go(&t, 3, 200, Speed(2.5f), 270.0f, 0.0f);
-  for (int s = 0; s < 4; ++s) {
-    if (carrier.onDeath)
-      t.deathScriptId[s] = carrier.scriptId;
-    else if (s == 2)
-      t.scriptId[s] = carrier.scriptId;
-  }
+  Go(&t, 2, std::max<int16_t>(1, carrier.holdFrames), 0.0f, 90.0f, 90.0f);
+  t.scriptId[2] = carrier.scriptId;
+  Go(&t, 3, 80, Speed(2.5f), 270.0f, kKeep);
+  for (int s = 0; s < 3; ++s) t.hittable[s] = 0;
+  if (carrier.onDeath) t.deathScriptId[3] = carrier.scriptId;
   Add(t, 0);
 }
 

@@ -11,8 +11,9 @@
 
 namespace mkdata {
 
-// An enemy that brings a behaviour script (or, with onDeath, a death script) onto the field:
-// it flies in, holds for holdFrames while its script runs, and leaves.
+// An enemy that brings a behaviour script onto the field: it flies in, holds for holdFrames
+// while its script runs, and leaves; only then can shots reach it, and with onDeath the same
+// script is its death script.
 struct ScriptCarrier {
   int16_t scriptId;
   bool onDeath;

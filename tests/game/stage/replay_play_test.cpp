@@ -3,6 +3,7 @@
 // continue taken after the last life.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -23,6 +24,7 @@ struct Trace {
   std::vector<uint64_t> hashes;
   std::vector<uint32_t> draws;  // random draws since the stage's seed, after each frame
   uint32_t score = 0;
+  int enemyBullets = 0;  // the most that flew at once
 };
 
 class ReplayPlayTest : public StageFixture {
@@ -69,6 +71,9 @@ class ReplayPlayTest : public StageFixture {
       t.hashes.push_back(StageStateHash());
       StagePhase = phase;
       t.draws.push_back(GameRandom.draws);
+      int bullets = 0;
+      for (const EnemyBullet& b : EnemyBullets) bullets += b.active;
+      t.enemyBullets = std::max(t.enemyBullets, bullets);
       ++counted;
     }
     t.score = PlayerState.score;
@@ -97,6 +102,7 @@ class ReplayPlayTest : public StageFixture {
 TEST_F(ReplayPlayTest, APlaybackRepeatsTheRecordedStageFrameForFrame) {
   const Trace recorded = Record(2400, [this](int f) { Script(f); });
   ASSERT_GT(recorded.score, 0u);
+  EXPECT_GT(recorded.enemyBullets, 0) << "the stage's scripts fire";
   RunFrames(3);  // the last keys go up
 
   StartPlayback();
@@ -156,9 +162,15 @@ TEST_F(ReplayPlayTest, AContinueAfterTheLastLifeIsTakenAgainInThePlayback) {
   RunState.hitDetection = 1;
   int diedAt = -1, continuedAt = -1;
   // A story run with one life flies into the waves; after the death the panel's continue is
-  // chosen (left, then Z once the panel has faded in).
+  // chosen (left, then Z once the panel has faded in), and the ship then keeps low and weaves
+  // out of the enemies' aim.
   auto script = [&](int f) {
     if (f == 0) RunState.lives = 1;
+    if (ContinuePanel.state == kPanelClosed && continuedAt >= 0) {
+      if (f % 30 == 0) HoldKey(VK_DOWN, 10);
+      if (f % 30 == 10) HoldKey((f / 30) % 2 ? VK_LEFT : VK_RIGHT, 20);
+      return;
+    }
     if (ContinuePanel.state == kPanelClosed) {
       if (f % 40 == 0) HoldKey(VK_UP, 20);
       if (f % 80 == 20) HoldKey(VK_LEFT, 20);

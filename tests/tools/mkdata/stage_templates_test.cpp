@@ -113,8 +113,7 @@ TEST(MkdataStageTemplates, EveryStageHasATimelineOfManyKindsOfWave) {
   for (int32_t stage = 0; stage < 6; ++stage) {
     SCOPED_TRACE(stage + 1);
     LoadStageTemplates(stage);
-    EXPECT_LE(TemplateUsedCount, 270) << "room for the script carriers";
-    for (int r = 300; r < 500; ++r) ASSERT_EQ(EnemyTemplates[r].used, 0) << "no kind templates";
+    EXPECT_LT(TemplateUsedCount, 300) << "the timeline stays in its records";
 
     const Survey v = SurveyTimeline();
     EXPECT_EQ(v.modes, (std::set<int>{0, 1, 2, 3, 4, 5}));
@@ -159,6 +158,34 @@ TEST(MkdataStageTemplates, ACarrierIsWovenInWithItsScript) {
   EXPECT_GT(death, 0) << "the death script is armed";
   for (const EnemyTemplate& t : plain)
     for (int s = 0; s < 20; ++s) ASSERT_EQ(t.scriptId[s] | t.deathScriptId[s], 0);
+}
+
+// The kinds the scripts spawn: short-lived movers with their own pictures, no script of their
+// own, and step 0's angles set, since a spawner that passes 0.0 takes them.
+TEST(MkdataStageTemplates, TheKindsAreShortLivedMoversWithStepZerosAnglesSet) {
+  TempFolder folder;
+  WriteStageFile(folder.path());
+  CurrentFolder current(folder.path());
+  int kinds = 0;
+  for (int32_t stage = 0; stage < 6; ++stage) {
+    LoadStageTemplates(stage);
+    for (int r = 300; r < 500; ++r) {
+      const EnemyTemplate& t = EnemyTemplates[r];
+      if (!t.used) continue;
+      SCOPED_TRACE("stage " + std::to_string(stage + 1) + " kind " + std::to_string(r - 300));
+      ++kinds;
+      EXPECT_NE(t.angle[0], 0.0f);
+      EXPECT_NE(t.moveAngle[0], 0.0f);
+      EXPECT_LE(mkdata::TemplateLifetime(t), 400);
+      EXPECT_GT(t.hp, 0);
+      for (int s : StepPath(t)) {
+        EXPECT_EQ(t.scriptId[s] | t.deathScriptId[s], 0);
+        EXPECT_TRUE(EnemyKindRowWritten(t.spriteKind[s]));
+        EXPECT_NE(EnemyKindTableRow(t.spriteKind[s]).period, 0);
+      }
+    }
+  }
+  EXPECT_GE(kinds, 10);
 }
 
 TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {

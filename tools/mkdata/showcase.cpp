@@ -1,0 +1,22 @@
+#include "tools/mkdata/showcase.h"
+
+namespace mkdata {
+namespace {
+
+// Every range's carriers; a range that lands adds its line.
+const std::vector<ShowcaseCarrier>* const kRanges[] = {
+    &kShowcase001To021,
+    &kShowcase022To042,
+};
+
+}  // namespace
+
+std::vector<ScriptCarrier> ShowcaseCarriers(int stage) {
+  std::vector<ScriptCarrier> carriers;
+  for (const std::vector<ShowcaseCarrier>* range : kRanges)
+    for (const ShowcaseCarrier& c : *range)
+      if (c.stage == stage + 1) carriers.push_back(c.carrier);
+  return carriers;
+}
+
+}  // namespace mkdata

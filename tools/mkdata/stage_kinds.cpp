@@ -1,0 +1,105 @@
+// One table of kinds per stage. A kind is written once per stage and its step 0 never changes
+// once a script spawns it: a spawner that passes 0.0 for an angle takes step 0's, so step 0's
+// angles are always set. A later user of the same kind may add steps after it.
+#include "tools/mkdata/stage_kinds.h"
+
+#include <cstring>
+#include <vector>
+
+namespace mkdata {
+namespace {
+
+constexpr float kRadPerDeg = 0.017453292f;
+constexpr float kKeep = -1.0f;  // a negative step angle leaves the enemy's own
+constexpr int16_t kFadeFrames = 30;
+constexpr float kHomingLimit = 1.0f;  // degrees a frame
+
+// A short-lived mover without a script of its own: it flies straight along its heading, may
+// then turn toward the ship for a while, and fades out unhittable.
+struct KindSpec {
+  int16_t kind;
+  int16_t sprite;  // row of the kind table
+  float speed;     // pixels a frame
+  float heading;   // degrees: step 0's facing and heading
+  int16_t flight;  // frames of straight flight
+  int16_t homing;  // frames turning toward the ship afterwards (0: none)
+  int32_t hp;
+};
+
+// clang-format off
+const std::vector<KindSpec> kStageKinds[kStageCount] = {
+    {   // stage 1: the kinds of scripts 1-21
+        {11, 11, 3.0f,  90.0f, 140,   0,  6},  // a dart along the aim (9)
+        {12, 12, 2.2f,  90.0f,  60,  90, 20},  // escorts that turn to the ship (2, 10)
+        {13, 13, 1.8f, 270.0f,  60, 120, 20},  // released behind, then turning back (11)
+        {14, 14, 1.6f,  90.0f, 180,   0, 20},  // the ring of 13
+        {15, 15, 2.4f,  90.0f, 150,   0,  6},  // dropped straight down (15)
+        {16, 16, 2.0f,  90.0f,  40, 100,  6},  // dropped, then homing (17)
+        {19, 19, 2.6f,  90.0f, 140,   0,  6},  // along the dropper's facing (16)
+        {53, 53, 1.5f, 270.0f,  80, 100, 16},  // released behind (12)
+        {54, 54, 2.4f, 270.0f,  30, 120,  6},  // the fan of 14, turning back
+        {55, 55, 1.2f,  90.0f, 200,   0,  4},  // a drifting mine (21)
+    },
+    {   // stage 2
+        {58, 58, 2.0f,  90.0f, 120,   0,  8},  // the rings of 22
+        {59, 59, 2.5f,  90.0f, 140,   0,  8},  // the columns of 24
+        {60, 60, 1.5f,  90.0f, 200,   0,  6},  // dropped on every call (26)
+    },
+    {   // stage 3
+        {61, 61, 1.8f,  90.0f, 300,   0, 20},  // the rows above the field (27)
+        {62, 62, 3.0f,  90.0f, 160,   0, 10},  // the stream of 30
+    },
+    {   // stage 4
+        {20, 20, 2.5f,  90.0f,  40, 100,  4},  // darts between the bursts of 31
+        {53, 53, 1.5f, 270.0f,  80, 100, 16},  // released behind (33)
+    },
+    {   // stage 5
+        {18, 18, 2.0f,  90.0f, 200,   0, 40},  // the heavy escorts of 35
+    },
+    {   // stage 6
+        {78, 78, 1.0f,  90.0f, 150,   0,  4},  // the rings of 41
+    },
+};
+// clang-format on
+
+float Rad(float degrees) { return degrees < 0.0f ? kKeep : degrees * kRadPerDeg; }
+
+void Step(EnemyTemplate* t, int s, int16_t length, float speed, float degrees, int16_t mode) {
+  t->length[s] = length;
+  t->speed[s] = speed;
+  t->angle[s] = Rad(degrees);
+  t->moveAngle[s] = Rad(degrees);
+  t->motionMode[s] = mode;
+  t->hittable[s] = 1;
+}
+
+EnemyTemplate Kind(const KindSpec& k) {
+  EnemyTemplate t;
+  std::memset(&t, 0, sizeof(t));
+  t.used = 1;
+  t.alpha = 1.0f;
+  t.scale = 1.0f;
+  t.hp = k.hp;
+  t.score = static_cast<int16_t>(10 * k.hp);
+  for (uint32_t s = 0; s < kTemplateSteps; ++s) t.spriteKind[s] = k.sprite;
+  int s = 0;
+  Step(&t, s++, k.flight, k.speed, k.heading, 0);
+  if (k.homing > 0) {
+    // Mode 1: the heading homes by at most the limit a frame and the facing follows it.
+    Step(&t, s, k.homing, k.speed, kKeep, 1);
+    t.moveTurn[s++] = kHomingLimit * kRadPerDeg;
+  }
+  Step(&t, s, kFadeFrames, k.speed, kKeep, 0);
+  t.alphaRate[s] = -1.0f / kFadeFrames;
+  t.hittable[s] = 0;
+  return t;  // the step after the fade has length 0: the enemy ends
+}
+
+}  // namespace
+
+void WriteStageKinds(int stage, EnemyTemplate* table) {
+  if (stage < 0 || stage >= static_cast<int>(kStageCount)) return;
+  for (const KindSpec& k : kStageKinds[stage]) table[kTimelineTemplates + k.kind] = Kind(k);
+}
+
+}  // namespace mkdata
