@@ -25,16 +25,6 @@ std::string Name(int baseId, int difficulty) {
   return "script " + std::to_string(baseId) + " d" + std::to_string(difficulty);
 }
 
-// ring n: n bullets at base + k (360 / n) degrees, k = 0..n-1.
-void Ring(Trace& trace, int kind, float speed, float base, int n, int life) {
-  for (int k = 0; k < n; ++k) trace.B(kind, speed, base + DegToRad(k * (360 / n))).life = life;
-}
-
-// fan n x s: n bullets centred on base, s degrees apart, from the lowest offset up.
-void Fan(Trace& trace, int kind, float speed, float base, int n, int s) {
-  for (int j = 0; j < n; ++j) trace.B(kind, speed, base + DegToRad(s * (2 * j - (n - 1)) / 2));
-}
-
 using Traces101To130 = script_census::RangeTest<101, 130>;
 
 // Two draws per spawn, the x offset first; no angles written.
