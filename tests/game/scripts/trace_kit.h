@@ -148,6 +148,16 @@ class Trace {
   std::vector<Call> calls_;
 };
 
+// ring n: n bullets at base + k (360 / n) degrees for k = 0..n-1, each of the given life.
+inline void Ring(Trace& trace, int kind, float speed, float base, int n, int life) {
+  for (int k = 0; k < n; ++k) trace.B(kind, speed, base + DegToRad(k * (360 / n))).life = life;
+}
+
+// fan n x s: n bullets centred on base, s degrees apart, from the lowest offset to the highest.
+inline void Fan(Trace& trace, int kind, float speed, float base, int n, int s) {
+  for (int j = 0; j < n; ++j) trace.B(kind, speed, base + DegToRad(s * (2 * j - (n - 1)) / 2));
+}
+
 // Compares a recording with the trace call by call, every argument.
 inline void ExpectTrace(const Recording& actual, const Trace& expected) {
   ASSERT_EQ(actual.calls.size(), expected.calls().size()) << "number of calls";
