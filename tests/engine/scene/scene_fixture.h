@@ -12,6 +12,9 @@
 #include "engine/scene/scene.h"
 #include "tools/zsf/zsf_writer.h"
 
+// A channel of one key: the value at every time.
+inline zsfwriter::Channel Constant(float value) { return zsfwriter::Linear({{0, value}}); }
+
 class SceneTest : public TextureTest {
  protected:
   void TearDown() override {
@@ -52,8 +55,6 @@ class SceneTest : public TextureTest {
       if (!(fresh[i] == '\r' && i + 1 < fresh.size() && fresh[i + 1] == '\n')) lines += fresh[i];
     return lines;
   }
-
-  static zsfwriter::Channel Constant(float value) { return zsfwriter::Linear({{0, value}}); }
 
   size_t logSeen_ = 0;
 };
