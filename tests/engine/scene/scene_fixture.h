@@ -1,13 +1,10 @@
-// The texture fixture with the camera and scene modules started, the log in the test's folder,
-// and a ZSF file written there by the scene writer.
+// The sprite fixture (device, picture modules, the log in the test's folder) with the camera and
+// scene modules started, and a ZSF file written there by the scene writer.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "engine/core/app.h"
-#include "engine/graphics/texture_fixture.h"
+#include "engine/sprite/sprite_fixture.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
 #include "tools/zsf/zsf_writer.h"
@@ -15,19 +12,16 @@
 // A channel of one key: the value at every time.
 inline zsfwriter::Channel Constant(float value) { return zsfwriter::Linear({{0, value}}); }
 
-class SceneTest : public TextureTest {
+class SceneTest : public SpriteTest {
  protected:
   void TearDown() override {
     VornScene::Finalize();
     VornCamera::Finalize();
-    vorn_app::S().logPath[0] = '\0';
-    TextureTest::TearDown();
+    SpriteTest::TearDown();
   }
 
   void StartScenes() {
-    StartModules();
-    vorn_app::CopyBounded(vorn_app::S().exeDirectory, dir_.Path().c_str(), VornApp::kNameSize);
-    VornApp::SetLogFile("scene.log");
+    StartSprites();
     VornCamera::Initialize();
     VornScene::Initialize();
     Log();
@@ -41,20 +35,4 @@ class SceneTest : public TextureTest {
     const std::string pictures = dir_.File("pictures.dat");
     return LoadScene(dir_.File("scene.zsf").c_str(), archive ? archive : pictures.c_str());
   }
-
-  // The log written since the last call, with the text file's line ends as "\n".
-  std::string Log() {
-    std::ifstream in(dir_.File("scene.log"), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    const std::string fresh = text.substr(std::min(logSeen_, text.size()));
-    logSeen_ = text.size();
-    std::string lines;
-    for (size_t i = 0; i < fresh.size(); ++i)
-      if (!(fresh[i] == '\r' && i + 1 < fresh.size() && fresh[i + 1] == '\n')) lines += fresh[i];
-    return lines;
-  }
-
-  size_t logSeen_ = 0;
 };
