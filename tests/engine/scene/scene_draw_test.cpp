@@ -55,8 +55,16 @@ TEST_F(SceneDrawTest, ShaderSourceAssemblesAndGoesAtFinalize) {
   for (const char* c = source; *c; ++c) lines += *c == '\n';
   EXPECT_EQ(lines, 17);
   EXPECT_NE(VornScene::GetShaderHandle(), VornScene::kNoShader);
+  VornScene* kept = Wall();
+  kept->AddRef();  // outlives the module's release of its scenes
   VornScene::Finalize();
   EXPECT_EQ(VornScene::GetShaderHandle(), VornScene::kNoShader);
+  // Without a shader nothing is drawn.
+  kept->Update(0);
+  platform::testing::RecordDraws(true);
+  kept->DrawLayer();
+  EXPECT_TRUE(platform::testing::RecordedDraws().empty());
+  kept->Release();
   EXPECT_NE(Log().find("============================================== Destroy Scene\n"),
             std::string::npos);
 }
