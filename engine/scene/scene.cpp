@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/core/app.h"
 #include "engine/graphics/graphics.h"
@@ -140,7 +141,8 @@ VornTexture* VornScene::GetTexture(const char* entry) {
   for (VornObject* o = textures.GetTop(); o; o = o->GetNext())
     if (std::strcmp(At<VornSceneTexture>(o)->name, entry) == 0)
       return At<VornSceneTexture>(o)->texture;
-  auto* holder = new VornSceneTexture();
+  auto* holder = new (std::nothrow) VornSceneTexture();
+  if (!holder) return nullptr;
   textures.InsertEnd(holder);
   VornApp::Log("          -> ");
   holder->texture = CreateTexture(textureArchive, entry, 0, nullptr);
