@@ -18,7 +18,7 @@ const std::vector<Module>& Modules() {
       DemoSoundModule(),      DemoMusicModule(),
       DemoFontModule(),       DemoSheetModule(),
       DemoModelsModule(),     DemoShaderModule(),
-      MovieModule(),
+      DemoScenesModule(),     MovieModule(),
   };
   return modules;
 }

@@ -38,6 +38,8 @@ Module DemoSheetModule();
 Module DemoModelsModule();
 // "demo\\shaders\\": a vertex and a pixel shader source for the engine's shader objects.
 Module DemoShaderModule();
+// "demo\\scenes\\": a ZSF scene and its texture archive for the engine's scene module.
+Module DemoScenesModule();
 // "se\\op.avi": the opening movie.
 Module MovieModule();
 

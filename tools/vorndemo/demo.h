@@ -51,5 +51,6 @@ Demo TextDemo();
 Demo ParticlesDemo();
 Demo SheetsDemo();
 Demo TextFxDemo();
+Demo SceneDemo();
 
 }  // namespace vorndemo

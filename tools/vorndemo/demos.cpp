@@ -4,8 +4,8 @@
 namespace vorndemo {
 
 const std::vector<Demo>& Demos() {
-  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(), ParticlesDemo(), SheetsDemo(),
-                                          TextFxDemo()};
+  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),   ParticlesDemo(),
+                                          SheetsDemo(),  TextFxDemo(), SceneDemo()};
   return demos;
 }
 
