@@ -47,7 +47,7 @@ class FormSelectTest : public SaveFolderFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SaveFolderFixture::SetUp());
     RunState.soundOn = 1;
-    SetDefaultSystemData();
+    ResetProgress();
     EnterScreen(kScreenFormSelect);
   }
   void TearDown() override {
@@ -147,13 +147,13 @@ TEST_F(FormSelectTest, CursorsClampWithoutWrapping) {
 // formation row, once round at most; a slot with no other part to go to keeps its part.
 TEST_F(FormSelectTest, SlotPartsStepThroughTheOwnedParts) {
   const auto owning = [](std::initializer_list<int> parts) {
-    SetDefaultSystemData();
+    ResetProgress();
     std::memset(SystemData.ownedParts, 0, sizeof SystemData.ownedParts);
     for (int p : parts) SystemData.ownedParts[p] = 1;
     return SystemData;
   };
   ProgressRecord defaults{};
-  SetDefaultSystemData();
+  ResetProgress();
   defaults = SystemData;
   struct Case {
     const char* name;

@@ -51,6 +51,12 @@ class SaveFolderFixture : public ScreenFixture {
   std::filesystem::path folder_;
 };
 
+// The progress of a new player, every byte the defaults leave alone zero too.
+inline void ResetProgress() {
+  SystemData = ProgressRecord{};
+  SetDefaultSystemData();
+}
+
 // Whether `picture` holds the pixels of entry `entry` of `archive` (loaded the same way).
 inline bool SamePicture(VornTexture* picture, const char* archive, const char* entry) {
   if (!picture) return false;
