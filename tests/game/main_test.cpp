@@ -42,6 +42,7 @@ int DriverCalls() {
 
 class GameMainTest : public GameProgramTest {
  protected:
+  GameMainTest() : GameProgramTest(ProgramFolder::kEmpty) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(GameProgramTest::SetUp());
     vorn_trace::Start();

@@ -21,7 +21,7 @@
 #include "game/data/ranking.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
-#include "program_fixture.h"
+#include "game/core/program_fixture.h"
 
 namespace {
 
@@ -69,18 +69,14 @@ TEST(RankingFile, DefaultsForMissingOrDamagedFiles) {
   }
 }
 
-// Start-up as the program runs it, in the test program's own folder, where no data files are.
+// Start-up as the program runs it, in a program folder where no data files are.
 class InitGameDataTest : public GameProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(GameProgramTest::SetUp());
-    VornGraphics::ResetState();
-  }
+  InitGameDataTest() : GameProgramTest(ProgramFolder::kEmpty) {}
 };
 
 TEST_F(InitGameDataTest, WithoutFilesEverythingHasItsDefault) {
-  const std::filesystem::path exeDir =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::filesystem::path exeDir = dir_;
   ASSERT_FALSE(std::filesystem::exists(exeDir / "config.dat"));
   ASSERT_FALSE(std::filesystem::exists(exeDir / "system.dat"));
   ASSERT_FALSE(std::filesystem::exists(exeDir / "ranking.dat"));

@@ -9,27 +9,6 @@
 #include "game/core/sound_effects.h"
 #include "platform/testing.h"
 
-namespace {
-
-// The effect whose sound slot owns each played buffer (-1 for a buffer of no effect).
-std::vector<int> EffectsOf(const std::vector<const void*>& buffers) {
-  std::vector<int> ids;
-  for (const void* buffer : buffers) {
-    int found = -1;
-    for (int id = 0; id < kSoundEffectTableSize && found < 0; ++id) {
-      const int32_t slot = SoundEffectHandles[id];
-      if (slot < 0 || slot >= kSoundSlotCount) continue;
-      const SoundSlot& s = SoundSlots[slot];
-      for (int v = 0; v < s.voiceCount && v < kSoundVoiceMax; ++v)
-        if (s.voices[v] && static_cast<const void*>(s.voices[v]) == buffer) found = id;
-    }
-    ids.push_back(found);
-  }
-  return ids;
-}
-
-}  // namespace
-
 void ScreenFixture::SetUp() {
   ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
   notes_.clear();
@@ -61,14 +40,7 @@ void ScreenFixture::PressKeyFor(int vk, unsigned frames) {
 ScreenFrameNote ScreenFixture::Step() {
   const unsigned presentsBefore = platform::testing::PresentCount();
   RunFrame();
-  ScreenFrameNote note;
-  note.screenState = ScreenState;
-  note.screenInitPending = ScreenInitPending;
-  note.fadeMode = FadeMode;
-  note.fadeAlpha = FadeAlpha;
-  note.bgmRequested = Bgm.requested;
-  note.presents = platform::testing::PresentCount() - presentsBefore;
-  note.effects = EffectsOf(platform::testing::TakeDirectSoundPlays());
+  ScreenFrameNote note = NoteFrame(presentsBefore);
   effects_.insert(effects_.end(), note.effects.begin(), note.effects.end());
   notes_.push_back(note);
   return note;

@@ -6,18 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/harness/frame_note.h"
 #include "game/harness/stage_fixture.h"
-
-// What one frame left behind.
-struct ScreenFrameNote {
-  uint32_t screenState = 0;
-  uint8_t screenInitPending = 0;
-  uint8_t fadeMode = 0;
-  float fadeAlpha = 0;
-  uint32_t bgmRequested = 0;
-  unsigned presents = 0;     // Present calls in this frame
-  std::vector<int> effects;  // effect ids started in this frame, in the order of their plays
-};
 
 class ScreenFixture : public StageFixture {
  protected:

@@ -1,0 +1,212 @@
+#include "game/core/program_fixture.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "engine/core/app_state.h"
+#include "engine/graphics/graphics.h"
+#include "game/core/fade.h"
+#include "game/core/input.h"
+#include "game/core/sound_effects.h"
+#include "platform/win32.h"
+#include "tools/mkdata/save_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the build's data folder holds beside the generated data: the game itself, the
+// generator's stamp, and whatever a player's run there left (its save files, replays and
+// screenshots).
+bool IsGeneratedData(const fs::path& entry) {
+  static const std::set<std::string> kOthers = {"halvorinth", ".demo_data_stamp", "config.dat",
+                                                "system.dat", "ranking.dat",      "replay",
+                                                "screen"};
+  return kOthers.count(entry.filename().string()) == 0;
+}
+
+void CopyDemoData(const std::string& to) {
+  const fs::path from = HALVORINTH_BINARY_DIR "/bin";
+  ASSERT_TRUE(fs::exists(from / "stg.dat")) << "the build writes the demo data into " << from;
+  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+    if (!IsGeneratedData(e.path())) continue;
+    std::error_code error;
+    fs::copy(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << e.path() << ": " << error.message();
+  }
+}
+
+// One run's watch over its frames, shared with the scripts of the pumps.
+struct RunWatch {
+  std::vector<ScreenFrameNote>* notes = nullptr;
+  std::function<bool()> stop;
+  int limit = 0;
+  unsigned presents = 0;  // PresentCount() at the start of the frame noted next
+  bool started = false;   // the first frame's pump has run
+  bool stopped = false;   // the run was ended from here
+  bool over = false;      // the program has returned: a script still pending does nothing
+};
+
+// Runs in every pump: notes the frame before it, and ends the main loop there when the run is
+// to stop, so that the loop leaves before the next driver, as on WM_QUIT.
+void Observe(const std::shared_ptr<RunWatch>& watch) {
+  if (watch->over) return;
+  if (watch->started) {
+    watch->notes->push_back(NoteFrame(watch->presents));
+    const int frames = static_cast<int>(watch->notes->size());
+    // The condition sees every frame, the last one too.
+    const bool met = watch->stop && watch->stop();
+    if (met || frames >= watch->limit) {
+      watch->stopped = true;
+      vorn_app::S().running = 0;
+      return;
+    }
+  }
+  watch->started = true;
+  watch->presents = platform::testing::PresentCount();
+  platform::testing::ScheduleAt(1, [watch] { Observe(watch); });
+}
+
+}  // namespace
+
+void GameProgramTest::SetUp() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  char pattern[] = "/tmp/halvorinth-program-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  // The lock lives beside the folder, so that the folder holds only the program's files.
+  char lockPattern[] = "/tmp/halvorinth-program-lock-XXXXXX";
+  ASSERT_NE(mkdtemp(lockPattern), nullptr);
+  mutexDir_ = lockPattern;
+
+  platform::testing::SetMutexNamespace(mutexDir_.c_str());
+  platform::testing::UseNullAudioSink();
+  platform::testing::ResetWindowSystem();
+  platform::testing::ResetD3D8();
+  platform::testing::ResetInput();
+  platform::testing::SetDesktopSize(1024, 768);
+  platform::testing::SetDesktopMode({1024, 768, 60, D3DFMT_X8R8G8B8});
+  platform::testing::UseVirtualClock(true);
+  platform::testing::TakeDirectSoundPlays();
+  VornApp::ResetState();
+  VornGraphics::ResetState();
+  RunState = RunStateData{};
+  ScreenState = 0;
+  ScreenInitPending = 0;
+  FadeMode = 0;
+  ResetInputMapping();
+  ResetSePlayFlags();
+  notes_.clear();
+
+  if (folder_ != ProgramFolder::kEmpty) {
+    ASSERT_NO_FATAL_FAILURE(CopyDemoData(dir_));
+  }
+  if (folder_ == ProgramFolder::kDemoWithSaves) {
+    std::string error;
+    ASSERT_TRUE(mkdata::WriteSaveFiles(dir_, &error)) << error;
+  }
+  // The program's folder, which start-up makes current; the start-up files are read from the
+  // current folder before that.
+  platform::testing::SetProgramPath((dir_ + "/halvorinth").c_str());
+  char buf[4096];
+  savedDir_ = getcwd(buf, sizeof buf) ? buf : "/";
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+}
+
+void GameProgramTest::TearDown() {
+  // A run stopped from outside leaves the game's own sound layer up.
+  ReleaseAllSounds();
+  ScreenState = 0;
+  ScreenInitPending = 0;
+  FadeMode = 0;
+  ResetInputMapping();
+  VornApp::ResetState();
+  platform::testing::ResetWindowSystem();
+  platform::testing::ResetD3D8();
+  platform::testing::ResetInput();
+  platform::testing::UseVirtualClock(false);
+  platform::testing::SetMutexNamespace(nullptr);
+  platform::testing::SetProgramPath(nullptr);
+  if (!savedDir_.empty()) (void)!chdir(savedDir_.c_str());
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+  fs::remove_all(mutexDir_, ignored);
+}
+
+void GameProgramTest::StartIn(uint32_t state, std::function<void()> prepare) {
+  At(1, [state, prepare = std::move(prepare)] {
+    if (prepare) prepare();
+    ScreenState = state;
+    ScreenInitPending = 1;
+  });
+}
+
+void GameProgramTest::Hold(unsigned frame, int vk, unsigned frames) {
+  // Posted in the pump before `frame`, read in that frame's pump.
+  platform::testing::ScheduleKeyHold(frame - 1, vk, frames);
+}
+
+void GameProgramTest::At(unsigned frame, std::function<void()> action) {
+  platform::testing::ScheduleAt(frame, std::move(action));
+}
+
+void GameProgramTest::PlugJoystick() { platform::testing::AddVirtualJoystick("pad", 2, 16, 0); }
+
+void GameProgramTest::HoldJoystickButton(unsigned frame, int button, unsigned frames) {
+  At(frame, [button] { platform::testing::SetJoystickButton(0, button, true); });
+  At(frame + frames, [button] { platform::testing::SetJoystickButton(0, button, false); });
+}
+
+void GameProgramTest::HoldStick(unsigned frame, int32_t x, int32_t y, unsigned frames) {
+  At(frame, [x, y] {
+    platform::testing::SetJoystickAxis(0, 0, x);
+    platform::testing::SetJoystickAxis(0, 1, y);
+  });
+  At(frame + frames, [] {
+    platform::testing::SetJoystickAxis(0, 0, 0);
+    platform::testing::SetJoystickAxis(0, 1, 0);
+  });
+}
+
+ProgramEnd GameProgramTest::RunProgram(int limit, std::function<bool()> stop) {
+  auto watch = std::make_shared<RunWatch>();
+  watch->notes = &notes_;
+  watch->stop = std::move(stop);
+  watch->limit = limit;
+  platform::testing::ScheduleAt(1, [watch] { Observe(watch); });
+
+  ProgramEnd end;
+  end.result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
+  watch->over = true;
+  // A program that ended by itself ran one driver after the last pump that noted.
+  if (watch->started && !watch->stopped) notes_.push_back(NoteFrame(watch->presents));
+  end.frames = static_cast<int>(notes_.size());
+  end.stopped = watch->stopped;
+  return end;
+}
+
+std::function<bool()> GameProgramTest::ScreenIs(uint32_t state) {
+  return [state] { return ScreenState == state; };
+}
+
+std::function<bool()> GameProgramTest::FadeEnded() {
+  return [] { return FadeMode == 0; };
+}
+
+std::string GameProgramTest::PathOf(const std::string& name) const { return dir_ + "/" + name; }
+
+bool GameProgramTest::HasFile(const std::string& name) const { return fs::exists(PathOf(name)); }
+
+std::string GameProgramTest::ReadFile(const std::string& name) const {
+  std::ifstream in(PathOf(name), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
