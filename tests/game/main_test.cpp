@@ -127,14 +127,11 @@ TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
   // 410 and decide on the easiest leaves in frame 420, released 51 frames later. Formation
   // select takes its three decides in frames 480, 490 and 500 and is released 51 frames later;
   // the opening movie takes its first item on its first frame, so the stage starts in frame
-  // 553. Escape after it is handled by the pump of 554. The program's folder is the test's own,
-  // so the saved choice lands there.
-  const std::string program = dir_ + "/halvorinth";
-  platform::testing::SetProgramPath(program.c_str());
+  // 553. Escape after it is handled by the pump of 554. The saved choice lands in the test's
+  // own program folder.
   for (int frame : {409, 419, 479, 489, 499}) platform::testing::ScheduleKeyHold(frame, 'Z', 1);
   platform::testing::ScheduleKeyPress(553, VK_ESCAPE);
   EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
-  platform::testing::SetProgramPath(nullptr);
   EXPECT_EQ(vorn_trace::Count("InitGameData"), 1);
   EXPECT_EQ(Count("UpdateOpeningMovie"), 1);
   EXPECT_EQ(Count("UpdateOpeningMovie.release"), 1);
