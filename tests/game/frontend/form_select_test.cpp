@@ -264,6 +264,22 @@ TEST_F(FormSelectTest, DecidingStartsTheRunAndSavesTheChoice) {
   }
 }
 
+// Decide and cancel in one frame on the slots: the decide has started the leaving wipe and the
+// music's fade-out, so the cancel does not take the screen back to the formations under them.
+TEST_F(FormSelectTest, DecideAndCancelTogetherOnTheSlotsLeave) {
+  Step();
+  ToSlots(0, 0);
+  Tap(kDecide);
+  Tap(kCancel);
+  const ScreenFrameNote note = Step();
+  EXPECT_EQ(note.effects, std::vector<int>{16});
+  EXPECT_EQ(FormSelectLevel, kMenuLeaving);
+  EXPECT_EQ(FormSelectChoice, kFormSelectChosen);
+  RunOut();
+  EXPECT_EQ(ScreenState, kScreenOpeningMovie);
+  EXPECT_TRUE(Saved());
+}
+
 // Part 23 in any slot leaves all three slots 23, in the run and in the saved formation.
 TEST_F(FormSelectTest, PartWithoutUnitsFillsEverySlot) {
   SystemData.ownedParts[23] = 1;
