@@ -12,7 +12,6 @@
 #include "game/data/replay_record.h"
 #include "game/data/scrambled_file.h"
 #include "game/data/system_data.h"
-#include "game/frontend/name_cells.h"
 #include "game/frontend/part_panel.h"
 #include "game/frontend/screen_frame.h"
 #include "game/frontend/screen_kit.h"
@@ -49,9 +48,7 @@ constexpr uint32_t kOpaque = 0xFFFFFFFF;
 uint32_t Lit(int8_t row) { return WhiteAt(row == FormSelectCursor ? 255 : 128); }
 
 void DrawPartName(int32_t part, const RECT& destination) {
-  if (!FormSelectPartNames) return;
-  const RECT source = PartNameSource(part);
-  FormSelectPartNames->Draw(&destination, 0.0f, &source, kOpaque, kVornBlendNormal);
+  DrawPartNameCell(FormSelectPartNames, part, destination, kOpaque);
 }
 
 // Down and up move within 0..last, without wrapping; the move sound plays at the bounds too.

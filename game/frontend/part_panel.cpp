@@ -1,6 +1,7 @@
 #include "game/frontend/part_panel.h"
 
 #include "engine/graphics/texture.h"
+#include "game/frontend/name_cells.h"
 
 void ReloadPartPicture(VornTexture** picture, const char* entry) {
   if (*picture) (*picture)->Release();
@@ -12,6 +13,12 @@ void DrawSheetQuad(VornTexture* picture, const SheetRect& source, const RECT& de
   if (!picture) return;
   const RECT from{source.left, source.top, source.right, source.bottom};
   picture->Draw(&destination, 0.0f, &from, colour, blend);
+}
+
+void DrawPartNameCell(VornTexture* names, int32_t part, const RECT& destination, uint32_t colour) {
+  if (!names) return;
+  const RECT source = PartNameSource(part);
+  names->Draw(&destination, 0.0f, &source, colour, kVornBlendNormal);
 }
 
 void ReleasePictures(std::initializer_list<VornTexture**> pictures) {

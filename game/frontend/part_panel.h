@@ -19,6 +19,9 @@ void ReloadPartPicture(VornTexture** picture, const char* entry);
 void DrawSheetQuad(VornTexture* picture, const SheetRect& source, const RECT& destination,
                    uint32_t colour, VornBlendType blend = kVornBlendNormal);
 
+// The name cell of formation part `part` from "form" (`names`) into `destination`.
+void DrawPartNameCell(VornTexture* names, int32_t part, const RECT& destination, uint32_t colour);
+
 // Releases each picture that is there and clears its pointer.
 void ReleasePictures(std::initializer_list<VornTexture**> pictures);
 

@@ -5,7 +5,6 @@
 #include "game/data/frontend_sheet_layout.h"
 #include "game/data/part_picture_names.h"
 #include "game/data/system_data.h"
-#include "game/frontend/name_cells.h"
 #include "game/frontend/part_panel.h"
 #include "game/frontend/screen_frame.h"
 #include "game/frontend/screen_kit.h"
@@ -29,9 +28,7 @@ void DrawNumber(int32_t value, int32_t unitsRight, int32_t top, int32_t width, i
 }
 
 void DrawPartName(int32_t part, const RECT& destination, uint32_t colour) {
-  if (!UnlockShopPartNames) return;
-  const RECT source = PartNameSource(part);
-  UnlockShopPartNames->Draw(&destination, 0.0f, &source, colour, kVornBlendNormal);
+  DrawPartNameCell(UnlockShopPartNames, part, destination, colour);
 }
 
 // The part under the cursor: its picture (reloaded when the cursor has moved to another part),
