@@ -17,6 +17,12 @@
 //
 // Frame n is the main loop's n-th pass: one message pump, then the driver of ScreenState.
 // Input scripted for frame n is in the key state (GetKeyState) during that frame's driver.
+//
+// Besides notes_ and the globals: the draws (platform::testing::RecordDraws, decoded by
+// DecodeQuads of "game/harness/recorded_quads.h"), surface copies and text (vorn_record), the
+// last presented picture (platform::testing::LastPresentedFrame, read in an At script while the
+// program runs) and the folder's files (PathOf, HasFile, ReadFile). After the run the engine
+// has released its objects: the game's pointers to them are null.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +35,7 @@
 #include "engine/core/app.h"
 #include "game/core/run_state.h"
 #include "game/harness/frame_note.h"
+#include "game/harness/headless_platform.h"
 #include "game/main.h"
 #include "platform/testing.h"
 
@@ -92,6 +99,5 @@ class GameProgramTest : public ::testing::Test {
 
  private:
   ProgramFolder folder_;
-  std::string savedDir_;
-  std::string mutexDir_;
+  HeadlessPlatform platform_;
 };

@@ -13,6 +13,7 @@
 #include "game/frontend/logo.h"
 #include "game/frontend/screen_frame.h"
 #include "game/frontend/title.h"
+#include "platform/testing.h"
 #include "platform/win32.h"
 #include "tools/mkdata/save_files.h"
 
@@ -23,6 +24,12 @@ constexpr int kDecide = 'Z';
 using FrontEndProgramTest = GameProgramTest;
 
 TEST_F(FrontEndProgramTest, TheLogoLeadsToTheTitleMenuInFrame402) {
+  // The first logo stands in frame 100, its picture shown over black.
+  int lit = 0;
+  At(101, [&lit] {
+    const platform::testing::PresentedFrame shown = platform::testing::LastPresentedFrame();
+    for (uint32_t pixel : shown.pixels) lit += (pixel & 0xFFFFFF) != 0;
+  });
   const ProgramEnd end = RunProgram(1000, ScreenIs(kScreenTitle));
   ASSERT_TRUE(end.stopped);
   EXPECT_EQ(end.frames, 402);
@@ -36,6 +43,8 @@ TEST_F(FrontEndProgramTest, TheLogoLeadsToTheTitleMenuInFrame402) {
     EXPECT_TRUE(n.effects.empty());
   }
   EXPECT_FALSE(VornApp::IsQuitRequested());
+  EXPECT_GT(lit, 640 * 480 / 2);
+  EXPECT_EQ(LogoPictures[0], nullptr) << "released with the device at the program's end";
 }
 
 // A decide tapped in frame 10 (the first fade-in) acts in that frame; a held key is in the key

@@ -22,10 +22,6 @@ class LogoTest : public ScreenFixture {
     Bgm.requested = 1;  // so that the entry's request for silence shows
     EnterScreen(kScreenLogo);
   }
-  void TearDown() override {
-    ReleaseLogo();
-    ScreenFixture::TearDown();
-  }
 
   // Runs up to and including frame `frame` (1 = the screen's first frame).
   void RunToFrame(int frame) {

@@ -57,10 +57,6 @@ class TitleTest : public ScreenFixture {
   }
   void TearDown() override {
     vorn_record::Stop();
-    if (TitleMenuPicture) {
-      TitleChoice = kTitleToFormSelect;
-      ReleaseTitle();
-    }
     ScreenFixture::TearDown();
   }
 

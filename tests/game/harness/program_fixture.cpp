@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "engine/core/app_state.h"
-#include "engine/graphics/graphics.h"
 #include "game/core/fade.h"
 #include "game/core/input.h"
 #include "game/core/sound_effects.h"
+#include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 #include "tools/mkdata/save_files.h"
 
@@ -76,27 +76,10 @@ void Observe(const std::shared_ptr<RunWatch>& watch) {
 }  // namespace
 
 void GameProgramTest::SetUp() {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_NO_FATAL_FAILURE(platform_.Start());
   char pattern[] = "/tmp/halvorinth-program-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir_ = pattern;
-  // The lock lives beside the folder, so that the folder holds only the program's files.
-  char lockPattern[] = "/tmp/halvorinth-program-lock-XXXXXX";
-  ASSERT_NE(mkdtemp(lockPattern), nullptr);
-  mutexDir_ = lockPattern;
-
-  platform::testing::SetMutexNamespace(mutexDir_.c_str());
-  platform::testing::UseNullAudioSink();
-  platform::testing::ResetWindowSystem();
-  platform::testing::ResetD3D8();
-  platform::testing::ResetInput();
-  platform::testing::SetDesktopSize(1024, 768);
-  platform::testing::SetDesktopMode({1024, 768, 60, D3DFMT_X8R8G8B8});
-  platform::testing::UseVirtualClock(true);
-  platform::testing::TakeDirectSoundPlays();
-  VornApp::ResetState();
-  VornGraphics::ResetState();
   RunState = RunStateData{};
   ScreenState = 0;
   ScreenInitPending = 0;
@@ -115,8 +98,6 @@ void GameProgramTest::SetUp() {
   // The program's folder, which start-up makes current; the start-up files are read from the
   // current folder before that.
   platform::testing::SetProgramPath((dir_ + "/halvorinth").c_str());
-  char buf[4096];
-  savedDir_ = getcwd(buf, sizeof buf) ? buf : "/";
   ASSERT_EQ(chdir(dir_.c_str()), 0);
 }
 
@@ -127,17 +108,9 @@ void GameProgramTest::TearDown() {
   ScreenInitPending = 0;
   FadeMode = 0;
   ResetInputMapping();
-  VornApp::ResetState();
-  platform::testing::ResetWindowSystem();
-  platform::testing::ResetD3D8();
-  platform::testing::ResetInput();
-  platform::testing::UseVirtualClock(false);
-  platform::testing::SetMutexNamespace(nullptr);
-  platform::testing::SetProgramPath(nullptr);
-  if (!savedDir_.empty()) (void)!chdir(savedDir_.c_str());
+  platform_.End();
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
-  fs::remove_all(mutexDir_, ignored);
 }
 
 void GameProgramTest::StartIn(uint32_t state, std::function<void()> prepare) {
@@ -185,6 +158,8 @@ ProgramEnd GameProgramTest::RunProgram(int limit, std::function<bool()> stop) {
   ProgramEnd end;
   end.result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
   watch->over = true;
+  // The engine's end released every picture with the device.
+  ForgetEngineObjects();
   // A program that ended by itself ran one driver after the last pump that noted.
   if (watch->started && !watch->stopped) notes_.push_back(NoteFrame(watch->presents));
   end.frames = static_cast<int>(notes_.size());

@@ -1,10 +1,8 @@
 #include "game/harness/stage_fixture.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
@@ -27,6 +25,7 @@
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
+#include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 
 namespace {
@@ -49,23 +48,7 @@ void ResetStageGlobals() {
 }  // namespace
 
 void StageFixture::SetUp() {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  char pattern[] = "/tmp/halvorinth-stage-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  mutexDir_ = pattern;
-  platform::testing::SetMutexNamespace(mutexDir_.c_str());
-  platform::testing::UseNullAudioSink();
-  platform::testing::ResetWindowSystem();
-  platform::testing::ResetD3D8();
-  platform::testing::SetDesktopSize(1024, 768);
-  platform::testing::SetDesktopMode({1024, 768, 60, D3DFMT_X8R8G8B8});
-  platform::testing::UseVirtualClock(true);
-  VornApp::ResetState();
-  VornGraphics::ResetState();
-
-  char buf[4096];
-  savedDir_ = getcwd(buf, sizeof buf) ? buf : "/";
+  ASSERT_NO_FATAL_FAILURE(platform_.Start());
   // The program's folder, which the engine's loaders make current, is the demo data folder.
   platform::testing::SetProgramPath(HALVORINTH_BINARY_DIR "/bin/halvorinth");
   ASSERT_EQ(chdir(HALVORINTH_BINARY_DIR "/bin"), 0) << "the demo data folder";
@@ -98,21 +81,13 @@ void StageFixture::TearDown() {
   ResetStageGlobals();
   ReleaseAllSounds();
   FadeMode = 0;
-  // The fade pictures and whatever else a test left loaded go with the device, as at the
-  // engine's end; otherwise each test's pictures would stay in the next one's video memory.
-  VornTexture::Finalize();
-  for (VornTexture*& t : FadeTextures) t = nullptr;
+  // The fade pictures and whatever else a test left loaded (a screen's pictures and fonts) go
+  // with the device, as at the engine's end; otherwise each test's pictures would stay in the
+  // next one's video memory.
+  ReleaseWithDevice();
   VornGraphics::ResetState();
   if (window_) DestroyWindow(window_);
-  VornApp::ResetState();
-  platform::testing::ResetWindowSystem();
-  platform::testing::ResetD3D8();
-  platform::testing::UseVirtualClock(false);
-  platform::testing::SetMutexNamespace(nullptr);
-  platform::testing::SetProgramPath(nullptr);
-  if (!savedDir_.empty()) (void)!chdir(savedDir_.c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(mutexDir_, ignored);
+  platform_.End();
 }
 
 void StageFixture::EnterStage(int stage) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/harness/headless_platform.h"
 #include "game/harness/recorded_quads.h"
 #include "platform/testing.h"
 
@@ -45,7 +46,6 @@ class StageFixture : public ::testing::Test {
   std::vector<int> PlayingSoundEffects() const;
 
  private:
-  std::string savedDir_;
-  std::string mutexDir_;
+  HeadlessPlatform platform_;
   HWND window_ = nullptr;
 };

@@ -1,0 +1,30 @@
+#include "game/harness/engine_objects.h"
+
+#include "engine/graphics/font.h"
+#include "engine/graphics/surface.h"
+#include "engine/graphics/texture.h"
+#include "game/core/fade.h"
+#include "game/core/music.h"
+#include "game/frontend/logo.h"
+#include "game/frontend/title.h"
+#include "game/stage/stage_pictures.h"
+
+void ForgetEngineObjects() {
+  for (VornTexture*& t : FadeTextures) t = nullptr;
+  StagePictures = StagePictureSet{};
+  for (VornSurface*& s : LogoPictures) s = nullptr;
+  TitleBackground = nullptr;
+  TitleMenuPicture = nullptr;
+  TitleStagePicture = nullptr;
+  TitleGrassPicture = nullptr;
+  TitleLogoPicture = nullptr;
+  TitleFont = nullptr;
+  Bgm.audio = nullptr;
+}
+
+void ReleaseWithDevice() {
+  VornFont::Finalize();
+  VornSurface::Finalize();
+  VornTexture::Finalize();
+  ForgetEngineObjects();
+}
