@@ -17,7 +17,8 @@ struct DigitCell {
 };
 // The cells of `value`, most significant first, `width` pixels each, right-aligned so that the
 // units cell ends at `unitsRight`. Returns their count (CountDigits of the value).
-int LayoutDigits(int32_t value, int32_t unitsRight, int32_t width, DigitCell cells[kMaxDigits]);
+int LayoutDigits(int32_t value, int32_t unitsRight, int32_t width,
+                 struct DigitCell cells[kMaxDigits]);
 RECT DigitSource(int32_t digit);
 
 // ---- Rows that fade in one after the other: each value climbs 5 a frame up to 255, a row

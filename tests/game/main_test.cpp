@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/app.h"
@@ -23,8 +24,8 @@ struct Screen {
 
 // clang-format off
 const Screen kScreens[] = {
-    {4, "UpdateFormSelect"},    {5, "UpdateStartSettings"},
-    {9, "UpdateUnlockShop"},    {11, "UpdateResult"},
+    {5, "UpdateStartSettings"},
+    {11, "UpdateResult"},
     {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
     {15, "UpdateOpeningMovie"},
 };
@@ -68,8 +69,9 @@ TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
   EXPECT_EQ(VornApp::IsWindowFrame(), 1u);
 }
 
-// Stage play (10), the logo (3), the title menu (6), the ranking view (7) and replay select (8)
-// have their own tests; the others are the front end's placeholders.
+// Stage play (10), the logo (3), the title menu (6), formation select (4), the ranking view (7),
+// replay select (8) and the shop (9) have their own tests; the others are the front end's
+// placeholders.
 TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
   for (const Screen& s : kScreens) {
     vorn_trace::Start();
@@ -96,8 +98,7 @@ TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
     uint8_t gameMode;
     uint32_t to;
   } table[] = {
-      {4, 0, 15},  {4, 1, 10},  {5, 0, 10},  {9, 0, 6},   {11, 0, 7},
-      {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
+      {5, 0, 10}, {11, 0, 7}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
   };
   for (const Transition& t : table) {
     vorn_trace::Start();
@@ -122,18 +123,18 @@ TEST_F(GameMainTest, HotKeys) {
 
 TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
   // The logo stands its 402 frames; on the title decide opens the difficulty page in frame
-  // 410 and decide on the easiest leaves in frame 420, released 51 frames later; each screen
-  // after it takes its first item on its first frame, so the stage starts in frame 474.
-  // Escape after it is handled by the pump of 475.
-  platform::testing::ScheduleKeyHold(409, 'Z', 1);
-  platform::testing::ScheduleKeyHold(419, 'Z', 1);
-  platform::testing::ScheduleKeyPress(474, VK_ESCAPE);
+  // 410 and decide on the easiest leaves in frame 420, released 51 frames later. Formation
+  // select takes its three decides in frames 480, 490 and 500 and is released 51 frames later;
+  // the opening movie takes its first item on its first frame, so the stage starts in frame
+  // 553. Escape after it is handled by the pump of 554. The saved choice lands in the test's
+  // own program folder.
+  for (int frame : {409, 419, 479, 489, 499}) platform::testing::ScheduleKeyHold(frame, 'Z', 1);
+  platform::testing::ScheduleKeyPress(553, VK_ESCAPE);
   EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
   EXPECT_EQ(vorn_trace::Count("InitGameData"), 1);
-  for (const char* driver : {"UpdateFormSelect", "UpdateOpeningMovie"}) {
-    EXPECT_EQ(Count(driver), 1) << driver;
-    EXPECT_EQ(Count(std::string(driver) + ".release"), 1) << driver;
-  }
+  EXPECT_EQ(Count("UpdateOpeningMovie"), 1);
+  EXPECT_EQ(Count("UpdateOpeningMovie.release"), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/system.dat")) << "the formation was saved";
   EXPECT_TRUE(VornApp::IsQuitRequested());
   EXPECT_EQ(ScreenState, 10u);
   EXPECT_EQ(ScreenInitPending, 0) << "the stage has started";
@@ -148,9 +149,9 @@ TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
   EXPECT_EQ(RunState.rankingHighlight, 20);
   EXPECT_NE(GameWindowHandle, nullptr);
   EXPECT_STREQ(GameDirectory, VornApp::GetExeDirectory());
-  // The start-up report's one-second clock measurement, then paced: 406 frames of 16 ms and
+  // The start-up report's one-second clock measurement, then paced: 553 frames of 16 ms and
   // the pump that ended the loop.
-  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 475u * 16u);
+  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 554u * 16u);
 }
 
 }  // namespace

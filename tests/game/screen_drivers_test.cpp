@@ -22,10 +22,7 @@ struct Driver {
 
 // clang-format off
 const Driver kDrivers[] = {
-    {kScreenFormSelect, "UpdateFormSelect", 0, kScreenOpeningMovie},
-    {kScreenFormSelect, "UpdateFormSelect", 1, kScreenGame},
     {kScreenStartSettings, "UpdateStartSettings", 0, kScreenGame},
-    {kScreenUnlockShop, "UpdateUnlockShop", 0, kScreenTitle},
     {kScreenResult, "UpdateResult", 0, kScreenRankingView},
     {kScreenEndingA, "UpdateEndingA", 0, kScreenResult},
     {kScreenEndingB, "UpdateEndingB", 0, kScreenResult},

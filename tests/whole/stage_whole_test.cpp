@@ -187,16 +187,18 @@ class StageWholeTest : public ::testing::Test {
 };
 
 TEST_F(StageWholeTest, StageOneScrollsBetweenItsPanelsAndAQuitStartsANewRun) {
-  // Frames 1-473 pass the front end: the logo stands 402 of them, decide on the title's start
-  // item (409) and on the easiest difficulty (419) starts its 51-frame wipe out; stage 1 starts
-  // on frame 474 and its wipe is over 50 frames later. Shot at 589; F2 at 619; Z once the panel
-  // is up (51 frames), the panel closes over 51 more and the quit leads back to the title
-  // (about frame 746), where decide twice (756, 766) starts a new run's stage 1 (about frame
-  // 820); shot again at 905, well before the paused scroll could come round again. On the
-  // virtual clock the stage's seeds repeat, so the light columns that drift over the field stand
-  // where they did the last time (frames 895 to 915 leave the field's rows readable).
-  ASSERT_EQ(Run("409:0x5A,419:0x5A,589:0x20,619:0x71:3,689:0x5A:3,756:0x5A,766:0x5A,905:0x20,"
-                "920:0x1B"),
+  // Frames 1-552 pass the front end: the logo stands 402 of them, decide on the title's start
+  // item (409) and on the easiest difficulty (419) starts its 51-frame wipe out; formation select
+  // takes decide three times (479, 489, 499) and leaves by its own wipe; stage 1 starts on frame
+  // 553 and its wipe is over 50 frames later. Shot at 668; F2 at 698; Z once the panel is up (51
+  // frames), the panel closes over 51 more and the quit leads back to the title (about frame
+  // 825), where decide twice (835, 845) and formation select's three (905, 915, 925) start a new
+  // run's stage 1 (about frame 978); shot again at 1063, well before the paused scroll could come
+  // round again. On the virtual clock the stage's seeds repeat, so the light columns that drift
+  // over the field stand where they did the last time (frames 1053 to 1073 leave the field's rows
+  // readable).
+  ASSERT_EQ(Run("409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,668:0x20,698:0x71:3,768:0x5A:3,"
+                "835:0x5A,845:0x5A,905:0x5A,915:0x5A,925:0x5A,1063:0x20,1078:0x1B"),
             0);
 
   const Picture background = ReadEntry(home_ / "stg3.dat", "bgp_01");

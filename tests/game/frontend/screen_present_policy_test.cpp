@@ -5,20 +5,24 @@
 #include <functional>
 
 #include "game/core/run_state.h"
+#include "game/frontend/form_select.h"
 #include "game/frontend/logo.h"
 #include "game/frontend/ranking_view.h"
 #include "game/frontend/replay_select.h"
 #include "game/frontend/screen_frame.h"
 #include "game/frontend/title.h"
-#include "game/harness/screen_fixture.h"
+#include "game/frontend/unlock_shop.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "save_folder_fixture.h"
 
 namespace {
 
-class ScreenPresentPolicy : public ScreenFixture {
+// In a folder of its own: the shop's release saves the progress file.
+class ScreenPresentPolicy : public SaveFolderFixture {
  public:
   using ScreenFixture::EnterScreen;
+  using ScreenFixture::RunUntilFadeEnds;
   using ScreenFixture::Step;
   using ScreenFixture::Tap;
   void Frames(int n) {
@@ -35,6 +39,20 @@ void ReleaseTitleQuietly() {
 void ReleaseReplaySelectToTitle() {
   ReplayChoice = kReplayToTitle;
   ReleaseReplaySelect();
+}
+
+// Frees formation select's objects without saving a choice.
+void ReleaseFormSelectQuietly() {
+  FormSelectChoice = kFormSelectCancelled;
+  ReleaseFormSelect();
+}
+
+// `count` taps of `vk`, each acted on and let go.
+void Taps(ScreenPresentPolicy& f, int vk, int count) {
+  for (int i = 0; i < count; ++i) {
+    f.Tap(vk);
+    f.Frames(2);
+  }
 }
 
 struct PolicyRow {
@@ -124,10 +142,57 @@ TEST_F(ScreenPresentPolicy, RefusedScenesPresentOrNotByScreenAndPage) {
          EXPECT_EQ(ReplayMenuLevel, kMenuLeavingByCancel);
        },
        ReleaseReplaySelectToTitle, true},
+      {"formation select, layouts", kScreenFormSelect, [](ScreenPresentPolicy&) {},
+       ReleaseFormSelectQuietly, true},
+      {"formation select, formations", kScreenFormSelect,
+       [](ScreenPresentPolicy& f) {
+         Taps(f, 'Z', 1);
+         EXPECT_EQ(FormSelectLevel, kFormSelectFormation);
+       },
+       ReleaseFormSelectQuietly, true},
+      {"formation select, slots", kScreenFormSelect,
+       [](ScreenPresentPolicy& f) {
+         Taps(f, 'Z', 2);
+         EXPECT_EQ(FormSelectLevel, kFormSelectSlots);
+       },
+       ReleaseFormSelectQuietly, true},
+      {"formation select, leaving", kScreenFormSelect,
+       [](ScreenPresentPolicy& f) {
+         Taps(f, 'Z', 3);
+         EXPECT_EQ(FormSelectLevel, kMenuLeaving);
+       },
+       ReleaseFormSelectQuietly, true},
+      {"shop, greeting", kScreenUnlockShop, [](ScreenPresentPolicy&) {}, ReleaseUnlockShop, false},
+      {"shop, browsing", kScreenUnlockShop,
+       [](ScreenPresentPolicy& f) {
+         f.RunUntilFadeEnds(60);
+         Taps(f, 'Z', 2);
+         EXPECT_EQ(UnlockShopPhase, kShopBrowsing);
+       },
+       ReleaseUnlockShop, false},
+      {"shop, confirming", kScreenUnlockShop,
+       [](ScreenPresentPolicy& f) {
+         f.RunUntilFadeEnds(60);
+         Taps(f, 'Z', 2);
+         Taps(f, VK_RIGHT, 2);  // part 2
+         Taps(f, 'Z', 1);
+         EXPECT_EQ(UnlockShopPhase, kShopConfirming);
+       },
+       ReleaseUnlockShop, false},
+      {"shop, leaving", kScreenUnlockShop,
+       [](ScreenPresentPolicy& f) {
+         f.RunUntilFadeEnds(60);
+         Taps(f, 'Z', 2);
+         Taps(f, 'X', 1);
+         Taps(f, 'Z', 1);
+         EXPECT_EQ(UnlockShopLeave, 1);
+       },
+       ReleaseUnlockShop, false},
   };
   for (const PolicyRow& row : rows) {
     SCOPED_TRACE(row.name);
     RunState.soundOn = 1;
+    ResetProgress();
     EnterScreen(row.screen);
     Step();
     row.reachPage(*this);

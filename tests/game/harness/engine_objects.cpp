@@ -5,8 +5,10 @@
 #include "engine/graphics/texture.h"
 #include "game/core/fade.h"
 #include "game/core/music.h"
+#include "game/frontend/form_select.h"
 #include "game/frontend/logo.h"
 #include "game/frontend/title.h"
+#include "game/frontend/unlock_shop.h"
 #include "game/stage/stage_pictures.h"
 
 void ForgetEngineObjects() {
@@ -19,6 +21,14 @@ void ForgetEngineObjects() {
   TitleGrassPicture = nullptr;
   TitleLogoPicture = nullptr;
   TitleFont = nullptr;
+  FormSelectBackground = nullptr;
+  for (VornTexture** t :
+       {&FormSelectLabels, &FormSelectPartNames, &FormSelectHelpWindow, &FormSelectPartPicture,
+        &FormSelectPartWindow, &FormSelectEmblem, &FormSelectSidePicture, &UnlockShopMenu,
+        &UnlockShopDigits, &UnlockShopPartNames, &UnlockShopEmblem, &UnlockShopPartPicture,
+        &UnlockShopMessages, &UnlockShopKeeper})
+    *t = nullptr;
+  UnlockShopBackground = nullptr;
   Bgm.audio = nullptr;
 }
 
