@@ -237,10 +237,12 @@ int CountIn(const Picture& shot, int left, int top, int right, int bottom, Like 
 }
 
 TEST_F(StageWholeTest, PausePanelAndScoreShowOverTheField) {
-  // Stage 1 starts about frame 474; F2 at 600 opens the pause panel, which stands fully after
-  // 51 frames. Shot at 670 on the quit choice (the choice a fresh program opens on); right at
-  // 680 chooses resume; shot at 690; Esc.
-  ASSERT_EQ(Run("409:0x5A,419:0x5A,600:0x71:3,670:0x20,680:0x27,690:0x20,700:0x1B"), 0);
+  // Stage 1 starts about frame 553 (as above); F2 at 679 opens the pause panel, which stands
+  // fully after 51 frames. Shot at 749 on the quit choice (the choice a fresh program opens on);
+  // right at 759 chooses resume; shot at 769; Esc.
+  ASSERT_EQ(Run("409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,679:0x71:3,749:0x20,759:0x27,"
+                "769:0x20,779:0x1B"),
+            0);
   const Picture quit = ReadShot(home_ / "screen" / "screen0.bmp");
   const Picture resume = ReadShot(home_ / "screen" / "screen1.bmp");
   ASSERT_EQ(quit.width, kWidth);
@@ -270,12 +272,12 @@ TEST_F(StageWholeTest, PausePanelAndScoreShowOverTheField) {
 }
 
 TEST_F(StageWholeTest, StageOnesEnemiesFireOnceItsFirstCarriersHold) {
-  // Stage 1 starts at frame 474 (as above), its first carriers hold some 500 frames later.
-  // A shot at 600, then one every 30 frames from 900 to 1380; the ship stays where it starts.
+  // Stage 1 starts at frame 553 (as above), its first carriers hold some 500 frames later.
+  // A shot at 679, then one every 30 frames from 979 to 1459; the ship stays where it starts.
   // Under the sanitizers the run takes minutes.
-  std::string input = "409:0x5A,419:0x5A,600:0x20";
-  for (int f = 900; f <= 1380; f += 30) input += "," + std::to_string(f) + ":0x20";
-  ASSERT_EQ(Run(input + ",1400:0x1B", 400), 0);
+  std::string input = "409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,679:0x20";
+  for (int f = 979; f <= 1459; f += 30) input += "," + std::to_string(f) + ":0x20";
+  ASSERT_EQ(Run(input + ",1479:0x1B", 400), 0);
   const std::set<uint32_t> colours = BulletColours(home_ / "stg3.dat");
   ASSERT_GT(colours.size(), 100u);
 
