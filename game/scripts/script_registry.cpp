@@ -4,10 +4,15 @@
 
 extern const ScriptRange kScripts001To021;
 extern const ScriptRange kScripts022To042;
+extern const ScriptRange kScripts101To130;
 
 namespace {
 
-const ScriptRange* const kRanges[] = {&kScripts001To021, &kScripts022To042};
+const ScriptRange* const kRanges[] = {
+    &kScripts001To021,
+    &kScripts022To042,
+    &kScripts101To130,
+};
 
 }  // namespace
 
