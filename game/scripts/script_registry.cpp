@@ -5,10 +5,16 @@
 extern const ScriptRange kScripts001To021;
 extern const ScriptRange kScripts022To042;
 extern const ScriptRange kScripts043To100;
+extern const ScriptRange kScripts101To130;
 
 namespace {
 
-const ScriptRange* const kRanges[] = {&kScripts001To021, &kScripts022To042, &kScripts043To100};
+const ScriptRange* const kRanges[] = {
+    &kScripts001To021,
+    &kScripts022To042,
+    &kScripts043To100,
+    &kScripts101To130,
+};
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The registry: which variants of ids 1-100 have rules, that ids outside the four ranges have
-// none, and that the variants written as another variant's rules record exactly what it does.
+// The registry: which variants of ids 1-130 have rules, that ids outside the ranges have none,
+// and that the variants written as another variant's rules record exactly what it does.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -45,6 +45,11 @@ TEST(ScriptRegistry, VariantsWithRulesPerRange) {
       {1, 21, {3011, 3013, 3014, 3017}, {21, 21, 21, 17}},
       {22, 42, {29, 3024, 3025}, {20, 21, 21, 19}},
       {43, 100, Without43To100(), {26, 26, 26, 24}},
+      {101,
+       130,
+       {115, 1115, 2115, 3104, 3107, 3108, 3109, 3110, 3111, 3112, 3113, 3114, 3115, 3116, 3117,
+        3130},
+       {29, 29, 29, 17}},
   };
   for (const RangeRules& range : ranges) {
     int counts[kScriptDifficulties] = {};
@@ -97,15 +102,21 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
     int variant, source;
   };
   const Alias aliases[] = {
-      {3007, 2007}, {1011, 11},   {1013, 13}, {2013, 13},   {1018, 18},   {1019, 19}, {1020, 20},
-      {2020, 20},   {3020, 20},   {1021, 21}, {2021, 21},   {3021, 21},   {1026, 26}, {2026, 26},
-      {3026, 26},   {1027, 27},   {1028, 28}, {3028, 2028}, {2034, 1034}, {1037, 37}, {2037, 37},
-      {1042, 42},   {3042, 2042},
+      {3007, 2007}, {1011, 11},   {1013, 13},   {2013, 13},   {1018, 18},   {1019, 19},
+      {1020, 20},   {2020, 20},   {3020, 20},   {1021, 21},   {2021, 21},   {3021, 21},
+      {1026, 26},   {2026, 26},   {3026, 26},   {1027, 27},   {1028, 28},   {3028, 2028},
+      {2034, 1034}, {1037, 37},   {2037, 37},   {1042, 42},   {3042, 2042},
 
-      {3046, 2046}, {2047, 1047}, {1048, 48}, {3048, 2048}, {1050, 50},   {2050, 50}, {3050, 50},
-      {1051, 51},   {3051, 2051}, {1052, 52}, {2052, 52},   {3052, 52},   {1053, 53}, {3053, 2053},
-      {1058, 58},   {3058, 2058}, {1059, 59}, {1060, 60},   {1061, 61},   {2061, 61}, {3061, 61},
-      {1064, 64},   {3064, 2064}, {1067, 67}, {1068, 68},   {3068, 2068}};
+      {3046, 2046}, {2047, 1047}, {1048, 48},   {3048, 2048}, {1050, 50},   {2050, 50},
+      {3050, 50},   {1051, 51},   {3051, 2051}, {1052, 52},   {2052, 52},   {3052, 52},
+      {1053, 53},   {3053, 2053}, {1058, 58},   {3058, 2058}, {1059, 59},   {1060, 60},
+      {1061, 61},   {2061, 61},   {3061, 61},   {1064, 64},   {3064, 2064}, {1067, 67},
+      {1068, 68},   {3068, 2068},
+
+      {2101, 1101}, {3101, 1101}, {1103, 103},  {2103, 103},  {3103, 103},  {2108, 1108},
+      {1112, 112},  {2112, 112},  {1113, 113},  {2113, 113},  {114, 1109},  {1114, 2109},
+      {3118, 2118}, {3121, 2121}, {1122, 122},  {1123, 123},  {2123, 123},  {3123, 123},
+      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130}};
   for (const Alias& a : aliases) {
     EXPECT_EQ(FindScriptBody(a.variant), FindScriptBody(a.source)) << a.variant;
     for (int mode : {0, 1})
@@ -115,11 +126,25 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
         variant.difficulty = a.variant / 1000;
         Context source = variant;
         source.difficulty = a.source / 1000;
+        // An alias may name another base id's variant (= script M dK).
         const int16_t base = static_cast<int16_t>(a.variant % 1000);
-        ASSERT_TRUE(SameRecording(Record(variant, base, mode), Record(source, base, mode)))
+        const int16_t sourceBase = static_cast<int16_t>(a.source % 1000);
+        ASSERT_TRUE(SameRecording(Record(variant, base, mode), Record(source, sourceBase, mode)))
             << a.variant << " t " << t << " mode " << mode;
       }
   }
+}
+
+TEST(ScriptRegistry, Script115RecordsNothingOnAnyDifficulty) {
+  for (int difficulty = 0; difficulty < kScriptDifficulties; ++difficulty)
+    for (int mode : {0, 1})
+      for (int t = 0; t <= 600; ++t) {
+        Context c;
+        c.t = t;
+        c.difficulty = difficulty;
+        const Recording r = Record(c, 115, mode);
+        ASSERT_TRUE(r.calls.empty() && r.draws == 0) << "d" << difficulty << " t " << t;
+      }
 }
 
 }  // namespace
