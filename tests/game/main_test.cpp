@@ -24,7 +24,7 @@ struct Screen {
 // clang-format off
 const Screen kScreens[] = {
     {4, "UpdateFormSelect"},    {5, "UpdateStartSettings"},
-    {9, "UpdateUnlockShop"},    {11, "UpdateResult"},
+    {9, "UpdateUnlockShop"},
     {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
     {15, "UpdateOpeningMovie"},
 };
@@ -68,8 +68,8 @@ TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
   EXPECT_EQ(VornApp::IsWindowFrame(), 1u);
 }
 
-// Stage play (10), the logo (3), the title menu (6), the ranking view (7) and replay select (8)
-// have their own tests; the others are the front end's placeholders.
+// Stage play (10), the logo (3), the title menu (6), the ranking view (7), replay select (8) and
+// the result screen (11) have their own tests; the others are the front end's placeholders.
 TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
   for (const Screen& s : kScreens) {
     vorn_trace::Start();
@@ -96,7 +96,7 @@ TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
     uint8_t gameMode;
     uint32_t to;
   } table[] = {
-      {4, 0, 15},  {4, 1, 10},  {5, 0, 10},  {9, 0, 6},   {11, 0, 7},
+      {4, 0, 15},  {4, 1, 10},  {5, 0, 10},  {9, 0, 6},
       {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
   };
   for (const Transition& t : table) {

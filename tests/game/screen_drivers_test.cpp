@@ -26,7 +26,6 @@ const Driver kDrivers[] = {
     {kScreenFormSelect, "UpdateFormSelect", 1, kScreenGame},
     {kScreenStartSettings, "UpdateStartSettings", 0, kScreenGame},
     {kScreenUnlockShop, "UpdateUnlockShop", 0, kScreenTitle},
-    {kScreenResult, "UpdateResult", 0, kScreenRankingView},
     {kScreenEndingA, "UpdateEndingA", 0, kScreenResult},
     {kScreenEndingB, "UpdateEndingB", 0, kScreenResult},
     {kScreenBadEnding, "UpdateBadEnding", 0, kScreenResult},

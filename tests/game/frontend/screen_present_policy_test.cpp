@@ -8,6 +8,7 @@
 #include "game/frontend/logo.h"
 #include "game/frontend/ranking_view.h"
 #include "game/frontend/replay_select.h"
+#include "game/frontend/result.h"
 #include "game/frontend/screen_frame.h"
 #include "game/frontend/title.h"
 #include "game/harness/screen_fixture.h"
@@ -35,6 +36,11 @@ void ReleaseTitleQuietly() {
 void ReleaseReplaySelectToTitle() {
   ReplayChoice = kReplayToTitle;
   ReleaseReplaySelect();
+}
+
+// The result screen's page `page`, set after its first frame.
+std::function<void(ScreenPresentPolicy&)> ResultPage(uint8_t page) {
+  return [page](ScreenPresentPolicy&) { ResultScreen.subState = page; };
 }
 
 struct PolicyRow {
@@ -124,6 +130,16 @@ TEST_F(ScreenPresentPolicy, RefusedScenesPresentOrNotByScreenAndPage) {
          EXPECT_EQ(ReplayMenuLevel, kMenuLeavingByCancel);
        },
        ReleaseReplaySelectToTitle, true},
+      {"result, score page", kScreenResult, ResultPage(kResultScorePage), ReleaseResultPictures,
+       false},
+      {"result, name entry", kScreenResult, ResultPage(kResultNameEntry), ReleaseResultPictures,
+       false},
+      {"result, save question", kScreenResult, ResultPage(kResultSaveAsk), ReleaseResultPictures,
+       false},
+      {"result, slot list", kScreenResult, ResultPage(kResultSlotList), ReleaseResultPictures,
+       true},
+      {"result, replay name", kScreenResult, ResultPage(kResultReplayName), ReleaseResultPictures,
+       false},
   };
   for (const PolicyRow& row : rows) {
     SCOPED_TRACE(row.name);
