@@ -72,7 +72,7 @@ uint8_t ReplaySaveAllowed();
 // The progress points after adding a run's points: the sum in 64 bits, at most 99,999.
 uint32_t AddProgressPoints(uint32_t points, uint32_t runPoints);
 
-// Pages' input and what they share (result_input.cpp, result_replay.cpp).
+// Pages' input and what they share (result_tally.cpp, result_replay.cpp).
 void StartResultLeaving();
 void UpdateScorePageInput();
 void UpdateNameEntryInput();
@@ -87,6 +87,8 @@ void EnterNameCells(uint8_t name[7], void (*confirm)(), void (*cancelEmpty)());
 // The frame around every page: false when the scene could not begin (nothing is drawn).
 bool BeginResultPage(bool presentWhenRefused);
 void EndResultPage();
+// The bar under the chosen place or slot: "result"'s bar added at half alpha.
+void DrawResultBar(const RECT& place);
 // The six places of a name with the bar on the next one, and the 40-cell grid.
 void DrawNameEntryCells(const uint8_t name[7]);
 // sin of 6 x `steps` degrees: the pulse of the chosen cell, one period every 60 frames.

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kOpaque = 0xFFFFFFFFu;
-constexpr uint32_t kHalf = 0x80FFFFFFu;
 constexpr uint32_t kUnchosen = 0xC0FFFFFFu;
 constexpr int8_t kSlots = static_cast<int8_t>(kReplaySlots);
 constexpr int32_t kSlotsPerPage = 5;
@@ -48,12 +47,7 @@ void DrawSlotRow(int32_t row) {
   const int32_t y = RecordRowTop(row);
   const int32_t slot = kSlotsPerPage * (ResultScreen.replaySlot / kSlotsPerPage) + row;
   const ReplaySummary& s = ReplaySummaries[slot];
-  if (slot == ResultScreen.replaySlot && ResultPicture) {
-    const RECT from{kHighlightBar.left, kHighlightBar.top, kHighlightBar.right,
-                    kHighlightBar.bottom};
-    const RECT place{50, y, 600, y + 80};
-    ResultPicture->DrawRotate(&place, 0.0f, &from, 0, kHalf, kVornBlendAdd);
-  }
+  if (slot == ResultScreen.replaySlot) DrawResultBar(RECT{50, y, 600, y + 80});
   DrawSheetRectTurned(ResultItemPicture, HudDigitCell(slot / 10), RECT{80, y, 100, y + 50},
                       kOpaque);
   DrawSheetRectTurned(ResultItemPicture, HudDigitCell(slot % 10), RECT{100, y, 120, y + 50},

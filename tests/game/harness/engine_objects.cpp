@@ -1,11 +1,14 @@
 #include "game/harness/engine_objects.h"
 
+#include <initializer_list>
+
 #include "engine/graphics/font.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
 #include "game/core/fade.h"
 #include "game/core/music.h"
 #include "game/frontend/logo.h"
+#include "game/frontend/result.h"
 #include "game/frontend/title.h"
 #include "game/stage/stage_pictures.h"
 
@@ -19,6 +22,10 @@ void ForgetEngineObjects() {
   TitleGrassPicture = nullptr;
   TitleLogoPicture = nullptr;
   TitleFont = nullptr;
+  ResultBackground = nullptr;
+  for (VornTexture** t : {&ResultPicture, &ResultItemPicture, &ResultNamePicture,
+                          &ResultGridPicture, &ResultFormPicture, &ResultEmblemPicture})
+    *t = nullptr;
   Bgm.audio = nullptr;
 }
 

@@ -51,8 +51,8 @@ struct TallyRow {
   SheetRect unit;
 };
 constexpr TallyRow kTallyRows[3] = {
-    {{0, 50, 300, 100}, 150, 180, 180, 220, kScoreUnit},
-    {{0, 100, 300, 150}, 230, 260, 260, 300, kChainUnit},
+    {kTallyLabels[0], 150, 180, 180, 220, kScoreUnit},
+    {kTallyLabels[1], 230, 260, 260, 300, kChainUnit},
     {kPointsLabel, 310, 355, 340, 380, kScoreUnit},
 };
 
@@ -136,16 +136,17 @@ void DrawResultScore() {
   EndResultPage();
 }
 
+void DrawResultBar(const RECT& place) {
+  if (!ResultPicture) return;
+  const RECT from{kHighlightBar.left, kHighlightBar.top, kHighlightBar.right, kHighlightBar.bottom};
+  ResultPicture->DrawRotate(&place, 0.0f, &from, 0, kHalf, kVornBlendAdd);
+}
+
 void DrawNameEntryCells(const uint8_t name[7]) {
   const ResultScreenState& r = ResultScreen;
   for (int32_t i = 0; i < 6; ++i) {
     const int32_t right = 261 + 30 * i;
-    if (i == r.namePos && ResultPicture) {
-      const RECT bar{right - 32, 126, right, 179};
-      const RECT from{kHighlightBar.left, kHighlightBar.top, kHighlightBar.right,
-                      kHighlightBar.bottom};
-      ResultPicture->DrawRotate(&bar, 0.0f, &from, 0, kHalf, kVornBlendAdd);
-    }
+    if (i == r.namePos) DrawResultBar(RECT{right - 32, 126, right, 179});
     if (ResultNamePicture) {
       const RECT from = NameGlyphSource(name[i]);
       const RECT place{right - 31, 130, right - 1, 175};
