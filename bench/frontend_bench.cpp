@@ -7,6 +7,7 @@
 // files (720,168 bytes each) in a folder of its own; its steady frames show 30 saved replays
 // with seven-digit scores. The program's folder is a private one that links the demo data, since
 // the shop's release saves the progress file.
+// The result screen's init scans the demo folder's slots the same way.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "game/frontend/logo.h"
 #include "game/frontend/ranking_view.h"
 #include "game/frontend/replay_select.h"
+#include "game/frontend/result.h"
 #include "game/frontend/screens.h"
 #include "game/frontend/title.h"
 #include "game/frontend/unlock_shop.h"
@@ -167,6 +169,23 @@ const Screen kReplayStages{kScreenReplaySelect, InitReplaySelect, ReleaseReplayT
                              ReplayChosenSlot = 12;
                            }};
 
+// The result screen held on one page with every row faded in; its init scans the 30 slots (and
+// its release here frees the pictures only: the ranking and progress files stay as they are).
+void HoldResultPage(uint8_t page) {
+  ResultScreen.subState = page;
+  ResultScreen.leaving = 0;
+  ResultScreen.namePos = 3;
+  ResultScreen.rankReached = 1;
+  for (int32_t& a : ResultScreen.rowFade) a = 255;
+  if (page == kResultSlotList) FillSummaries();
+}
+const Screen kResultScore{kScreenResult, InitResult, ReleaseResultPictures, UpdateResult,
+                          [] { HoldResultPage(kResultScorePage); }};
+const Screen kResultName{kScreenResult, InitResult, ReleaseResultPictures, UpdateResult,
+                         [] { HoldResultPage(kResultNameEntry); }};
+const Screen kResultSlots{kScreenResult, InitResult, ReleaseResultPictures, UpdateResult,
+                          [] { HoldResultPage(kResultSlotList); }};
+
 void InitStep(benchmark::State& state, const Screen& s) {
   StartOnce();
   for (auto _ : state) {
@@ -257,6 +276,14 @@ BENCHMARK_CAPTURE(SteadyFrame, replay_list, kReplayList, false)->Unit(benchmark:
 BENCHMARK_CAPTURE(SteadyFrame, replay_list_scene_refused, kReplayList, true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SteadyFrame, replay_stages, kReplayStages, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(InitStep, result, kResultScore)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, result_score, kResultScore, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, result_name_entry, kResultName, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, result_slot_list, kResultSlots, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, result_scene_refused, kResultName, true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReplayScan)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(InitStep, form_select, kFormSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteadyFrame, form_select, kFormSelect, false)->Unit(benchmark::kMillisecond);

@@ -25,7 +25,6 @@ struct Screen {
 // clang-format off
 const Screen kScreens[] = {
     {5, "UpdateStartSettings"},
-    {11, "UpdateResult"},
     {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
     {15, "UpdateOpeningMovie"},
 };
@@ -70,8 +69,8 @@ TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
 }
 
 // Stage play (10), the logo (3), the title menu (6), formation select (4), the ranking view (7),
-// replay select (8) and the shop (9) have their own tests; the others are the front end's
-// placeholders.
+// replay select (8), the shop (9) and the result screen (11) have their own tests; the others are
+// the front end's placeholders.
 TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
   for (const Screen& s : kScreens) {
     vorn_trace::Start();
@@ -98,7 +97,7 @@ TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
     uint8_t gameMode;
     uint32_t to;
   } table[] = {
-      {5, 0, 10}, {11, 0, 7}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
+      {5, 0, 10}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
   };
   for (const Transition& t : table) {
     vorn_trace::Start();

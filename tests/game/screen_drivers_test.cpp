@@ -23,7 +23,6 @@ struct Driver {
 // clang-format off
 const Driver kDrivers[] = {
     {kScreenStartSettings, "UpdateStartSettings", 0, kScreenGame},
-    {kScreenResult, "UpdateResult", 0, kScreenRankingView},
     {kScreenEndingA, "UpdateEndingA", 0, kScreenResult},
     {kScreenEndingB, "UpdateEndingB", 0, kScreenResult},
     {kScreenBadEnding, "UpdateBadEnding", 0, kScreenResult},

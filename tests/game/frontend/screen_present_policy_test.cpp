@@ -9,6 +9,7 @@
 #include "game/frontend/logo.h"
 #include "game/frontend/ranking_view.h"
 #include "game/frontend/replay_select.h"
+#include "game/frontend/result.h"
 #include "game/frontend/screen_frame.h"
 #include "game/frontend/title.h"
 #include "game/frontend/unlock_shop.h"
@@ -53,6 +54,11 @@ void Taps(ScreenPresentPolicy& f, int vk, int count) {
     f.Tap(vk);
     f.Frames(2);
   }
+}
+
+// The result screen's page `page`, set after its first frame.
+std::function<void(ScreenPresentPolicy&)> ResultPage(uint8_t page) {
+  return [page](ScreenPresentPolicy&) { ResultScreen.subState = page; };
 }
 
 struct PolicyRow {
@@ -188,6 +194,16 @@ TEST_F(ScreenPresentPolicy, RefusedScenesPresentOrNotByScreenAndPage) {
          EXPECT_EQ(UnlockShopLeave, 1);
        },
        ReleaseUnlockShop, false},
+      {"result, score page", kScreenResult, ResultPage(kResultScorePage), ReleaseResultPictures,
+       false},
+      {"result, name entry", kScreenResult, ResultPage(kResultNameEntry), ReleaseResultPictures,
+       false},
+      {"result, save question", kScreenResult, ResultPage(kResultSaveAsk), ReleaseResultPictures,
+       false},
+      {"result, slot list", kScreenResult, ResultPage(kResultSlotList), ReleaseResultPictures,
+       true},
+      {"result, replay name", kScreenResult, ResultPage(kResultReplayName), ReleaseResultPictures,
+       false},
   };
   for (const PolicyRow& row : rows) {
     SCOPED_TRACE(row.name);

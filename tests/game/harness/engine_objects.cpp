@@ -1,5 +1,7 @@
 #include "game/harness/engine_objects.h"
 
+#include <initializer_list>
+
 #include "engine/graphics/font.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
@@ -7,6 +9,7 @@
 #include "game/core/music.h"
 #include "game/frontend/form_select.h"
 #include "game/frontend/logo.h"
+#include "game/frontend/result.h"
 #include "game/frontend/title.h"
 #include "game/frontend/unlock_shop.h"
 #include "game/stage/stage_pictures.h"
@@ -29,6 +32,10 @@ void ForgetEngineObjects() {
         &UnlockShopMessages, &UnlockShopKeeper})
     *t = nullptr;
   UnlockShopBackground = nullptr;
+  ResultBackground = nullptr;
+  for (VornTexture** t : {&ResultPicture, &ResultItemPicture, &ResultNamePicture,
+                          &ResultGridPicture, &ResultFormPicture, &ResultEmblemPicture})
+    *t = nullptr;
   Bgm.audio = nullptr;
 }
 
