@@ -142,6 +142,11 @@ void Row(Trace& expected, const Context& c, float direction, int half, int spaci
   }
 }
 
+// How far out from the enemy a bullet starts.
+double OriginDistance(const Context& c, const Call& call) {
+  return std::hypot(static_cast<double>(call.ox) - c.x, static_cast<double>(call.oy) - c.y);
+}
+
 void Expect137(Trace& expected, const Context& c, int t, int start) {
   const auto [px, py] = Pt(c, 260, c.facing);
   if (t < start) {
@@ -173,11 +178,8 @@ TEST_F(Traces131To155, Script137WarnsThenFiresItsBeamWithOneSound) {
   const Context context = Skewed(0);
   const Recording beam = RecordCall(context, 137, 100, 0);
   ASSERT_EQ(beam.calls.size(), 62u);
-  const auto distance = [&](const Call& call) {
-    return std::hypot(call.ox - context.x, call.oy - context.y);
-  };
-  EXPECT_NEAR(distance(beam.calls[1]), 20.0, 1e-3);
-  EXPECT_NEAR(distance(beam.calls[60]), 492.0, 1e-3);
+  EXPECT_NEAR(OriginDistance(context, beam.calls[1]), 20.0, 1e-3);
+  EXPECT_NEAR(OriginDistance(context, beam.calls[60]), 492.0, 1e-3);
   EXPECT_EQ(beam.calls[61].kind, CallKind::kSound);
   EXPECT_EQ(RecordCall(context, 137, 99, 0).calls.size(), 1u);
   EXPECT_EQ(RecordCall(context, 137, 101, 0).calls.size(), 61u);
@@ -209,20 +211,17 @@ TEST_F(Traces131To155, Script148LaysTwoRowsOf48AndOneSound) {
   const Recording beams = RecordCall(Skewed(0), 148, 100, 0);
   ASSERT_EQ(beams.calls.size(), 2u + 2u * 48u + 1u);
   const Context context = Skewed(0);
-  const auto distance = [&](const Call& call) {
-    return std::hypot(call.ox - context.x, call.oy - context.y);
-  };
-  EXPECT_NEAR(distance(beams.calls[1]), 20.0, 1e-3);
-  EXPECT_NEAR(distance(beams.calls[48]), 490.0, 1e-3);
+  EXPECT_NEAR(OriginDistance(context, beams.calls[1]), 20.0, 1e-3);
+  EXPECT_NEAR(OriginDistance(context, beams.calls[48]), 490.0, 1e-3);
 }
 
 // --- Drawn drops -----------------------------------------------------------------------------
 
-// The first seed (from `from` on) whose draws ex, ey, r satisfy `want`.
-uint32_t SeedWhere(uint32_t from, int exHi, int rHi, const std::function<bool(int, int)>& want) {
+// The first seed (from `from` on) whose draws ex of 120..520, ey and r of 0..rHi satisfy `want`.
+uint32_t SeedWhere(uint32_t from, int rHi, const std::function<bool(int, int)>& want) {
   for (uint32_t seed = from; seed < from + 1000000; ++seed) {
     SeedRandom(seed);
-    const int ex = GetRandomRange(120, exHi);
+    const int ex = GetRandomRange(120, 520);
     GetRandomRange(-90, -40);
     const int r = GetRandomRange(0, rHi);
     if (want(ex, r)) return seed;
@@ -233,9 +232,9 @@ uint32_t SeedWhere(uint32_t from, int exHi, int rHi, const std::function<bool(in
 
 // 141: right of 320, 320 included, the drift turns by +r degrees; left of it by -r.
 TEST_F(Traces131To155, Script141TurnsItsDriftBySide) {
-  const uint32_t at320 = SeedWhere(1, 520, 10, [](int ex, int r) { return ex == 320 && r > 0; });
-  const uint32_t right = SeedWhere(1, 520, 10, [](int ex, int r) { return ex > 320 && r > 0; });
-  const uint32_t left = SeedWhere(1, 520, 10, [](int ex, int r) { return ex < 320 && r > 0; });
+  const uint32_t at320 = SeedWhere(1, 10, [](int ex, int r) { return ex == 320 && r > 0; });
+  const uint32_t right = SeedWhere(1, 10, [](int ex, int r) { return ex > 320 && r > 0; });
+  const uint32_t left = SeedWhere(1, 10, [](int ex, int r) { return ex < 320 && r > 0; });
   struct Case {
     int difficulty, t, kind;
   };
@@ -259,8 +258,8 @@ TEST_F(Traces131To155, Script141TurnsItsDriftBySide) {
 
 // 144: no guard; both angles turned, kind by parity.
 TEST_F(Traces131To155, Script144DropsOnEveryCall) {
-  const uint32_t at320 = SeedWhere(1, 520, 20, [](int ex, int r) { return ex == 320 && r > 0; });
-  const uint32_t left = SeedWhere(1, 520, 20, [](int ex, int r) { return ex < 320 && r > 0; });
+  const uint32_t at320 = SeedWhere(1, 20, [](int ex, int r) { return ex == 320 && r > 0; });
+  const uint32_t left = SeedWhere(1, 20, [](int ex, int r) { return ex < 320 && r > 0; });
   for (auto [difficulty, t, mode] : {std::tuple{0, 1, 0}, {0, 2, 0}, {3, 57, 1}, {2, 0, 1}}) {
     for (uint32_t seed : {at320, left}) {
       SCOPED_TRACE(At(difficulty, t, mode) + " seed " + std::to_string(seed));
