@@ -65,8 +65,8 @@ D3DCAPS8 DefaultCaps(D3DDEVTYPE type) {
   c.MaxStreamStride = 255;
   c.VertexShaderVersion = D3DVS_VERSION(1, 1);
   c.MaxVertexShaderConst = 96;
-  // The fixed-function stages only: no pixel shaders.
-  c.PixelShaderVersion = 0;
+  // ps.1.1 pixel shaders run in place of the stages; registers hold -1..1.
+  c.PixelShaderVersion = D3DPS_VERSION(1, 1);
   c.MaxPixelShaderValue = 1.0f;
   return c;
 }

@@ -1,6 +1,7 @@
 #include "device.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "adapter.h"
 #include "buffer.h"
@@ -272,6 +273,7 @@ void Device::SetDefaultStates() {
   StateChanged();
   vertexShader_ = 0;
   pixelShader_ = 0;
+  std::memcpy(state_.pixelConstants, pixelConstants_, sizeof pixelConstants_);
   for (auto& matrix : transforms_) {
     matrix = D3DMATRIX{};
     matrix._11 = matrix._22 = matrix._33 = matrix._44 = 1.0f;

@@ -19,6 +19,7 @@ class BufferCore;
 class VertexBuffer;
 class IndexBuffer;
 struct VertexShaders;
+struct PixelShaders;
 
 enum class Cooperative { Usable, Lost };
 
@@ -187,6 +188,10 @@ class Device final : public IDirect3DDevice8 {
   void DrawShaded(const d3d8raster::Target& target, D3DPRIMITIVETYPE type, UINT primitiveCount,
                   const void* vertices, UINT stride, UINT vertexCount);
   DWORD pixelShader_ = 0;
+  // Pixel shaders by handle (device_pshader.cpp) and c0-c7, which outlive shader changes and
+  // Reset (SetDefaultStates puts them back into state_).
+  std::shared_ptr<PixelShaders> pixelShaders_;
+  float pixelConstants_[8][4] = {};
   D3DMATRIX transforms_[512] = {};
   bool inScene_ = false;
   bool fullscreenShown_ = false;  // this device holds the display in full screen

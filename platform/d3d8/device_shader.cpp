@@ -1,6 +1,5 @@
 // The device's vertex shaders: creation from a declaration and tokens, the constant registers,
-// and draws whose vertices run through the interpreter before clipping. Pixel shaders are
-// refused while the caps report none.
+// and draws whose vertices run through the interpreter before clipping.
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -12,6 +11,8 @@
 #include "platform/testing/d3d8.h"
 
 namespace d3d8dev {
+
+std::atomic<unsigned> shaderCalls{0};
 
 struct VertexShader {
   d3d8vs::Declaration declaration;
@@ -27,8 +28,6 @@ struct VertexShaders {
 };
 
 namespace {
-
-std::atomic<unsigned> shaderCalls{0};
 
 // The limit on constant registers a test may set through the caps.
 constexpr DWORD kMaxConstants = 8192;
@@ -86,19 +85,6 @@ HRESULT Device::GetVertexShaderConstant(DWORD reg, void* data, DWORD count) {
   if (!data || uint64_t{reg} + count > registers) return D3DERR_INVALIDCALL;
   std::memcpy(data, &all.constants[size_t{reg} * 4], size_t{count} * 4 * sizeof(float));
   return D3D_OK;
-}
-
-HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle) {
-  Guard lock(D3D8Lock());
-  ++shaderCalls;
-  if (handle) *handle = 0;
-  (void)function;
-  return D3DERR_INVALIDCALL;
-}
-
-HRESULT Device::DeletePixelShader(DWORD /*handle*/) {
-  ++shaderCalls;
-  return D3DERR_INVALIDCALL;
 }
 
 void Device::DrawShaded(const d3d8raster::Target& target, D3DPRIMITIVETYPE type,

@@ -214,6 +214,7 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
     draw.primitiveCount = primitiveCount;
     draw.stride = stride;
     draw.fvf = vertexShader_;
+    draw.pixelShader = pixelShader_;
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     draw.vertices.assign(bytes, bytes + static_cast<size_t>(vertexCount) * stride);
     draw.texture0 = stageTextures_[0];
@@ -283,23 +284,10 @@ HRESULT Device::GetVertexShader(DWORD* handle) {
   return D3D_OK;
 }
 
-HRESULT Device::SetPixelShader(DWORD handle) {
-  Guard lock(D3D8Lock());
-  if (handle != 0) return D3DERR_INVALIDCALL;
-  pixelShader_ = 0;
-  return D3D_OK;
-}
-
 HRESULT Device::GetPixelShader(DWORD* handle) {
   Guard lock(D3D8Lock());
   if (!handle) return D3DERR_INVALIDCALL;
   *handle = pixelShader_;
-  return D3D_OK;
-}
-
-HRESULT Device::SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) {
-  // Pixel-shader version 1.x has eight constant registers; with no pixel shaders they are unused.
-  if (!data || reg + count > 8) return D3DERR_INVALIDCALL;
   return D3D_OK;
 }
 

@@ -31,6 +31,10 @@
 #include "platform/d3dmatrix.h"
 #include "platform/win32_types.h"
 
+namespace d3d8ps {
+struct Program;
+}
+
 namespace d3d8raster {
 
 // A surface in system memory, in its D3DFORMAT layout. bits points at pixel (0, 0); pitch is
@@ -78,6 +82,11 @@ struct DrawState {
   Texture textures[kStageCount];
   Target depth;
   VertexProcessing vertex;
+  // A pixel shader runs in place of the texture-stage cascade (nullptr: the cascade), reading
+  // the textures, texture coordinate sets, address modes, filters and bump-environment states of
+  // stages 0-3 and the constant registers c0-c7. The program must outlive the draws that use it.
+  const d3d8ps::Program* pixelShader = nullptr;
+  float pixelConstants[8][4] = {};
   // 0: the rasterizer compares the states that select its pipeline on every draw. Otherwise a
   // value from NextGeneration() that the owner replaces whenever one of the states above changes:
   // two draws with the same non-zero generation select the same pipeline without a comparison.

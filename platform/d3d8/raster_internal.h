@@ -122,6 +122,14 @@ struct Pipeline {
 
   SpanFn span;
   FastPlan fast;
+
+  // A pixel shader in place of the stages (stageCount is then 4, every stage reading its
+  // texture coordinates): the program, its serial and c0-c7 with its definitions over them.
+  const d3d8ps::Program* pixelShader;
+  uint64_t pixelShaderSerial;
+  float pixelConstants[8][4];
+  float bump[4][4];  // BUMPENVMAT00, 01, 10, 11 of stages 0-3
+  float luminanceScale[4], luminanceOffset[4];
 };
 
 // value(x, y) = c + a (x - x0) + b (y - y0), with (x0, y0) the primitive's origin.
@@ -177,6 +185,10 @@ Color SampleTexture(const StageConfig& stage, DWORD filter, double u, double v);
 Color RunStages(const Pipeline& p, const Color& diffuse, const Color& specular,
                 const double (*texCoords)[2], const DWORD* filters);
 bool AlphaTestPasses(DWORD func, int alpha, int ref);
+// The pixel shader of the pipeline on one fragment (pshader_span.cpp); false when it discards
+// the fragment.
+bool ShadePixel(const Pipeline& p, const Color& diffuse, const Color& specular,
+                const double (*texCoords)[2], const DWORD* filters, Color* out);
 Color Blend(const Pipeline& p, const Color& src, const Color& dst);
 
 // Primitive rasterization (setup + rows), in raster_triangle.cpp / raster_line.cpp. flatVertex

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d8/pshader.h"
 #include "platform/d3d8/raster_internal.h"
 #include "platform/d3d8/span.h"
 
@@ -46,6 +47,35 @@ float FloatOf(DWORD bits) {
 bool IsDepthFormat(D3DFORMAT f) {
   return f == D3DFMT_D16 || f == D3DFMT_D16_LOCKABLE || f == D3DFMT_D32 || f == D3DFMT_D24S8 ||
          f == D3DFMT_D24X8;
+}
+
+// A pixel shader reads stages 0-3 whatever their operations.
+void CompilePixelShader(const DrawState& state, const FvfLayout& layout, Pipeline* p) {
+  const d3d8ps::Program& program = *state.pixelShader;
+  p->pixelShader = &program;
+  p->pixelShaderSerial = program.serial;
+  std::memcpy(p->pixelConstants, state.pixelConstants, sizeof p->pixelConstants);
+  for (const d3d8ps::Definition& d : program.definitions)
+    std::memcpy(p->pixelConstants[d.reg], d.value, sizeof d.value);
+  p->stageCount = d3d8ps::kTexCount;
+  p->readsSpecular = true;
+  for (int s = 0; s < d3d8ps::kTexCount; ++s) {
+    const DWORD* ts = state.stage[s];
+    StageConfig& st = p->stages[s];
+    st = StageConfig{};
+    st.texCoordIndex = static_cast<int>(ts[D3DTSS_TEXCOORDINDEX] & 0xffff);
+    if (st.texCoordIndex >= layout.texCount) st.texCoordIndex = kMaxTexCoords;
+    if (IsSupportedTexture(state.textures[s])) st.texture = state.textures[s];
+    st.readsTexture = true;  // the coordinates, for texcoord and texkill even without a texture
+    st.addressU = ts[D3DTSS_ADDRESSU];
+    st.addressV = ts[D3DTSS_ADDRESSV];
+    st.magFilter = ts[D3DTSS_MAGFILTER];
+    st.minFilter = ts[D3DTSS_MINFILTER];
+    st.border = ColorOf(ts[D3DTSS_BORDERCOLOR]);
+    for (int k = 0; k < 4; ++k) p->bump[s][k] = FloatOf(ts[D3DTSS_BUMPENVMAT00 + k]);
+    p->luminanceScale[s] = FloatOf(ts[D3DTSS_BUMPENVLSCALE]);
+    p->luminanceOffset[s] = FloatOf(ts[D3DTSS_BUMPENVLOFFSET]);
+  }
 }
 
 }  // namespace
@@ -103,7 +133,8 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
     st.border = ColorOf(ts[D3DTSS_BORDERCOLOR]);
     ++p->stageCount;
   }
-  p->specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
+  if (state.pixelShader) CompilePixelShader(state, layout, p);
+  p->specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE && !p->pixelShader;
   p->readsSpecular = p->readsSpecular || p->specularAdd;
 
   p->alphaTest = rs[D3DRS_ALPHATESTENABLE] != FALSE;
@@ -141,7 +172,7 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   const double size = FloatOf(rs[D3DRS_POINTSIZE]);
   p->pointSize = std::isfinite(size) ? size : 1.0;
 
-  PlanFastPaths(p);
+  if (!p->pixelShader) PlanFastPaths(p);
   p->span = SelectSpan(*p);
   return true;
 }
@@ -177,6 +208,7 @@ struct PipelineCache {
   DrawState state;
   Pipeline pipeline;
   uint64_t compiles = 0;
+  uint64_t pixelShaderSerial = 0;  // of the state compiled from
 };
 
 PipelineCache& Cache() {
@@ -191,8 +223,13 @@ bool SameSelection(const PipelineCache& c, const DrawState& state, const Target&
   if (c.texCount != layout.texCount || c.fastPathsGeneration != FastPathsGeneration() ||
       !SameSurface(c.target, target))
     return false;
-  if (state.generation != 0 && state.generation == c.generation) return true;
   const DrawState& old = c.state;
+  // The program is told apart by its serial: a new one may take a deleted one's address.
+  const uint64_t serial = state.pixelShader ? state.pixelShader->serial : 0;
+  if (serial != c.pixelShaderSerial ||
+      std::memcmp(old.pixelConstants, state.pixelConstants, sizeof state.pixelConstants) != 0)
+    return false;
+  if (state.generation != 0 && state.generation == c.generation) return true;
   for (D3DRENDERSTATETYPE r : kSelectingRenderStates)
     if (old.render[r] != state.render[r]) return false;
   const D3DVIEWPORT8 &va = old.viewport, &vb = state.viewport;
@@ -224,6 +261,7 @@ const Pipeline* CachedPipeline(const DrawState& state, const Target& target,
     c.texCount = layout.texCount;
     c.target = target;
     c.state = state;
+    c.pixelShaderSerial = state.pixelShader ? state.pixelShader->serial : 0;
     c.drawable = CompilePipeline(state, target, layout, &c.pipeline);
     ++c.compiles;
   }

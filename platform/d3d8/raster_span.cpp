@@ -85,7 +85,11 @@ void GeneralSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {
       tex[t][0] = Eval(in.tex[t][0], in, fx, fy) * w;
       tex[t][1] = Eval(in.tex[t][1], in, fx, fy) * w;
     }
-    Color src = RunStages(p, diffuse, specular, tex, in.filter);
+    Color src;
+    if (!p.pixelShader)
+      src = RunStages(p, diffuse, specular, tex, in.filter);
+    else if (!ShadePixel(p, diffuse, specular, tex, in.filter, &src))
+      continue;
     if (p.fog) {
       double f = Eval(in.fog, in, fx, fy) * w / 255.0;
       f = f > 0.0 ? std::min(f, 1.0) : 0.0;  // NaN reads 0

@@ -346,7 +346,9 @@ struct IDirect3DDevice8 {
   // Even handles are flexible vertex formats (D3DFVF_*); odd ones name vertex shaders.
   virtual HRESULT SetVertexShader(DWORD handle) = 0;
   virtual HRESULT GetVertexShader(DWORD* handle) = 0;
-  // Only handle 0 (the fixed-function stages) is accepted: the device has no pixel shaders.
+  // A handle from CreatePixelShader, or 0 for the fixed-function stages; an unknown handle is
+  // D3DERR_INVALIDCALL and leaves the current one. Constants c0-c7 outlive shader changes and
+  // Reset.
   virtual HRESULT SetPixelShader(DWORD handle) = 0;
   virtual HRESULT GetPixelShader(DWORD* handle) = 0;
   virtual HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) = 0;
@@ -361,7 +363,7 @@ struct IDirect3DDevice8 {
   // shader changes and Reset.
   virtual HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) = 0;
   virtual HRESULT GetVertexShaderConstant(DWORD reg, void* data, DWORD count) = 0;
-  // Pixel shaders: refused (D3DERR_INVALIDCALL) while the caps report PixelShaderVersion 0.
+  // Pixel shaders: ps.1.0 and ps.1.1 token programs; anything else is D3DERR_INVALIDCALL.
   virtual HRESULT CreatePixelShader(const DWORD* function, DWORD* handle) = 0;
   virtual HRESULT DeletePixelShader(DWORD handle) = 0;
 

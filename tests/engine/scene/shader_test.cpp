@@ -1,11 +1,12 @@
 // Shader objects: generation over every descriptor, the fragments' contents and fetches, the
-// device calls of creation and destruction, files relative to the executable, and pixel shaders
-// on a device without them.
+// device calls of creation and destruction, files relative to the executable, and a pixel
+// shader's pixels.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/graphics_fixture.h"
@@ -188,16 +189,59 @@ const char kPixelSource[] =
     "tex t0\n"
     "mul r0, t0, v0\n";
 
-TEST_F(ShaderTest, PixelShadersFailOnADeviceWithoutThemAndKeepTheirCode) {
+// The demo's modulate program (texture times diffuse) through VornGraphics::SetPixelShader:
+// texel (0x80, 0x40, 0xC0) times diffuse (0x40, 0xFF, 0x80) is (32.1, 64, 96.4), rounded.
+TEST_F(ShaderTest, PixelShaderFromTheDemoSourceDrawsTheModulatedColour) {
   VornPixelShader* shader = CreatePixelShader();
   ASSERT_NE(shader, nullptr);
   EXPECT_EQ(VornShader::GetList()->GetEnd(), shader);
-  EXPECT_FALSE(shader->CreateFromMemory(kPixelSource));
+  ASSERT_TRUE(shader->CreateFromMemory(kPixelSource));
   EXPECT_NE(shader->GetCode(), nullptr);
-  EXPECT_EQ(shader->GetHandle(), VornShader::kNoHandle);
-  const unsigned calls = platform::testing::ShaderCalls();
+  EXPECT_NE(shader->GetHandle(), VornShader::kNoHandle);
+
+  IDirect3DDevice8* device = VornGraphics::GetDevice();
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  const DWORD texel = 0xFF8040C0u;
+  std::memcpy(locked.pBits, &texel, 4);
+  texture->UnlockRect(0);
+  device->SetTexture(0, texture);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  ASSERT_EQ(VornGraphics::SetPixelShader(shader), 1u);
+  struct Vertex {
+    float x, y, z, rhw;
+    DWORD diffuse;
+    float u, v;
+  };
+  const DWORD diffuse = 0xFF40FF80u;
+  const Vertex quad[4] = {{0, 0, 0.5f, 1, diffuse, 0, 0},
+                          {640, 0, 0.5f, 1, diffuse, 1, 0},
+                          {640, 480, 0.5f, 1, diffuse, 1, 1},
+                          {0, 480, 0.5f, 1, diffuse, 0, 1}};
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  for (const auto& [x, y] : {std::pair{0, 0}, {320, 240}, {639, 479}}) {
+    DWORD pixel = 0;
+    std::memcpy(&pixel, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+    EXPECT_EQ(pixel & 0xFFFFFFu, 0x204060u) << x << ", " << y;
+  }
+  back->UnlockRect();
+  back->Release();
+
+  ASSERT_EQ(VornGraphics::SetPixelShader<VornPixelShader>(nullptr), 1u);
+  device->SetTexture(0, nullptr);
+  texture->Release();
+  // Destruction deletes the device's shader.
+  const uint32_t handle = shader->GetHandle();
   shader->Release();
-  EXPECT_EQ(platform::testing::ShaderCalls(), calls);
+  EXPECT_EQ(device->SetPixelShader(handle), D3DERR_INVALIDCALL);
 }
 
 // Files are read relative to the executable's folder, whatever folder is current.
@@ -226,8 +270,8 @@ TEST_F(ShaderTest, FilesAreReadFromTheExecutablesFolder) {
   EXPECT_EQ(vs->GetCode(), nullptr);
   ASSERT_EQ(chdir("/"), 0);
   VornPixelShader* ps = CreatePixelShader();
-  EXPECT_FALSE(ps->CreateFromFile("shader_test_relative.psh"));
-  EXPECT_NE(ps->GetCode(), nullptr);  // assembled; the device has no pixel shaders
+  EXPECT_TRUE(ps->CreateFromFile("shader_test_relative.psh"));
+  EXPECT_NE(ps->GetCode(), nullptr);
   ASSERT_EQ(chdir(before), 0);
   std::remove(vsh.c_str());
   std::remove(psh.c_str());

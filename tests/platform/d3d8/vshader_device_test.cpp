@@ -79,7 +79,7 @@ TEST_F(VertexShaderDeviceTest, CreationCapsAndConstants) {
   ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
   EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
   EXPECT_EQ(caps.MaxVertexShaderConst, 96u);
-  EXPECT_EQ(caps.PixelShaderVersion, 0u);
+  EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(1, 1));
 
   std::vector<DWORD> t = Tokens("vs.1.1\nmov oPos, v0\n");
   DWORD a = 0, b = 0;
@@ -116,13 +116,6 @@ TEST_F(VertexShaderDeviceTest, CreationCapsAndConstants) {
   ASSERT_EQ(device_->GetVertexShaderConstant(10, read, 2), D3D_OK);
   EXPECT_EQ(std::memcmp(read, value, sizeof read), 0);
   EXPECT_EQ(device_->DeleteVertexShader(a), D3D_OK);  // the shader survived the reset too
-
-  // No pixel shaders on this device.
-  DWORD ps = 5;
-  const std::vector<DWORD> pt = Tokens("ps.1.1\ntex t0\nmov r0, t0\n");
-  EXPECT_EQ(device_->CreatePixelShader(pt.data(), &ps), D3DERR_INVALIDCALL);
-  EXPECT_EQ(ps, 0u);
-  EXPECT_EQ(device_->DeletePixelShader(1), D3DERR_INVALIDCALL);
 }
 
 TEST_F(VertexShaderDeviceTest, ConstantCountFollowsTheCaps) {

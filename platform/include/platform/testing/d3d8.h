@@ -83,6 +83,7 @@ struct RecordedDraw {
   UINT primitiveCount = 0;
   UINT stride = 0;
   DWORD fvf = 0;                  // the vertex shader: an FVF, or an (odd) shader handle
+  DWORD pixelShader = 0;          // the pixel shader handle (0: the texture stages)
   std::vector<uint8_t> vertices;  // primitive vertices, `stride` bytes each
   IDirect3DBaseTexture8* texture0 = nullptr;  // bound to stage 0 at the time; not referenced
   IDirect3DBaseTexture8* textures[4] = {};    // stages 0 to 3 likewise
