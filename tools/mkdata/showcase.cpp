@@ -7,6 +7,7 @@ namespace {
 const std::vector<ShowcaseCarrier>* const kRanges[] = {
     &kShowcase001To021,
     &kShowcase022To042,
+    &kShowcase043To069,
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ struct ShowcaseCarrier {
 // The carriers of each script range, in id order.
 extern const std::vector<ShowcaseCarrier> kShowcase001To021;
 extern const std::vector<ShowcaseCarrier> kShowcase022To042;
+extern const std::vector<ShowcaseCarrier> kShowcase043To069;
 
 // The carriers of stage `stage` (0-5), range after range, each in id order.
 std::vector<ScriptCarrier> ShowcaseCarriers(int stage);

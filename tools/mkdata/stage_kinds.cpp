@@ -27,16 +27,21 @@ struct KindSpec {
 };
 
 // clang-format off
+// Kinds that more than one stage uses, alike on each.
+constexpr KindSpec kEscort12    = {12,  12,  2.2f,  90.0f,  60,  90, 20};  // turning to the ship
+constexpr KindSpec kBehind53    = {53,  53,  1.5f, 270.0f,  80, 100, 16};  // released behind
+constexpr KindSpec kDropped121  = {121, 121, 2.5f,  90.0f, 260,   0, 10};  // dropped in from above
+
 const std::vector<KindSpec> kStageKinds[kStageCount] = {
     {   // stage 1: the kinds of scripts 1-21
         {11, 11, 3.0f,  90.0f, 140,   0,  6},  // a dart along the aim (9)
-        {12, 12, 2.2f,  90.0f,  60,  90, 20},  // escorts that turn to the ship (2, 10)
+        kEscort12,                              // (2, 10)
         {13, 13, 1.8f, 270.0f,  60, 120, 20},  // released behind, then turning back (11)
         {14, 14, 1.6f,  90.0f, 180,   0, 20},  // the ring of 13
         {15, 15, 2.4f,  90.0f, 150,   0,  6},  // dropped straight down (15)
         {16, 16, 2.0f,  90.0f,  40, 100,  6},  // dropped, then homing (17)
         {19, 19, 2.6f,  90.0f, 140,   0,  6},  // along the dropper's facing (16)
-        {53, 53, 1.5f, 270.0f,  80, 100, 16},  // released behind (12)
+        kBehind53,                              // (12)
         {54, 54, 2.4f, 270.0f,  30, 120,  6},  // the fan of 14, turning back
         {55, 55, 1.2f,  90.0f, 200,   0,  4},  // a drifting mine (21)
     },
@@ -44,20 +49,31 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {58, 58, 2.0f,  90.0f, 120,   0,  8},  // the rings of 22
         {59, 59, 2.5f,  90.0f, 140,   0,  8},  // the columns of 24
         {60, 60, 1.5f,  90.0f, 200,   0,  6},  // dropped on every call (26)
+        {79, 79, 1.0f,  90.0f, 120,   0,  6},  // the turret circles of 43
+        {82, 82, 2.0f,  90.0f, 100,   0,  8},  // escorts all round the facing (44)
+        {83, 83, 2.2f,  90.0f, 150,   0,  8},  // the rows of 47
     },
     {   // stage 3
         {61, 61, 1.8f,  90.0f, 300,   0, 20},  // the rows above the field (27)
         {62, 62, 3.0f,  90.0f, 160,   0, 10},  // the stream of 30
+        kEscort12,                              // (54)
+        kDropped121,                            // (50-52)
     },
     {   // stage 4
         {20, 20, 2.5f,  90.0f,  40, 100,  4},  // darts between the bursts of 31
-        {53, 53, 1.5f, 270.0f,  80, 100, 16},  // released behind (33)
+        kBehind53,                              // (33)
     },
     {   // stage 5
         {18, 18, 2.0f,  90.0f, 200,   0, 40},  // the heavy escorts of 35
+        kEscort12,                              // (63)
+        kDropped121,                            // (53)
+        {122, 122, 2.0f, 90.0f, 300,   0, 16},  // the slow drops of 58
+        {123, 123, 2.8f, 90.0f, 220,   0,  8},  // its fast drops
+        {125, 125, 2.0f, 90.0f,  60, 120, 10},  // released from above the field, then homing (61)
     },
     {   // stage 6
         {78, 78, 1.0f,  90.0f, 150,   0,  4},  // the rings of 41
+        {144, 144, 2.2f, 90.0f, 150,   0,  8},  // the fans of 67
     },
 };
 // clang-format on

@@ -70,10 +70,10 @@ class StagePlan {
   std::vector<EnemyTemplate> Build() {
     const int target = 9000 + 1080 * style_.stage;  // 2.5 minutes, growing to 4
     timeline_.Rest(60);
-    // A section adds at most about 45 records: the last one still leaves room for the
-    // carriers below record 300. The stage goes on while carriers are left.
+    // The waves stop at about 220 records; the stage goes on while carriers are left, as long
+    // as one more section with all of them still ends below record 300.
     for (int section = 0; (timeline_.PlannedFrames() < target - 1000 && timeline_.Count() < 220) ||
-                          (next_ < carriers_.size() && timeline_.Count() < 250);
+                          (next_ < carriers_.size() && RoomForSection());
          ++section)
       Section(section);
     return timeline_.Records();
@@ -84,6 +84,15 @@ class StagePlan {
   // The carriers come in groups after the waves, side by side; the groups are sized so that
   // about this many of them carry a stage's carriers.
   static constexpr size_t kCarrierGroups = 12;
+
+  // A section's waves add at most about 45 records, besides its carriers.
+  static constexpr int kSectionWaveRecords = 50;
+
+  bool RoomForSection() const {
+    const int carriersLeft = static_cast<int>(carriers_.size() - next_);
+    return timeline_.Count() + kSectionWaveRecords + carriersLeft <
+           static_cast<int>(kTimelineTemplates);
+  }
 
   int Rest(int salt) const { return std::clamp(style_.rest + (salt * 37 % 5) * 15 - 30, 60, 180); }
 

@@ -259,10 +259,14 @@ void Timeline::Heavy(float x) {
 
 void Timeline::Carrier(const ScriptCarrier& carrier, float x) {
   ++wave_;
-  EnemyTemplate t = Enemy(NextMedium(), x, -40.0f, style_.toughness, style_.stage);
+  const bool above = carrier.fromAbove;
+  EnemyTemplate t =
+      Enemy(NextMedium(), x, above ? -160.0f : -40.0f, style_.toughness, style_.stage);
   // Weak, but out of reach of the shots until it leaves: its script has its full hold.
   t.hp = std::max(1, static_cast<int>(std::round(12.0f * style_.toughness)));
-  Go(&t, 0, 30, Speed(2.0f), 90.0f, 90.0f);
+  // From above, most of the way down passes above the field.
+  Go(&t, 0, above ? 70 : 30, Speed(2.0f), 90.0f, 90.0f);
+  if (above) t.scriptId[0] = carrier.scriptId;
   FlyTo(&t, 1, 60, x, 140.0f, 4);
   Go(&t, 2, std::max<int16_t>(1, carrier.holdFrames), 0.0f, 90.0f, 90.0f);
   t.scriptId[2] = carrier.scriptId;

@@ -13,11 +13,13 @@ namespace mkdata {
 
 // An enemy that brings a behaviour script onto the field: it flies in, holds for holdFrames
 // while its script runs, and leaves; only then can shots reach it, and with onDeath the same
-// script is its death script.
+// script is its death script. With fromAbove it comes from higher up and runs the script on
+// its way down as well, for a script that also runs outside the field.
 struct ScriptCarrier {
   int16_t scriptId;
   bool onDeath;
   int16_t holdFrames;
+  bool fromAbove = false;
 };
 
 // How one stage's waves look and play.

@@ -15,6 +15,7 @@ const std::vector<IdRange>& CarriedRanges() {
   static const std::vector<IdRange> ranges = {
       {1, 21},
       {22, 42},
+      {43, 69},
   };
   return ranges;
 }
