@@ -3,6 +3,7 @@
 // and what it emits from a death call at t 57.
 #include <gtest/gtest.h>
 
+#include "census_book.h"
 #include "census_kit.h"
 
 namespace {
@@ -175,6 +176,8 @@ const Census& CensusEntries() {
   return census;
 }
 // clang-format on
+
+const CensusBookEntry kBooked(kFirstBase, kLastBase, CensusEntries);
 
 using Census001To021 = RangeTest<kFirstBase, kLastBase>;
 

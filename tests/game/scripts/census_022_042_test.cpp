@@ -7,6 +7,7 @@
 // player's bearing (P1, P2 of 36 and 38), and as "other" where it stays put (the circle of 40).
 #include <gtest/gtest.h>
 
+#include "census_book.h"
 #include "census_kit.h"
 
 namespace {
@@ -181,6 +182,8 @@ const Census& CensusEntries() {
   return census;
 }
 // clang-format on
+
+const CensusBookEntry kBooked(kFirstBase, kLastBase, CensusEntries);
 
 using Census022To042 = RangeTest<kFirstBase, kLastBase>;
 

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "census_book.h"
 #include "census_kit.h"
 
 namespace {
@@ -191,6 +192,8 @@ const Census& CensusEntries() {
   return census;
 }
 // clang-format on
+
+const CensusBookEntry kBooked(kFirstBase, kLastBase, CensusEntries);
 
 using Census043To100 = RangeTest<kFirstBase, kLastBase>;
 

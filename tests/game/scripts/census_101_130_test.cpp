@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "census_book.h"
 #include "census_kit.h"
 
 namespace {
@@ -203,6 +204,8 @@ const Census& CensusEntries() {
   return census;
 }
 // clang-format on
+
+const CensusBookEntry kBooked(kFirstBase, kLastBase, CensusEntries);
 
 using Census101To130 = RangeTest<kFirstBase, kLastBase>;
 

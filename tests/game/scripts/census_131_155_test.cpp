@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "census_book.h"
 #include "census_kit.h"
 
 namespace {
@@ -166,6 +167,8 @@ const Census& CensusEntries() {
   return census;
 }
 // clang-format on
+
+const CensusBookEntry kBooked(kFirstBase, kLastBase, CensusEntries);
 
 using Census131To155 = RangeTest<kFirstBase, kLastBase>;
 
