@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "census_book.h"
 #include "census_kit.h"
 
 namespace {
@@ -208,6 +209,8 @@ const std::vector<StepCheck>& StepChecks163() {
   return checks;
 }
 // clang-format on
+
+const CensusBookEntry kBooked(kFirstBase, kLastBase, CensusEntries);
 
 using Census156To180 = RangeTest<kFirstBase, kLastBase>;
 

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "census_book.h"
 #include "census_kit.h"
 
 namespace {
@@ -180,6 +181,8 @@ const Census& CensusEntries() {
   return census;
 }
 // clang-format on
+
+const CensusBookEntry kBooked(kFirstBase, kLastBase, CensusEntries);
 
 using Census181To205 = RangeTest<kFirstBase, kLastBase>;
 
