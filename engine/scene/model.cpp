@@ -5,6 +5,7 @@
 
 #include "engine/core/app.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/mesh.h"
 
 namespace {
 
@@ -33,12 +34,19 @@ void VornModel::Finalize() {
   state.mirrorMatrix = nullptr;
 }
 
-void VornModel::OnLostDeviceAll() {
+VornModel::~VornModel() { meshes.ReleaseAll(); }
+
+namespace {
+
+template <void (VornMesh::*Step)()>
+void EveryMesh() {
   for (VornObject* o = modelList.GetTop(); o; o = o->GetNext())
-    static_cast<VornModel*>(o)->OnLostDevice();
+    for (VornObject* m = static_cast<VornModel*>(o)->meshes.GetTop(); m; m = m->GetNext())
+      (static_cast<VornMesh*>(m)->*Step)();
 }
 
-void VornModel::OnResetDeviceAll() {
-  for (VornObject* o = modelList.GetTop(); o; o = o->GetNext())
-    static_cast<VornModel*>(o)->OnResetDevice();
-}
+}  // namespace
+
+void VornModel::OnLostDeviceAll() { EveryMesh<&VornMesh::OnLostDevice>(); }
+
+void VornModel::OnResetDeviceAll() { EveryMesh<&VornMesh::OnResetDevice>(); }

@@ -31,7 +31,7 @@ class VornModel : public VornObject {
   static uint32_t Initialize();
   // Logs the banner, releases every model, then the shadow camera and the mirror matrix.
   static void Finalize();
-  // Device loss and reset: every model in list order passes them to its meshes.
+  // Device loss and reset: every mesh of every model, models in list order, meshes in order.
   static void OnLostDeviceAll();
   static void OnResetDeviceAll();
 
@@ -39,10 +39,10 @@ class VornModel : public VornObject {
   static State& Module();
 
   VornModel() = default;
-  ~VornModel() override = default;
+  // Releases every mesh.
+  ~VornModel() override;
 
-  // A model's meshes drop / rebuild their device buffers; a model without meshes has nothing
-  // to do.
-  virtual void OnLostDevice() {}
-  virtual void OnResetDevice() {}
+  // Every mesh (VornMesh or derived), in creation order; a mesh's place is its mesh id. The
+  // model owns them.
+  VornObjectList meshes;
 };

@@ -52,5 +52,6 @@ Demo ParticlesDemo();
 Demo SheetsDemo();
 Demo TextFxDemo();
 Demo SceneDemo();
+Demo MeshesDemo();
 
 }  // namespace vorndemo

@@ -4,8 +4,8 @@
 namespace vorndemo {
 
 const std::vector<Demo>& Demos() {
-  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),   ParticlesDemo(),
-                                          SheetsDemo(),  TextFxDemo(), SceneDemo()};
+  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),  ParticlesDemo(), SheetsDemo(),
+                                          TextFxDemo(),  SceneDemo(), MeshesDemo()};
   return demos;
 }
 
