@@ -1,5 +1,5 @@
-// The registry: which variants of ids 1-130 have rules, that ids outside the ranges have none,
-// and that the variants written as another variant's rules record exactly what it does.
+// The registry: which variants of ids 1-130 and 206-231 have rules, that ids outside the ranges
+// have none, and that the variants written as another variant's rules record exactly what it does.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -40,6 +40,14 @@ std::set<int> Without43To100() {
   return without;
 }
 
+// 215, 216, 219, 226 and 227 have rules on d0 only.
+std::set<int> Without206To231() {
+  std::set<int> without;
+  for (int id : {215, 216, 219, 226, 227})
+    for (int d = 1; d < kScriptDifficulties; ++d) without.insert(id + 1000 * d);
+  return without;
+}
+
 TEST(ScriptRegistry, VariantsWithRulesPerRange) {
   const RangeRules ranges[] = {
       {1, 21, {3011, 3013, 3014, 3017}, {21, 21, 21, 17}},
@@ -50,6 +58,7 @@ TEST(ScriptRegistry, VariantsWithRulesPerRange) {
        {115, 1115, 2115, 3104, 3107, 3108, 3109, 3110, 3111, 3112, 3113, 3114, 3115, 3116, 3117,
         3130},
        {29, 29, 29, 17}},
+      {206, 231, Without206To231(), {26, 21, 21, 21}},
   };
   for (const RangeRules& range : ranges) {
     int counts[kScriptDifficulties] = {};
@@ -78,10 +87,13 @@ TEST(ScriptRegistry, Ids22To100Hold183Variants) {
   EXPECT_EQ(total, 183);
 }
 
-// 66 and 70-100 (and 59, 60 on d3) record nothing on any difficulty, at any t or as a death
-// call, through the runner as a stage calls it.
+// 66 and 70-100 (and 59, 60 on d3, and the upper difficulties of 215, 216, 219, 226, 227)
+// record nothing on any difficulty, at any t or as a death call, through the runner as a stage
+// calls it.
 TEST(ScriptRegistry, IdsWithoutRulesRecordNothing) {
-  for (int variant : Without43To100())
+  std::set<int> without = Without43To100();
+  without.merge(Without206To231());
+  for (int variant : without)
     for (int mode : {0, 1})
       for (int t : {0, 1, 15, 17, 40, 57, 60, 120, 600}) {
         Context c;
@@ -116,7 +128,14 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
       {2101, 1101}, {3101, 1101}, {1103, 103},  {2103, 103},  {3103, 103},  {2108, 1108},
       {1112, 112},  {2112, 112},  {1113, 113},  {2113, 113},  {114, 1109},  {1114, 2109},
       {3118, 2118}, {3121, 2121}, {1122, 122},  {1123, 123},  {2123, 123},  {3123, 123},
-      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130}};
+      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130},
+
+      {1209, 209},  {2209, 209},  {3209, 209},  {1211, 211},  {2211, 211},  {3211, 211},
+      {1212, 212},  {2212, 212},  {3212, 212},  {2214, 1214}, {3214, 1214}, {1217, 217},
+      {1218, 218},  {2218, 218},  {3218, 218},  {1221, 221},  {2221, 221},  {3221, 221},
+      {2222, 1222}, {1223, 223},  {2223, 223},  {3223, 223},  {1224, 224},  {2224, 224},
+      {3224, 224},  {3225, 2225}, {1229, 229},  {2229, 229},  {3229, 229},  {1231, 231},
+      {3231, 2231}};
   for (const Alias& a : aliases) {
     EXPECT_EQ(FindScriptBody(a.variant), FindScriptBody(a.source)) << a.variant;
     for (int mode : {0, 1})
