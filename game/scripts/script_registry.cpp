@@ -6,6 +6,7 @@ extern const ScriptRange kScripts001To021;
 extern const ScriptRange kScripts022To042;
 extern const ScriptRange kScripts043To100;
 extern const ScriptRange kScripts101To130;
+extern const ScriptRange kScripts131To155;
 extern const ScriptRange kScripts206To231;
 
 namespace {
@@ -16,6 +17,7 @@ const ScriptRange* const kRanges[] = {
     &kScripts022To042,
     &kScripts043To100,
     &kScripts101To130,
+    &kScripts131To155,
     &kScripts206To231,
 };
 // clang-format on
