@@ -1,5 +1,5 @@
-// The registry: which variants of ids 1-130 have rules, that ids outside the ranges have none,
-// and that the variants written as another variant's rules record exactly what it does.
+// The registry: which variants of ids 1-130 and 181-205 have rules, that ids outside the ranges
+// have none, and that the variants written as another variant's rules record exactly what it does.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -50,6 +50,10 @@ TEST(ScriptRegistry, VariantsWithRulesPerRange) {
        {115, 1115, 2115, 3104, 3107, 3108, 3109, 3110, 3111, 3112, 3113, 3114, 3115, 3116, 3117,
         3130},
        {29, 29, 29, 17}},
+      {181,
+       205,
+       {188, 1188, 2188, 3188, 1189, 3189, 1195, 2195, 3195, 3201, 3202},
+       {24, 22, 23, 20}},
   };
   for (const RangeRules& range : ranges) {
     int counts[kScriptDifficulties] = {};
@@ -116,7 +120,12 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
       {2101, 1101}, {3101, 1101}, {1103, 103},  {2103, 103},  {3103, 103},  {2108, 1108},
       {1112, 112},  {2112, 112},  {1113, 113},  {2113, 113},  {114, 1109},  {1114, 2109},
       {3118, 2118}, {3121, 2121}, {1122, 122},  {1123, 123},  {2123, 123},  {3123, 123},
-      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130}};
+      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130},
+
+      {1183, 183},  {2183, 183},  {3183, 183},  {1184, 184},  {2184, 184},  {3184, 184},
+      {2186, 1186}, {3193, 1193}, {1196, 196},  {3196, 2196}, {1199, 199},  {2199, 199},
+      {1200, 200},  {2200, 200},  {3200, 200},  {1201, 201},  {2201, 201},  {1203, 203},
+      {2203, 203},  {3203, 203},  {3204, 2204}, {1205, 205},  {2205, 205},  {3205, 205}};
   for (const Alias& a : aliases) {
     EXPECT_EQ(FindScriptBody(a.variant), FindScriptBody(a.source)) << a.variant;
     for (int mode : {0, 1})
@@ -135,16 +144,17 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
   }
 }
 
-TEST(ScriptRegistry, Script115RecordsNothingOnAnyDifficulty) {
-  for (int difficulty = 0; difficulty < kScriptDifficulties; ++difficulty)
-    for (int mode : {0, 1})
-      for (int t = 0; t <= 600; ++t) {
-        Context c;
-        c.t = t;
-        c.difficulty = difficulty;
-        const Recording r = Record(c, 115, mode);
-        ASSERT_TRUE(r.calls.empty() && r.draws == 0) << "d" << difficulty << " t " << t;
-      }
+TEST(ScriptRegistry, Scripts115And188RecordNothingOnAnyDifficulty) {
+  for (int16_t id : {115, 188})
+    for (int difficulty = 0; difficulty < kScriptDifficulties; ++difficulty)
+      for (int mode : {0, 1})
+        for (int t = 0; t <= 600; ++t) {
+          Context c;
+          c.t = t;
+          c.difficulty = difficulty;
+          const Recording r = Record(c, id, mode);
+          ASSERT_TRUE(r.calls.empty() && r.draws == 0) << id << " d" << difficulty << " t " << t;
+        }
 }
 
 }  // namespace
