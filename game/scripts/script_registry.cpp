@@ -7,6 +7,7 @@ extern const ScriptRange kScripts022To042;
 extern const ScriptRange kScripts043To100;
 extern const ScriptRange kScripts101To130;
 extern const ScriptRange kScripts131To155;
+extern const ScriptRange kScripts181To205;
 extern const ScriptRange kScripts206To231;
 
 namespace {
@@ -18,6 +19,7 @@ const ScriptRange* const kRanges[] = {
     &kScripts043To100,
     &kScripts101To130,
     &kScripts131To155,
+    &kScripts181To205,
     &kScripts206To231,
 };
 // clang-format on

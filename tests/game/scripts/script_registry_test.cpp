@@ -1,4 +1,4 @@
-// The registry: which variants of ids 1-155 and 206-231 have rules, that ids outside the ranges
+// The registry: which variants of ids 1-155 and 181-231 have rules, that ids outside the ranges
 // have none, and that the variants written as another variant's rules record exactly what it does.
 #include <gtest/gtest.h>
 
@@ -59,6 +59,10 @@ TEST(ScriptRegistry, VariantsWithRulesPerRange) {
         3130},
        {29, 29, 29, 17}},
       {131, 155, {138, 1138, 2138, 3138, 135, 1135, 136, 3132, 3133, 3147, 3149}, {22, 23, 24, 20}},
+      {181,
+       205,
+       {188, 1188, 2188, 3188, 1189, 3189, 1195, 2195, 3195, 3201, 3202},
+       {24, 22, 23, 20}},
       {206, 231, Without206To231(), {26, 21, 21, 21}},
   };
   for (const RangeRules& range : ranges) {
@@ -138,6 +142,11 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
       {2145, 145},  {1146, 146},  {2146, 146},  {1147, 147},  {2147, 147},  {1148, 148},
       {2148, 148},  {3148, 148},  {1149, 149},  {2149, 149},  {3150, 2150},
 
+      {1183, 183},  {2183, 183},  {3183, 183},  {1184, 184},  {2184, 184},  {3184, 184},
+      {2186, 1186}, {3193, 1193}, {1196, 196},  {3196, 2196}, {1199, 199},  {2199, 199},
+      {1200, 200},  {2200, 200},  {3200, 200},  {1201, 201},  {2201, 201},  {1203, 203},
+      {2203, 203},  {3203, 203},  {3204, 2204}, {1205, 205},  {2205, 205},  {3205, 205},
+
       {1209, 209},  {2209, 209},  {3209, 209},  {1211, 211},  {2211, 211},  {3211, 211},
       {1212, 212},  {2212, 212},  {3212, 212},  {2214, 1214}, {3214, 1214}, {1217, 217},
       {1218, 218},  {2218, 218},  {3218, 218},  {1221, 221},  {2221, 221},  {3221, 221},
@@ -162,8 +171,8 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
   }
 }
 
-TEST(ScriptRegistry, Scripts115And138RecordNothingOnAnyDifficulty) {
-  for (int16_t id : {115, 138})
+TEST(ScriptRegistry, Scripts115And138And188RecordNothingOnAnyDifficulty) {
+  for (int16_t id : {115, 138, 188})
     for (int difficulty = 0; difficulty < kScriptDifficulties; ++difficulty)
       for (int mode : {0, 1})
         for (int t = 0; t <= 600; ++t) {

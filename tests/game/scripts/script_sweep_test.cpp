@@ -32,6 +32,16 @@ struct Pools {
 Pools clean;
 Pools first;
 
+// The slots the current call's SpawnEnemy calls returned: a spawn into a fixed slot overwrites
+// whatever lived there.
+bool spawnedInto[kEnemyCount];
+
+int32_t SpawnNoted(int32_t kind, float x, float y, float angle, float moveAngle, int32_t slot) {
+  const int32_t made = kRealScriptCallOuts.spawnEnemy(kind, x, y, angle, moveAngle, slot);
+  if (made >= 0 && made < kEnemyCount) spawnedInto[made] = true;
+  return made;
+}
+
 void Place(int slot, int t) {
   std::memset(Enemies, 0, sizeof Enemies);
   std::memset(EnemyBullets, 0, sizeof EnemyBullets);
@@ -51,6 +61,7 @@ void Place(int slot, int t) {
     Enemies[0].y = 100;
   }
   std::memcpy(clean.enemies, Enemies, sizeof Enemies);
+  std::memset(spawnedInto, 0, sizeof spawnedInto);
 }
 
 void Keep(Pools& p) {
@@ -80,6 +91,7 @@ class ScriptSweep : public ::testing::Test {
     PlayerState.x = 320;
     PlayerState.y = 400;
     RunState.soundOn = 1;
+    ScriptDoor.spawnEnemy = SpawnNoted;
     savedDifficulty_ = RunState.difficulty;
     // The counter sees an allocation.
     const long before = AllocationCount();
@@ -87,7 +99,10 @@ class ScriptSweep : public ::testing::Test {
     ASSERT_GT(AllocationCount(), before);
     delete escaped;
   }
-  void TearDown() override { RunState.difficulty = savedDifficulty_; }
+  void TearDown() override {
+    RunState.difficulty = savedDifficulty_;
+    ScriptDoor = kRealScriptCallOuts;
+  }
 
   // One call, checked; returns false (with a message) on the first fault.
   ::testing::AssertionResult Check(int16_t id, int difficulty, int slot, int t, int mode) {
@@ -103,7 +118,8 @@ class ScriptSweep : public ::testing::Test {
     };
     if (made != 0) return ::testing::AssertionFailure() << made << " allocations: " << where();
     for (int i = 0; i < kEnemyCount; ++i)
-      if (clean.enemies[i].active && !OnlyStepOrHpWritten(clean.enemies[i], Enemies[i]))
+      if (clean.enemies[i].active && !spawnedInto[i] &&
+          !OnlyStepOrHpWritten(clean.enemies[i], Enemies[i]))
         return ::testing::AssertionFailure() << "enemy " << i << " changed: " << where();
     for (const EnemyBullet& b : EnemyBullets)
       if (b.active && b.owner != (mode == 1 ? -1 : slot))
