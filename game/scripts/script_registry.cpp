@@ -6,14 +6,12 @@ extern const ScriptRange kScripts001To021;
 extern const ScriptRange kScripts022To042;
 extern const ScriptRange kScripts043To100;
 extern const ScriptRange kScripts101To130;
+extern const ScriptRange kScripts156To180;
 
 namespace {
 
 const ScriptRange* const kRanges[] = {
-    &kScripts001To021,
-    &kScripts022To042,
-    &kScripts043To100,
-    &kScripts101To130,
+    &kScripts001To021, &kScripts022To042, &kScripts043To100, &kScripts101To130, &kScripts156To180,
 };
 
 }  // namespace
