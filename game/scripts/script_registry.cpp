@@ -10,9 +10,16 @@ extern const ScriptRange kScripts156To180;
 
 namespace {
 
+// One line per file of scripts.
+// clang-format off
 const ScriptRange* const kRanges[] = {
-    &kScripts001To021, &kScripts022To042, &kScripts043To100, &kScripts101To130, &kScripts156To180,
+    &kScripts001To021,
+    &kScripts022To042,
+    &kScripts043To100,
+    &kScripts101To130,
+    &kScripts156To180,
 };
+// clang-format on
 
 }  // namespace
 
