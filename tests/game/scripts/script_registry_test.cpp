@@ -1,5 +1,5 @@
-// The registry: which variants of ids 1-130 have rules, that ids outside the ranges have none,
-// and that the variants written as another variant's rules record exactly what it does.
+// The registry: which variants of ids 1-130 and 156-180 have rules, that ids outside the ranges
+// have none, and that the variants written as another variant's rules record exactly what it does.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -50,6 +50,7 @@ TEST(ScriptRegistry, VariantsWithRulesPerRange) {
        {115, 1115, 2115, 3104, 3107, 3108, 3109, 3110, 3111, 3112, 3113, 3114, 3115, 3116, 3117,
         3130},
        {29, 29, 29, 17}},
+      {156, 180, {3170}, {25, 25, 25, 24}},
   };
   for (const RangeRules& range : ranges) {
     int counts[kScriptDifficulties] = {};
@@ -116,7 +117,15 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
       {2101, 1101}, {3101, 1101}, {1103, 103},  {2103, 103},  {3103, 103},  {2108, 1108},
       {1112, 112},  {2112, 112},  {1113, 113},  {2113, 113},  {114, 1109},  {1114, 2109},
       {3118, 2118}, {3121, 2121}, {1122, 122},  {1123, 123},  {2123, 123},  {3123, 123},
-      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130}};
+      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130},
+
+      {1156, 156},  {1157, 157},  {2157, 157},  {3157, 157},  {1159, 159},  {1161, 161},
+      {2161, 161},  {3161, 161},  {1162, 162},  {2162, 162},  {3162, 162},  {1166, 166},
+      {2166, 166},  {3166, 166},  {1167, 167},  {2167, 167},  {3167, 167},  {1168, 168},
+      {2168, 168},  {3168, 168},  {1169, 169},  {2169, 169},  {3169, 169},  {1170, 170},
+      {2170, 170},  {1172, 172},  {2172, 172},  {3172, 172},  {3174, 2174}, {1175, 175},
+      {2175, 175},  {3175, 175},  {1177, 177},  {2177, 177},  {1178, 178},  {2178, 178},
+      {3178, 178},  {1180, 180}};
   for (const Alias& a : aliases) {
     EXPECT_EQ(FindScriptBody(a.variant), FindScriptBody(a.source)) << a.variant;
     for (int mode : {0, 1})
