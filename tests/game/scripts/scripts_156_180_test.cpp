@@ -25,6 +25,7 @@ namespace {
 
 using script_test::Call;
 using script_test::CallKind;
+using script_test::CallsOf;
 using script_test::Context;
 using script_test::KindCounts;
 using script_test::Record;
@@ -38,13 +39,6 @@ Context At(int t, int difficulty, int step = 0) {
   c.difficulty = difficulty;
   c.step = step;
   return c;
-}
-
-std::vector<Call> Of(const Recording& r, CallKind kind) {
-  std::vector<Call> calls;
-  for (const Call& c : r.calls)
-    if (c.kind == kind) calls.push_back(c);
-  return calls;
 }
 
 TEST(Scripts156To180, VolleysHoldWhatTheirRulesCount) {
@@ -125,8 +119,8 @@ TEST(Scripts156To180, SoundsComeOnlyWhereTheRulesAskForThem) {
   };
   for (const Case& k : cases) {
     std::vector<int> sounds;
-    for (const Call& c :
-         Of(Record(At(k.t, k.difficulty), static_cast<int16_t>(k.id), k.mode), CallKind::kSound))
+    for (const Call& c : CallsOf(Record(At(k.t, k.difficulty), static_cast<int16_t>(k.id), k.mode),
+                                 CallKind::kSound))
       sounds.push_back(c.se);
     EXPECT_EQ(sounds, k.sounds) << k.id << " d" << k.difficulty << " t " << k.t;
   }
@@ -137,13 +131,13 @@ TEST(Scripts156To180, Script157LaysItsBeamAlongTheFacing) {
   Context c = At(52, 0);
   c.facing = 0.3f;
   const Recording r = Record(c, 157, 0);
-  const std::vector<Call> sprites = Of(r, CallKind::kEnemy);
+  const std::vector<Call> sprites = CallsOf(r, CallKind::kEnemy);
   ASSERT_EQ(sprites.size(), 1u);
   EXPECT_EQ(sprites[0].enemyKind, 92);
   EXPECT_NEAR(sprites[0].ex, c.x + 280 * std::cos(0.3), kTol);
   EXPECT_NEAR(sprites[0].ey, c.y + 280 * std::sin(0.3), kTol);
   EXPECT_FLOAT_EQ(sprites[0].theta, 0.3f);
-  const std::vector<Call> row = Of(r, CallKind::kBullet);
+  const std::vector<Call> row = CallsOf(r, CallKind::kBullet);
   ASSERT_EQ(row.size(), 48u);
   for (size_t i = 0; i < row.size(); ++i) {
     const double d = 40 + 10.0 * static_cast<double>(i);
@@ -192,7 +186,7 @@ TEST(Scripts156To180, Script163SharesOneOffsetBetweenItsGroups) {
     const Recording r = Record(c, 163, 0);
     EXPECT_EQ(r.draws, 1);
     std::vector<Call> groups;
-    for (const Call& e : Of(r, CallKind::kEnemy))
+    for (const Call& e : CallsOf(r, CallKind::kEnemy))
       if (e.enemyKind == 104) groups.push_back(e);
     ASSERT_EQ(groups.size(), 10u);
     // J = 0, 1, -1, 2, -2 with s = 60; the first member (j 0) of each group sits on its corner.
@@ -222,11 +216,11 @@ TEST(Scripts156To180, Script173SwapsItsSides) {
   const Case cases[] = {{0, 48, -26, 65}, {0, 24, 26, -65}, {1, 40, -26, 65}, {3, 15, 26, -65}};
   for (const Case& k : cases) {
     const Recording r = Record(At(k.t, k.difficulty), 173, 0);
-    const std::vector<Call> e = Of(r, CallKind::kEnemy);
+    const std::vector<Call> e = CallsOf(r, CallKind::kEnemy);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_FLOAT_EQ(e[0].ex, 320 + k.enemyDx) << k.t;
     EXPECT_FLOAT_EQ(e[0].ey, 160);
-    for (const Call& b : Of(r, CallKind::kBullet)) {
+    for (const Call& b : CallsOf(r, CallKind::kBullet)) {
       EXPECT_FLOAT_EQ(b.ox, 320 + k.ringDx) << k.t;
       EXPECT_FLOAT_EQ(b.oy, 90);
     }
