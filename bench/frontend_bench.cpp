@@ -7,7 +7,10 @@
 // files (720,168 bytes each) in a folder of its own; its steady frames show 30 saved replays
 // with seven-digit scores. The program's folder is a private one that links the demo data, since
 // the shop's release saves the progress file.
-// The result screen's init scans the demo folder's slots the same way.
+// The result screen's init scans the demo folder's slots the same way. The endings are measured
+// in their dialogue (ending A with its boss half, face and two credits on the screen) and in
+// their closing flash; the opening movie's frame decodes the demo movie's picture due a
+// sixtieth of a second later and stretches it over the screen.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
 #include "engine/graphics/graphics.h"
+#include "engine/media/media.h"
 #include "game/core/fade.h"
 #include "game/core/input.h"
 #include "game/core/run_state.h"
@@ -31,12 +35,15 @@
 #include "game/data/replay_record.h"
 #include "game/data/scrambled_file.h"
 #include "game/data/system_data.h"
+#include "game/frontend/ending.h"
 #include "game/frontend/form_select.h"
 #include "game/frontend/logo.h"
+#include "game/frontend/opening_movie.h"
 #include "game/frontend/ranking_view.h"
 #include "game/frontend/replay_select.h"
 #include "game/frontend/result.h"
 #include "game/frontend/screens.h"
+#include "game/frontend/start_settings.h"
 #include "game/frontend/title.h"
 #include "game/frontend/unlock_shop.h"
 #include "game/main.h"
@@ -186,6 +193,39 @@ const Screen kResultName{kScreenResult, InitResult, ReleaseResultPictures, Updat
 const Screen kResultSlots{kScreenResult, InitResult, ReleaseResultPictures, UpdateResult,
                           [] { HoldResultPage(kResultSlotList); }};
 
+// An ending held in its dialogue at `timer`, or in its closing phase with the flash half gone.
+void HoldEndingText(EndingScene& scene, int32_t timer) {
+  scene.textTimer = timer;
+  scene.textDone = 0;
+}
+void HoldEndingClosing(EndingScene& scene, int32_t textFrames) {
+  if (scene.textDone == 0) scene.textTimer = textFrames - 1;
+  scene.flashLevel = 128;
+  scene.leaving = 0;
+}
+const Screen kEndingAText{kScreenEndingA, InitEndingA, ReleaseEndingA, UpdateEndingA,
+                          [] { HoldEndingText(EndingAScene, 20 * 134 + 100); }};
+const Screen kEndingAClosing{kScreenEndingA, InitEndingA, ReleaseEndingA, UpdateEndingA,
+                             [] { HoldEndingClosing(EndingAScene, 7370); }};
+const Screen kBadEndingText{kScreenBadEnding, InitBadEnding, ReleaseBadEnding, UpdateBadEnding,
+                            [] { HoldEndingText(BadEndingScene, 5 * 130 + 50); }};
+const Screen kBadEndingClosing{kScreenBadEnding, InitBadEnding, ReleaseBadEnding, UpdateBadEnding,
+                               [] { HoldEndingClosing(BadEndingScene, 1300); }};
+
+// The movie a sixtieth of a second on each frame, rewound before it ends.
+void InitMovie() {
+  CoInitialize(nullptr);
+  InitOpeningMovie();
+}
+const Screen kOpeningMovie{kScreenOpeningMovie, InitMovie, ReleaseOpeningMovie, UpdateOpeningMovie,
+                           [] {
+                             static int frames = 0;
+                             platform::testing::AdvanceClockNanoseconds(16'666'667);
+                             if (++frames % 200 == 0 && OpeningMovie) OpeningMovie->Play(0);
+                           }};
+const Screen kStartSettings{kScreenStartSettings, InitStartSettings, ReleaseStartSettings,
+                            UpdateStartSettings, [] {}};
+
 void InitStep(benchmark::State& state, const Screen& s) {
   StartOnce();
   for (auto _ : state) {
@@ -296,6 +336,18 @@ BENCHMARK_CAPTURE(InitStep, unlock_shop, kUnlockShop)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(SteadyFrame, unlock_shop, kUnlockShop, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteadyFrame, unlock_shop_scene_refused, kUnlockShop, true)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InitStep, ending_a, kEndingAText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, ending_a_text, kEndingAText, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, ending_a_closing, kEndingAClosing, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, bad_ending_text, kBadEndingText, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, bad_ending_closing, kBadEndingClosing, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(InitStep, opening_movie, kOpeningMovie)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, opening_movie, kOpeningMovie, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteadyFrame, start_settings, kStartSettings, false)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,13 +11,3 @@
 
 // The step that ends a screen: the next frame runs `nextState`'s driver, which loads first.
 void LeaveScreen(uint32_t nextState);
-
-// A screen that is not built yet keeps the contract: it loads on its first frame (noted as
-// "<driver>.load"), draws nothing, and leaves at the end of that frame as if its first item were
-// chosen: its release step ("<driver>.release") runs `release` (when given), then names
-// `nextState`.
-void RunPlaceholderScreen(const char* driver, uint32_t nextState, void (*release)() = nullptr);
-
-// Makes the screen that runs next leave at the end of that frame (what its own input or its
-// fade would do), also after its first frame.
-void RequestScreenLeave();

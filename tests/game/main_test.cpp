@@ -10,33 +10,11 @@
 #include "engine/core/app_trace.h"
 #include "game/core/run_state.h"
 #include "game/main.h"
-#include "game/core/screen_driver.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "game/core/program_fixture.h"
 
 namespace {
-
-struct Screen {
-  uint32_t state;
-  const char* driver;
-};
-
-// clang-format off
-const Screen kScreens[] = {
-    {5, "UpdateStartSettings"},
-    {12, "UpdateEndingA"},      {13, "UpdateEndingB"},   {14, "UpdateBadEnding"},
-    {15, "UpdateOpeningMovie"},
-};
-// clang-format on
-
-int Count(const std::string& name) { return vorn_trace::Count(name.c_str()); }
-
-int DriverCalls() {
-  int n = 0;
-  for (const Screen& s : kScreens) n += Count(s.driver);
-  return n;
-}
 
 class GameMainTest : public GameProgramTest {
  protected:
@@ -68,45 +46,14 @@ TEST_F(GameMainTest, ConfigurationIsExactlyTheGames) {
   EXPECT_EQ(VornApp::IsWindowFrame(), 1u);
 }
 
-// Stage play (10), the logo (3), the title menu (6), formation select (4), the ranking view (7),
-// replay select (8), the shop (9) and the result screen (11) have their own tests; the others are
-// the front end's placeholders.
-TEST_F(GameMainTest, EachStateRunsItsOwnDriverAndLoadsOnlyOnItsFirstFrame) {
-  for (const Screen& s : kScreens) {
-    vorn_trace::Start();
-    ScreenInitPending = 1;
-    for (int frame = 0; frame < 3; ++frame) {
-      ScreenState = s.state;
-      ASSERT_TRUE(RunScreenDriver(ScreenState));
-      EXPECT_EQ(DriverCalls(), frame + 1) << s.driver;
-      EXPECT_EQ(Count(s.driver), frame + 1) << s.driver;
-      EXPECT_EQ(Count(std::string(s.driver) + ".load"), 1) << s.driver;
-      ScreenInitPending = 0;
-    }
-  }
+// Every state 3-15 has its driver, each with its own tests; no other value runs one.
+TEST_F(GameMainTest, StatesOutsideTheScreensRunNoDriver) {
   for (uint32_t outside : {0u, 1u, 2u, 16u, 0xFFFFFFFFu}) {
-    vorn_trace::Start();
-    EXPECT_FALSE(RunScreenDriver(outside));
-    EXPECT_EQ(DriverCalls(), 0);
-  }
-}
-
-TEST_F(GameMainTest, ReleaseStepsWriteTheNextStateOfTheTable) {
-  struct Transition {
-    uint32_t from;
-    uint8_t gameMode;
-    uint32_t to;
-  } table[] = {
-      {5, 0, 10}, {12, 0, 11}, {13, 0, 11}, {14, 0, 11}, {15, 0, 10},
-  };
-  for (const Transition& t : table) {
-    vorn_trace::Start();
-    RunState.gameMode = t.gameMode;
-    ScreenState = t.from;
+    ScreenState = outside;
     ScreenInitPending = 1;
-    RunScreenDriver(ScreenState);  // loads and, its first item taken, releases
-    EXPECT_EQ(ScreenState, t.to) << "from " << t.from;
-    EXPECT_EQ(ScreenInitPending, 1) << "from " << t.from;
+    EXPECT_FALSE(RunScreenDriver(outside));
+    EXPECT_EQ(ScreenState, outside);
+    EXPECT_EQ(ScreenInitPending, 1);
   }
 }
 
@@ -123,16 +70,16 @@ TEST_F(GameMainTest, HotKeys) {
 TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
   // The logo stands its 402 frames; on the title decide opens the difficulty page in frame
   // 410 and decide on the easiest leaves in frame 420, released 51 frames later. Formation
-  // select takes its three decides in frames 480, 490 and 500 and is released 51 frames later;
-  // the opening movie takes its first item on its first frame, so the stage starts in frame
-  // 553. Escape after it is handled by the pump of 554. The saved choice lands in the test's
-  // own program folder.
-  for (int frame : {409, 419, 479, 489, 499}) platform::testing::ScheduleKeyHold(frame, 'Z', 1);
-  platform::testing::ScheduleKeyPress(553, VK_ESCAPE);
+  // select takes its three decides in frames 480, 490 and 500 and is released 51 frames later.
+  // The opening movie's first frame (552) still sees formation select's last decide as held;
+  // decide pressed in its second frame leaves it, so the stage starts in frame 554. Escape
+  // after it is handled by the pump of 555. The saved choice lands in the test's own program
+  // folder.
+  for (int frame : {409, 419, 479, 489, 499, 552})
+    platform::testing::ScheduleKeyHold(frame, 'Z', 1);
+  platform::testing::ScheduleKeyPress(554, VK_ESCAPE);
   EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
   EXPECT_EQ(vorn_trace::Count("InitGameData"), 1);
-  EXPECT_EQ(Count("UpdateOpeningMovie"), 1);
-  EXPECT_EQ(Count("UpdateOpeningMovie.release"), 1);
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/system.dat")) << "the formation was saved";
   EXPECT_TRUE(VornApp::IsQuitRequested());
   EXPECT_EQ(ScreenState, 10u);
@@ -148,9 +95,9 @@ TEST_F(GameMainTest, TheProgramPassesThroughTheFrontEndIntoStageOne) {
   EXPECT_EQ(RunState.rankingHighlight, 20);
   EXPECT_NE(GameWindowHandle, nullptr);
   EXPECT_STREQ(GameDirectory, VornApp::GetExeDirectory());
-  // The start-up report's one-second clock measurement, then paced: 553 frames of 16 ms and
+  // The start-up report's one-second clock measurement, then paced: 554 frames of 16 ms and
   // the pump that ended the loop.
-  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 554u * 16u);
+  EXPECT_EQ(platform::testing::SleptMilliseconds(), 1000u + 555u * 16u);
 }
 
 }  // namespace

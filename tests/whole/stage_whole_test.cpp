@@ -187,18 +187,20 @@ class StageWholeTest : public ::testing::Test {
 };
 
 TEST_F(StageWholeTest, StageOneScrollsBetweenItsPanelsAndAQuitStartsANewRun) {
-  // Frames 1-552 pass the front end: the logo stands 402 of them, decide on the title's start
+  // Frames 1-553 pass the front end: the logo stands 402 of them, decide on the title's start
   // item (409) and on the easiest difficulty (419) starts its 51-frame wipe out; formation select
-  // takes decide three times (479, 489, 499) and leaves by its own wipe; stage 1 starts on frame
-  // 553 and its wipe is over 50 frames later. Shot at 668; F2 at 698; Z once the panel is up (51
+  // takes decide three times (479, 489, 499) and leaves by its own wipe into the opening movie
+  // (from frame 552), which decide leaves in its second frame (552); stage 1 starts on frame 554
+  // and its wipe is over 50 frames later. Shot at 669; F2 at 699; Z once the panel is up (51
   // frames), the panel closes over 51 more and the quit leads back to the title (about frame
-  // 825), where decide twice (835, 845) and formation select's three (905, 915, 925) start a new
-  // run's stage 1 (about frame 978); shot again at 1063, well before the paused scroll could come
-  // round again. On the virtual clock the stage's seeds repeat, so the light columns that drift
-  // over the field stand where they did the last time (frames 1053 to 1073 leave the field's rows
-  // readable).
-  ASSERT_EQ(Run("409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,668:0x20,698:0x71:3,768:0x5A:3,"
-                "835:0x5A,845:0x5A,905:0x5A,915:0x5A,925:0x5A,1063:0x20,1078:0x1B"),
+  // 826), where decide twice (836, 846), formation select's three (906, 916, 926) and the movie's
+  // in its second frame (979) start a new run's stage 1 (about frame 981); shot again at 1066,
+  // well before the paused scroll could come round again. On the virtual clock the stage's seeds
+  // repeat, so the light columns that drift over the field stand where they did the last time
+  // (frames 1056 to 1076 leave the field's rows readable).
+  ASSERT_EQ(Run("409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,552:0x5A,669:0x20,699:0x71:3,"
+                "769:0x5A:3,836:0x5A,846:0x5A,906:0x5A,916:0x5A,926:0x5A,979:0x5A,1066:0x20,"
+                "1081:0x1B"),
             0);
 
   const Picture background = ReadEntry(home_ / "stg3.dat", "bgp_01");
@@ -237,11 +239,11 @@ int CountIn(const Picture& shot, int left, int top, int right, int bottom, Like 
 }
 
 TEST_F(StageWholeTest, PausePanelAndScoreShowOverTheField) {
-  // Stage 1 starts about frame 553 (as above); F2 at 679 opens the pause panel, which stands
-  // fully after 51 frames. Shot at 749 on the quit choice (the choice a fresh program opens on);
-  // right at 759 chooses resume; shot at 769; Esc.
-  ASSERT_EQ(Run("409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,679:0x71:3,749:0x20,759:0x27,"
-                "769:0x20,779:0x1B"),
+  // Stage 1 starts about frame 554 (as above); F2 at 680 opens the pause panel, which stands
+  // fully after 51 frames. Shot at 750 on the quit choice (the choice a fresh program opens on);
+  // right at 760 chooses resume; shot at 770; Esc.
+  ASSERT_EQ(Run("409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,552:0x5A,680:0x71:3,750:0x20,"
+                "760:0x27,770:0x20,780:0x1B"),
             0);
   const Picture quit = ReadShot(home_ / "screen" / "screen0.bmp");
   const Picture resume = ReadShot(home_ / "screen" / "screen1.bmp");
@@ -272,12 +274,12 @@ TEST_F(StageWholeTest, PausePanelAndScoreShowOverTheField) {
 }
 
 TEST_F(StageWholeTest, StageOnesEnemiesFireOnceItsFirstCarriersHold) {
-  // Stage 1 starts at frame 553 (as above), its first carriers hold some 500 frames later.
-  // A shot at 679, then one every 30 frames from 979 to 1459; the ship stays where it starts.
+  // Stage 1 starts at frame 554 (as above), its first carriers hold some 500 frames later.
+  // A shot at 680, then one every 30 frames from 980 to 1460; the ship stays where it starts.
   // Under the sanitizers the run takes minutes.
-  std::string input = "409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,679:0x20";
-  for (int f = 979; f <= 1459; f += 30) input += "," + std::to_string(f) + ":0x20";
-  ASSERT_EQ(Run(input + ",1479:0x1B", 400), 0);
+  std::string input = "409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A,552:0x5A,680:0x20";
+  for (int f = 980; f <= 1460; f += 30) input += "," + std::to_string(f) + ":0x20";
+  ASSERT_EQ(Run(input + ",1480:0x1B", 400), 0);
   const std::set<uint32_t> colours = BulletColours(home_ / "stg3.dat");
   ASSERT_GT(colours.size(), 100u);
 

@@ -75,12 +75,16 @@ ArchivePicture Staff() {
                                                         "SPECIAL THANKS",
                                                         "PRODUCED BY THE TEAM",
                                                         "THANK YOU FOR PLAYING"};
+    // The roll brings some words in only 95 pixels after the one before: each word keeps within
+    // the room its neighbours leave it (the smaller gap to either, less a margin).
+    static const int kRoom[kStaffCellCount] = {230, 230, 230, 230, 0,   85,  85, 90,
+                                               90,  140, 100, 100, 180, 240, 246};
     for (int id = 0; id < kStaffCellCount; ++id) {
       if (kRoles[id][0] == '\0') continue;
       Canvas c(p, StaffCell(id));
       const std::string role = kRoles[id];
       int scale = 1;
-      while (scale < 3 && TextWidth(role, scale + 1) + 2 * (scale + 1) <= 256) ++scale;
+      while (scale < 3 && TextWidth(role, scale + 1) + 2 * (scale + 1) <= kRoom[id]) ++scale;
       const Rgba ink = id == 14 ? Opaque(255, 230, 140) : Opaque(255, 255, 255);
       DrawTextCentred(&c, 128, 25, role, scale, scale + 1, ink, kOutline);
     }

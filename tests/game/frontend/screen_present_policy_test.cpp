@@ -5,12 +5,15 @@
 #include <functional>
 
 #include "game/core/run_state.h"
+#include "game/frontend/ending.h"
 #include "game/frontend/form_select.h"
 #include "game/frontend/logo.h"
+#include "game/frontend/opening_movie.h"
 #include "game/frontend/ranking_view.h"
 #include "game/frontend/replay_select.h"
 #include "game/frontend/result.h"
 #include "game/frontend/screen_frame.h"
+#include "game/frontend/start_settings.h"
 #include "game/frontend/title.h"
 #include "game/frontend/unlock_shop.h"
 #include "platform/testing.h"
@@ -59,6 +62,15 @@ void Taps(ScreenPresentPolicy& f, int vk, int count) {
 // The result screen's page `page`, set after its first frame.
 std::function<void(ScreenPresentPolicy&)> ResultPage(uint8_t page) {
   return [page](ScreenPresentPolicy&) { ResultScreen.subState = page; };
+}
+
+// An ending brought to its closing picture: its clock set to the last text frame, then run.
+std::function<void(ScreenPresentPolicy&)> EndingClosing(EndingScene* scene, int32_t textFrames) {
+  return [scene, textFrames](ScreenPresentPolicy& f) {
+    scene->textTimer = textFrames - 1;
+    f.Frames(1);
+    EXPECT_EQ(scene->textDone, 1);
+  };
 }
 
 struct PolicyRow {
@@ -204,6 +216,25 @@ TEST_F(ScreenPresentPolicy, RefusedScenesPresentOrNotByScreenAndPage) {
        true},
       {"result, replay name", kScreenResult, ResultPage(kResultReplayName), ReleaseResultPictures,
        false},
+      {"ending A, text", kScreenEndingA, [](ScreenPresentPolicy&) {}, ReleaseEndingA, true},
+      {"ending A, closing", kScreenEndingA, EndingClosing(&EndingAScene, 7370), ReleaseEndingA,
+       false},
+      {"ending B, text", kScreenEndingB, [](ScreenPresentPolicy&) {}, ReleaseEndingB, true},
+      {"ending B, closing", kScreenEndingB, EndingClosing(&EndingBScene, 1560), ReleaseEndingB,
+       false},
+      {"bad ending, text", kScreenBadEnding, [](ScreenPresentPolicy&) {}, ReleaseBadEnding, true},
+      {"bad ending, closing", kScreenBadEnding, EndingClosing(&BadEndingScene, 1300),
+       ReleaseBadEnding, false},
+      {"opening movie", kScreenOpeningMovie, [](ScreenPresentPolicy&) {}, ReleaseOpeningMovie,
+       true},
+      {"start settings", kScreenStartSettings, [](ScreenPresentPolicy&) {}, ReleaseStartSettings,
+       true},
+      {"start settings, stage page", kScreenStartSettings,
+       [](ScreenPresentPolicy& f) {
+         Taps(f, 'Z', 4);
+         EXPECT_EQ(StartSettingsPage, kStartStage);
+       },
+       ReleaseStartSettings, true},
   };
   for (const PolicyRow& row : rows) {
     SCOPED_TRACE(row.name);

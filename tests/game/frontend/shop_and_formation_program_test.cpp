@@ -12,6 +12,7 @@
 #include "game/frontend/unlock_shop.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "presented_share.h"
 #include "tools/mkdata/save_files.h"
 
 namespace {
@@ -23,20 +24,6 @@ class ShopAndFormationProgramTest : public GameProgramTest {
  protected:
   ShopAndFormationProgramTest() : GameProgramTest(ProgramFolder::kDemoWithSaves) {}
 };
-
-// Percent of the picture's pixels within 40 of `rgb` in each channel: the background's colour
-// where no picture lies over it, or only a faint one.
-int Share(const platform::testing::PresentedFrame& frame, uint32_t rgb) {
-  if (frame.pixels.empty()) return 0;
-  const auto near = [rgb](uint32_t p, int shift) {
-    const int a = static_cast<int>((p >> shift) & 0xFF),
-              b = static_cast<int>((rgb >> shift) & 0xFF);
-    return a - b <= 40 && b - a <= 40;
-  };
-  size_t n = 0;
-  for (uint32_t p : frame.pixels) n += near(p, 16) && near(p, 8) && near(p, 0);
-  return static_cast<int>(100 * n / frame.pixels.size());
-}
 
 // Title: left three times to the shop (released in frame 60). Shop: its wipe in ends by frame
 // 112; two greetings, six steps right to part 6, decide, yes, decide, a key to go on, cancel
