@@ -18,6 +18,7 @@
 #include "game/stage/stage_events.h"
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_state.h"
+#include "stage_events_probe.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class BossRowsTest : public StageFixture {
       t.alpha = t.scale = 1.0f;
       for (uint32_t s = 0; s + 1 < kTemplateSteps; ++s) t.length[s] = 500;
     }
-    ASSERT_EQ(ReadDialogueFile("stg2.dat", *dialogues_), 1u) << "the demo conversations";
+    ASSERT_TRUE(probe_.ReadConversations()) << "the demo conversations";
   }
 
   // The state a row is tested on: nothing else live, the given forms placed apart.
@@ -124,44 +125,8 @@ class BossRowsTest : public StageFixture {
     EnemyBullets[3].owner = -1;
   }
 
-  // The block loaded since Prepare, or kNone.
-  int LoadedBlock() const {
-    if (!DialogueState.active) return kNone;
-    for (int b = 0; b < kDialogueBlocks; ++b)
-      if (std::memcmp(&DialogueBlock, &dialogues_->blocks[b], sizeof DialogueBlock) == 0) return b;
-    return kNone;
-  }
-
-  // The cut-in that runs, found by starting each in turn over a copy of the state and comparing
-  // the parts it shows.
-  static int RunningCutIn() {
-    if (!CutIn.active) return kNone;
-    const CutInStateData state = CutIn;
-    std::vector<CutInPart> parts(CutInParts, CutInParts + kCutInPartCount);
-    const int8_t phase = StagePhase;
-    const auto same = [&] {
-      if (CutIn.timer != state.timer) return false;
-      for (int i = 0; i < kCutInPartCount; ++i) {
-        const CutInPart &a = CutInParts[i], &b = parts[i];
-        if (a.active != b.active) return false;
-        if (a.active && (a.cell != b.cell || a.timer != b.timer || a.life != b.life || a.x != b.x ||
-                         a.y != b.y))
-          return false;
-      }
-      return true;
-    };
-    int found = -2;
-    for (int n = 1; n <= 13 && found == -2; ++n) {
-      CutIn = CutInStateData{};
-      for (CutInPart& p : CutInParts) p = CutInPart{};
-      StartCutIn(n);
-      if (CutIn.active && same()) found = n;
-    }
-    CutIn = state;
-    std::copy(parts.begin(), parts.end(), CutInParts);
-    StagePhase = phase;
-    return found;
-  }
+  int LoadedBlock() const { return DialogueState.active ? probe_.LoadedBlock() : kNone; }
+  static int RunningCutIn() { return StageEventsProbe::RunningCutIn(); }
 
   static bool ItemAt(float x, float y) {
     for (const Item& i : Items)
@@ -213,7 +178,7 @@ class BossRowsTest : public StageFixture {
     for (const Row& r : rows) Check(r, practice);
   }
 
-  std::unique_ptr<DialogueFile> dialogues_ = std::make_unique<DialogueFile>();
+  StageEventsProbe probe_;
 };
 
 TEST_F(BossRowsTest, FightStartClearsTheFieldBeforeTheBodyComes) {
