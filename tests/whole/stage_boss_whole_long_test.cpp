@@ -25,10 +25,10 @@ using whole::Picture;
 
 // Stage 1 starts about frame 553 (the front end as the stage's other whole tests pass it).
 // From then on the shot is held 50 frames of every 60 (each new hold also turns a page of a
-// conversation); screenshots come every 200 frames from frame 9,000 on, past the timeline.
-constexpr int kFirstShot = 9000;
-constexpr int kShotEvery = 200;
-constexpr int kShots = 30;
+// conversation); screenshots come every 160 frames from frame 5,000 to the result.
+constexpr int kFirstShot = 5000;
+constexpr int kShotEvery = 160;
+constexpr int kShots = 25;
 
 std::string Input() {
   std::string in = "409:0x5A,419:0x5A,479:0x5A,489:0x5A,499:0x5A";

@@ -235,12 +235,14 @@ std::vector<std::string> BossFormProblems(int stage, const EnemyTemplate* table)
     }
     if (n.reshaped && t.length[n.entry] > kLongestEntry)
       problems.push_back(name + "its entry step lasts too long");
-    bool waited = n.waited < 0;
+    bool waited = n.waited < 0, deathScript = false, unhittable = false;
     for (int s : seen) {
       waited |= s == n.waited;
-      if (t.deathScriptId[s] != 0) problems.push_back(name + "a death script");
-      if (t.hittable[s] == 0) problems.push_back(name + "a step that cannot be hit");
+      deathScript |= t.deathScriptId[s] != 0;
+      unhittable |= t.hittable[s] == 0;
     }
+    if (deathScript) problems.push_back(name + "a death script");
+    if (unhittable) problems.push_back(name + "a step that cannot be hit");
     if (!waited) problems.push_back(name + "never reaches step " + std::to_string(n.waited));
   }
   return problems;
