@@ -16,7 +16,7 @@
 #include "game/data/enemy_kind_table.h"
 #include "game/data/scrambled_file.h"
 #include "game/data/sheet_layout.h"
-#include "whole_pictures.h"
+#include "whole_support.h"
 
 namespace {
 
@@ -68,15 +68,7 @@ class StageBossWholeTest : public ::testing::Test {
     char pattern[] = "/tmp/stage-boss-whole-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    home_ = fs::path(dir_) / "game";
-    fs::create_directories(home_ / "screen");
-    const fs::path bin = fs::path(HALVORINTH_BINARY_DIR) / "bin";
-    for (const auto& e : fs::directory_iterator(bin)) {
-      const std::string name = e.path().filename().string();
-      if (name == "screen" || name == "halvorinth" || name == "config.dat") continue;
-      fs::create_symlink(e.path(), home_ / name);
-    }
-    fs::copy_file(bin / "halvorinth", home_ / "halvorinth");
+    home_ = whole::MakeProgramFolder(dir_, "config.dat");
   }
   void TearDown() override {
     std::error_code ec;

@@ -21,7 +21,7 @@
 #include "engine/graphics/image.h"
 #include "game/data/bullet_kind_table.h"
 #include "platform/d3d8.h"
-#include "whole_pictures.h"
+#include "whole_support.h"
 
 namespace {
 
@@ -117,15 +117,7 @@ class StageWholeTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     // The program and its demo data in a folder of their own, so its screenshots are its own.
-    home_ = fs::path(dir_) / "game";
-    fs::create_directories(home_ / "screen");
-    const fs::path bin = fs::path(HALVORINTH_BINARY_DIR) / "bin";
-    for (const auto& e : fs::directory_iterator(bin)) {
-      const std::string name = e.path().filename().string();
-      if (name == "screen" || name == "halvorinth") continue;
-      fs::create_symlink(e.path(), home_ / name);
-    }
-    fs::copy_file(bin / "halvorinth", home_ / "halvorinth");
+    home_ = whole::MakeProgramFolder(dir_);
   }
   void TearDown() override {
     std::error_code ec;

@@ -1,4 +1,4 @@
-#include "whole_pictures.h"
+#include "whole_support.h"
 
 #include <fstream>
 #include <iterator>
@@ -7,6 +7,20 @@
 #include "platform/d3d8.h"
 
 namespace whole {
+
+std::filesystem::path MakeProgramFolder(const std::string& dir, const char* leaveOut) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::path(dir) / "game";
+  fs::create_directories(home / "screen");
+  const fs::path bin = fs::path(HALVORINTH_BINARY_DIR) / "bin";
+  for (const auto& e : fs::directory_iterator(bin)) {
+    const std::string name = e.path().filename().string();
+    if (name == "screen" || name == "halvorinth" || (leaveOut && name == leaveOut)) continue;
+    fs::create_symlink(e.path(), home / name);
+  }
+  fs::copy_file(bin / "halvorinth", home / "halvorinth");
+  return home;
+}
 
 Picture ReadShot(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

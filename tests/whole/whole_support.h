@@ -1,9 +1,10 @@
-// What the whole-program stage tests read back: the game's screenshots and entries of its
-// picture archives, as 0x00RRGGBB pixels.
+// What the whole-program stage tests share: a folder of their own for the program, and reading
+// back the game's screenshots and entries of its picture archives as 0x00RRGGBB pixels.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace whole {
@@ -17,6 +18,11 @@ struct Picture {
   std::vector<uint32_t> pixels;  // 0x00RRGGBB
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
+
+// Makes `dir`/game holding a copy of the program and links to the demo data beside the built
+// one (all but its screenshots and the names in `leaveOut`), with an empty "screen" folder, so
+// that the program's screenshots and saves are its own. Returns that folder.
+std::filesystem::path MakeProgramFolder(const std::string& dir, const char* leaveOut = nullptr);
 
 // A 24-bit screenshot as the game writes it; an empty picture when there is none.
 Picture ReadShot(const std::filesystem::path& path);
