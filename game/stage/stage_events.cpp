@@ -4,23 +4,18 @@
 #include "game/core/run_state.h"
 #include "game/data/enemy_template.h"
 #include "game/pools/enemies.h"
-#include "game/pools/enemy_bullets.h"
 #include "game/pools/player.h"
 #include "game/pools/stage_clocks.h"
-#include "game/stage/enemy_passes.h"
+#include "game/stage/stage_event_steps.h"
+#include "game/stage/stage_events_tables.h"
 #include "game/stage/stage_state.h"
 
 namespace {
 
-// Bullets removed, then every enemy but the boss bodies destroyed.
-void ClearField() {
-  ClearEnemyBullets();
-  DestroyAllEnemies();
-}
-
-// The steps every stage shares: the start wait, the end of the timeline, and the way out
-// after the result panel. Stage 5 leaves its timeline in its own way.
-void RunOutline() {
+// The steps every stage shares: the start wait, the end of the timeline, the closing
+// conversation and the way out after the result panel. Stage 5 leaves its timeline in its own
+// way.
+void RunOutline(EventVariant variant) {
   switch (StagePhase) {
     case kPhaseStart:
       if (StageBanner.active) return;
@@ -39,6 +34,10 @@ void RunOutline() {
       StagePhase = kPhaseWarning;
       EventCountdown = kEventHold;
       return;
+    case kPhaseDialogueAfter:
+      if (variant == EventVariant::kStory && DialogueEndedIn(kPhaseDialogueAfter))
+        OpenStageResult();
+      return;
     case kPhaseResult:
       if (StageResultPanel.shown != 0) return;
       TimelineIndex = 0;
@@ -49,12 +48,17 @@ void RunOutline() {
   }
 }
 
+void RunStageEvents(EventVariant variant) {
+  RunOutline(variant);
+  RunBossRows(RunState.stage, variant);
+}
+
 }  // namespace
 
-void RunStageEventsA() { RunOutline(); }
+void RunStageEventsA() { RunStageEvents(EventVariant::kStory); }
 
 void RunStageEventsB() {
   // In practice the sequencer stands still once the ship has no lives left.
   if (PlayerState.lives <= 0) return;
-  RunOutline();
+  RunStageEvents(EventVariant::kPractice);
 }

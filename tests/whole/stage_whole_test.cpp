@@ -21,57 +21,17 @@
 #include "engine/graphics/image.h"
 #include "game/data/bullet_kind_table.h"
 #include "platform/d3d8.h"
+#include "whole_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-// A 24-bit screenshot as the game writes it.
-Picture ReadShot(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  Picture p;
-  if (b.size() != 54u + kWidth * kHeight * 3u) return p;
-  p.width = kWidth;
-  p.height = kHeight;
-  p.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const unsigned char* q = &b[54 + (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
-      p.pixels[static_cast<size_t>(y) * kWidth + x] = q[0] | q[1] << 8 | q[2] << 16;
-    }
-  return p;
-}
-
-// An entry of the demo picture archive, through the engine's own reader.
-Picture ReadEntry(const fs::path& archive, const char* entry) {
-  Picture p;
-  VornImage::Initialize();
-  VornImage* image = VornImage::Create();
-  if (!image) return p;
-  if (!image->LoadZag(archive.string().c_str(), entry, nullptr)) {
-    int32_t w = 0, h = 0;
-    image->GetSize(&w, &h);
-    p.width = w;
-    p.height = h;
-    p.pixels.resize(static_cast<size_t>(w) * h);
-    image->WriteToSurface(p.pixels.data(), w * 4, D3DFMT_X8R8G8B8, nullptr);
-    for (uint32_t& px : p.pixels) px &= 0xFFFFFFu;
-  }
-  image->Release();
-  return p;
-}
+using whole::kHeight;
+using whole::kWidth;
+using whole::Picture;
+using whole::ReadEntry;
+using whole::ReadShot;
 
 // The colours of the enemy bullets' pictures on the "missile" sheet where they are opaque,
 // whitish ones left out (the ship, shots and flashes have those too).
@@ -157,15 +117,7 @@ class StageWholeTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     // The program and its demo data in a folder of their own, so its screenshots are its own.
-    home_ = fs::path(dir_) / "game";
-    fs::create_directories(home_ / "screen");
-    const fs::path bin = fs::path(HALVORINTH_BINARY_DIR) / "bin";
-    for (const auto& e : fs::directory_iterator(bin)) {
-      const std::string name = e.path().filename().string();
-      if (name == "screen" || name == "halvorinth") continue;
-      fs::create_symlink(e.path(), home_ / name);
-    }
-    fs::copy_file(bin / "halvorinth", home_ / "halvorinth");
+    home_ = whole::MakeProgramFolder(dir_);
   }
   void TearDown() override {
     std::error_code ec;

@@ -9,6 +9,7 @@
 
 #include "game/data/enemy_template.h"
 #include "game/data/scrambled_file.h"
+#include "tools/mkdata/boss_forms.h"
 #include "tools/mkdata/bytes.h"
 #include "tools/mkdata/modules.h"
 #include "tools/mkdata/showcase.h"
@@ -172,6 +173,7 @@ std::vector<EnemyTemplate> Tables() {
         StageTimeline(static_cast<int>(s), ShowcaseCarriers(static_cast<int>(s)));
     std::copy(timeline.begin(), timeline.end(), all.begin() + s * kTemplateCount);
     WriteStageKinds(static_cast<int>(s), &all[s * kTemplateCount]);
+    WriteBossForms(static_cast<int>(s), &all[s * kTemplateCount]);
   }
   return all;
 }
@@ -256,6 +258,8 @@ void Check(const std::string& folder, Problems* problems) {
       if (!problem.empty())
         problems->push_back(stage + ": record " + std::to_string(r) + ": " + problem);
     }
+    for (const std::string& problem : BossFormProblems(static_cast<int>(s), table))
+      problems->push_back(stage + ": " + problem);
   }
 }
 

@@ -342,6 +342,8 @@ TEST_F(DemoDialogueTest, ASceneOfEachStagePagesToItsEndWithZ) {
     RunFrames(2);
     LoadDialogue(firstScene[stage - 1]);
     StagePhase = kPhaseDialogueBefore;
+    // As in a fight: the sequencer's rows after the scene see the boss still standing.
+    BossGauge.hp = BossGauge.maxHp = 10000;
     const int lines = LinesOf(DialogueBlock);
     int presses = 0;
     while (DialogueState.active && presses < kDialogueLines) {

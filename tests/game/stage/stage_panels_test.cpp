@@ -19,7 +19,9 @@ class StagePanelTest : public StageFixture {
     ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
     EnterStage(2);
     RunFrame();
+    // A boss fight in progress: the sequencer's rows see the boss still standing.
     StagePhase = kPhaseBoss;
+    BossGauge.hp = BossGauge.maxHp = 10000;
   }
 
   // Frames until the panel has faded in (the key is not read before).

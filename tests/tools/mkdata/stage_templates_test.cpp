@@ -171,7 +171,8 @@ TEST(MkdataStageTemplates, TheKindsAreShortLivedMoversWithStepZerosAnglesSet) {
     LoadStageTemplates(stage);
     for (int r = 300; r < 500; ++r) {
       const EnemyTemplate& t = EnemyTemplates[r];
-      if (!t.used) continue;
+      // The boss forms are bodies of their own (see the check's cases below).
+      if (!t.used || t.hp >= 10000) continue;
       SCOPED_TRACE("stage " + std::to_string(stage + 1) + " kind " + std::to_string(r - 300));
       ++kinds;
       EXPECT_NE(t.angle[0], 0.0f);
@@ -219,6 +220,14 @@ TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {
       {"stage 5 too short",
        [](Tables& t) { for (int r = 79; r < 300; ++r) t[4 * 500 + r].used = 0; },
        "stg.dat: stage 5: record 79 does not wait for a clear field"},
+      {"a boss form that ends", [](Tables& t) { t[308].length[4] = 0; },
+       "stg.dat: stage 1: boss form 308 from step 0: its steps run out"},
+      {"a boss form's reshape entry lasts", [](Tables& t) { t[306].length[6] = 100; },
+       "stg.dat: stage 1: boss form 306 from step 6: its entry step lasts too long"},
+      {"a boss form with a death script", [](Tables& t) { t[3 * 500 + 477].deathScriptId[3] = 4; },
+       "stg.dat: stage 4: boss form 477 from step 0: a death script"},
+      {"a boss form missing", [](Tables& t) { t[2 * 500 + 340].used = 0; },
+       "stg.dat: stage 3: boss form 340 from step 0: no record"},
       {"a kind may loop",
        [](Tables& t) { t[2 * 500 + 300] = t[2 * 500]; t[2 * 500 + 300].length[2] = -1; },
        nullptr},

@@ -1,0 +1,62 @@
+#include "whole_support.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/graphics/image.h"
+#include "platform/d3d8.h"
+
+namespace whole {
+
+std::filesystem::path MakeProgramFolder(const std::string& dir, const char* leaveOut) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::path(dir) / "game";
+  fs::create_directories(home / "screen");
+  const fs::path bin = fs::path(HALVORINTH_BINARY_DIR) / "bin";
+  for (const auto& e : fs::directory_iterator(bin)) {
+    const std::string name = e.path().filename().string();
+    if (name == "screen" || name == "halvorinth" || (leaveOut && name == leaveOut)) continue;
+    fs::create_symlink(e.path(), home / name);
+  }
+  fs::copy_file(bin / "halvorinth", home / "halvorinth");
+  return home;
+}
+
+Picture ReadShot(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+  Picture p;
+  if (b.size() != 54u + kWidth * kHeight * 3u) return p;
+  p.width = kWidth;
+  p.height = kHeight;
+  p.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const unsigned char* q = &b[54 + (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
+      p.pixels[static_cast<size_t>(y) * kWidth + x] = q[0] | q[1] << 8 | q[2] << 16;
+    }
+  return p;
+}
+
+Picture ReadEntry(const std::filesystem::path& archive, const char* entry, bool alpha) {
+  Picture p;
+  VornImage::Initialize();
+  VornImage* image = VornImage::Create();
+  if (!image) return p;
+  if (!image->LoadZag(archive.string().c_str(), entry, nullptr)) {
+    int32_t w = 0, h = 0;
+    image->GetSize(&w, &h);
+    p.width = w;
+    p.height = h;
+    p.pixels.resize(static_cast<size_t>(w) * h);
+    image->WriteToSurface(p.pixels.data(), w * 4, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                          nullptr);
+    if (!alpha)
+      for (uint32_t& px : p.pixels) px &= 0xFFFFFFu;
+  }
+  image->Release();
+  return p;
+}
+
+}  // namespace whole
