@@ -16,6 +16,7 @@ const std::vector<IdRange>& CarriedRanges() {
       {1, 21},
       {22, 42},
       {43, 69},
+      {101, 130},
   };
   return ranges;
 }
