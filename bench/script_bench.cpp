@@ -1,8 +1,9 @@
 // Cost of the enemy scripts: one runner call for each variant at the first t at which it emits
 // (pools emptied before each call), and the worst frame of stage 1's scripts: 300 enemies
 // firing the 120-bullet ring of script 5 on difficulty 3, into an empty and into a full bullet
-// pool, against the 16 ms frame; and the two largest volleys of scripts 22-42 (22 and 36 on
-// difficulty 3) into an empty and a full bullet pool.
+// pool, against the 16 ms frame; the two largest volleys of scripts 22-42 (22 and 36 on
+// difficulty 3) and 155's widest fan into an empty and a full bullet pool; and a frame with both
+// beams (137, 148) firing.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -174,6 +175,37 @@ BENCHMARK_CAPTURE(Volley, 3036, 36, 3, 40)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+// 155 on difficulty 3 at t 32,760: a fan of 2 x 6552 bullets that fills the pool and then
+// overwrites slot 0 for the rest.
+BENCHMARK_CAPTURE(Volley, 3155, 155, 3, 32760)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// A frame with both beams firing: 137 and 148, each past its switch, in two slots; each lays its
+// sprites and a row of one-frame bullets (60 and 2 x 48). state.range(0) as for Volley.
+void BeamFrame(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  constexpr int kSecondSlot = kSlot + 1;
+  RunState.difficulty = 0;
+  SeedRandom(1);
+  for (auto _ : state) {
+    PlaceScene(101);
+    PlaceEnemy(kSecondSlot, 260, 100, 101);
+    if (full)
+      for (EnemyBullet& b : EnemyBullets) b.active = 1;
+    const double start = Now();
+    RunEnemyScript(kSlot, 137, 0);
+    RunEnemyScript(kSecondSlot, 148, 0);
+    const double stop = Now();
+    state.SetIterationTime(stop - start);
+  }
+  int bullets = 0;
+  for (const EnemyBullet& b : EnemyBullets) bullets += b.active;
+  state.counters["bullets"] = bullets;
+}
+BENCHMARK(BeamFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

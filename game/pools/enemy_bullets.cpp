@@ -20,9 +20,19 @@ namespace {
 // The last slot is never handed out: a full pool overwrites slot 0 instead.
 constexpr int kFireableBullets = kEnemyBulletCount - 1;
 
+// Open bursts, and within them the first slot that may be free.
+int burstDepth = 0;
+int searchFrom = 0;
+
 int FreeBulletSlot() {
-  for (int i = 0; i < kFireableBullets; ++i)
-    if (EnemyBullets[i].active == 0) return i;
+  const bool inBurst = burstDepth > 0;
+  for (int i = inBurst ? searchFrom : 0; i < kFireableBullets; ++i)
+    if (EnemyBullets[i].active == 0) {
+      if (inBurst) searchFrom = i + 1;
+      return i;
+    }
+  // Full: slot 0 is overwritten and stays live.
+  if (inBurst) searchFrom = kFireableBullets;
   return 0;
 }
 
@@ -56,6 +66,11 @@ void FireEnemyBullet(int16_t owner, int16_t kind, int16_t life, float originX, f
   b.timer = timer;
   b.life = life;
 }
+
+EnemyBulletBurst::EnemyBulletBurst() {
+  if (burstDepth++ == 0) searchFrom = 0;
+}
+EnemyBulletBurst::~EnemyBulletBurst() { --burstDepth; }
 
 void ClearEnemyBullets() {
   for (EnemyBullet& b : EnemyBullets) {

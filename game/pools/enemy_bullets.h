@@ -32,6 +32,18 @@ void FireEnemyBullet(int16_t owner, int16_t kind, int16_t life, float originX, f
                      float r, float s, float dr, float ds, float spin, float spinRate, float angleC,
                      float angleD, float turnC, float turnD, int16_t timer);
 
+// While a burst is open, nothing but FireEnemyBullet changes which bullet slots are live (one
+// call of an enemy script is a burst), so each search for a free slot goes on from where the
+// last one stopped: the slots below it are all live. Every bullet takes the slot the search from
+// slot 0 would give it; a volley into a full pool stops scanning after its first bullet.
+class EnemyBulletBurst {
+ public:
+  EnemyBulletBurst();
+  ~EnemyBulletBurst();
+  EnemyBulletBurst(const EnemyBulletBurst&) = delete;
+  EnemyBulletBurst& operator=(const EnemyBulletBurst&) = delete;
+};
+
 // Every bullet removed, without items.
 void ClearEnemyBullets();
 // Every live bullet turned into a falling item, then removed.

@@ -6,15 +6,19 @@ extern const ScriptRange kScripts001To021;
 extern const ScriptRange kScripts022To042;
 extern const ScriptRange kScripts043To100;
 extern const ScriptRange kScripts101To130;
+extern const ScriptRange kScripts131To155;
 
 namespace {
 
+// clang-format off
 const ScriptRange* const kRanges[] = {
     &kScripts001To021,
     &kScripts022To042,
     &kScripts043To100,
     &kScripts101To130,
+    &kScripts131To155,
 };
+// clang-format on
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "game/core/run_state.h"
 #include "game/pools/enemies.h"
+#include "game/pools/enemy_bullets.h"
 #include "game/pools/player.h"
 #include "game/scripts/script_context.h"
 
@@ -13,5 +14,6 @@ void RunEnemyScript(int32_t slot, int16_t id, int32_t mode) {
   const ScriptBody body = FindScriptBody(variant);
   if (body == nullptr) return;
   const ScriptContext context(slot, mode == 1);
+  const EnemyBulletBurst burst;
   body(context);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/core/game_math.h"
@@ -67,6 +68,38 @@ TEST_F(EnemyBulletPoolTest, TheLastSlotIsNeverHandedOutAndAFullPoolOverwritesSlo
   EnemyBullets[300].active = 0;
   FireAt(3000.0f, 0.0f);
   EXPECT_EQ(EnemyBullets[300].originX, 3000.0f);
+}
+
+// A burst only skips the search over slots it has already seen taken: the bullets land where
+// they land without it, holes first and then slot 0 over and over; a later burst searches anew.
+TEST_F(EnemyBulletPoolTest, ABurstFillsTheSameSlotsAsThePlainSearch) {
+  for (int i = 0; i < 599; ++i) FireAt(static_cast<float>(i), 0.0f);
+  for (int hole : {3, 4, 100, 598}) EnemyBullets[hole].active = 0;
+  std::vector<EnemyBullet> start(std::begin(EnemyBullets), std::end(EnemyBullets));
+  const auto volley = [] {
+    for (int k = 1; k <= 8; ++k) FireAt(5000.0f + static_cast<float>(k), 0.0f);
+  };
+  volley();
+  const std::vector<EnemyBullet> plain(std::begin(EnemyBullets), std::end(EnemyBullets));
+  std::copy(start.begin(), start.end(), EnemyBullets);
+  {
+    const EnemyBulletBurst burst;
+    volley();
+  }
+  for (int i = 0; i < kEnemyBulletCount; ++i) {
+    EXPECT_EQ(EnemyBullets[i].active, plain[i].active) << i;
+    EXPECT_EQ(EnemyBullets[i].originX, plain[i].originX) << i;
+  }
+  const int filled[] = {3, 4, 100, 598};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(EnemyBullets[filled[k]].originX, 5001.0f + k);
+  EXPECT_EQ(EnemyBullets[0].originX, 5008.0f);
+
+  EnemyBullets[50].active = 0;
+  {
+    const EnemyBulletBurst burst;
+    FireAt(7000.0f, 0.0f);
+  }
+  EXPECT_EQ(EnemyBullets[50].originX, 7000.0f);
 }
 
 TEST_F(EnemyBulletPoolTest, ClearingEmptiesEverySlotAndMakesNoItem) {

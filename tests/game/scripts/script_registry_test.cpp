@@ -1,4 +1,4 @@
-// The registry: which variants of ids 1-130 have rules, that ids outside the ranges have none,
+// The registry: which variants of ids 1-155 have rules, that ids outside the ranges have none,
 // and that the variants written as another variant's rules record exactly what it does.
 #include <gtest/gtest.h>
 
@@ -50,6 +50,7 @@ TEST(ScriptRegistry, VariantsWithRulesPerRange) {
        {115, 1115, 2115, 3104, 3107, 3108, 3109, 3110, 3111, 3112, 3113, 3114, 3115, 3116, 3117,
         3130},
        {29, 29, 29, 17}},
+      {131, 155, {138, 1138, 2138, 3138, 135, 1135, 136, 3132, 3133, 3147, 3149}, {22, 23, 24, 20}},
   };
   for (const RangeRules& range : ranges) {
     int counts[kScriptDifficulties] = {};
@@ -116,7 +117,14 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
       {2101, 1101}, {3101, 1101}, {1103, 103},  {2103, 103},  {3103, 103},  {2108, 1108},
       {1112, 112},  {2112, 112},  {1113, 113},  {2113, 113},  {114, 1109},  {1114, 2109},
       {3118, 2118}, {3121, 2121}, {1122, 122},  {1123, 123},  {2123, 123},  {3123, 123},
-      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130}};
+      {1127, 127},  {2127, 127},  {3127, 127},  {1130, 130},  {2130, 130},
+
+      {1131, 131},  {3131, 2131}, {1132, 132},  {2132, 132},  {1133, 133},  {2133, 133},
+      {134, 133},   {1134, 133},  {2134, 133},  {3134, 133},  {2136, 1136}, {1137, 137},
+      {3137, 2137}, {1139, 139},  {1141, 141},  {3141, 2141}, {1142, 142},  {2142, 142},
+      {1143, 143},  {2143, 143},  {1144, 144},  {2144, 144},  {3144, 144},  {1145, 145},
+      {2145, 145},  {1146, 146},  {2146, 146},  {1147, 147},  {2147, 147},  {1148, 148},
+      {2148, 148},  {3148, 148},  {1149, 149},  {2149, 149},  {3150, 2150}};
   for (const Alias& a : aliases) {
     EXPECT_EQ(FindScriptBody(a.variant), FindScriptBody(a.source)) << a.variant;
     for (int mode : {0, 1})
@@ -135,16 +143,17 @@ TEST(ScriptRegistry, AliasesRecordWhatTheirSourcesRecord) {
   }
 }
 
-TEST(ScriptRegistry, Script115RecordsNothingOnAnyDifficulty) {
-  for (int difficulty = 0; difficulty < kScriptDifficulties; ++difficulty)
-    for (int mode : {0, 1})
-      for (int t = 0; t <= 600; ++t) {
-        Context c;
-        c.t = t;
-        c.difficulty = difficulty;
-        const Recording r = Record(c, 115, mode);
-        ASSERT_TRUE(r.calls.empty() && r.draws == 0) << "d" << difficulty << " t " << t;
-      }
+TEST(ScriptRegistry, Scripts115And138RecordNothingOnAnyDifficulty) {
+  for (int16_t id : {115, 138})
+    for (int difficulty = 0; difficulty < kScriptDifficulties; ++difficulty)
+      for (int mode : {0, 1})
+        for (int t = 0; t <= 600; ++t) {
+          Context c;
+          c.t = t;
+          c.difficulty = difficulty;
+          const Recording r = Record(c, id, mode);
+          ASSERT_TRUE(r.calls.empty() && r.draws == 0) << id << " d" << difficulty << " t " << t;
+        }
 }
 
 }  // namespace
