@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -231,6 +232,33 @@ TEST(MkdataStageTemplates, TheKindsAreShortLivedMoversWithStepZerosAnglesSet) {
   }
   EXPECT_GE(kinds, 10);
   EXPECT_GT(oneFrame, 0);
+}
+
+// Where a script spawns a kind on the field's edge and passes 0 for its angles, the kind moves
+// by step 0's: they must point into the field from that edge (a heading of 0 itself would be
+// taken as unset).
+TEST(MkdataStageTemplates, KindsSpawnedAtAnEdgeWithAngleZeroHeadIntoTheField) {
+  TempFolder folder;
+  WriteStageFile(folder.path());
+  CurrentFolder current(folder.path());
+  struct Case {
+    int stage, kind;
+    float inX, inY;  // a direction into the field from the spawn point
+  };
+  const Case cases[] = {
+      {5, 29, 1.0f, -1.0f},  // 113: the bottom-left corner
+      {5, 43, 1.0f, 0.0f},   // 124, 125: the left edge
+      {2, 49, 1.0f, 0.0f},   // 132: the left edge
+      {3, 176, 1.0f, 0.0f},  // 133's last case: the left edge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stage " + std::to_string(c.stage) + " kind " + std::to_string(c.kind));
+    LoadStageTemplates(c.stage - 1);
+    const EnemyTemplate& t = EnemyTemplates[300 + c.kind];
+    ASSERT_EQ(t.used, 1);
+    EXPECT_GT(t.speed[0], 0.0f);
+    EXPECT_GT(std::cos(t.moveAngle[0]) * c.inX + std::sin(t.moveAngle[0]) * c.inY, 0.1f);
+  }
 }
 
 TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {
