@@ -56,6 +56,14 @@ class MeshTest : public SpriteTest {
     Log();
   }
 
+  // StartMeshes with front faces clockwise on screen and the vertex colour as the pixel's.
+  void StartMeshPictures() {
+    StartMeshes();
+    VornGraphics::SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    VornGraphics::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  }
+
   // A mesh of the kind with copies of the given vertices and indices, one material over every
   // triangle, buffers built; the test fixture keeps the reference. Builders that know no
   // morph target copy position and normal into the morph fields.

@@ -11,10 +11,7 @@ class MeshPixelTest : public MeshTest {
  protected:
   void SetUp() override {
     MeshTest::SetUp();
-    StartMeshes();
-    VornGraphics::SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    VornGraphics::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    StartMeshPictures();
   }
 
   void Frame(std::initializer_list<VornMesh*> meshes) {

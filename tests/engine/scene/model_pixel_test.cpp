@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/scene/frame.h"
 #include "engine/scene/mesh_fixture.h"
 
 namespace {
@@ -13,10 +14,7 @@ class ModelPixelTest : public MeshTest {
  protected:
   void SetUp() override {
     MeshTest::SetUp();
-    StartMeshes();
-    VornGraphics::SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    VornGraphics::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    StartMeshPictures();
     box_ = CreateModel(2.0f, 2.0f, 2.0f, nullptr);
     box_->Yaw(5000);
     box_->Pitch(-4000);
@@ -124,6 +122,35 @@ TEST_F(ModelPixelTest, BoundingBoxEdgesLandOnTheirProjectedPixels) {
     }
   EXPECT_EQ(edges, 12);
   EXPECT_EQ(BackPixel(320, 5), 0u);
+}
+
+TEST_F(ModelPixelTest, SingleMeshDrawsTakeTheirMatrixFromElsewhere) {
+  VornModel* frames = CreateModel(1.0f, 1.0f, 1.0f, nullptr);
+  frames->rootFrame->localMatrix.Translation(-2.0f, 0.0f, 8.0f);
+  frames->rootFrame->combinedMatrix.Translation(9.0f, 9.0f, 9.0f);  // not the one taken
+  VornModel* other = CreateModel(1.0f, 1.0f, 1.0f, nullptr);
+  other->SetPosition(0.0f, 2.0f, 8.0f);
+  other->UpdateMatrix(0.0f);
+  VornMatrix given;
+  given.Translation(2.0f, 0.0f, 8.0f);
+
+  VornGraphics::BeginScene();
+  VornGraphics::Clear(0xFF000000u);
+  box_->DrawMeshWithMatrix(0, &given);
+  box_->DrawMeshAtFrame(0, frames, 0);
+  box_->DrawMeshLikeMesh(0, other, 0);
+  VornGraphics::EndScene();
+  VornGraphics::Present();
+  // The unturned box's front face (normal -z) at each place: (0.8 + 0.1) x light x diffuse.
+  const float rgb[3] = {0.9f * 0.9f, 0.9f * 0.6f * 0.5f, 0.9f * 0.8f};
+  for (const Vec& at : {Vec{2, 0, 7.5f}, Vec{-2, 0, 7.5f}, Vec{0, 2, 7.5f}}) {
+    int32_t x = 0, y = 0;
+    Screen(at, &x, &y);
+    ExpectColour(BackPixel(x, y), rgb, "single mesh");
+  }
+  int32_t x = 0, y = 0;
+  Screen({0, 0, 7.5f}, &x, &y);
+  EXPECT_EQ(BackPixel(x, y), 0u);  // the box's own place is left empty
 }
 
 TEST_F(ModelPixelTest, SamePictureAfterTheDeviceComesBack) {
