@@ -3,14 +3,17 @@
 // every object lies left of the centre, so its mirror image lies right of it and the image of
 // pixel (x, y) is pixel (639 - x, y). The light has no x part, so the mirror keeps every colour.
 // Objects: a lit ellipsoid, a lit box, a hemisphere-lit horizontal plane, a fogged row of
-// billboards in the material colour, and the bounding boxes of the ellipsoid and the box. One
-// pixel per object is worked out here, in the plain and in the mirrored picture.
+// billboards in the material colour, a box with a half red, half white texture, an ellipsoid
+// shaded through a two-band toon ramp, and the bounding boxes of the first ellipsoid and box.
+// One pixel per object is worked out here, in the plain and in the mirrored picture.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/graphics/graphics.h"
+#include "engine/graphics/texture.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
 #include "engine/scene/material.h"
@@ -34,12 +37,20 @@ constexpr float kFogStart = 8.0f, kFogEnd = 30.0f;
 constexpr uint32_t kFogColour = 0x808080u;
 constexpr uint32_t kBoxLines = 0xFFFFFF00u;
 constexpr int kBillboards = 3;
+constexpr float kTexturedBoxColour[3] = {0.8f, 0.9f, 1.0f};
+constexpr float kToonColour[3] = {0.9f, 0.6f, 0.2f};
+constexpr uint32_t kToonDark = 0x404040u;
+constexpr int kTextureSize = 16;
 
 VornCamera* camera = nullptr;
 VornModel* ball = nullptr;
 VornModel* box = nullptr;
 VornModel* plane = nullptr;
 VornModel* billboards[kBillboards] = {};
+VornModel* texturedBox = nullptr;
+VornModel* toonBall = nullptr;
+VornTexture* halves = nullptr;  // left half red, right half white
+VornTexture* ramp = nullptr;    // left half dark grey, right half white
 int lastFrame = 0;
 
 // The row of billboards recedes to the left, clear of the ellipsoid on screen.
@@ -59,6 +70,42 @@ void Style(VornModel* model, uint32_t color, uint32_t fog, const float rgb[3]) {
   mesh->CreateBuffer(nullptr);
 }
 
+// A 32-bit texture whose left half is `left` and right half `right`; null when none is had.
+VornTexture* TwoHalves(uint32_t left, uint32_t right) {
+  VornTexture* texture = CreateTexture(kTextureSize, kTextureSize, 1, nullptr);
+  void* bits = nullptr;
+  int32_t pitch = 0;
+  if (!texture || !texture->IsValid() || texture->GetFormat() != D3DFMT_A8R8G8B8 ||
+      !texture->Lock(&bits, &pitch)) {
+    if (texture) texture->Release();
+    return nullptr;
+  }
+  for (int y = 0; y < kTextureSize; ++y)
+    for (int x = 0; x < kTextureSize; ++x) {
+      const uint32_t pixel = 0xFF000000u | (x < kTextureSize / 2 ? left : right);
+      std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &pixel, 4);
+    }
+  texture->Unlock();
+  texture->Update();
+  return texture;
+}
+
+void Textured(VornModel* model, VornTexture* texture) {
+  static_cast<VornMaterial*>(MeshOf(model)->materials.GetTop())->SetTexture(texture, 0);
+}
+
+// Stage 0: the vertex colour alone, or times the texture.
+void Stage(bool textured) {
+  VornGraphics::SetTextureStageState(0, D3DTSS_COLOROP,
+                                     textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+  VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG1, textured ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+  VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  // A ramp coordinate of 1 (light straight on) must not wrap round to the dark band.
+  const uint32_t address = textured ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
+  VornGraphics::SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+  VornGraphics::SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+}
+
 VornVector Light() {
   VornVector d(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
   d.NormalizeSelf();
@@ -71,7 +118,16 @@ bool Setup(std::string* error) {
   box = CreateModel(1.6f, 1.6f, 1.6f, nullptr);
   plane = CreateModelPlaneXZ(3.0f, 3.0f, 4, 4, 1.0f, nullptr);
   for (VornModel*& b : billboards) b = CreateModel(1.2f, 1.2f, nullptr);
-  for (VornModel* m : {ball, box, plane, billboards[0], billboards[1], billboards[2]})
+  texturedBox = CreateModel(1.2f, 1.2f, 1.2f, nullptr);
+  toonBall = CreateModel(0.9f, 0.9f, 0.9f, 15, 24, nullptr);
+  halves = TwoHalves(0xFF0000u, 0xFFFFFFu);
+  ramp = TwoHalves(kToonDark, 0xFFFFFFu);
+  if (!halves || !ramp) {
+    *error = "no 32-bit texture for the models";
+    return false;
+  }
+  for (VornModel* m :
+       {ball, box, plane, billboards[0], billboards[1], billboards[2], texturedBox, toonBall})
     if (!camera || !m || !MeshOf(m) || !MeshOf(m)->vertexBuffer) {
       *error = "a camera or a model could not be created (see the log)";
       return false;
@@ -80,6 +136,13 @@ bool Setup(std::string* error) {
   Style(box, VS_COLOR_LIGHT, VS_FOG_NONE, kBoxColour);
   Style(plane, VS_COLOR_HEMISPHERE, VS_FOG_NONE, kPlaneColour);
   for (VornModel* b : billboards) Style(b, VS_COLOR_DIFFUSE, VS_FOG_LINEAR, kBillboardColour);
+  Style(texturedBox, VS_COLOR_LIGHT, VS_FOG_NONE, kTexturedBoxColour);
+  Textured(texturedBox, halves);
+  MeshOf(toonBall)->shaderDesc.texture = VS_TEXTURE_TOON_UV;
+  Style(toonBall, VS_COLOR_DIFFUSE, VS_FOG_NONE, kToonColour);
+  Textured(toonBall, ramp);
+  texturedBox->SetPosition(-1.2f, -4.2f, 0.0f);
+  toonBall->SetPosition(-6.5f, 0.2f, 0.0f);
   ball->SetPosition(-3.0f, 1.6f, 0.0f);
   box->SetPosition(-3.0f, -1.6f, 0.0f);
   plane->SetPosition(-6.0f, -3.0f, 1.0f);
@@ -95,8 +158,6 @@ bool Setup(std::string* error) {
   VornLight::SetDiffuse(1, kGround[0], kGround[1], kGround[2]);
   VornLight::SetAmbient(kAmbient);
   VornGraphics::SetFog(kFogStart, kFogEnd, kFogColour);
-  VornGraphics::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   VornModel::Module().mirrorMatrix->Scaling(-1.0f, 1.0f, 1.0f);
   return true;
 }
@@ -109,12 +170,17 @@ void Frame(int frame) {
   box->ResetPose();
   box->SetPosition(-3.0f, -1.6f, 0.0f);
   box->Yaw(BoxYaw(frame));
-  for (VornModel* m : {ball, box, plane, billboards[0], billboards[1], billboards[2]})
+  for (VornModel* m :
+       {ball, box, plane, billboards[0], billboards[1], billboards[2], texturedBox, toonBall})
     m->UpdateMatrix(0.0f);
   for (int mirror = 0; mirror < 2; ++mirror) {
     // The mirror turns the winding round: the other side is culled meanwhile.
     VornGraphics::SetRenderState(D3DRS_CULLMODE, mirror ? D3DCULL_CW : D3DCULL_CCW);
+    Stage(false);
     for (VornModel* m : {ball, box, plane}) mirror ? m->RenderMirror() : m->Render();
+    Stage(true);
+    for (VornModel* m : {texturedBox, toonBall}) mirror ? m->RenderMirror() : m->Render();
+    Stage(false);
     // A billboard turns its back side (normal -z) away from the camera it faces.
     VornGraphics::SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     for (VornModel* b : billboards) mirror ? b->RenderMirror() : b->Render();
@@ -217,6 +283,16 @@ void Check(Problems* problems) {
     ExpectBoth(problems, name, x, y, rgb);
   }
 
+  // The textured box's front face (normal -z) a quarter in from its left edge: the red half.
+  Lit(VornVector(0, 0, -1), kTexturedBoxColour, rgb);
+  rgb[1] = rgb[2] = 0.0f;
+  Project(-1.2f - 0.3f, -4.2f, -0.6f, &x, &y);
+  ExpectBoth(problems, "textured box, red half", x, y, rgb);
+
+  // Toon: the front pole's ramp coordinate (N . -L + 1) / 2 lies in the white half.
+  Project(-6.5f, 0.2f, -0.9f, &x, &y);
+  ExpectBoth(problems, "toon ellipsoid, front", x, y, kToonColour);
+
   // The ellipsoid's bounding box: its top front edge above the pole.
   Project(-3.0f, 2.6f, -1.0f, &x, &y);
   const float yellow[3] = {1.0f, 1.0f, 0.0f};
@@ -234,9 +310,13 @@ void Teardown() {
     if (m) m->Release();
     m = nullptr;
   }
-  for (VornModel** m : {&ball, &box, &plane}) {
+  for (VornModel** m : {&ball, &box, &plane, &texturedBox, &toonBall}) {
     if (*m) (*m)->Release();
     *m = nullptr;
+  }
+  for (VornTexture** t : {&halves, &ramp}) {
+    if (*t) (*t)->Release();
+    *t = nullptr;
   }
   if (camera) camera->Release();
   camera = nullptr;
