@@ -6,6 +6,7 @@
 
 #include "engine/graphics/graphics.h"
 #include "engine/scene/light.h"
+#include "engine/scene/model.h"
 #include "engine/scene/pose.h"
 #include "platform/d3dx8math.h"
 
@@ -245,4 +246,12 @@ void VornCamera::Apply() {
   m.viewProjection = viewProjection_;
   m.position = position_;
   UpdateFrustum(m.viewProjection.GetPointer());
+}
+
+void VornCamera::SetPoseFromModel(VornModel* model) {
+  if (!model) return;
+  model->GetPosition(&position_);
+  model->GetFront(&front_);
+  model->GetUp(&up_);
+  model->GetRight(&right_);
 }

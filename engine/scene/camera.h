@@ -78,6 +78,8 @@ class VornCamera : public VornObject {
   virtual void GetRight(VornVector* out) const;
   virtual void GetPosition(VornVector* out) const;
   virtual void SetView(const VornMatrix& view);
+  // Position and axes copied from the model's pose; null does nothing.
+  virtual void SetPoseFromModel(VornModel* model);
   // Makes this camera the current one (device transforms, current matrices, frustum).
   virtual void Apply();
 

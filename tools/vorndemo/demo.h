@@ -53,5 +53,6 @@ Demo SheetsDemo();
 Demo TextFxDemo();
 Demo SceneDemo();
 Demo MeshesDemo();
+Demo ModelsDemo();
 
 }  // namespace vorndemo

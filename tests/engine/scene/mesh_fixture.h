@@ -3,6 +3,7 @@
 // helpers that fill meshes by hand, place their boxes and record their draws.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -18,6 +19,10 @@
 #include "platform/d3dx8math.h"
 
 using Reg = std::array<float, 4>;
+
+struct Vec {
+  float x, y, z;
+};
 
 class MeshTest : public SpriteTest {
  protected:
@@ -49,6 +54,14 @@ class MeshTest : public SpriteTest {
     VornCamera::SetCurrentProjection(projection);
     VornCamera::UpdateTransform();
     Log();
+  }
+
+  // StartMeshes with front faces clockwise on screen and the vertex colour as the pixel's.
+  void StartMeshPictures() {
+    StartMeshes();
+    VornGraphics::SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    VornGraphics::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   }
 
   // A mesh of the kind with copies of the given vertices and indices, one material over every
@@ -135,6 +148,25 @@ class MeshTest : public SpriteTest {
     for (int r = 0; r < rows; ++r) {
       const Reg c = Constant(reg + r);
       for (int k = 0; k < 4; ++k) EXPECT_NEAR(c[k], m.Get(k + 1, r + 1), 1e-4f) << reg + r;
+    }
+  }
+
+  // The pixel nearest to where a world point lands.
+  static void Screen(const Vec& p, int32_t* x, int32_t* y) {
+    VornMatrix vp;
+    VornCamera::GetViewProjection(&vp);
+    const float cx = p.x * vp.Get(1, 1) + p.y * vp.Get(2, 1) + p.z * vp.Get(3, 1) + vp.Get(4, 1);
+    const float cy = p.x * vp.Get(1, 2) + p.y * vp.Get(2, 2) + p.z * vp.Get(3, 2) + vp.Get(4, 2);
+    const float cw = p.x * vp.Get(1, 4) + p.y * vp.Get(2, 4) + p.z * vp.Get(3, 4) + vp.Get(4, 4);
+    *x = static_cast<int32_t>(std::lround((cx / cw + 1.0f) * 320.0f));
+    *y = static_cast<int32_t>(std::lround((1.0f - cy / cw) * 240.0f));
+  }
+
+  static void ExpectColour(uint32_t pixel, const float rgb[3], const char* what) {
+    for (int c = 0; c < 3; ++c) {
+      const int got = static_cast<int>((pixel >> (16 - 8 * c)) & 0xFF);
+      const int want = static_cast<int>(std::clamp(rgb[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+      EXPECT_NEAR(got, want, 2) << what << " channel " << c;
     }
   }
 

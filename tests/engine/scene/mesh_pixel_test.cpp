@@ -7,18 +7,11 @@
 
 namespace {
 
-struct Vec {
-  float x, y, z;
-};
-
 class MeshPixelTest : public MeshTest {
  protected:
   void SetUp() override {
     MeshTest::SetUp();
-    StartMeshes();
-    VornGraphics::SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    VornGraphics::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    StartMeshPictures();
   }
 
   void Frame(std::initializer_list<VornMesh*> meshes) {
@@ -27,25 +20,6 @@ class MeshPixelTest : public MeshTest {
     for (VornMesh* m : meshes) m->Rendering();
     VornGraphics::EndScene();
     VornGraphics::Present();
-  }
-
-  // The pixel nearest to where a world point lands.
-  static void Screen(const Vec& p, int32_t* x, int32_t* y) {
-    VornMatrix vp;
-    VornCamera::GetViewProjection(&vp);
-    const float cx = p.x * vp.Get(1, 1) + p.y * vp.Get(2, 1) + p.z * vp.Get(3, 1) + vp.Get(4, 1);
-    const float cy = p.x * vp.Get(1, 2) + p.y * vp.Get(2, 2) + p.z * vp.Get(3, 2) + vp.Get(4, 2);
-    const float cw = p.x * vp.Get(1, 4) + p.y * vp.Get(2, 4) + p.z * vp.Get(3, 4) + vp.Get(4, 4);
-    *x = static_cast<int32_t>(std::lround((cx / cw + 1.0f) * 320.0f));
-    *y = static_cast<int32_t>(std::lround((1.0f - cy / cw) * 240.0f));
-  }
-
-  static void ExpectColour(uint32_t pixel, const float rgb[3], const char* what) {
-    for (int c = 0; c < 3; ++c) {
-      const int got = static_cast<int>((pixel >> (16 - 8 * c)) & 0xFF);
-      const int want = static_cast<int>(std::clamp(rgb[c], 0.0f, 1.0f) * 255.0f + 0.5f);
-      EXPECT_NEAR(got, want, 2) << what << " channel " << c;
-    }
   }
 
   // A cube of half-size 1 around the origin, four vertices a face with the face's normal,
