@@ -17,7 +17,7 @@ bool LayoutOf(DWORD fvf, VertexLayout* layout) {
   if (position != D3DFVF_XYZ && position != D3DFVF_XYZB1 && position != D3DFVF_XYZB2 &&
       position != D3DFVF_XYZB3)
     return false;
-  const int betas = static_cast<int>((position - D3DFVF_XYZ) / 2);
+  const int betas = position == D3DFVF_XYZ ? 0 : static_cast<int>((position - D3DFVF_XYZRHW) / 2);
   l.ubyte4 = (fvf & D3DFVF_LASTBETA_UBYTE4) != 0;
   if (l.ubyte4 && betas == 0) return false;
   l.weights = betas - (l.ubyte4 ? 1 : 0);

@@ -31,8 +31,8 @@ HRESULT WINAPI D3DXComputeNormals(ID3DXMesh* base, const DWORD*) {
     if (corner[0] >= count || corner[1] >= count || corner[2] >= count) return D3DERR_INVALIDCALL;
     const float* p[3] = {v[corner[0]].position, v[corner[1]].position, v[corner[2]].position};
     const V3 e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
-    const V3 n = Unit({e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
-                       e1.x * e2.y - e1.y * e2.x});
+    const V3 n =
+        Unit({e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x});
     for (int k = 0; k < 3; ++k) {
       const V3 a = Unit(Sub(p[(k + 1) % 3], p[k])), b = Unit(Sub(p[(k + 2) % 3], p[k]));
       const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(a, b))));

@@ -105,9 +105,8 @@ HRESULT SkinMesh::ConvertToIndexedBlendedMesh(DWORD options, const DWORD*, DWORD
   // Faces in attribute order, each with the bones its corners need.
   std::vector<DWORD> order(faceCount);
   for (DWORD f = 0; f < faceCount; ++f) order[f] = f;
-  std::stable_sort(order.begin(), order.end(), [&](DWORD a, DWORD b) {
-    return source.attributes[a] < source.attributes[b];
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](DWORD a, DWORD b) { return source.attributes[a] < source.attributes[b]; });
   std::vector<Combination> combinations;
   for (DWORD f : order) {
     std::vector<DWORD> need;
@@ -124,10 +123,9 @@ HRESULT SkinMesh::ConvertToIndexedBlendedMesh(DWORD options, const DWORD*, DWORD
         !Fits(&combinations.back().bones, need, paletteSize)) {
       Combination c;
       c.range.AttribId = attribute;
-      c.range.FaceStart = combinations.empty()
-                              ? 0
-                              : combinations.back().range.FaceStart +
-                                    combinations.back().range.FaceCount;
+      c.range.FaceStart = combinations.empty() ? 0
+                                               : combinations.back().range.FaceStart +
+                                                     combinations.back().range.FaceCount;
       c.bones = need;
       combinations.push_back(std::move(c));
     }
@@ -161,8 +159,7 @@ HRESULT SkinMesh::ConvertToIndexedBlendedMesh(DWORD options, const DWORD*, DWORD
   const size_t recordBytes = combinations.size() * sizeof(D3DXBONECOMBINATION);
   LPD3DXBUFFER table =
       BufferOf(nullptr, recordBytes + combinations.size() * paletteSize * sizeof(DWORD));
-  LPD3DXBUFFER remap =
-      vertexRemap ? BufferOf(oldOf.data(), oldOf.size() * sizeof(DWORD)) : nullptr;
+  LPD3DXBUFFER remap = vertexRemap ? BufferOf(oldOf.data(), oldOf.size() * sizeof(DWORD)) : nullptr;
   if (!table || (vertexRemap && !remap)) {
     if (table) table->Release();
     if (remap) remap->Release();
@@ -171,7 +168,8 @@ HRESULT SkinMesh::ConvertToIndexedBlendedMesh(DWORD options, const DWORD*, DWORD
   }
 
   auto* records = static_cast<D3DXBONECOMBINATION*>(table->GetBufferPointer());
-  auto* slots = reinterpret_cast<DWORD*>(static_cast<BYTE*>(table->GetBufferPointer()) + recordBytes);
+  auto* slots =
+      reinterpret_cast<DWORD*>(static_cast<BYTE*>(table->GetBufferPointer()) + recordBytes);
   blended->indices = std::move(newIndices);
   for (size_t i = 0; i < combinations.size(); ++i) {
     const Combination& c = combinations[i];

@@ -24,10 +24,12 @@ class SkinMesh final : public ID3DXSkinMesh {
   ULONG STDMETHODCALLTYPE Release() override;
   DWORD STDMETHODCALLTYPE GetNumBones() override { return static_cast<DWORD>(bones_.size()); }
   HRESULT STDMETHODCALLTYPE GetOriginalMesh(ID3DXMesh** mesh) override;
-  HRESULT STDMETHODCALLTYPE ConvertToIndexedBlendedMesh(
-      DWORD options, const DWORD* adjacencyIn, DWORD paletteSize, DWORD* adjacencyOut,
-      DWORD* numBoneCombinations, LPD3DXBUFFER* boneCombinations, DWORD* faceRemap,
-      LPD3DXBUFFER* vertexRemap, ID3DXMesh** out) override;
+  HRESULT STDMETHODCALLTYPE ConvertToIndexedBlendedMesh(DWORD options, const DWORD* adjacencyIn,
+                                                        DWORD paletteSize, DWORD* adjacencyOut,
+                                                        DWORD* numBoneCombinations,
+                                                        LPD3DXBUFFER* boneCombinations,
+                                                        DWORD* faceRemap, LPD3DXBUFFER* vertexRemap,
+                                                        ID3DXMesh** out) override;
 
  private:
   ~SkinMesh() override { original_->Release(); }

@@ -85,7 +85,7 @@ struct Parsed {
   bool hasNormals = false;
   std::vector<float> normals;  // three per normal
   std::vector<Face> normalFaces;
-  std::vector<float> uvs;  // two per position, or empty
+  std::vector<float> uvs;                       // two per position, or empty
   std::vector<std::pair<DWORD, DWORD>> colors;  // position, colour
   bool hasColors = false;
   bool hasMaterials = false;
@@ -260,8 +260,7 @@ bool Parse(IDirectXFileData* data, Parsed* out) {
   out->positions.resize(static_cast<size_t>(positions) * 3);
   for (float& f : out->positions) f = r.Float();
   if (!ReadFaces(&r, &out->faces, positions)) return false;
-  if (!EachChild(data, false, [&](IDirectXFileData* c) { return ReadChild(c, out); }))
-    return false;
+  if (!EachChild(data, false, [&](IDirectXFileData* c) { return ReadChild(c, out); })) return false;
   return out->headerBones < 0 || static_cast<size_t>(out->headerBones) == out->bones.size();
 }
 
@@ -355,8 +354,7 @@ Mesh* BuildMesh(const Parsed& in, const Corners& c, DWORD options) {
   for (const Face& f : in.faces) triangles += static_cast<DWORD>(f.corners.size() - 2);
   const DWORD fvf = D3DFVF_XYZ | (in.hasNormals ? D3DFVF_NORMAL : 0) |
                     (in.hasColors ? D3DFVF_DIFFUSE : 0) | (in.uvs.empty() ? 0 : D3DFVF_TEX1);
-  Mesh* mesh =
-      Mesh::Create(triangles, static_cast<DWORD>(c.positionOf.size()), options, fvf);
+  Mesh* mesh = Mesh::Create(triangles, static_cast<DWORD>(c.positionOf.size()), options, fvf);
   if (!mesh) return nullptr;
   std::vector<DWORD> colorOf(in.positions.size() / 3, 0xFFFFFFFFu);
   for (const auto& [at, argb] : in.colors) colorOf[at] = argb;
@@ -397,9 +395,8 @@ std::vector<std::vector<Influence>> VertexWeights(const Parsed& in, const Corner
   return bones;
 }
 
-HRESULT Load(IDirectXFileData* data, DWORD options, LPD3DXBUFFER* materials,
-             DWORD* numMaterials, LPD3DXBUFFER* boneNames, LPD3DXBUFFER* boneTransforms,
-             ID3DXSkinMesh** out) {
+HRESULT Load(IDirectXFileData* data, DWORD options, LPD3DXBUFFER* materials, DWORD* numMaterials,
+             LPD3DXBUFFER* boneNames, LPD3DXBUFFER* boneTransforms, ID3DXSkinMesh** out) {
   Parsed in;
   if (!Parse(data, &in)) return kBadData;
   if (!in.hasMaterials) {
@@ -426,8 +423,8 @@ HRESULT Load(IDirectXFileData* data, DWORD options, LPD3DXBUFFER* materials,
     return E_OUTOFMEMORY;
   }
   for (size_t b = 0; b < in.bones.size(); ++b)
-    std::memcpy(static_cast<D3DXMATRIX*>(r.transforms->GetBufferPointer()) + b,
-                in.bones[b].offset, sizeof(D3DXMATRIX));
+    std::memcpy(static_cast<D3DXMATRIX*>(r.transforms->GetBufferPointer()) + b, in.bones[b].offset,
+                sizeof(D3DXMATRIX));
   if (numMaterials) *numMaterials = static_cast<DWORD>(in.materials.size());
   if (materials) std::swap(*materials, r.materials);
   if (boneNames) std::swap(*boneNames, r.names);
@@ -439,11 +436,10 @@ HRESULT Load(IDirectXFileData* data, DWORD options, LPD3DXBUFFER* materials,
 }  // namespace
 }  // namespace platform::d3dx8
 
-HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* data, DWORD options,
-                                       IDirect3DDevice8*, LPD3DXBUFFER* adjacency,
-                                       LPD3DXBUFFER* materials, DWORD* numMaterials,
-                                       LPD3DXBUFFER* boneNames, LPD3DXBUFFER* boneTransforms,
-                                       ID3DXSkinMesh** mesh) {
+HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* data, DWORD options, IDirect3DDevice8*,
+                                       LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials,
+                                       DWORD* numMaterials, LPD3DXBUFFER* boneNames,
+                                       LPD3DXBUFFER* boneTransforms, ID3DXSkinMesh** mesh) {
   for (LPD3DXBUFFER* b : {adjacency, materials, boneNames, boneTransforms})
     if (b) *b = nullptr;
   if (numMaterials) *numMaterials = 0;

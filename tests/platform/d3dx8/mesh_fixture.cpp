@@ -1,0 +1,131 @@
+#include "tests/platform/d3dx8/mesh_fixture.h"
+
+#include <cstring>
+
+#include "platform/testing/d3dx8mesh.h"
+#include "platform/testing/dxfile.h"
+#include "platform/win32_resource.h"
+
+namespace meshtest {
+
+const char kSkinTemplates[] =
+    "template XSkinMeshHeader {\n<3CF169CE-FF7C-44AB-93C0-F78F62D172E2>\n"
+    "WORD nMaxSkinWeightsPerVertex;\nWORD nMaxSkinWeightsPerFace;\nWORD nBones;\n}\n"
+    "template SkinWeights {\n<6F0D123B-BAD2-4167-A0D0-80224F25FABB>\n"
+    "STRING transformNodeName;\nDWORD nWeights;\narray DWORD vertexIndices[nWeights];\n"
+    "array FLOAT weights[nWeights];\nMatrix4x4 matrixOffset;\n}\n";
+
+Loaded::~Loaded() {
+  if (skin) skin->Release();
+  for (LPD3DXBUFFER b : {materials, names, transforms})
+    if (b) b->Release();
+}
+
+namespace {
+
+IDirectXFileData* FindMesh(IDirectXFileData* data) {
+  const GUID* type = nullptr;
+  if (SUCCEEDED(data->GetType(&type)) && *type == TID_D3DRMMesh) {
+    data->AddRef();
+    return data;
+  }
+  IDirectXFileObject* object = nullptr;
+  IDirectXFileData* found = nullptr;
+  while (!found && SUCCEEDED(data->GetNextObject(&object))) {
+    IDirectXFileData* child = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(&child)))) {
+      found = FindMesh(child);
+      child->Release();
+    }
+    object->Release();
+  }
+  return found;
+}
+
+}  // namespace
+
+void MeshTest::SetUp() {
+  platform::testing::ResetMeshCalls();
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  ASSERT_EQ(CoCreateInstance(CLSID_CDirectXFile, nullptr, 7, IID_IDirectXFile,
+                             reinterpret_cast<void**>(&component_)),
+            S_OK);
+  ASSERT_EQ(component_->RegisterTemplates(const_cast<unsigned char*>(D3DRM_XTEMPLATES),
+                                          D3DRM_XTEMPLATE_BYTES),
+            DXFILE_OK);
+}
+
+void MeshTest::TearDown() {
+  if (component_) component_->Release();
+  CoUninitialize();
+  platform::testing::ResetMeshCalls();
+}
+
+HRESULT MeshTest::Load(const std::vector<uint8_t>& bytes, Loaded* out) {
+  const std::string name = "mesh_test_" + std::to_string(++resources_);
+  platform::AddProgramResource(name.c_str(), "XFILE", bytes.data(), bytes.size());
+  DXFILELOADRESOURCE source = {nullptr, name.c_str(), "XFILE"};
+  IDirectXFileEnumObject* objects = nullptr;
+  const HRESULT opened = component_->CreateEnumObject(&source, DXFILELOAD_FROMRESOURCE, &objects);
+  EXPECT_EQ(opened, DXFILE_OK);
+  if (FAILED(opened)) return opened;
+  IDirectXFileData* mesh = nullptr;
+  IDirectXFileData* top = nullptr;
+  while (!mesh && SUCCEEDED(objects->GetNextDataObject(&top))) {
+    mesh = FindMesh(top);
+    top->Release();
+  }
+  objects->Release();
+  EXPECT_NE(mesh, nullptr);
+  if (!mesh) return E_FAIL;
+  const HRESULT hr =
+      D3DXLoadSkinMeshFromXof(mesh, D3DXMESH_MANAGED, nullptr, nullptr, &out->materials,
+                              &out->materialCount, &out->names, &out->transforms, &out->skin);
+  mesh->Release();
+  return hr;
+}
+
+ID3DXMesh* MakeMesh(const std::vector<D3DXVECTOR3>& positions, const std::vector<uint16_t>& indices,
+                    const std::vector<DWORD>& attributes) {
+  ID3DXMesh* mesh = nullptr;
+  const DWORD faces = static_cast<DWORD>(indices.size() / 3);
+  EXPECT_EQ(D3DXCreateMeshFVF(faces, static_cast<DWORD>(positions.size()), D3DXMESH_SYSTEMMEM,
+                              D3DFVF_XYZ | D3DFVF_NORMAL, nullptr, &mesh),
+            D3D_OK);
+  if (!mesh) return nullptr;
+  BYTE* v = nullptr;
+  mesh->LockVertexBuffer(0, &v);
+  for (size_t i = 0; i < positions.size(); ++i) std::memcpy(v + 24 * i, &positions[i], 12);
+  mesh->UnlockVertexBuffer();
+  BYTE* x = nullptr;
+  mesh->LockIndexBuffer(0, &x);
+  std::memcpy(x, indices.data(), indices.size() * 2);
+  mesh->UnlockIndexBuffer();
+  DWORD* a = nullptr;
+  mesh->LockAttributeBuffer(0, &a);
+  for (size_t f = 0; f < attributes.size() && f < faces; ++f) a[f] = attributes[f];
+  mesh->UnlockAttributeBuffer();
+  return mesh;
+}
+
+D3DXVECTOR3 PositionOf(ID3DXMesh* mesh, DWORD i) { return NormalOf(mesh, i, 0); }
+
+D3DXVECTOR3 NormalOf(ID3DXMesh* mesh, DWORD i, DWORD offset) {
+  BYTE* v = nullptr;
+  mesh->LockVertexBuffer(0, &v);
+  D3DXVECTOR3 out;
+  std::memcpy(&out, v + i * mesh->GetNumBytesPerVertex() + offset, 12);
+  mesh->UnlockVertexBuffer();
+  return out;
+}
+
+std::vector<uint16_t> IndicesOf(ID3DXMesh* mesh) {
+  BYTE* x = nullptr;
+  mesh->LockIndexBuffer(0, &x);
+  std::vector<uint16_t> out(mesh->GetNumFaces() * 3);
+  std::memcpy(out.data(), x, out.size() * 2);
+  mesh->UnlockIndexBuffer();
+  return out;
+}
+
+}  // namespace meshtest
