@@ -67,7 +67,6 @@ HRESULT MeshTest::Load(const std::vector<uint8_t>& bytes, Loaded* out) {
   DXFILELOADRESOURCE source = {nullptr, name.c_str(), "XFILE"};
   IDirectXFileEnumObject* objects = nullptr;
   const HRESULT opened = component_->CreateEnumObject(&source, DXFILELOAD_FROMRESOURCE, &objects);
-  EXPECT_EQ(opened, DXFILE_OK);
   if (FAILED(opened)) return opened;
   IDirectXFileData* mesh = nullptr;
   IDirectXFileData* top = nullptr;
@@ -76,8 +75,7 @@ HRESULT MeshTest::Load(const std::vector<uint8_t>& bytes, Loaded* out) {
     top->Release();
   }
   objects->Release();
-  EXPECT_NE(mesh, nullptr);
-  if (!mesh) return E_FAIL;
+  if (!mesh) return kNoMesh;
   const HRESULT hr =
       D3DXLoadSkinMeshFromXof(mesh, D3DXMESH_MANAGED, nullptr, nullptr, &out->materials,
                               &out->materialCount, &out->names, &out->transforms, &out->skin);

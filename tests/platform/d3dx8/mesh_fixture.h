@@ -34,6 +34,8 @@ struct Loaded {
   }
 };
 
+constexpr HRESULT kNoMesh = E_FAIL;
+
 // The templates of skinned meshes, for text fixtures that use them.
 extern const char kSkinTemplates[];
 
@@ -42,8 +44,8 @@ class MeshTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Reads the first Mesh object of the file (depth first) into `out`; the loader's result, or
-  // a failure of the test when the file does not parse or holds no mesh.
+  // Reads the first Mesh object of the file (depth first) into `out`: the loader's result,
+  // CreateEnumObject's failure when the file does not parse, or kNoMesh.
   HRESULT Load(const std::vector<uint8_t>& bytes, Loaded* out);
   HRESULT LoadText(const std::string& body, Loaded* out) {
     const std::string text = "xof 0303txt 0032\n" + body;
