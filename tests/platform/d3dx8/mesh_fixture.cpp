@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "platform/testing/d3dx8mesh.h"
-#include "platform/testing/dxfile.h"
-#include "platform/win32_resource.h"
 
 namespace meshtest {
 
@@ -46,27 +44,17 @@ IDirectXFileData* FindMesh(IDirectXFileData* data) {
 
 void MeshTest::SetUp() {
   platform::testing::ResetMeshCalls();
-  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-  ASSERT_EQ(CoCreateInstance(CLSID_CDirectXFile, nullptr, 7, IID_IDirectXFile,
-                             reinterpret_cast<void**>(&component_)),
-            S_OK);
-  ASSERT_EQ(component_->RegisterTemplates(const_cast<unsigned char*>(D3DRM_XTEMPLATES),
-                                          D3DRM_XTEMPLATE_BYTES),
-            DXFILE_OK);
+  DxFileTest::SetUp();
 }
 
 void MeshTest::TearDown() {
-  if (component_) component_->Release();
-  CoUninitialize();
+  DxFileTest::TearDown();
   platform::testing::ResetMeshCalls();
 }
 
 HRESULT MeshTest::Load(const std::vector<uint8_t>& bytes, Loaded* out) {
-  const std::string name = "mesh_test_" + std::to_string(++resources_);
-  platform::AddProgramResource(name.c_str(), "XFILE", bytes.data(), bytes.size());
-  DXFILELOADRESOURCE source = {nullptr, name.c_str(), "XFILE"};
   IDirectXFileEnumObject* objects = nullptr;
-  const HRESULT opened = component_->CreateEnumObject(&source, DXFILELOAD_FROMRESOURCE, &objects);
+  const HRESULT opened = Open(bytes, &objects);
   if (FAILED(opened)) return opened;
   IDirectXFileData* mesh = nullptr;
   IDirectXFileData* top = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3dx8.h"
+#include "tests/platform/dxfile/dxfile_fixture.h"
 
 namespace meshtest {
 
@@ -39,7 +40,7 @@ constexpr HRESULT kNoMesh = E_FAIL;
 // The templates of skinned meshes, for text fixtures that use them.
 extern const char kSkinTemplates[];
 
-class MeshTest : public ::testing::Test {
+class MeshTest : public dxfiletest::DxFileTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -51,9 +52,6 @@ class MeshTest : public ::testing::Test {
     const std::string text = "xof 0303txt 0032\n" + body;
     return Load(std::vector<uint8_t>(text.begin(), text.end()), out);
   }
-
-  IDirectXFile* component_ = nullptr;
-  int resources_ = 0;
 };
 
 // A mesh of these positions (XYZ | NORMAL), triangles and attributes.
