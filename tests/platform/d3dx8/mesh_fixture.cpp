@@ -105,6 +105,15 @@ D3DXVECTOR3 NormalOf(ID3DXMesh* mesh, DWORD i, DWORD offset) {
   return out;
 }
 
+DWORD DiffuseOf(ID3DXMesh* mesh, DWORD i, DWORD offset) {
+  BYTE* v = nullptr;
+  mesh->LockVertexBuffer(0, &v);
+  DWORD out;
+  std::memcpy(&out, v + i * mesh->GetNumBytesPerVertex() + offset, 4);
+  mesh->UnlockVertexBuffer();
+  return out;
+}
+
 std::vector<uint16_t> IndicesOf(ID3DXMesh* mesh) {
   BYTE* x = nullptr;
   mesh->LockIndexBuffer(0, &x);

@@ -61,6 +61,7 @@ ID3DXMesh* MakeMesh(const std::vector<D3DXVECTOR3>& positions, const std::vector
 // Vertex i of a mesh of this layout: position and the bytes after it.
 D3DXVECTOR3 PositionOf(ID3DXMesh* mesh, DWORD i);
 D3DXVECTOR3 NormalOf(ID3DXMesh* mesh, DWORD i, DWORD offset);
+DWORD DiffuseOf(ID3DXMesh* mesh, DWORD i, DWORD offset);
 std::vector<uint16_t> IndicesOf(ID3DXMesh* mesh);
 
 }  // namespace meshtest

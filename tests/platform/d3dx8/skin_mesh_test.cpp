@@ -44,10 +44,7 @@ TEST_F(MeshTest, FacesFanIntoTrianglesAndCornersSplitByNormal) {
     EXPECT_EQ(PositionOf(mesh, e.vertex).z, e.z);
     EXPECT_EQ(NormalOf(mesh, e.vertex, 12).x, e.normalX);
     EXPECT_EQ(NormalOf(mesh, e.vertex, 12).y, 1 - e.normalX);
-    const D3DXVECTOR3 tail = NormalOf(mesh, e.vertex, 24);  // diffuse and two more bytes
-    DWORD diffuse;
-    std::memcpy(&diffuse, &tail.x, 4);
-    EXPECT_EQ(diffuse, e.diffuse);
+    EXPECT_EQ(DiffuseOf(mesh, e.vertex, 24), e.diffuse);
   }
   mesh->Release();
   // No material list: one white material without texture, every face on attribute 0.
