@@ -96,22 +96,26 @@ ID3DXMesh* MakeMesh(const std::vector<D3DXVECTOR3>& positions, const std::vector
 
 D3DXVECTOR3 PositionOf(ID3DXMesh* mesh, DWORD i) { return NormalOf(mesh, i, 0); }
 
-D3DXVECTOR3 NormalOf(ID3DXMesh* mesh, DWORD i, DWORD offset) {
+namespace {
+
+template <typename T>
+T ReadVertexPart(ID3DXMesh* mesh, DWORD i, DWORD offset) {
   BYTE* v = nullptr;
   mesh->LockVertexBuffer(0, &v);
-  D3DXVECTOR3 out;
-  std::memcpy(&out, v + i * mesh->GetNumBytesPerVertex() + offset, 12);
+  T out;
+  std::memcpy(&out, v + i * mesh->GetNumBytesPerVertex() + offset, sizeof out);
   mesh->UnlockVertexBuffer();
   return out;
 }
 
+}  // namespace
+
+D3DXVECTOR3 NormalOf(ID3DXMesh* mesh, DWORD i, DWORD offset) {
+  return ReadVertexPart<D3DXVECTOR3>(mesh, i, offset);
+}
+
 DWORD DiffuseOf(ID3DXMesh* mesh, DWORD i, DWORD offset) {
-  BYTE* v = nullptr;
-  mesh->LockVertexBuffer(0, &v);
-  DWORD out;
-  std::memcpy(&out, v + i * mesh->GetNumBytesPerVertex() + offset, 4);
-  mesh->UnlockVertexBuffer();
-  return out;
+  return ReadVertexPart<DWORD>(mesh, i, offset);
 }
 
 std::vector<uint16_t> IndicesOf(ID3DXMesh* mesh) {
