@@ -3,3 +3,4 @@
 #include "platform/d3dx8math.h"
 #include "platform/d3dx8tex.h"
 #include "platform/d3dx8shader.h"
+#include "platform/d3dx8mesh.h"
