@@ -100,12 +100,11 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
   }
   v->pointSize = l.hasPsize ? LoadFloat(data + l.psizeOffset) : -1.0;
   for (int i = 0; i < kMaxTexCoords; ++i) {
-    if (i < l.texCount) {
-      v->tex[i][0] = LoadFloat(data + l.texOffset[i]);
-      v->tex[i][1] = l.texDims[i] >= 2 ? LoadFloat(data + l.texOffset[i] + 4) : 0.0;
-    } else {
-      v->tex[i][0] = v->tex[i][1] = 0.0;
-    }
+    double* t = v->tex[i];
+    t[0] = t[1] = t[2] = 0.0;
+    t[3] = i < l.texCount ? 1.0 : 0.0;
+    if (i >= l.texCount) continue;
+    for (int k = 0; k < l.texDims[i]; ++k) t[k] = LoadFloat(data + l.texOffset[i] + 4 * k);
   }
 }
 
