@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "d3d8_fixture.h"
-#include "platform/d3dx8.h"
+#include "shader_tokens.h"
 #include "platform/testing/d3d8.h"
 
 namespace d3d8test {
@@ -17,19 +17,6 @@ struct QuadVertex {
   float u0, v0, u1, v1;
 };
 constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2;
-
-std::vector<DWORD> Tokens(const char* text) {
-  LPD3DXBUFFER code = nullptr;
-  EXPECT_EQ(
-      D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), 0, nullptr, &code, nullptr),
-      D3D_OK);
-  std::vector<DWORD> t;
-  if (!code) return t;
-  const auto* p = static_cast<const DWORD*>(code->GetBufferPointer());
-  t.assign(p, p + code->GetBufferSize() / 4);
-  code->Release();
-  return t;
-}
 
 class PixelShaderDeviceTest : public D3D8Test {
  protected:

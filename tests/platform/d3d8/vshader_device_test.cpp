@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "d3d8_fixture.h"
-#include "platform/d3dx8.h"
+#include "shader_tokens.h"
 #include "platform/testing/d3d8.h"
 
 namespace d3d8test {
@@ -18,19 +18,6 @@ struct ShaderVertex {
 
 const DWORD kDeclaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
                               D3DVSD_REG(1, D3DVSDT_D3DCOLOR), D3DVSD_END()};
-
-std::vector<DWORD> Tokens(const char* text) {
-  LPD3DXBUFFER code = nullptr;
-  EXPECT_EQ(
-      D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), 0, nullptr, &code, nullptr),
-      D3D_OK);
-  std::vector<DWORD> t;
-  if (!code) return t;
-  const auto* p = static_cast<const DWORD*>(code->GetBufferPointer());
-  t.assign(p, p + code->GetBufferSize() / 4);
-  code->Release();
-  return t;
-}
 
 class VertexShaderDeviceTest : public D3D8Test {
  protected:
