@@ -38,8 +38,9 @@ bool ShadePixel(const Pipeline& p, const Color& diffuse, const Color& specular,
   for (int s = 0; s < d3d8ps::kTexCount; ++s) {
     const int t = p.stages[s].texCoordIndex;
     float* coords = pixel.coords[s];
-    for (int k = 0; k < 4; ++k)
-      coords[k] = t < kMaxTexCoords ? static_cast<float>(texCoords[t][k]) : 0.0f;
+    for (int k = 0; k < 4; ++k)  // components not interpolated are not read
+      coords[k] =
+          t < kMaxTexCoords && k < p.texComponents ? static_cast<float>(texCoords[t][k]) : 0.0f;
   }
   float r0[4];
   if (!d3d8ps::Run(*p.pixelShader, p.pixelConstants, stages, pixel, r0)) return false;

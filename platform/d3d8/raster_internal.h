@@ -95,7 +95,10 @@ struct Pipeline {
   int bytesPerPixel;
   int clipX0, clipY0, clipX1, clipY1;  // half-open clip rectangle: viewport within the target
 
-  int texCount;    // texture coordinate sets of the vertex format
+  int texCount;  // texture coordinate sets of the vertex format
+  // Components interpolated per set: u and v for the stages, all four for a pixel shader whose
+  // texcoord, texkill or matrix instructions read w and q.
+  int texComponents;
   int stageCount;  // stages before the first whose COLOROP is DISABLE
   StageConfig stages[kStageCount];
   Color tfactor;
@@ -150,8 +153,7 @@ struct Interp {
   double flatDiffuse[4], flatSpecular[4];
   Plane diffuse[4], specular[4];
   Plane fog;  // specular alpha, 0..255; always interpolated (flat shading included)
-  // Texture coordinate planes: u and v of every set the vertices carry; w and q only under a pixel
-  // shader (the stages read u and v alone).
+  // Texture coordinate planes: the Pipeline's texComponents of every set the vertices carry.
   Plane tex[kMaxTexCoords][4];
   DWORD filter[kStageCount];  // per stage: the filter chosen for this primitive's scale
   // For the specialised routines (PlanPrimitive): whether the stage result is the same
