@@ -102,20 +102,6 @@ class PixelShaderCoordsTest : public D3D8Test {
     }
   }
 
-  // Back-buffer pixels as 0x00RRGGBB.
-  std::vector<DWORD> Pixels() {
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
-    std::vector<DWORD> out;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) out.push_back(RawPixel(locked, x, y, 4) & 0xFFFFFF);
-    back->UnlockRect();
-    back->Release();
-    return out;
-  }
-
   IDirect3DTexture8* texture_ = nullptr;
 };
 
@@ -162,7 +148,7 @@ TEST_F(PixelShaderCoordsTest, MatrixInstructionsReadTheThirdAndFourthComponents)
       Corner corners[4];
       FillQuad(source, sets, corners);
       Draw(source, c.dims, corners, c.program);
-      const std::vector<DWORD> pixels = Pixels();
+      const std::vector<DWORD> pixels = BackBufferRgb();
       int wrong = 0;
       for (DWORD p : pixels) wrong += p != TexelColor(c.texelX, c.texelY);
       EXPECT_EQ(wrong, 0) << c.name << (source == Source::kVertexShader ? " (vertex shader)" : "")
@@ -186,7 +172,7 @@ TEST_F(PixelShaderCoordsTest, TexcoordReadsThePerspectiveCorrectThirdComponent) 
     corners[i].sets[0][2] = right ? 1.0f : 0.0f;
   }
   Draw(Source::kVertexFormat, 3, corners, "ps.1.1\ntexcoord t0\nmov r0, t0\n");
-  const std::vector<DWORD> pixels = Pixels();
+  const std::vector<DWORD> pixels = BackBufferRgb();
   const struct {
     int x;
     int blue;
@@ -208,7 +194,7 @@ TEST_F(PixelShaderCoordsTest, TexkillDiscardsOnTheThirdComponent) {
     corners[0].sets[0][2] = corners[3].sets[0][2] = -1.0f;
     corners[1].sets[0][2] = corners[2].sets[0][2] = 1.0f;
     Draw(source, 3, corners, "ps.1.1\ndef c0, 0, 1, 0, 1\ntexkill t0\nmov r0, c0\n", 0x000080);
-    const std::vector<DWORD> pixels = Pixels();
+    const std::vector<DWORD> pixels = BackBufferRgb();
     int wrong = 0;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
