@@ -22,7 +22,7 @@ void SampleStage(const void* context, int stage, float u, float v, float out[4])
 }  // namespace
 
 bool ShadePixel(const Pipeline& p, const Color& diffuse, const Color& specular,
-                const double (*texCoords)[2], const DWORD* filters, Color* out) {
+                const double (*texCoords)[4], const DWORD* filters, Color* out) {
   const SampleContext context{&p, filters};
   d3d8ps::Stages stages;
   stages.sample = &SampleStage;
@@ -38,9 +38,9 @@ bool ShadePixel(const Pipeline& p, const Color& diffuse, const Color& specular,
   for (int s = 0; s < d3d8ps::kTexCount; ++s) {
     const int t = p.stages[s].texCoordIndex;
     float* coords = pixel.coords[s];
-    coords[0] = t < kMaxTexCoords ? static_cast<float>(texCoords[t][0]) : 0.0f;
-    coords[1] = t < kMaxTexCoords ? static_cast<float>(texCoords[t][1]) : 0.0f;
-    coords[2] = coords[3] = 0.0f;  // sets carry u and v only
+    for (int k = 0; k < 4; ++k)  // components not interpolated are not read
+      coords[k] =
+          t < kMaxTexCoords && k < p.texComponents ? static_cast<float>(texCoords[t][k]) : 0.0f;
   }
   float r0[4];
   if (!d3d8ps::Run(*p.pixelShader, p.pixelConstants, stages, pixel, r0)) return false;

@@ -126,13 +126,13 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
           const void* vertices, UINT stride, DWORD fvf);
 
 // A vertex a vertex shader has processed: clip-space position (x, y, z, w), colours 0..1
-// (r, g, b, a), texture coordinate sets (u, v), the fog factor (0 all fog .. 1 none) and the
+// (r, g, b, a), texture coordinate sets (u, v, w, q), the fog factor (0 all fog .. 1 none) and the
 // point size.
 struct ShadedVertex {
   float position[4];
   float diffuse[4];
   float specular[4];
-  float tex[8][2];
+  float tex[8][4];
   float fog;
   float pointSize;
 };

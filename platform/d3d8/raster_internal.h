@@ -18,12 +18,13 @@ namespace d3d8raster::detail {
 constexpr int kMaxTexCoords = 8;
 
 // One vertex as the pipeline consumes it: screen position, depth, 1/w, colours as 0..255 per
-// channel (r, g, b, a), texture coordinate sets (u, v).
+// channel (r, g, b, a), texture coordinate sets (u, v, w, q; components a set does not carry read
+// 0, except q which reads 1).
 struct Vertex {
   double x, y, z, rhw;
   double diffuse[4];
   double specular[4];
-  double tex[kMaxTexCoords][2];
+  double tex[kMaxTexCoords][4];
   double pointSize;
 };
 
@@ -94,7 +95,10 @@ struct Pipeline {
   int bytesPerPixel;
   int clipX0, clipY0, clipX1, clipY1;  // half-open clip rectangle: viewport within the target
 
-  int texCount;    // texture coordinate sets of the vertex format
+  int texCount;  // texture coordinate sets of the vertex format
+  // Components interpolated per set: u and v for the stages, all four for a pixel shader whose
+  // texcoord, texkill or matrix instructions read w and q.
+  int texComponents;
   int stageCount;  // stages before the first whose COLOROP is DISABLE
   StageConfig stages[kStageCount];
   Color tfactor;
@@ -149,7 +153,8 @@ struct Interp {
   double flatDiffuse[4], flatSpecular[4];
   Plane diffuse[4], specular[4];
   Plane fog;  // specular alpha, 0..255; always interpolated (flat shading included)
-  Plane tex[kMaxTexCoords][2];
+  // Texture coordinate planes: the Pipeline's texComponents of every set the vertices carry.
+  Plane tex[kMaxTexCoords][4];
   DWORD filter[kStageCount];  // per stage: the filter chosen for this primitive's scale
   // For the specialised routines (PlanPrimitive): whether the stage result is the same
   // constant times the texel over the whole primitive, and that constant.
@@ -183,12 +188,12 @@ void GeneralSpan(const Pipeline& pipeline, const Interp& interp, int y, int x0, 
 // Texture stages, alpha test and blending of one fragment (shared by every span routine).
 Color SampleTexture(const StageConfig& stage, DWORD filter, double u, double v);
 Color RunStages(const Pipeline& p, const Color& diffuse, const Color& specular,
-                const double (*texCoords)[2], const DWORD* filters);
+                const double (*texCoords)[4], const DWORD* filters);
 bool AlphaTestPasses(DWORD func, int alpha, int ref);
 // The pixel shader of the pipeline on one fragment (pshader_span.cpp); false when it discards
 // the fragment.
 bool ShadePixel(const Pipeline& p, const Color& diffuse, const Color& specular,
-                const double (*texCoords)[2], const DWORD* filters, Color* out);
+                const double (*texCoords)[4], const DWORD* filters, Color* out);
 Color Blend(const Pipeline& p, const Color& src, const Color& dst);
 
 // Primitive rasterization (setup + rows), in raster_triangle.cpp / raster_line.cpp. flatVertex

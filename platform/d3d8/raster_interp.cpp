@@ -33,7 +33,7 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
   }
   if (p.fog) in->fog = plane(v[0]->specular[kA], v[1]->specular[kA], v[2]->specular[kA]);
   for (int t = 0; t < p.texCount; ++t)
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < p.texComponents; ++k)
       in->tex[t][k] = plane(v[0]->tex[t][k], v[1]->tex[t][k], v[2]->tex[t][k]);
   ChooseFilters(p, in);
   PlanPrimitive(p, in);

@@ -8,6 +8,7 @@
 #include "platform/d3d8/pshader.h"
 #include "platform/d3d8/raster_internal.h"
 #include "platform/d3d8/span.h"
+#include "platform/d3d8shader.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -59,6 +60,10 @@ void CompilePixelShader(const DrawState& state, const FvfLayout& layout, Pipelin
     std::memcpy(p->pixelConstants[d.reg], d.value, sizeof d.value);
   p->stageCount = d3d8ps::kTexCount;
   p->readsSpecular = true;
+  for (const d3d8ps::Instruction& in : program.code)
+    if (in.opcode == D3DSIO_TEXCOORD || in.opcode == D3DSIO_TEXKILL ||
+        (in.opcode >= D3DSIO_TEXM3x2PAD && in.opcode <= D3DSIO_TEXM3x3VSPEC))
+      p->texComponents = 4;
   for (int s = 0; s < d3d8ps::kTexCount; ++s) {
     const DWORD* ts = state.stage[s];
     StageConfig& st = p->stages[s];
@@ -99,6 +104,7 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   if (p->clipX0 >= p->clipX1 || p->clipY0 >= p->clipY1) return false;
 
   p->texCount = layout.texCount;
+  p->texComponents = 2;
   p->tfactor = ColorOf(rs[D3DRS_TEXTUREFACTOR]);
   p->stageCount = 0;
   for (int s = 0; s < kStageCount; ++s) {

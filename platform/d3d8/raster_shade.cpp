@@ -80,7 +80,7 @@ int Op(DWORD op, int x0, int x1, int x2, int a1, const StageInputs& in) {
 }  // namespace
 
 Color RunStages(const Pipeline& p, const Color& diffuse, const Color& specular,
-                const double (*texCoords)[2], const DWORD* filters) {
+                const double (*texCoords)[4], const DWORD* filters) {
   Color current = diffuse;
   static const double kOrigin[2] = {0.0, 0.0};
   for (int s = 0; s < p.stageCount; ++s) {

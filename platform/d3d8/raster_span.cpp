@@ -61,7 +61,7 @@ void GeneralSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {
   const int bpp = p.bytesPerPixel;
   BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch;
   const double fy = y;
-  double tex[kMaxTexCoords][2];
+  double tex[kMaxTexCoords][4];
   for (int x = x0; x < x1; ++x) {
     const double fx = x;
     double w = 1.0;
@@ -82,8 +82,7 @@ void GeneralSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {
     for (int s = 0; s < p.stageCount; ++s) {
       const int t = p.stages[s].texCoordIndex;
       if (!p.stages[s].readsTexture || t >= kMaxTexCoords) continue;
-      tex[t][0] = Eval(in.tex[t][0], in, fx, fy) * w;
-      tex[t][1] = Eval(in.tex[t][1], in, fx, fy) * w;
+      for (int k = 0; k < p.texComponents; ++k) tex[t][k] = Eval(in.tex[t][k], in, fx, fy) * w;
     }
     Color src;
     if (!p.pixelShader)

@@ -67,7 +67,7 @@ ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, double t) {
     r.v.specular[c] = mix(a.v.specular[c], b.v.specular[c]);
   }
   for (int i = 0; i < kMaxTexCoords; ++i)
-    for (int k = 0; k < 2; ++k) r.v.tex[i][k] = mix(a.v.tex[i][k], b.v.tex[i][k]);
+    for (int k = 0; k < 4; ++k) r.v.tex[i][k] = mix(a.v.tex[i][k], b.v.tex[i][k]);
   r.v.pointSize = mix(a.v.pointSize, b.v.pointSize);
   r.v.x = r.v.y = r.v.z = 0.0;
   r.v.rhw = 1.0;
@@ -117,10 +117,8 @@ class VertexStage {
     }
     v.specular[kA] = 255.0 * std::clamp(static_cast<double>(s.fog), 0.0, 1.0);
     if (!(v.specular[kA] >= 0.0)) v.specular[kA] = 0.0;
-    for (int i = 0; i < kMaxTexCoords; ++i) {
-      v.tex[i][0] = s.tex[i][0];
-      v.tex[i][1] = s.tex[i][1];
-    }
+    for (int i = 0; i < kMaxTexCoords; ++i)
+      for (int k = 0; k < 4; ++k) v.tex[i][k] = s.tex[i][k];
     v.pointSize = s.pointSize;
     Distances(out->h, out);
   }
@@ -336,7 +334,7 @@ void DrawShaded(const DrawState& state, const Target& target, D3DPRIMITIVETYPE t
     l.valid = l.untransformed = true;
     l.hasDiffuse = l.hasSpecular = true;
     l.texCount = kMaxTexCoords;
-    for (int& d : l.texDims) d = 2;
+    for (int& d : l.texDims) d = 4;
     return l;
   }();
   const uint64_t count = VerticesOf(type, primitiveCount);

@@ -40,7 +40,7 @@ Vertex Lerp(const Vertex& a, const Vertex& b, double t) {
     o.specular[c] = attr(a.specular[c], b.specular[c]);
   }
   for (int i = 0; i < kMaxTexCoords; ++i)
-    for (int k = 0; k < 2; ++k) o.tex[i][k] = attr(a.tex[i][k], b.tex[i][k]);
+    for (int k = 0; k < 4; ++k) o.tex[i][k] = attr(a.tex[i][k], b.tex[i][k]);
   o.pointSize = a.pointSize;
   return o;
 }

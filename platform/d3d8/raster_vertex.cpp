@@ -1,4 +1,5 @@
 // Flexible vertex formats: where each component sits in a vertex, and its decoding.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d8/raster_internal.h"
@@ -99,14 +100,16 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
     for (double& c : v->specular) c = 0.0;
   }
   v->pointSize = l.hasPsize ? LoadFloat(data + l.psizeOffset) : -1.0;
-  for (int i = 0; i < kMaxTexCoords; ++i) {
-    if (i < l.texCount) {
-      v->tex[i][0] = LoadFloat(data + l.texOffset[i]);
-      v->tex[i][1] = l.texDims[i] >= 2 ? LoadFloat(data + l.texOffset[i] + 4) : 0.0;
-    } else {
-      v->tex[i][0] = v->tex[i][1] = 0.0;
-    }
+  for (int i = 0; i < l.texCount; ++i) {
+    const BYTE* from = data + l.texOffset[i];
+    const int dims = l.texDims[i];
+    double* t = v->tex[i];
+    t[0] = LoadFloat(from);
+    t[1] = dims >= 2 ? LoadFloat(from + 4) : 0.0;
+    t[2] = dims >= 3 ? LoadFloat(from + 8) : 0.0;
+    t[3] = dims >= 4 ? LoadFloat(from + 12) : 1.0;
   }
+  std::fill(&v->tex[l.texCount][0], &v->tex[0][0] + 4 * kMaxTexCoords, 0.0);
 }
 
 }  // namespace detail

@@ -359,10 +359,8 @@ void ToShaded(const Outputs& out, d3d8raster::ShadedVertex* v) {
   std::memcpy(v->position, out.position, sizeof v->position);
   std::memcpy(v->diffuse, out.diffuse, sizeof v->diffuse);
   std::memcpy(v->specular, out.specular, sizeof v->specular);
-  for (int t = 0; t < kTexOutputs; ++t) {
-    v->tex[t][0] = out.tex[t][0];
-    v->tex[t][1] = out.tex[t][1];
-  }
+  static_assert(sizeof v->tex == sizeof out.tex);
+  std::memcpy(v->tex, out.tex, sizeof v->tex);
   v->fog = out.fog;
   v->pointSize = out.pointSize;
 }

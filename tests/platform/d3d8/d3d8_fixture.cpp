@@ -79,6 +79,20 @@ IDirect3DDevice8* D3D8Test::MakeWindowedDevice(UINT width, UINT height, D3DFORMA
   return MakeDevice(WindowedParams(window_, width, height, format));
 }
 
+std::vector<DWORD> D3D8Test::BackBufferRgb(int width, int height) {
+  std::vector<DWORD> out;
+  IDirect3DSurface8* back = nullptr;
+  EXPECT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
+  if (back == nullptr) return out;
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.push_back(RawPixel(locked, x, y, 4) & 0xFFFFFF);
+  back->UnlockRect();
+  back->Release();
+  return out;
+}
+
 uint32_t RawPixel(const D3DLOCKED_RECT& locked, int x, int y, int bytes) {
   uint32_t value = 0;
   std::memcpy(&value, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/d3d8.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -24,6 +26,9 @@ class D3D8Test : public ::testing::Test {
                                DWORD behavior = D3DCREATE_SOFTWARE_VERTEXPROCESSING);
   IDirect3DDevice8* MakeWindowedDevice(UINT width = 64, UINT height = 48,
                                        D3DFORMAT format = D3DFMT_X8R8G8B8);
+
+  // The back buffer's pixels (32-bit formats), row by row, as 0x00RRGGBB.
+  std::vector<DWORD> BackBufferRgb(int width = 64, int height = 48);
 
   HWND window_ = nullptr;
   HMODULE module_ = nullptr;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "d3d8_fixture.h"
-#include "platform/d3dx8.h"
+#include "shader_tokens.h"
 #include "platform/testing/d3d8.h"
 
 namespace d3d8test {
@@ -17,19 +17,6 @@ struct QuadVertex {
   float u0, v0, u1, v1;
 };
 constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2;
-
-std::vector<DWORD> Tokens(const char* text) {
-  LPD3DXBUFFER code = nullptr;
-  EXPECT_EQ(
-      D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), 0, nullptr, &code, nullptr),
-      D3D_OK);
-  std::vector<DWORD> t;
-  if (!code) return t;
-  const auto* p = static_cast<const DWORD*>(code->GetBufferPointer());
-  t.assign(p, p + code->GetBufferSize() / 4);
-  code->Release();
-  return t;
-}
 
 class PixelShaderDeviceTest : public D3D8Test {
  protected:
@@ -72,19 +59,6 @@ class PixelShaderDeviceTest : public D3D8Test {
         {0, 48, 0.5f, 1, 0xC010C060u, u0, 1, 1 - u0, 1},
     };
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, q, sizeof(QuadVertex)), S_OK);
-  }
-  // Back-buffer pixels as 0x00RRGGBB.
-  std::vector<DWORD> Pixels() {
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
-    std::vector<DWORD> out;
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) out.push_back(RawPixel(locked, x, y, 4) & 0xFFFFFF);
-    back->UnlockRect();
-    back->Release();
-    return out;
   }
 };
 
@@ -154,12 +128,12 @@ TEST_F(PixelShaderDeviceTest, ModulateEqualsTheStageCascade) {
     device_->SetTextureStageState(1, D3DTSS_ALPHAOP, pair.op1);
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
     DrawQuad();
-    const std::vector<DWORD> stages = Pixels();
+    const std::vector<DWORD> stages = BackBufferRgb();
     const DWORD h = Create(pair.shader);
     ASSERT_EQ(device_->SetPixelShader(h), D3D_OK);
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
     DrawQuad();
-    const std::vector<DWORD> shaded = Pixels();
+    const std::vector<DWORD> shaded = BackBufferRgb();
     ASSERT_EQ(device_->SetPixelShader(0), D3D_OK);
     EXPECT_EQ(shaded, stages) << pair.shader;
     int lit = 0;
@@ -181,7 +155,7 @@ TEST_F(PixelShaderDeviceTest, TexkillLeavesTheTargetUntouched) {
   ASSERT_EQ(device_->SetPixelShaderConstant(0, red, 1), D3D_OK);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x123456, 1.0f, 0), D3D_OK);
   DrawQuad(-0.5f);
-  const std::vector<DWORD> pixels = Pixels();
+  const std::vector<DWORD> pixels = BackBufferRgb();
   for (int y = 0; y < 48; y += 7)
     for (int x = 0; x < 64; ++x) {
       // Pixel centre x + 0.5 maps to u = -0.5 + (x + 0.5) / 64: negative for x < 31.
@@ -206,7 +180,7 @@ TEST_F(PixelShaderDeviceTest, ConstantsSurviveShaderChangesAndReset) {
     EXPECT_EQ(device_->SetPixelShader(shader), D3D_OK);
     EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
     DrawQuad();
-    return Pixels()[24 * 64 + 32];
+    return BackBufferRgb()[24 * 64 + 32];
   };
   // c5 + c7 = (2/8 + 1/8, 3/8 + 2/8, 4/8 + 3/8) x 255 = (95.6, 159.4, 223.1), rounded.
   const DWORD want = 0x609FDFu;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "d3d8_fixture.h"
-#include "platform/d3dx8.h"
+#include "shader_tokens.h"
 #include "platform/testing/d3d8.h"
 
 namespace d3d8test {
@@ -18,19 +18,6 @@ struct ShaderVertex {
 
 const DWORD kDeclaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
                               D3DVSD_REG(1, D3DVSDT_D3DCOLOR), D3DVSD_END()};
-
-std::vector<DWORD> Tokens(const char* text) {
-  LPD3DXBUFFER code = nullptr;
-  EXPECT_EQ(
-      D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), 0, nullptr, &code, nullptr),
-      D3D_OK);
-  std::vector<DWORD> t;
-  if (!code) return t;
-  const auto* p = static_cast<const DWORD*>(code->GetBufferPointer());
-  t.assign(p, p + code->GetBufferSize() / 4);
-  code->Release();
-  return t;
-}
 
 class VertexShaderDeviceTest : public D3D8Test {
  protected:
@@ -46,19 +33,6 @@ class VertexShaderDeviceTest : public D3D8Test {
     DWORD handle = 0;
     EXPECT_EQ(device_->CreateVertexShader(kDeclaration, t.data(), &handle, 0), D3D_OK);
     return handle;
-  }
-  // Back-buffer pixels as 0x00RRGGBB.
-  std::vector<DWORD> Pixels() {
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
-    std::vector<DWORD> out;
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) out.push_back(RawPixel(locked, x, y, 4) & 0xFFFFFF);
-    back->UnlockRect();
-    back->Release();
-    return out;
   }
   void DrawQuad(DWORD color) {
     const ShaderVertex q[4] = {
@@ -138,7 +112,7 @@ TEST_F(VertexShaderDeviceTest, ShadedQuadCoversTheHandDerivedPixels) {
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
   platform::testing::RecordDraws(true);
   DrawQuad(0xFF00FF00);
-  const std::vector<DWORD> pixels = Pixels();
+  const std::vector<DWORD> pixels = BackBufferRgb();
   int wrong = 0;
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -163,7 +137,7 @@ TEST_F(VertexShaderDeviceTest, ShadedQuadCoversTheHandDerivedPixels) {
   ASSERT_EQ(device_->DeleteVertexShader(shader), D3D_OK);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
   DrawQuad(0xFF00FF00);
-  EXPECT_EQ(Pixels()[24 * 64 + 40], 0u);
+  EXPECT_EQ(BackBufferRgb()[24 * 64 + 40], 0u);
 }
 
 TEST_F(VertexShaderDeviceTest, ShaderFogBlendsTowardsTheFogColour) {
@@ -177,7 +151,7 @@ TEST_F(VertexShaderDeviceTest, ShaderFogBlendsTowardsTheFogColour) {
   device_->SetRenderState(D3DRS_FOGCOLOR, 0x000000FF);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
   DrawQuad(0xFFFF0000);
-  const DWORD p = Pixels()[24 * 64 + 40];
+  const DWORD p = BackBufferRgb()[24 * 64 + 40];
   // A quarter of the red, three quarters of the fog's blue.
   EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 64, 1);
   EXPECT_EQ((p >> 8) & 0xFF, 0u);

@@ -10,23 +10,11 @@
 
 #include "platform/d3d8.h"
 #include "platform/d3d8/vshader.h"
-#include "platform/d3dx8.h"
+#include "shader_tokens.h"
 
 namespace {
 
-std::vector<DWORD> Tokens(const std::string& text) {
-  LPD3DXBUFFER code = nullptr;
-  EXPECT_EQ(
-      D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), 0, nullptr, &code, nullptr),
-      D3D_OK)
-      << text;
-  std::vector<DWORD> t;
-  if (!code) return t;
-  const auto* p = static_cast<const DWORD*>(code->GetBufferPointer());
-  t.assign(p, p + code->GetBufferSize() / 4);
-  code->Release();
-  return t;
-}
+using d3d8test::Tokens;
 
 d3d8vs::Program Decode(const std::string& text) {
   d3d8vs::Program program;
