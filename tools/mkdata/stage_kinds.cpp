@@ -15,13 +15,15 @@ constexpr int16_t kFadeFrames = 30;
 constexpr float kHomingLimit = 1.0f;  // degrees a frame
 
 // A short-lived mover without a script of its own: it flies straight along its heading, may
-// then turn toward the ship for a while, and fades out unhittable.
+// then turn toward the ship for a while, and fades out unhittable. A kind without flight is a
+// beam's sprite: its spawner places it anew on every frame, so it shows for that one frame,
+// out of reach of the shots (the beam's own bullets are what hit).
 struct KindSpec {
   int16_t kind;
   int16_t sprite;  // row of the kind table
   float speed;     // pixels a frame
   float heading;   // degrees: step 0's facing and heading
-  int16_t flight;  // frames of straight flight
+  int16_t flight;  // frames of straight flight (0: shown one frame where it is spawned)
   int16_t homing;  // frames turning toward the ship afterwards (0: none)
   int32_t hp;
 };
@@ -31,6 +33,15 @@ struct KindSpec {
 constexpr KindSpec kEscort12    = {12,  12,  2.2f,  90.0f,  60,  90, 20};  // turning to the ship
 constexpr KindSpec kBehind53    = {53,  53,  1.5f, 270.0f,  80, 100, 16};  // released behind
 constexpr KindSpec kDropped121  = {121, 121, 2.5f,  90.0f, 260,   0, 10};  // dropped in from above
+// Fed in at a side edge (124, 125): a spawn at the left edge passes 0 and takes step 0's
+// heading, which points into the field; the right edge passes 180. 123 sends it upwards.
+constexpr KindSpec kSideFed43   = {43,  43,  2.6f,  10.0f, 170,   0,  6};
+// Spawned on the field's edge or corner (112), then turning in toward the ship.
+constexpr KindSpec kCorner39    = {39,  39,  1.8f,  90.0f,  40, 140, 12};
+// Fed in at an edge (132, 133): the left edge's spawns pass 0 and take step 0's heading, into
+// the field; the other edges pass headings that point in.
+constexpr KindSpec kEdge48      = {48,  48,  2.0f,  90.0f, 200,   0, 12};
+constexpr KindSpec kEdge49      = {49,  49,  2.0f,  10.0f, 200,   0, 12};
 
 const std::vector<KindSpec> kStageKinds[kStageCount] = {
     {   // stage 1: the kinds of scripts 1-21
@@ -44,6 +55,9 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         kBehind53,                              // (12)
         {54, 54, 2.4f, 270.0f,  30, 120,  6},  // the fan of 14, turning back
         {55, 55, 1.2f,  90.0f, 200,   0,  4},  // a drifting mine (21)
+        {63, 63, 0.0f,  90.0f,   0,   0,  1},  // the beam's warning sprite (137)
+        {64, 64, 0.0f,  90.0f,   0,   0,  1},  // the beam's sprites, in turn
+        {65, 65, 0.0f,  90.0f,   0,   0,  1},
     },
     {   // stage 2
         {58, 58, 2.0f,  90.0f, 120,   0,  8},  // the rings of 22
@@ -52,12 +66,31 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {79, 79, 1.0f,  90.0f, 120,   0,  6},  // the turret circles of 43
         {82, 82, 2.0f,  90.0f, 100,   0,  8},  // escorts all round the facing (44)
         {83, 83, 2.2f,  90.0f, 150,   0,  8},  // the rows of 47
+        {1, 1, 1.4f,  90.0f, 150,   0,  6},    // scattered around the spawner (101)
+        {9, 9, 2.4f,  90.0f, 150,   0,  4},    // dropped below it (103)
+        {23, 23, 2.0f, 90.0f,  70,  80, 10},   // flung out beside the aim, then homing (107)
+        {25, 25, 2.6f, 90.0f, 160,   0,  8},   // along the aim (108)
+        kEdge48,                               // (132)
+        kEdge49,
+        {10, 10, 2.4f, 270.0f, 100,   0,  6},  // half-rings upwards (139)
+        {76, 76, 2.0f,  90.0f, 150,   0,  6},  // dropped on every call (149)
+        {77, 77, 2.0f,  90.0f, 150,   0,  6},
+        {84, 84, 1.5f,  90.0f, 120,   0, 20},  // dropped below its spawner (150)
+        {124, 124, 2.2f, 90.0f, 140,  0,  6},  // its fan
+        {85, 85, 2.0f,  90.0f, 150,   0,  8},  // its heading turning by the period (151)
+        {86, 86, 1.8f,  90.0f, 150,   0,  8},  // facing anywhere, heading down (152)
     },
     {   // stage 3
         {61, 61, 1.8f,  90.0f, 300,   0, 20},  // the rows above the field (27)
         {62, 62, 3.0f,  90.0f, 160,   0, 10},  // the stream of 30
         kEscort12,                              // (54)
         kDropped121,                            // (50-52)
+        {24, 24, 2.0f,  90.0f, 140,   0,  8},  // sent round the compass (109, 114)
+        {34, 34, 1.8f,  90.0f, 200,   0, 10},  // dropped straight down (117)
+        {175, 175, 2.2f, 90.0f, 200,   0, 10},  // from a corner toward the ship (133)
+        // From an edge; at the left edge 133 passes 0 for its heading: step 0's, into the
+        // field. No picture of its own: an animated one.
+        {176, 124, 2.0f, 10.0f, 200,   0, 10},
     },
     {   // stage 4
         {20, 20, 2.5f,  90.0f,  40, 100,  4},  // darts between the bursts of 31
@@ -70,10 +103,43 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {122, 122, 2.0f, 90.0f, 300,   0, 16},  // the slow drops of 58
         {123, 123, 2.8f, 90.0f, 220,   0,  8},  // its fast drops
         {125, 125, 2.0f, 90.0f,  60, 120, 10},  // released from above the field, then homing (61)
+        kCorner39,                              // (112)
+        // From the bottom-left corner, 113's spawn passes 0: step 0 heads up and right into
+        // the field; from the top-right corner it passes 180 and then turns in.
+        {29, 29, 1.5f, 315.0f,  40, 140, 30},
+        {41, 41, 2.2f,  90.0f, 160,   0, 12},  // along the aim, spread (121)
+        kSideFed43,                             // (124, 125)
+        {95, 95, 2.0f,  90.0f, 150,   0, 10},  // along the facing (125)
+        {66, 66, 2.0f,  90.0f, 260,   0, 30},  // dropped from above the field (141)
+        {67, 67, 2.4f,  90.0f, 230,   0,  8},
+        {68, 68, 2.5f,  90.0f, 230,   0,  6},  // dropped on every call (144)
+        {69, 69, 2.5f,  90.0f, 230,   0,  6},
+        {70, 70, 2.0f,  90.0f, 150,   0, 10},  // sent backwards (145)
+        {71, 71, 2.0f,  90.0f, 150,   0, 10},  // a backward fan on every call (146)
     },
     {   // stage 6
         {78, 78, 1.0f,  90.0f, 150,   0,  4},  // the rings of 41
         {144, 144, 2.2f, 90.0f, 150,   0,  8},  // the fans of 67
+        // 119 spawns along its heading less 90 degrees, 0 for a carrier heading down: these
+        // take step 0's heading, down.
+        {147, 147, 1.8f, 90.0f, 160,   0, 10},
+        {146, 146, 1.6f, 90.0f, 160,   0, 16},
+        {37, 37, 1.8f,  90.0f, 160,   0, 10},
+        {36, 36, 1.8f,  90.0f, 160,   0, 10},
+        // 120 sends these back past the spawner; they turn back toward the ship.
+        {38, 38, 2.0f,  90.0f,  50, 110,  8},
+        {93, 93, 1.4f,  90.0f,  60, 110, 24},
+        {94, 92, 2.0f,  90.0f,  50, 110,  8},  // no picture of its own: a round craft
+        kCorner39,
+        kSideFed43,                             // (123)
+        {44, 44, 1.2f,  90.0f, 120,   0,  8},  // dropped anywhere on the field (126)
+        {45, 45, 1.2f,  90.0f, 120,   0,  8},
+        {47, 47, 2.4f,  90.0f, 140,   0,  6},  // along the facing (128)
+        {72, 72, 2.0f,  90.0f, 150,   0, 10},  // three upwards (147)
+        {73, 73, 0.0f,  90.0f,   0,   0,  1},  // the two beams' warning sprites (148)
+        {74, 74, 0.0f,  90.0f,   0,   0,  1},  // their sprites, in turn
+        {75, 75, 0.0f,  90.0f,   0,   0,  1},
+        {87, 87, 2.0f,  90.0f, 150,   0,  6},  // up from the bottom edge (155)
     },
 };
 // clang-format on
@@ -98,6 +164,11 @@ EnemyTemplate Kind(const KindSpec& k) {
   t.hp = k.hp;
   t.score = static_cast<int16_t>(10 * k.hp);
   for (uint32_t s = 0; s < kTemplateSteps; ++s) t.spriteKind[s] = k.sprite;
+  if (k.flight == 0) {
+    Step(&t, 0, 0, 0.0f, k.heading, 0);
+    t.hittable[0] = 0;
+    return t;
+  }
   int s = 0;
   Step(&t, s++, k.flight, k.speed, k.heading, 0);
   if (k.homing > 0) {

@@ -10,6 +10,6 @@ namespace mkdata {
 
 // The timeline records of stage `stage` (0-5), record 0 first, with `carriers` woven in
 // between its waves in order.
-std::vector<EnemyTemplate> StageTimeline(int stage, const std::vector<ScriptCarrier>& carriers);
+std::vector<EnemyTemplate> StageTimeline(int stage, const std::vector<CarrierChain>& carriers);
 
 }  // namespace mkdata

@@ -41,6 +41,12 @@ constexpr StagePace kPaces[kStageCount] = {
     {1.3f, 2.6f, 2, 150, 3, false},  {1.4f, 3.0f, 2, 150, 3, false},
 };
 
+// The planned length of each stage's timeline, frames from its start to the boss warning (2.8
+// minutes for stage 1, growing to 4.2), and what is kept free of it for the last enemies to
+// leave and the warning to begin.
+constexpr int kPlannedLength[kStageCount] = {10080, 10800, 11520, 12240, 13320, 15120};
+constexpr int kLengthMargin = 300;
+
 // The timeline of stage 5 stops at this record for the mid-boss and goes on after it.
 constexpr int kMidBossRecord = 79;
 constexpr int kLargestWave = 16;
@@ -60,7 +66,7 @@ StageStyle Style(int stage) {
 
 class StagePlan {
  public:
-  StagePlan(int stage, const std::vector<ScriptCarrier>& carriers)
+  StagePlan(int stage, const std::vector<CarrierChain>& carriers)
       : style_(Style(stage)),
         timeline_(style_),
         carriers_(carriers),
@@ -70,12 +76,19 @@ class StagePlan {
   std::vector<EnemyTemplate> Build() {
     const int target = 9000 + 1080 * style_.stage;  // 2.5 minutes, growing to 4
     timeline_.Rest(60);
-    // The waves stop at about 220 records; the stage goes on while carriers are left, as long
-    // as one more section with all of them still ends below record 300.
-    for (int section = 0; (timeline_.PlannedFrames() < target - 1000 && timeline_.Count() < 220) ||
-                          (next_ < carriers_.size() && RoomForSection());
-         ++section)
+    // The waves stop at about 220 records, or where one more section as long as the last
+    // would end past the stage's planned length (carriers that hold long make sections
+    // longer); the stage goes on while carriers are left, as long as one more section with all
+    // of them still ends below record 300.
+    int lastSection = 0;
+    for (int section = 0;; ++section) {
+      const int planned = timeline_.PlannedFrames();
+      const bool waves = planned < target - 1000 && timeline_.Count() < 220 &&
+                         planned + lastSection + kLengthMargin <= kPlannedLength[style_.stage];
+      if (!waves && !(next_ < carriers_.size() && RoomForSection())) break;
       Section(section);
+      lastSection = timeline_.PlannedFrames() - planned;
+    }
     return timeline_.Records();
   }
 
@@ -89,7 +102,8 @@ class StagePlan {
   static constexpr int kSectionWaveRecords = 50;
 
   bool RoomForSection() const {
-    const int carriersLeft = static_cast<int>(carriers_.size() - next_);
+    int carriersLeft = 0;  // records: a chain flown abreast takes one each
+    for (size_t c = next_; c < carriers_.size(); ++c) carriersLeft += carriers_[c].abreast;
     return timeline_.Count() + kSectionWaveRecords + carriersLeft <
            static_cast<int>(kTimelineTemplates);
   }
@@ -146,19 +160,33 @@ class StagePlan {
   }
 
   // The next group of carriers: one alone stands left or right of the centre by section, more
-  // spread over the field.
+  // spread over the field, a wide group (a chain flown abreast) over most of its width.
   void Carriers(int section) {
-    const size_t n = std::min(group_, carriers_.size() - next_);
-    for (size_t i = 0; i < n; ++i) {
-      const float x = n == 1 ? (section % 2 == 0 ? 260.0f : 380.0f)
-                             : 200.0f + 240.0f * static_cast<float>(i) / static_cast<float>(n - 1);
-      timeline_.Carrier(carriers_[next_++], x);
+    size_t chains = std::min(group_, carriers_.size() - next_);
+    // A chain that flies alone ends the group before it, or makes a group of its own.
+    for (size_t c = 0; c < chains; ++c) {
+      if (carriers_[next_ + c].alone) {
+        chains = c == 0 ? 1 : c;
+        break;
+      }
+    }
+    int n = 0;
+    for (size_t c = 0; c < chains; ++c) n += std::max(1, carriers_[next_ + c].abreast);
+    const float span = n > 6 ? 340.0f : 240.0f;
+    int i = 0;
+    for (size_t c = 0; c < chains; ++c, ++next_) {
+      for (int a = 0; a < std::max(1, carriers_[next_].abreast); ++a, ++i) {
+        const float x =
+            n == 1 ? (section % 2 == 0 ? 260.0f : 380.0f)
+                   : 320.0f - span / 2 + span * static_cast<float>(i) / static_cast<float>(n - 1);
+        timeline_.Carrier(carriers_[next_], x);
+      }
     }
   }
 
   StageStyle style_;
   Timeline timeline_;
-  const std::vector<ScriptCarrier>& carriers_;
+  const std::vector<CarrierChain>& carriers_;
   size_t group_;
   size_t next_ = 0;
   bool gatePending_;
@@ -217,7 +245,8 @@ std::string RecordProblem(const EnemyTemplate& t, bool timeline) {
   if (t.hp <= 0) return "no hit points";
   if (!(t.alpha >= 0.0f && t.alpha <= 1.0f) || !Finite(t.scale) || !Finite(t.x) || !Finite(t.y))
     return "spawn values out of range";
-  if (t.length[0] <= 0) return "its first step does not last";
+  // A kind may last one frame only (a beam's sprite, placed anew on every frame).
+  if (t.length[0] < 0 || (timeline && t.length[0] == 0)) return "its first step does not last";
   for (uint32_t s = 0; s < kTemplateSteps; ++s) {
     if (t.motionMode[s] < 0 || t.motionMode[s] > 5) return "unknown motion mode";
     if (t.drawPass[s] > 2) return "unknown draw pass";
@@ -261,7 +290,7 @@ void Check(const std::string& folder, Problems* problems) {
 
 }  // namespace
 
-std::vector<EnemyTemplate> StageTimeline(int stage, const std::vector<ScriptCarrier>& carriers) {
+std::vector<EnemyTemplate> StageTimeline(int stage, const std::vector<CarrierChain>& carriers) {
   return StagePlan(stage, carriers).Build();
 }
 

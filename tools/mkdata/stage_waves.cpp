@@ -257,22 +257,36 @@ void Timeline::Heavy(float x) {
   Add(t, 0);
 }
 
-void Timeline::Carrier(const ScriptCarrier& carrier, float x) {
+void Timeline::Carrier(const CarrierChain& chain, float x) {
+  if (chain.holds.empty()) return;
   ++wave_;
-  const bool above = carrier.fromAbove;
+  const size_t scripts = std::min(chain.holds.size(), kMaxChainedScripts);
+  const ScriptCarrier& first = chain.holds[0];
+  const bool above = first.fromAbove;
   EnemyTemplate t =
       Enemy(NextMedium(), x, above ? -160.0f : -40.0f, style_.toughness, style_.stage);
-  // Weak, but out of reach of the shots until it leaves: its script has its full hold.
+  // Weak, but out of reach of the shots until it leaves: each script has its full hold.
   t.hp = std::max(1, static_cast<int>(std::round(12.0f * style_.toughness)));
   // From above, most of the way down passes above the field.
   Go(&t, 0, above ? 70 : 30, Speed(2.0f), 90.0f, 90.0f);
-  if (above) t.scriptId[0] = carrier.scriptId;
+  if (above) t.scriptId[0] = first.scriptId;
   FlyTo(&t, 1, 60, x, 140.0f, 4);
-  Go(&t, 2, std::max<int16_t>(1, carrier.holdFrames), 0.0f, 90.0f, 90.0f);
-  t.scriptId[2] = carrier.scriptId;
-  Go(&t, 3, 80, Speed(2.5f), 270.0f, kKeep);
-  for (int s = 0; s < 3; ++s) t.hittable[s] = 0;
-  if (carrier.onDeath) t.deathScriptId[3] = carrier.scriptId;
+  int s = 2;
+  for (size_t i = 0; i < scripts; ++i, ++s) {
+    Go(&t, s, std::max<int16_t>(1, chain.holds[i].holdFrames), 0.0f, 90.0f, 90.0f);
+    t.scriptId[s] = chain.holds[i].scriptId;
+  }
+  for (int h = 0; h < s; ++h) t.hittable[h] = 0;
+  // The 80 frames of leaving are shared by the scripts that run on death, one step each.
+  std::vector<int16_t> deaths;
+  for (size_t i = 0; i < scripts; ++i)
+    if (chain.holds[i].onDeath) deaths.push_back(chain.holds[i].scriptId);
+  if (deaths.empty()) deaths.push_back(0);
+  const int16_t part = static_cast<int16_t>(80 / deaths.size());
+  for (int16_t id : deaths) {
+    Go(&t, s, part, Speed(2.5f), 270.0f, kKeep);
+    t.deathScriptId[s++] = id;
+  }
   Add(t, 0);
 }
 

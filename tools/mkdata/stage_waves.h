@@ -22,6 +22,22 @@ struct ScriptCarrier {
   bool fromAbove = false;
 };
 
+// One carrier that runs several scripts in turn, each in a hold step of its own, then leaves
+// through one short step for each script that also runs on death, naming it as that step's
+// death script (so whichever step a shot finds, that script bursts). A chain of one is the
+// plain carrier. fromAbove counts for the first script only. `abreast` carriers of the chain
+// fly in side by side, for a script that needs a group on the field at once; an `alone` chain
+// flies with no other carrier beside it, for a script the field should show on its own.
+struct CarrierChain {
+  std::vector<ScriptCarrier> holds;
+  int abreast = 1;
+  bool alone = false;
+};
+
+// A chain's hold steps follow its two steps of flying in, and its leaving steps and the final
+// step must fit the 20 steps too: at most this many scripts a carrier.
+constexpr size_t kMaxChainedScripts = 8;
+
 // How one stage's waves look and play.
 struct StageStyle {
   int stage;                    // 0-5
@@ -60,8 +76,8 @@ class Timeline {
   void Stream(int count, Side side);
   // One big craft passing under the small ones: it flies to its station, sways and leaves.
   void Heavy(float x);
-  // A carrier of a script.
-  void Carrier(const ScriptCarrier& carrier, float x);
+  // One carrier of a chain of scripts.
+  void Carrier(const CarrierChain& chain, float x);
 
   int Count() const { return static_cast<int>(records_.size()); }
   // Frames from the first spawn until the field is clear of the last enemy, when nothing is

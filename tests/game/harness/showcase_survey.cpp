@@ -13,9 +13,7 @@ int loadedStage = 0;
 
 const std::vector<IdRange>& CarriedRanges() {
   static const std::vector<IdRange> ranges = {
-      {1, 21},
-      {22, 42},
-      {43, 69},
+      {1, 21}, {22, 42}, {43, 69}, {101, 130}, {131, 155},
   };
   return ranges;
 }

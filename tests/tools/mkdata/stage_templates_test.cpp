@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "folder_helpers.h"
@@ -145,7 +146,7 @@ TEST(MkdataStageTemplates, TwoRunsWriteTheSameBytes) {
 TEST(MkdataStageTemplates, ACarrierIsWovenInWithItsScript) {
   const std::vector<EnemyTemplate> plain = mkdata::StageTimeline(0, {});
   const std::vector<EnemyTemplate> woven =
-      mkdata::StageTimeline(0, {{41, false, 200}, {57, true, 90}});
+      mkdata::StageTimeline(0, {{{{41, false, 200}}}, {{{57, true, 90}}}});
   ASSERT_EQ(woven.size(), plain.size() + 2);
   int behaviour = 0, death = 0;
   for (const EnemyTemplate& t : woven) {
@@ -160,13 +161,52 @@ TEST(MkdataStageTemplates, ACarrierIsWovenInWithItsScript) {
     for (int s = 0; s < 20; ++s) ASSERT_EQ(t.scriptId[s] | t.deathScriptId[s], 0);
 }
 
+// A chain: one carrier holds each script in turn, out of reach, then leaves weak through one
+// step for each script that runs on death; a chain flown abreast is that many carriers.
+TEST(MkdataStageTemplates, AChainOfScriptsIsHeldInTurnByOneCarrier) {
+  const std::vector<EnemyTemplate> plain = mkdata::StageTimeline(0, {});
+  const mkdata::CarrierChain chain{{{41, true, 200}, {57, false, 30}, {60, true, 9}}, 1};
+  const mkdata::CarrierChain wide{{{102, true, 50}}, 10};
+  const std::vector<EnemyTemplate> woven = mkdata::StageTimeline(0, {chain, wide});
+  ASSERT_EQ(woven.size(), plain.size() + 11);
+
+  int chained = 0, abreast = 0;
+  for (const EnemyTemplate& t : woven) {
+    const std::vector<int> path = StepPath(t);
+    std::vector<std::pair<int, int>> holds;  // (script, length) of the unhittable steps
+    std::vector<int> deaths;                 // death scripts of the hittable steps
+    for (int s : path) {
+      if (t.scriptId[s] != 0) {
+        EXPECT_EQ(t.hittable[s], 0) << "out of reach while a script holds";
+        holds.push_back({t.scriptId[s], t.length[s]});
+      } else if (t.hittable[s]) {
+        deaths.push_back(t.deathScriptId[s]);
+      }
+    }
+    if (holds.empty()) continue;
+    if (holds[0].first == 41) {
+      ++chained;
+      EXPECT_EQ(holds, (std::vector<std::pair<int, int>>{{41, 200}, {57, 30}, {60, 9}}));
+      EXPECT_EQ(deaths, (std::vector<int>{41, 60})) << "one leaving step per death script";
+      EXPECT_EQ(t.length[path.back()], 40) << "the two share the leaving";
+    } else if (holds[0].first == 102) {
+      ++abreast;
+      EXPECT_GT(t.x, 120.0f);
+      EXPECT_LT(t.x, 520.0f);
+    }
+  }
+  EXPECT_EQ(chained, 1);
+  EXPECT_EQ(abreast, 10);
+}
+
 // The kinds the scripts spawn: short-lived movers with their own pictures, no script of their
-// own, and step 0's angles set, since a spawner that passes 0.0 takes them.
+// own, and step 0's angles set, since a spawner that passes 0.0 takes them; a beam's sprite
+// lasts one frame and cannot be hit.
 TEST(MkdataStageTemplates, TheKindsAreShortLivedMoversWithStepZerosAnglesSet) {
   TempFolder folder;
   WriteStageFile(folder.path());
   CurrentFolder current(folder.path());
-  int kinds = 0;
+  int kinds = 0, oneFrame = 0;
   for (int32_t stage = 0; stage < 6; ++stage) {
     LoadStageTemplates(stage);
     for (int r = 300; r < 500; ++r) {
@@ -176,6 +216,10 @@ TEST(MkdataStageTemplates, TheKindsAreShortLivedMoversWithStepZerosAnglesSet) {
       ++kinds;
       EXPECT_NE(t.angle[0], 0.0f);
       EXPECT_NE(t.moveAngle[0], 0.0f);
+      if (t.length[0] == 0) {
+        ++oneFrame;
+        EXPECT_EQ(t.hittable[0], 0) << "a beam's sprite, shown for one frame, is out of reach";
+      }
       EXPECT_LE(mkdata::TemplateLifetime(t), 400);
       EXPECT_GT(t.hp, 0);
       for (int s : StepPath(t)) {
@@ -186,6 +230,7 @@ TEST(MkdataStageTemplates, TheKindsAreShortLivedMoversWithStepZerosAnglesSet) {
     }
   }
   EXPECT_GE(kinds, 10);
+  EXPECT_GT(oneFrame, 0);
 }
 
 TEST(MkdataStageTemplates, TheCheckNamesWhatIsWrong) {
