@@ -2,8 +2,9 @@
 // (pools emptied before each call), and the worst frame of stage 1's scripts: 300 enemies
 // firing the 120-bullet ring of script 5 on difficulty 3, into an empty and into a full bullet
 // pool, against the 16 ms frame; the two largest volleys of scripts 22-42 (22 and 36 on
-// difficulty 3) and 155's widest fan into an empty and a full bullet pool; and a frame with both
-// beams (137, 148) firing.
+// difficulty 3) and 155's widest fan, the two-beam calls of 175 and 176 (120 life-1 bullets on
+// every frame once charged) and 163 on difficulty 2 in a step that sends both upper groups, each
+// into an empty and a full bullet pool; and a frame with both beams (137, 148) firing.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -141,19 +142,22 @@ void WorstFrame(benchmark::State& state) {
 }
 BENCHMARK(WorstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One volley of a variant at t (a firing frame); state.range(0): 1 starts it with every bullet
-// slot live (each new bullet overwrites slot 0), 0 with none.
-void Volley(benchmark::State& state, int16_t base, int difficulty, int t) {
+// One volley of a variant at t (a firing frame), the running enemy in motion step `step`;
+// state.range(0): 1 starts it with every bullet slot live (each new bullet overwrites slot 0),
+// 0 with none.
+void Volley(benchmark::State& state, int16_t base, int difficulty, int t, int step = 0) {
   const bool full = state.range(0) != 0;
   RunState.difficulty = static_cast<uint8_t>(difficulty);
   SeedRandom(1);
   UseCountingDoor();
   bulletsEmitted = enemiesEmitted = 0;
   PlaceScene(t);
+  Enemies[kSlot].step = static_cast<int8_t>(step);
   RunEnemyScript(kSlot, base, 0);
   ScriptDoor = kRealScriptCallOuts;
   for (auto _ : state) {
     PlaceScene(t);
+    Enemies[kSlot].step = static_cast<int8_t>(step);
     if (full)
       for (EnemyBullet& b : EnemyBullets) b.active = 1;
     const double start = Now();
@@ -178,6 +182,27 @@ BENCHMARK_CAPTURE(Volley, 3036, 36, 3, 40)
 // 155 on difficulty 3 at t 32,760: a fan of 2 x 6552 bullets that fills the pool and then
 // overwrites slot 0 for the rest.
 BENCHMARK_CAPTURE(Volley, 3155, 155, 3, 32760)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+// Both beams charged (t 60 also brings 175's sound and its pair of kind-115 enemies).
+BENCHMARK_CAPTURE(Volley, 175, 175, 0, 60)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Volley, 175_t61, 175, 0, 61)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Volley, 176, 176, 0, 61)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Volley, 2163_step12, 163, 2, 70, 12)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()

@@ -7,11 +7,13 @@ extern const ScriptRange kScripts022To042;
 extern const ScriptRange kScripts043To100;
 extern const ScriptRange kScripts101To130;
 extern const ScriptRange kScripts131To155;
+extern const ScriptRange kScripts156To180;
 extern const ScriptRange kScripts181To205;
 extern const ScriptRange kScripts206To231;
 
 namespace {
 
+// One line per file of scripts.
 // clang-format off
 const ScriptRange* const kRanges[] = {
     &kScripts001To021,
@@ -19,6 +21,7 @@ const ScriptRange* const kRanges[] = {
     &kScripts043To100,
     &kScripts101To130,
     &kScripts131To155,
+    &kScripts156To180,
     &kScripts181To205,
     &kScripts206To231,
 };

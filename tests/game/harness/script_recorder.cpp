@@ -161,4 +161,11 @@ std::map<int, int> KindCounts(const Recording& recording) {
   return n;
 }
 
+std::vector<Call> CallsOf(const Recording& recording, CallKind kind) {
+  std::vector<Call> calls;
+  for (const Call& c : recording.calls)
+    if (c.kind == kind) calls.push_back(c);
+  return calls;
+}
+
 }  // namespace script_test

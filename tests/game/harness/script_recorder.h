@@ -68,6 +68,9 @@ Recording Record(const Context& context, int16_t storedId, int mode);
 // How many bullets of each kind, and enemies (as kind 1000 + k), a recording holds.
 std::map<int, int> KindCounts(const Recording& recording);
 
+// The calls of one kind, in the order the script made them.
+std::vector<Call> CallsOf(const Recording& recording, CallKind kind);
+
 // True when the variant id (1-231, 1001-1231, 2001-2231, 3001-3231) has rules.
 bool VariantHasRules(int variantId);
 
