@@ -1,4 +1,4 @@
-// Carriers of scripts 156-180, spread over stages 1-6. The three beams (157, 175, 176) each fly
+// Carriers of scripts 156-180, spread over stages 2-6. The three beams (157, 175, 176) each fly
 // alone and hold 200 frames past their charge (176 has none). 163 reads its carrier's step: it
 // holds 75 frames in each of steps 3, 6, 9, 12 and 15, the steps that send its crossing groups,
 // with short holds of its neighbours or pauses between. 177 (six enemies on every call) holds
@@ -9,11 +9,11 @@ namespace mkdata {
 
 // clang-format off
 const std::vector<ShowcaseCarrier> kShowcase156To180 = {
-    {1, {{174, true, 10},       // every 3 (d2 2) a pair of kind 115
+    {5, {{174, true, 10},       // every 3 (d2 2) a pair of kind 115
          {158, true, 45},       // every 5 or less a stream, every 20 or less aimed shots
          {180, true, 85}}},     // every 40 spinning shots
-    {1, {{175, false, 270}}, 1, true},  // two beams charging until 60, the pairs beside them
-    {1, {{176, false, 220}}, 1, true},  // two beams from the first frame, every 50 or less kind 129
+    {5, {{175, false, 270}}, 1, true},  // two beams charging until 60, the pairs beside them
+    {6, {{176, false, 220}}, 1, true},  // two beams from the first frame, every 50 or less kind 129
     {2, {{156, false, 40},      // every 18 a kind 89 below
          {160, true, 35},       // every 15 kinds 100 round the ship
          {179, false, 50}}},    // at 40 two fans of kind 49, the second in step 4

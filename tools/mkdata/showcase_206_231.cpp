@@ -1,4 +1,4 @@
-// Carriers of scripts 206-231, spread over stages 1-6. The beam (209) flies alone and holds 200
+// Carriers of scripts 206-231, spread over stages 2-6. The beam (209) flies alone and holds 200
 // frames past its charge at 70. 222 (a ring of enemies on every call) holds for two frames; 221
 // lays its short bar of one-frame bullets for 60. Scripts that fire once at a fixed t hold past
 // it.
@@ -8,7 +8,7 @@ namespace mkdata {
 
 // clang-format off
 const std::vector<ShowcaseCarrier> kShowcase206To231 = {
-    {1, {{218, false, 30},      // at 20 a ring of six
+    {2, {{218, false, 30},      // at 20 a ring of six
          {223, false, 20},      // every 16 an effect
          {225, false, 35},      // every 30 or less along the facing
          {231, false, 30}}},    // at 20 a ring of four

@@ -42,6 +42,10 @@ constexpr KindSpec kCorner39    = {39,  39,  1.8f,  90.0f,  40, 140, 12};
 // the field; the other edges pass headings that point in.
 constexpr KindSpec kEdge48      = {48,  48,  2.0f,  90.0f, 200,   0, 12};
 constexpr KindSpec kEdge49      = {49,  49,  2.0f,  10.0f, 200,   0, 12};
+// The down beams' sprites (137, 175, 176): charging, then the two in turn.
+constexpr KindSpec kBeam63      = {63,  63,  0.0f,  90.0f,   0,   0,  1};
+constexpr KindSpec kBeam64      = {64,  64,  0.0f,  90.0f,   0,   0,  1};
+constexpr KindSpec kBeam65      = {65,  65,  0.0f,  90.0f,   0,   0,  1};
 
 const std::vector<KindSpec> kStageKinds[kStageCount] = {
     {   // stage 1: the kinds of scripts 1-21
@@ -55,11 +59,9 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         kBehind53,                              // (12)
         {54, 54, 2.4f, 270.0f,  30, 120,  6},  // the fan of 14, turning back
         {55, 55, 1.2f,  90.0f, 200,   0,  4},  // a drifting mine (21)
-        {63, 63, 0.0f,  90.0f,   0,   0,  1},  // the beam's warning sprite (137)
-        {64, 64, 0.0f,  90.0f,   0,   0,  1},  // the beam's sprites, in turn
-        {65, 65, 0.0f,  90.0f,   0,   0,  1},
-        {115, 115, 2.2f, 90.0f, 140,   0,  8},  // the pairs of 174 and 175, at a drawn angle
-        {129, 129, 2.0f, 90.0f, 150,   0,  8},  // beside the two beams of 176
+        kBeam63,                                // the beam's warning sprite (137)
+        kBeam64,                                // the beam's sprites, in turn
+        kBeam65,
     },
     {   // stage 2
         {58, 58, 2.0f,  90.0f, 120,   0,  8},  // the rings of 22
@@ -161,6 +163,10 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {162, 162, 2.0f, 90.0f, 150,   0,  8},  // escorts round the facing (206, 207)
         {174, 174, 2.0f, 90.0f, 150,   0,  8},  // fanned at the ship (220)
         {184, 118, 2.0f, 90.0f, 150,   0,  8},  // square to the facing (229); no picture of its own
+        kBeam63,                                // the two beams of 175
+        kBeam64,
+        kBeam65,
+        {115, 115, 2.2f, 90.0f, 140,   0,  8},  // in pairs at a drawn angle (174, 175)
     },
     {   // stage 6
         {78, 78, 1.0f,  90.0f, 150,   0,  4},  // the rings of 41
@@ -195,6 +201,10 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {164, 164, 1.6f, 90.0f, 150,   0,  8},  // drawn directions and columns (208, 217)
         {178, 155, 2.0f, 90.0f, 150,   0,  8},  // bursts and drawn directions (224, 228); no picture
         {183, 123, 1.2f, 90.0f, 120,   0,  8},  // at drawn offsets (230); no picture of its own
+        kBeam63,                                // the two beams of 176
+        kBeam64,
+        kBeam65,
+        {129, 129, 2.0f, 90.0f, 150,   0,  8},  // beside them
     },
 };
 // clang-format on

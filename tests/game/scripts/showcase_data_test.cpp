@@ -120,7 +120,7 @@ TEST(ShowcaseData, AKindPutIntoALaterStepHasThatStepAndLooksDifferentThere) {
 TEST(ShowcaseData, BeamSpritesCannotBeHitAndLastOneFrame) {
   const std::map<int, std::set<int>> beams = {
       {1, {63, 64, 65}}, {2, {134, 135, 136}}, {3, {165, 166, 167}},
-      {4, {90, 91, 92}}, {6, {73, 74, 75}},
+      {4, {90, 91, 92}}, {5, {63, 64, 65}},    {6, {63, 64, 65, 73, 74, 75}},
   };
   for (const auto& [stage, kinds] : beams) {
     ASSERT_TRUE(showcase::LoadDemoStage(stage)) << "the demo folder's stg.dat";
