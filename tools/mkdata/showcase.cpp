@@ -5,8 +5,8 @@ namespace {
 
 // Every range's carriers; a range that lands adds its line.
 const std::vector<ShowcaseCarrier>* const kRanges[] = {
-    &kShowcase001To021, &kShowcase022To042, &kShowcase043To069,
-    &kShowcase101To130, &kShowcase131To155,
+    &kShowcase001To021, &kShowcase022To042, &kShowcase043To069, &kShowcase101To130,
+    &kShowcase131To155, &kShowcase156To180, &kShowcase181To205, &kShowcase206To231,
 };
 
 }  // namespace

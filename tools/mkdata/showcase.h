@@ -27,6 +27,9 @@ extern const std::vector<ShowcaseCarrier> kShowcase022To042;
 extern const std::vector<ShowcaseCarrier> kShowcase043To069;
 extern const std::vector<ShowcaseCarrier> kShowcase101To130;
 extern const std::vector<ShowcaseCarrier> kShowcase131To155;
+extern const std::vector<ShowcaseCarrier> kShowcase156To180;
+extern const std::vector<ShowcaseCarrier> kShowcase181To205;
+extern const std::vector<ShowcaseCarrier> kShowcase206To231;
 
 // The carriers of stage `stage` (0-5), range after range, each in id order.
 std::vector<CarrierChain> ShowcaseCarriers(int stage);

@@ -42,6 +42,10 @@ constexpr KindSpec kCorner39    = {39,  39,  1.8f,  90.0f,  40, 140, 12};
 // the field; the other edges pass headings that point in.
 constexpr KindSpec kEdge48      = {48,  48,  2.0f,  90.0f, 200,   0, 12};
 constexpr KindSpec kEdge49      = {49,  49,  2.0f,  10.0f, 200,   0, 12};
+// The down beams' sprites (137, 175, 176): charging, then the two in turn.
+constexpr KindSpec kBeam63      = {63,  63,  0.0f,  90.0f,   0,   0,  1};
+constexpr KindSpec kBeam64      = {64,  64,  0.0f,  90.0f,   0,   0,  1};
+constexpr KindSpec kBeam65      = {65,  65,  0.0f,  90.0f,   0,   0,  1};
 
 const std::vector<KindSpec> kStageKinds[kStageCount] = {
     {   // stage 1: the kinds of scripts 1-21
@@ -55,9 +59,9 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         kBehind53,                              // (12)
         {54, 54, 2.4f, 270.0f,  30, 120,  6},  // the fan of 14, turning back
         {55, 55, 1.2f,  90.0f, 200,   0,  4},  // a drifting mine (21)
-        {63, 63, 0.0f,  90.0f,   0,   0,  1},  // the beam's warning sprite (137)
-        {64, 64, 0.0f,  90.0f,   0,   0,  1},  // the beam's sprites, in turn
-        {65, 65, 0.0f,  90.0f,   0,   0,  1},
+        kBeam63,                                // the beam's warning sprite (137)
+        kBeam64,                                // the beam's sprites, in turn
+        kBeam65,
     },
     {   // stage 2
         {58, 58, 2.0f,  90.0f, 120,   0,  8},  // the rings of 22
@@ -79,6 +83,17 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {124, 124, 2.2f, 90.0f, 140,  0,  6},  // its fan
         {85, 85, 2.0f,  90.0f, 150,   0,  8},  // its heading turning by the period (151)
         {86, 86, 1.8f,  90.0f, 150,   0,  8},  // facing anywhere, heading down (152)
+        {89, 89, 1.8f,  90.0f, 150,   0,  8},  // below its spawner (156)
+        {100, 100, 0.8f, 90.0f,  60, 100,  6},  // round the ship, facing it (160)
+        {132, 132, 2.2f, 90.0f, 140,   0,  8},  // along the heading (181, 182)
+        {133, 133, 2.2f, 90.0f, 140,   0,  8},
+        {134, 134, 0.0f, 90.0f,   0,   0,  1},  // the beam's charging sprite (183)
+        {135, 135, 0.0f, 90.0f,   0,   0,  1},  // its sprites, in turn
+        {136, 136, 0.0f, 90.0f,   0,   0,  1},
+        {161, 161, 1.0f, 90.0f, 120,   0, 10},  // below, in drawn directions (205)
+        {169, 169, 1.6f, 90.0f, 120,   0,  8},  // on the spiral of 213
+        {170, 170, 1.6f, 90.0f, 120,   0,  8},
+        {181, 132, 1.4f, 90.0f, 200,   0, 10},  // down each side in turn (226); no picture of its own
     },
     {   // stage 3
         {61, 61, 1.8f,  90.0f, 300,   0, 20},  // the rows above the field (27)
@@ -91,10 +106,33 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         // From an edge; at the left edge 133 passes 0 for its heading: step 0's, into the
         // field. No picture of its own: an animated one.
         {176, 124, 2.0f, 10.0f, 200,   0, 10},
+        {102, 102, 1.8f, 90.0f, 150,   0,  8},  // in pairs to either side (161)
+        {103, 103, 1.8f, 90.0f, 150,   0,  8},
+        {137, 137, 1.2f, 90.0f, 150,   0, 10},  // at two fixed points (184)
+        {138, 138, 1.6f, 90.0f, 120,   0, 10},  // opening out from a fixed point (185)
+        {148, 148, 2.2f, 90.0f, 150,   0,  8},  // beside the line to the ship (203, 211, 212)
+        {165, 165, 0.0f, 90.0f,   0,   0,  1},  // the beam's charging sprite (209)
+        {166, 166, 0.0f, 90.0f,   0,   0,  1},  // its sprites, in turn
+        {167, 167, 0.0f, 90.0f,   0,   0,  1},
+        {172, 172, 2.0f, 90.0f, 150,   0,  8},  // in drawn directions (215)
     },
     {   // stage 4
         {20, 20, 2.5f,  90.0f,  40, 100,  4},  // darts between the bursts of 31
         kBehind53,                              // (33)
+        {90, 90, 0.0f,  90.0f,   0,   0,  1},  // the beam's charging sprite (157)
+        {91, 91, 0.0f,  90.0f,   0,   0,  1},  // its sprites, in turn
+        {92, 92, 0.0f,  90.0f,   0,   0,  1},
+        {104, 104, 2.0f, 90.0f, 300,   0,  8},  // the groups crossing the field (163)
+        {116, 116, 0.0f, 90.0f,  80,   0, 20},  // its ring of turrets round the centre
+        {106, 106, 0.0f, 90.0f,  60,   0,  4},  // laid where the spawner is (164, 165)
+        {107, 107, 0.0f, 90.0f,  60,   0,  4},
+        {140, 140, 0.5f, 90.0f, 100,   0, 10},  // on a circle round the middle (189)
+        {141, 141, 1.0f, 90.0f, 100,   0, 10},  // circling the spawner (191)
+        {142, 142, 1.5f, 90.0f, 120,   0, 10},  // turrets circling the spawner (190)
+        {143, 143, 0.5f, 90.0f, 100,   0, 10},  // on an ellipse (186)
+        {149, 149, 2.0f, 90.0f, 150,   0,  8},  // along the heading (204)
+        {173, 173, 1.5f, 90.0f, 120,   0,  8},  // around the spawner (219)
+        {182, 136, 2.0f, 90.0f, 150,   0,  8},  // fanned at the ship (227); no picture of its own
     },
     {   // stage 5
         {18, 18, 2.0f,  90.0f, 200,   0, 40},  // the heavy escorts of 35
@@ -116,6 +154,19 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {69, 69, 2.5f,  90.0f, 230,   0,  6},
         {70, 70, 2.0f,  90.0f, 150,   0, 10},  // sent backwards (145)
         {71, 71, 2.0f,  90.0f, 150,   0, 10},  // a backward fan on every call (146)
+        {108, 108, 1.8f, 90.0f, 150,   0,  8},  // in pairs to either side (166, 167)
+        {109, 109, 1.8f, 90.0f, 150,   0,  8},
+        {110, 110, 2.0f, 90.0f, 150,   0,  8},  // the fan of 170
+        {128, 128, 0.0f, 90.0f,  10,   0, 30},  // the five-part formation in slots 1-5 (201)
+        {152, 152, 1.5f, 90.0f, 150,   0,  8},  // below, left and right in turn (192)
+        {153, 153, 1.8f, 90.0f, 150,   0,  8},  // to either side (193)
+        {162, 162, 2.0f, 90.0f, 150,   0,  8},  // escorts round the facing (206, 207)
+        {174, 174, 2.0f, 90.0f, 150,   0,  8},  // fanned at the ship (220)
+        {184, 118, 2.0f, 90.0f, 150,   0,  8},  // square to the facing (229); no picture of its own
+        kBeam63,                                // the two beams of 175
+        kBeam64,
+        kBeam65,
+        {115, 115, 2.2f, 90.0f, 140,   0,  8},  // in pairs at a drawn angle (174, 175)
     },
     {   // stage 6
         {78, 78, 1.0f,  90.0f, 150,   0,  4},  // the rings of 41
@@ -140,6 +191,20 @@ const std::vector<KindSpec> kStageKinds[kStageCount] = {
         {74, 74, 0.0f,  90.0f,   0,   0,  1},  // their sprites, in turn
         {75, 75, 0.0f,  90.0f,   0,   0,  1},
         {87, 87, 2.0f,  90.0f, 150,   0,  6},  // up from the bottom edge (155)
+        {111, 111, 1.8f, 90.0f, 150,   0,  8},  // off the line to the ship (171)
+        {112, 112, 2.4f, 90.0f, 150,   0,  6},  // straight down (172)
+        {114, 114, 1.6f, 90.0f, 150,   0,  8},  // on alternating sides (173)
+        {117, 117, 2.0f, 90.0f,  60,   0,  6},  // around the spawner (177)
+        {157, 157, 1.6f, 90.0f, 150,   0, 10},  // escorts down either side (196)
+        {158, 158, 2.2f, 90.0f, 150,   0,  8},  // sent at the ship (197)
+        {159, 159, 2.0f, 90.0f, 150,   0,  8},  // the two fans of 198
+        {164, 164, 1.6f, 90.0f, 150,   0,  8},  // drawn directions and columns (208, 217)
+        {178, 155, 2.0f, 90.0f, 150,   0,  8},  // bursts and drawn directions (224, 228); no picture
+        {183, 123, 1.2f, 90.0f, 120,   0,  8},  // at drawn offsets (230); no picture of its own
+        kBeam63,                                // the two beams of 176
+        kBeam64,
+        kBeam65,
+        {129, 129, 2.0f, 90.0f, 150,   0,  8},  // beside them
     },
 };
 // clang-format on
@@ -182,11 +247,48 @@ EnemyTemplate Kind(const KindSpec& k) {
   return t;  // the step after the fade has length 0: the enemy ends
 }
 
+// A step that a script puts a kind into at once (its spawn goes on from there with its speed and
+// angles): it looks and moves unlike step 0 (another picture, turning), then fades like the rest.
+struct LaterStep {
+  int16_t kind;
+  int16_t step;
+  int16_t sprite;
+  float turn;  // degrees a frame, of the facing and the heading
+};
+
+// clang-format off
+constexpr LaterStep kLaterSteps[] = {
+    {49,  4,  92,  2.0f},  // 179's second fan curls away
+    {159, 4,  147, -2.0f},  // 198's right-hand fan
+    {128, 5,  130, 6.0f},  // 201's part in slot 2 spins
+    {128, 10, 156, -6.0f},  // its parts in slots 3-5 spin the other way
+    {178, 10, 131, 3.0f},  // 224's and 228's enemies sent straight into step 10
+};
+// clang-format on
+constexpr int16_t kLaterStepFrames = 120;
+
+void AddLaterStep(const LaterStep& l, const KindSpec& k, EnemyTemplate* t) {
+  Step(t, l.step, kLaterStepFrames, k.speed, kKeep, 0);
+  t->spriteKind[l.step] = l.sprite;
+  t->turn[l.step] = l.turn * kRadPerDeg;
+  t->moveTurn[l.step] = l.turn * kRadPerDeg;
+  Step(t, l.step + 1, kFadeFrames, k.speed, kKeep, 0);
+  t->spriteKind[l.step + 1] = l.sprite;
+  t->alphaRate[l.step + 1] = -1.0f / kFadeFrames;
+  t->hittable[l.step + 1] = 0;
+  t->length[l.step + 2] = 0;  // then the enemy ends
+}
+
 }  // namespace
 
 void WriteStageKinds(int stage, EnemyTemplate* table) {
   if (stage < 0 || stage >= static_cast<int>(kStageCount)) return;
-  for (const KindSpec& k : kStageKinds[stage]) table[kTimelineTemplates + k.kind] = Kind(k);
+  for (const KindSpec& k : kStageKinds[stage]) {
+    EnemyTemplate* t = &table[kTimelineTemplates + k.kind];
+    *t = Kind(k);
+    for (const LaterStep& l : kLaterSteps)
+      if (l.kind == k.kind) AddLaterStep(l, k, t);
+  }
 }
 
 }  // namespace mkdata

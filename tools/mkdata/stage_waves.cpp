@@ -260,7 +260,14 @@ void Timeline::Heavy(float x) {
 void Timeline::Carrier(const CarrierChain& chain, float x) {
   if (chain.holds.empty()) return;
   ++wave_;
-  const size_t scripts = std::min(chain.holds.size(), kMaxChainedScripts);
+  // The scripts that run on death, once each, in the order they first hold.
+  std::vector<int16_t> deaths;
+  for (const ScriptCarrier& hold : chain.holds)
+    if (hold.onDeath && std::find(deaths.begin(), deaths.end(), hold.scriptId) == deaths.end())
+      deaths.push_back(hold.scriptId);
+  if (deaths.empty()) deaths.push_back(0);
+  const size_t room = kTemplateSteps - 3 - std::min<size_t>(deaths.size(), kTemplateSteps - 4);
+  const size_t scripts = std::min({chain.holds.size(), kMaxChainedScripts, room});
   const ScriptCarrier& first = chain.holds[0];
   const bool above = first.fromAbove;
   EnemyTemplate t =
@@ -278,10 +285,6 @@ void Timeline::Carrier(const CarrierChain& chain, float x) {
   }
   for (int h = 0; h < s; ++h) t.hittable[h] = 0;
   // The 80 frames of leaving are shared by the scripts that run on death, one step each.
-  std::vector<int16_t> deaths;
-  for (size_t i = 0; i < scripts; ++i)
-    if (chain.holds[i].onDeath) deaths.push_back(chain.holds[i].scriptId);
-  if (deaths.empty()) deaths.push_back(0);
   const int16_t part = static_cast<int16_t>(80 / deaths.size());
   for (int16_t id : deaths) {
     Go(&t, s, part, Speed(2.5f), 270.0f, kKeep);

@@ -34,9 +34,11 @@ struct CarrierChain {
   bool alone = false;
 };
 
-// A chain's hold steps follow its two steps of flying in, and its leaving steps and the final
-// step must fit the 20 steps too: at most this many scripts a carrier.
-constexpr size_t kMaxChainedScripts = 8;
+// A chain's hold steps follow its two steps of flying in, and its leaving steps (one for each
+// script that runs on death, however often it holds) and the final step must fit the 20 steps
+// too: at most this many holds a carrier, fewer where several scripts also run on death. A hold
+// may be a pause (script 0), so that a script lands on the step numbers it reads.
+constexpr size_t kMaxChainedScripts = 16;
 
 // How one stage's waves look and play.
 struct StageStyle {

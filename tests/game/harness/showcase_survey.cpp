@@ -13,7 +13,7 @@ int loadedStage = 0;
 
 const std::vector<IdRange>& CarriedRanges() {
   static const std::vector<IdRange> ranges = {
-      {1, 21}, {22, 42}, {43, 69}, {101, 130}, {131, 155},
+      {1, 21}, {22, 42}, {43, 69}, {101, 130}, {131, 155}, {156, 180}, {181, 205}, {206, 231},
   };
   return ranges;
 }

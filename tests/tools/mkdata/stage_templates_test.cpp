@@ -200,6 +200,39 @@ TEST(MkdataStageTemplates, AChainOfScriptsIsHeldInTurnByOneCarrier) {
   EXPECT_EQ(abreast, 10);
 }
 
+// A script that reads its carrier's step lands on the step numbers it reads through pauses
+// (script 0) between its holds; a script that holds more than once leaves once. A chain longer
+// than the 20 steps allow is cut, never run past the last step.
+TEST(MkdataStageTemplates, AChainHoldsAScriptOnChosenStepsAndLeavesOncePerDeathScript) {
+  const mkdata::CarrierChain stepped{
+      {{164, true, 10}, {163, true, 75}, {0, false, 1}, {0, false, 1}, {163, true, 75}}, 1};
+  std::vector<mkdata::ScriptCarrier> many;
+  for (int16_t id = 1; id <= 20; ++id) many.push_back({id, id <= 4, 5});
+  const mkdata::CarrierChain tooLong{many, 1};
+  int found = 0;
+  for (const EnemyTemplate& t : mkdata::StageTimeline(0, {stepped, tooLong})) {
+    if (t.scriptId[2] == 164) {
+      ++found;
+      const std::vector<int16_t> scripts(t.scriptId + 2, t.scriptId + 7);
+      EXPECT_EQ(scripts, (std::vector<int16_t>{164, 163, 0, 0, 163}));
+      EXPECT_EQ(t.length[3], 75);
+      EXPECT_EQ(t.length[6], 75);
+      const std::vector<int16_t> deaths(t.deathScriptId + 7, t.deathScriptId + 9);
+      EXPECT_EQ(deaths, (std::vector<int16_t>{164, 163}));
+      EXPECT_EQ(t.length[9], 0) << "the carrier ends after its two leaving steps";
+    } else if (t.scriptId[2] == 1) {
+      ++found;
+      // 2 steps in, 13 holds, 4 leaving steps, the end.
+      EXPECT_EQ(t.scriptId[14], 13);
+      EXPECT_EQ(t.scriptId[15], 0);
+      const std::vector<int16_t> deaths(t.deathScriptId + 15, t.deathScriptId + 19);
+      EXPECT_EQ(deaths, (std::vector<int16_t>{1, 2, 3, 4}));
+      EXPECT_EQ(t.length[19], 0);
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
+
 // The kinds the scripts spawn: short-lived movers with their own pictures, no script of their
 // own, and step 0's angles set, since a spawner that passes 0.0 takes them; a beam's sprite
 // lasts one frame and cannot be hit.
