@@ -22,6 +22,7 @@ namespace {
 
 using script_test::Call;
 using script_test::CallKind;
+using script_test::CallsOf;
 using script_test::Context;
 using script_test::KindCounts;
 using script_test::Record;
@@ -41,13 +42,6 @@ Context At(int t, int difficulty, int slot = 20) {
   c.difficulty = difficulty;
   c.slot = slot;
   return c;
-}
-
-std::vector<Call> Of(const Recording& r, CallKind kind) {
-  std::vector<Call> calls;
-  for (const Call& c : r.calls)
-    if (c.kind == kind) calls.push_back(c);
-  return calls;
 }
 
 TEST(Scripts101To130, VolleysHoldWhatTheirRulesCount) {
@@ -132,8 +126,8 @@ TEST(Scripts101To130, SoundsComeOnlyWhereTheRulesAskForThem) {
   };
   for (const Case& k : cases) {
     std::vector<int> sounds;
-    for (const Call& c :
-         Of(Record(At(k.t, k.difficulty), static_cast<int16_t>(k.id), k.mode), CallKind::kSound))
+    for (const Call& c : CallsOf(Record(At(k.t, k.difficulty), static_cast<int16_t>(k.id), k.mode),
+                                 CallKind::kSound))
       sounds.push_back(c.se);
     EXPECT_EQ(sounds, k.sounds) << k.id << " d" << k.difficulty << " t " << k.t;
   }
@@ -143,7 +137,7 @@ TEST(Scripts101To130, Script102TakesItsDirectionFromSlotZero) {
   Context c = At(20, 0, 10);
   c.x = 400;
   c.y = 50;
-  const std::vector<Call> shots = Of(Record(c, 102, 0), CallKind::kBullet);
+  const std::vector<Call> shots = CallsOf(Record(c, 102, 0), CallKind::kBullet);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].ox, 400.0f);
   EXPECT_EQ(shots[0].oy, 50.0f);
@@ -157,7 +151,7 @@ TEST(Scripts101To130, Script104SweepsSixDegreesAFrameFromStraightDown) {
     double right, left;  // degrees
   };
   for (const Case& k : {Case{2, 102, 78}, Case{16, 186, -6}}) {
-    const std::vector<Call> shots = Of(Record(At(k.t, 0), 104, 0), CallKind::kBullet);
+    const std::vector<Call> shots = CallsOf(Record(At(k.t, 0), 104, 0), CallKind::kBullet);
     ASSERT_EQ(shots.size(), 4u);
     for (size_t i = 0; i < shots.size(); ++i) {
       const bool right = i % 2 == 0;
@@ -172,7 +166,7 @@ TEST(Scripts101To130, Script104SweepsSixDegreesAFrameFromStraightDown) {
 TEST(Scripts101To130, Script105TurnsItsRingOnlyOnTheSecondMultiple) {
   // d1 fires every 16 frames and turns by 20 degrees where t is also a multiple of 30.
   for (int t = 16; t <= 960; t += 16) {
-    const std::vector<Call> ring = Of(Record(At(t, 1), 105, 0), CallKind::kBullet);
+    const std::vector<Call> ring = CallsOf(Record(At(t, 1), 105, 0), CallKind::kBullet);
     ASSERT_EQ(ring.size(), 9u) << t;
     const double turn = t % 240 == 0 ? Radians(20) : 0.0;
     for (size_t k = 0; k < ring.size(); ++k)
@@ -186,7 +180,7 @@ TEST(Scripts101To130, Script119CyclesItsKindsAndSpawnsBesideTheHeading) {
   for (int t = 15; t <= 120; t += 15) {
     Context c = At(t, 0);
     c.heading = 0.3f;
-    const std::vector<Call> spawns = Of(Record(c, 119, 0), CallKind::kEnemy);
+    const std::vector<Call> spawns = CallsOf(Record(c, 119, 0), CallKind::kEnemy);
     ASSERT_EQ(spawns.size(), 1u) << t;
     EXPECT_EQ(spawns[0].enemyKind, kinds[(t / 15) % 4]) << t;
     EXPECT_NEAR(spawns[0].theta, 0.3 - kHalfPi, kTol);
@@ -197,7 +191,7 @@ TEST(Scripts101To130, Script119CyclesItsKindsAndSpawnsBesideTheHeading) {
 TEST(Scripts101To130, Script128FansFromItsLowestOffset) {
   Context c = At(36, 0);
   c.facing = 1.0f;
-  const std::vector<Call> fan = Of(Record(c, 128, 0), CallKind::kBullet);
+  const std::vector<Call> fan = CallsOf(Record(c, 128, 0), CallKind::kBullet);
   ASSERT_EQ(fan.size(), 4u);
   const int offsets[] = {-30, -10, 10, 30};
   for (size_t i = 0; i < fan.size(); ++i)
@@ -207,7 +201,7 @@ TEST(Scripts101To130, Script128FansFromItsLowestOffset) {
 TEST(Scripts101To130, Script130TakesItsSideFromTheMultipleOfTen) {
   for (int t : {10, 15, 20, 25}) {
     const bool plus = t % 10 == 0;
-    const std::vector<Call> group = Of(Record(At(t, 1), 130, 0), CallKind::kBullet);
+    const std::vector<Call> group = CallsOf(Record(At(t, 1), 130, 0), CallKind::kBullet);
     ASSERT_EQ(group.size(), 6u);
     const double offset = Turn(group[5].angleC, kHalfPi) * (plus ? 1 : -1);
     EXPECT_GE(offset, Radians(10) - kTol) << t;

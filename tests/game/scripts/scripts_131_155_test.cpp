@@ -16,6 +16,7 @@ namespace {
 
 using script_test::Call;
 using script_test::CallKind;
+using script_test::CallsOf;
 using script_test::Context;
 using script_test::KindCounts;
 using script_test::Record;
@@ -34,13 +35,6 @@ Context At(int t, int difficulty) {
   c.t = t;
   c.difficulty = difficulty;
   return c;
-}
-
-std::vector<Call> Of(const Recording& r, CallKind kind) {
-  std::vector<Call> calls;
-  for (const Call& c : r.calls)
-    if (c.kind == kind) calls.push_back(c);
-  return calls;
 }
 
 TEST(Scripts131To155, VolleysHoldWhatTheirRulesCount) {
@@ -214,7 +208,7 @@ TEST(Scripts131To155, BeamsSwitchFromWarningToARowOfOneFrameBullets) {
     const Recording r = Record(c, static_cast<int16_t>(k.id), 0);
     const int lines = k.id == 148 ? 2 : 1;
     const float spacing = k.id == 148 ? 10.0f : 8.0f;
-    EXPECT_EQ(Of(r, CallKind::kSound).size(), static_cast<size_t>(k.sounds)) << where;
+    EXPECT_EQ(CallsOf(r, CallKind::kSound).size(), static_cast<size_t>(k.sounds)) << where;
     if (k.sounds) {
       EXPECT_EQ(r.calls.back().se, 14) << where;
     }
@@ -282,7 +276,7 @@ TEST(Scripts131To155, Script155FansOutFromTheBottomEdgeInOneLoop) {
   Context c = At(40, 0);
   c.x = 250;
   const Recording r = Record(c, 155, 0);
-  const std::vector<Call> shots = Of(r, CallKind::kBullet);
+  const std::vector<Call> shots = CallsOf(r, CallKind::kBullet);
   ASSERT_EQ(shots.size(), 9u);
   const Call& single = shots[0];
   EXPECT_EQ(single.bulletKind, 10);
@@ -298,7 +292,7 @@ TEST(Scripts131To155, Script155FansOutFromTheBottomEdgeInOneLoop) {
     EXPECT_EQ(shots[i].ox, 250.0f);
     EXPECT_EQ(shots[i].oy, 479.0f);
   }
-  const std::vector<Call> spawns = Of(r, CallKind::kEnemy);
+  const std::vector<Call> spawns = CallsOf(r, CallKind::kEnemy);
   ASSERT_EQ(spawns.size(), 1u);
   EXPECT_EQ(spawns[0].ey, 479.0f);
   EXPECT_NEAR(spawns[0].mu, Radians(270), kTol);
@@ -312,7 +306,8 @@ TEST(Scripts131To155, Script155StepsBy90DivNUntilItGoesStraightUp) {
   };
   const Case cases[] = {{0, 920, 92, 0}, {0, 880, 88, 1}, {3, 460, 92, 0}, {3, 32760, 6552, 0}};
   for (const Case& k : cases) {
-    const std::vector<Call> shots = Of(Record(At(k.t, k.difficulty), 155, 0), CallKind::kBullet);
+    const std::vector<Call> shots =
+        CallsOf(Record(At(k.t, k.difficulty), 155, 0), CallKind::kBullet);
     ASSERT_EQ(shots.size(), 1u + 2 * k.n) << k.t;
     for (int i = 0; i < 2 * k.n; i += 2) {
       const int offset = (i / 2) * k.step;

@@ -18,6 +18,7 @@
 
 namespace {
 
+using script_test::CallsOf;
 using script_test::Record;
 using script_trace::Aim;
 using script_trace::Call;
@@ -34,13 +35,6 @@ Context At(int t, int difficulty) {
   c.t = t;
   c.difficulty = difficulty;
   return c;
-}
-
-std::vector<Call> Of(const Recording& r, CallKind kind) {
-  std::vector<Call> calls;
-  for (const Call& c : r.calls)
-    if (c.kind == kind) calls.push_back(c);
-  return calls;
 }
 
 // Bullets by kind, enemies as 1000 + kind, effects as 2000 + kind, step writes on spawned
@@ -153,7 +147,8 @@ TEST(Scripts206To231, VolleysFollowTheirPeriodsOnEachDifficulty) {
                               std::to_string(k.t) + " mode " + std::to_string(k.mode);
     EXPECT_EQ(Counts(r), k.expected) << where;
     EXPECT_EQ(r.draws, k.draws) << where;
-    for (const Call& c : Of(r, CallKind::kBullet)) EXPECT_EQ(c.owner, k.mode ? -1 : 20) << where;
+    for (const Call& c : CallsOf(r, CallKind::kBullet))
+      EXPECT_EQ(c.owner, k.mode ? -1 : 20) << where;
   }
 }
 
@@ -163,7 +158,7 @@ TEST(Scripts206To231, BeamSpriteFlickersOnceChargedAndItsRowFollowsTheFacing) {
       Context c = Skewed(difficulty);
       c.t = t;
       const Recording r = Record(c, 209, 0);
-      const std::vector<Call> sprite = Of(r, CallKind::kEnemy);
+      const std::vector<Call> sprite = CallsOf(r, CallKind::kEnemy);
       ASSERT_EQ(sprite.size(), 1u) << t;
       EXPECT_EQ(sprite[0].enemyKind, t < 70 ? 165 : (t % 2 == 0 ? 166 : 167)) << t;
       const auto [sx, sy] = Pt(c, 240, c.facing);
@@ -172,7 +167,7 @@ TEST(Scripts206To231, BeamSpriteFlickersOnceChargedAndItsRowFollowsTheFacing) {
       EXPECT_EQ(sprite[0].theta, c.facing);
       EXPECT_EQ(sprite[0].mu, c.facing);
 
-      const std::vector<Call> row = Of(r, CallKind::kBullet);
+      const std::vector<Call> row = CallsOf(r, CallKind::kBullet);
       ASSERT_EQ(row.size(), t < 70 ? 0u : 40u) << t;
       for (size_t i = 0; i < row.size(); ++i) {
         const auto [bx, by] = Pt(c, 260.0 + 12.0 * (static_cast<int>(i) - 20), c.facing);
@@ -193,7 +188,7 @@ TEST(Scripts206To231, BeamSpriteFlickersOnceChargedAndItsRowFollowsTheFacing) {
 TEST(Scripts206To231, BarOf221LiesAcrossTheEnemyAlongTheFacing) {
   Context c = Skewed(2);
   c.t = 3;
-  const std::vector<Call> bar = Of(Record(c, 221, 0), CallKind::kBullet);
+  const std::vector<Call> bar = CallsOf(Record(c, 221, 0), CallKind::kBullet);
   ASSERT_EQ(bar.size(), 7u);
   for (size_t i = 0; i < bar.size(); ++i) {
     const auto [bx, by] = Pt(c, 10.0 * (static_cast<int>(i) - 3), c.facing);
@@ -213,7 +208,7 @@ TEST(Scripts206To231, SpiralMovesOutwardAndTurnsWithTheFrame) {
     Context c = Skewed(k.difficulty);
     c.t = k.t;
     const Recording r = Record(c, 213, 0);
-    const std::vector<Call> spawn = Of(r, CallKind::kEnemy);
+    const std::vector<Call> spawn = CallsOf(r, CallKind::kEnemy);
     ASSERT_EQ(spawn.size(), 1u) << k.t;
     const double w = DegToRad(5 * k.t);
     EXPECT_EQ(spawn[0].enemyKind, k.kind) << k.t;
@@ -225,7 +220,7 @@ TEST(Scripts206To231, SpiralMovesOutwardAndTurnsWithTheFrame) {
     EXPECT_NEAR(spawn[0].theta, w, kTol);
     EXPECT_NEAR(spawn[0].mu, w, kTol);
     // The cross: either side of w, behind it, along it; each spinning with its own angle.
-    const std::vector<Call> cross = Of(r, CallKind::kBullet);
+    const std::vector<Call> cross = CallsOf(r, CallKind::kBullet);
     ASSERT_EQ(cross.size(), 4u);
     const double offsets[] = {DegToRad(90), -DegToRad(90), -DegToRad(180), 0};
     const float slow = k.difficulty == 0 ? 2.0f : 2.4f, fast = k.difficulty == 0 ? 2.6f : 3.0f;
@@ -246,8 +241,8 @@ TEST(Scripts206To231, DropsOf217LandOnTheInnerColumnsOnly) {
     Context c = At(12, 0);
     c.seed = seed;
     const Recording r = Record(c, 217, 0);
-    const std::vector<Call> drop = Of(r, CallKind::kEnemy);
-    const std::vector<Call> fx = Of(r, CallKind::kEffect);
+    const std::vector<Call> drop = CallsOf(r, CallKind::kEnemy);
+    const std::vector<Call> fx = CallsOf(r, CallKind::kEffect);
     ASSERT_EQ(drop.size(), 1u);
     ASSERT_EQ(fx.size(), 1u);
     const int column = static_cast<int>(drop[0].ex);
@@ -278,7 +273,7 @@ TEST(Scripts206To231, DrawnOffsetsAndScattersStayInTheirRanges) {
     for (uint32_t seed = 1; seed <= 300; ++seed) {
       Context c = At(k.t, k.difficulty);
       c.seed = seed;
-      const std::vector<Call> e = Of(Record(c, 230, 0), CallKind::kEnemy);
+      const std::vector<Call> e = CallsOf(Record(c, 230, 0), CallKind::kEnemy);
       ASSERT_EQ(e.size(), 1u);
       loX = std::min(loX, e[0].ex - c.x), hiX = std::max(hiX, e[0].ex - c.x);
       loY = std::min(loY, e[0].ey - c.y), hiY = std::max(hiY, e[0].ey - c.y);
@@ -298,7 +293,7 @@ TEST(Scripts206To231, DrawnOffsetsAndScattersStayInTheirRanges) {
     Context c = Skewed(0);
     c.t = 40;
     c.seed = seed;
-    const std::vector<Call> shots = Of(Record(c, 227, 0), CallKind::kBullet);
+    const std::vector<Call> shots = CallsOf(Record(c, 227, 0), CallKind::kBullet);
     ASSERT_EQ(shots.size(), 36u);
     for (int i = 0; i < 6; ++i) {
       EXPECT_LE(std::abs(shots[i].angleC - Aim(c)), DegToRad(spreads[i]) + kTol) << seed;
@@ -316,7 +311,7 @@ TEST(Scripts206To231, Script226PlacesItsEnemiesOnAlternatingSidesEachLower) {
   };
   for (const Case& k : {Case{40, 500, 40}, Case{80, 140, 60}, Case{120, 500, 80},
                         Case{160, 140, 100}, Case{600, 500, 320}}) {
-    const std::vector<Call> e = Of(Record(At(k.t, 0), 226, 0), CallKind::kEnemy);
+    const std::vector<Call> e = CallsOf(Record(At(k.t, 0), 226, 0), CallKind::kEnemy);
     ASSERT_EQ(e.size(), 1u) << k.t;
     EXPECT_EQ(e[0].ex, k.x) << k.t;
     EXPECT_EQ(e[0].ey, k.y) << k.t;
@@ -327,7 +322,7 @@ TEST(Scripts206To231, Script226PlacesItsEnemiesOnAlternatingSidesEachLower) {
 // ones they just spawned, the running enemy keeps its own step, and the steps really land.
 TEST(Scripts206To231, SpawnedEnemiesEnterStep10InThePool) {
   const Recording burst = Record(At(20, 1), 224, 0);
-  const std::vector<Call> spawns = Of(burst, CallKind::kEnemy);
+  const std::vector<Call> spawns = CallsOf(burst, CallKind::kEnemy);
   ASSERT_EQ(spawns.size(), 60u);
   int inStep10 = 0;
   for (size_t i = 0; i < spawns.size(); ++i) {
@@ -342,7 +337,7 @@ TEST(Scripts206To231, SpawnedEnemiesEnterStep10InThePool) {
 
   for (int t : {8, 16}) {
     const Recording one = Record(At(t, 0), 228, 0);
-    const std::vector<Call> spawn = Of(one, CallKind::kEnemy);
+    const std::vector<Call> spawn = CallsOf(one, CallKind::kEnemy);
     ASSERT_EQ(spawn.size(), 1u);
     EXPECT_EQ(Enemies[spawn[0].returnedSlot].step, t == 16 ? 10 : 0) << t;
     EXPECT_EQ(Enemies[20].step, 0);
