@@ -5,7 +5,6 @@
 // them), so that the fights alone take the time.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,13 +14,13 @@
 #include "game/core/replay.h"
 #include "game/core/run_state.h"
 #include "game/core/screen_driver.h"
+#include "game/harness/boss_bot.h"
 #include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/dialogue.h"
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_state.h"
 #include "game/stage/state_hash.h"
-#include "platform/win32.h"
 #include "stage_events_probe.h"
 
 namespace {
@@ -47,27 +46,6 @@ class BossBotTest : public StageFixture {
     StageFixture::TearDown();
   }
 
-  // The bot's keys for the coming frame.
-  void Drive(int f) {
-    const bool tapping = StagePhase == kPhaseDialogueBefore || StagePhase == kPhaseDialogueAfter ||
-                         StagePhase == kPhaseDialogueBetween || StageResultPanel.shown;
-    if (tapping) {
-      if (f % 6 == 0) HoldKey('Z', 2);
-      shotUntil_ = f + 4;  // a fresh hold once the taps are over
-      return;
-    }
-    if (f >= shotUntil_) {
-      HoldKey('Z', 120);
-      shotUntil_ = f + 123;
-    }
-    const float target = Enemies[0].active ? Enemies[0].x : 320.0f;
-    const float dx = target - PlayerState.x;
-    if (std::fabs(dx) > 8.0f && f >= moveUntil_) {
-      HoldKey(dx < 0 ? VK_LEFT : VK_RIGHT, 3);
-      moveUntil_ = f + 5;
-    }
-  }
-
   // One frame of the main loop; a stage that has just been loaded has its timeline passed over.
   void Frame() {
     const bool loading = ScreenInitPending != 0;
@@ -82,7 +60,7 @@ class BossBotTest : public StageFixture {
     int8_t phase = 0;
     uint8_t talking = 0, cutting = 0;
     for (int f = 0; f < kFrameLimit && ScreenState == kScreenGame && RunState.stage == stage; ++f) {
-      Drive(f);
+      bot_.Drive(f);
       Frame();
       ++run.frames;
       if (hashes && ScreenState == kScreenGame && RunState.stage == stage)
@@ -114,8 +92,7 @@ class BossBotTest : public StageFixture {
 
   static constexpr int kFrameLimit = 12000;
   StageEventsProbe probe_;
-  int shotUntil_ = 0;
-  int moveUntil_ = 0;
+  BossBot bot_{[this](int vk, unsigned frames) { HoldKey(vk, frames); }};
 };
 
 TEST_F(BossBotTest, StagesOneToFourFightTheirBossesAndChainOnAndStageOnePlaysBack) {
