@@ -1,6 +1,7 @@
 #include "game/stage/state_hash.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "game/core/game_math.h"
 #include "game/data/enemy_template.h"
@@ -11,9 +12,21 @@ namespace {
 // Eight bytes a step, so that the half megabyte of the template table stays cheap to digest.
 class Digest {
  public:
+  // A record by its value bytes: the padding between its fields is left out, since a record
+  // assigned from a temporary takes whatever the temporary's padding held.
   template <typename T>
   void Add(const T& value) {
-    Bytes(&value, sizeof value);
+    static_assert(std::is_trivially_copyable_v<T>);
+    if constexpr (std::has_unique_object_representations_v<T>) {
+      Bytes(&value, sizeof value);
+    } else if constexpr (std::is_array_v<T>) {
+      for (const auto& element : value) Add(element);
+    } else {
+      alignas(T) unsigned char copy[sizeof(T)];
+      std::memcpy(copy, &value, sizeof(T));
+      __builtin_clear_padding(reinterpret_cast<T*>(copy));
+      Bytes(copy, sizeof(T));
+    }
   }
   // A pool's live records whole, and of the others only that they are free: what a free
   // record still holds is never read again, and differs between runs that play alike.
