@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/texture.h"
@@ -66,16 +67,6 @@ class ModelSettingsTest : public MeshTest {
     int32_t x = 0, y = 0;
     Screen(p, &x, &y);
     return BackPixel(x, y);
-  }
-
-  std::vector<platform::testing::RecordedDraw> RenderRecorded(VornModel* model) {
-    platform::testing::RecordDraws(true);
-    VornGraphics::BeginScene();
-    model->Render();
-    VornGraphics::EndScene();
-    auto draws = platform::testing::RecordedDraws();
-    platform::testing::RecordDraws(false);
-    return draws;
   }
 };
 
@@ -226,7 +217,9 @@ TEST_F(ModelSettingsTest, DiffuseTakesAlphaFirstAndKeepsTheOtherColours) {
   // The new diffuse colour is what the shader reads for each material.
   model->SetColorMode(VS_COLOR_DIFFUSE, -1);
   model->RebuildShader(-1);
-  const auto draws = RenderRecorded(model);
+  std::vector<platform::testing::RecordedDraw> draws;
+  for (uint32_t m = 0; m < 2; ++m)
+    for (auto& draw : Draw(MeshOf(model, m))) draws.push_back(std::move(draw));
   ASSERT_EQ(draws.size(), 4u);
   for (const auto& draw : draws) {
     const float* d = draw.shaderOutputs.at(0).diffuse;
@@ -279,12 +272,12 @@ TEST_F(ModelSettingsTest, DepthModeKeepsTexturesUntilTheShaderFollows) {
   model->SetTexture(0, texture, 0, -1);
 
   model->SetColorMode(VS_COLOR_DEPTH, -1);
-  auto draws = RenderRecorded(model);
+  auto draws = Draw(MeshOf(model, 0));
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_EQ(draws[0].textures[0], texture->GetTexture());
 
   model->RebuildShader(-1);
-  draws = RenderRecorded(model);
+  draws = Draw(MeshOf(model, 0));
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_EQ(draws[0].textures[0], nullptr);
   texture->Release();
