@@ -121,12 +121,8 @@ void VornMesh::FindBone(VornObjectList*) {}
 void VornMesh::CreateBuffer(VornProgressCallback progress) {
   const D3DPOOL pool = VornGraphics::GetCapsValue() == 1 ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT;
   ReleaseBuffers();
-  if (vertexShader) vertexShader->Release();
-  vertexShader = nullptr;
-
   Progress(progress);
-  vertexShader = CreateVertexShader();
-  if (vertexShader) vertexShader->Generate(&shaderDesc);
+  GenerateShader();
   Progress(progress);
 
   IDirect3DDevice8* device = VornGraphics::GetDevice();
@@ -164,6 +160,12 @@ void VornMesh::CreateBuffer(VornProgressCallback progress) {
   Progress(progress);
   ComputeBounds();
   Progress(progress);
+}
+
+void VornMesh::GenerateShader() {
+  if (vertexShader) vertexShader->Release();
+  vertexShader = CreateVertexShader();
+  if (vertexShader) vertexShader->Generate(&shaderDesc);
 }
 
 void VornMesh::ComputeBounds() {

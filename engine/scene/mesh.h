@@ -117,6 +117,9 @@ class VornMesh : public VornObject {
   // indexBytes each (2, or 4 for ComputeNormals), zero-filled; the old copies are freed and the
   // counts set. False (no copies, counts 0) when memory runs out.
   bool AllocateCopies(uint32_t vertices, uint32_t indexEntries, uint32_t indexBytes = 2);
+  // A new vertex shader object generated from shaderDesc in place of the old one (none when
+  // memory runs out; a descriptor the generator refuses leaves one without a device shader).
+  void GenerateShader();
 
   char name[64] = {};
   VornObjectList materials;

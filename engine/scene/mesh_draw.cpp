@@ -50,6 +50,13 @@ void SendNegatedDirection(uint32_t reg, uint32_t slot, const VornMeshMatrixSet* 
   Send(reg, -d.x, -d.y, -d.z, 0.0f);
 }
 
+// The modes of the shader the mesh draws with, from the key its generation wrote: a mode word
+// changed since (the model's per-mesh settings) takes effect only with the next shader, so the
+// registers and stages must keep serving the one in use until then.
+uint32_t ColorModeOf(const VornShaderDesc& d) { return d.key & 0x00003F00u; }
+uint32_t TextureModeOf(const VornShaderDesc& d) { return d.key & 0x07FF0000u; }
+uint32_t FogModeOf(const VornShaderDesc& d) { return d.key & 0x70000000u; }
+
 void SendLightColour(uint32_t reg, uint32_t slot) {
   float r = 0.0f, g = 0.0f, b = 0.0f;
   VornLight::GetDiffuse(slot, &r, &g, &b);
@@ -105,7 +112,7 @@ void VornMesh::Rendering() {
     VornGraphics::GetDevice()->SetVertexShaderConstant(11, material->GetMaterialPointer(), 1);
     SendUserConstants();
     for (uint32_t stage = 0; stage < 2; ++stage) {
-      VornTexture* texture = shaderDesc.color == VS_COLOR_DEPTH
+      VornTexture* texture = ColorModeOf(shaderDesc) == VS_COLOR_DEPTH
                                  ? nullptr
                                  : static_cast<VornTexture*>(material->GetTexture(stage));
       VornGraphics::SetTexture(texture, stage);
@@ -149,10 +156,11 @@ void VornMesh::SetTransformConstants(const VornMeshMatrixSet* m) {
 }
 
 void VornMesh::SetLightConstants(const VornMeshMatrixSet* m) {
-  if (shaderDesc.color == VS_COLOR_LIGHT) {
+  const uint32_t color = ColorModeOf(shaderDesc);
+  if (color == VS_COLOR_LIGHT) {
     for (uint32_t i = 0; i < VornLight::kSlotCount; ++i) SendNegatedDirection(3 + i, i, m);
     for (uint32_t i = 0; i < VornLight::kSlotCount; ++i) SendLightColour(7 + i, i);
-  } else if (shaderDesc.color == VS_COLOR_HEMISPHERE) {
+  } else if (color == VS_COLOR_HEMISPHERE) {
     SendNegatedDirection(3, 0, m);
     VornVector up(0.0f, 1.0f, 0.0f);
     up.TransformNormalSelf(m->inverseWorld);
@@ -163,7 +171,7 @@ void VornMesh::SetLightConstants(const VornMeshMatrixSet* m) {
 }
 
 void VornMesh::SetTextureModeConstants(const VornMeshMatrixSet* m) {
-  switch (shaderDesc.texture) {
+  switch (TextureModeOf(shaderDesc)) {
     case VS_TEXTURE_TOON_UV:
     case VS_TEXTURE_UV_TOON: SendNegatedDirection(3, 0, m); break;
     case VS_TEXTURE_STEALTH_UV:
@@ -192,12 +200,13 @@ void VornMesh::SetTextureModeConstants(const VornMeshMatrixSet* m) {
 }
 
 void VornMesh::SetFogConstants(const VornMeshMatrixSet* m) {
-  if (shaderDesc.fog == VS_FOG_NONE) {
+  const uint32_t fog = FogModeOf(shaderDesc);
+  if (fog == VS_FOG_NONE) {
     VornGraphics::SetRenderState(D3DRS_FOGENABLE, 0);
-  } else if (shaderDesc.fog == VS_FOG_LINEAR) {
+  } else if (fog == VS_FOG_LINEAR) {
     VornGraphics::SetRenderState(D3DRS_FOGENABLE, 1);
     SendMatrix(13, m->worldView, 3);
-  } else if (shaderDesc.fog == VS_FOG_RANGE) {
+  } else if (fog == VS_FOG_RANGE) {
     VornGraphics::SetRenderState(D3DRS_FOGENABLE, 1);
     SendMatrix(13, m->world, 3);
   }

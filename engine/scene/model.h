@@ -14,6 +14,7 @@
 class VornCamera;
 class VornFrame;
 class VornMesh;
+class VornTexture;
 
 class VornModel : public VornObject {
  public:
@@ -90,6 +91,36 @@ class VornModel : public VornObject {
   // Render with every mesh's world multiplied by the module's mirror matrix.
   virtual void RenderMirror();
   virtual void DrawBoundingBox(uint32_t colour);
+
+  // Per-mesh settings. A signed mesh id selects that mesh when it is in the list and every mesh
+  // otherwise (-1 by convention); a signed material number does the same within each selected
+  // mesh. The colour, texture and fog modes take effect when the shader is next generated
+  // (RebuildShader, or the mesh's next CreateBuffer).
+  // Null when mesh meshId now morphs toward target's mesh targetMeshId; otherwise the reason, in
+  // a text that stays valid until the next failing call (both ids must be in their lists).
+  virtual const char* SetMorphTarget(uint32_t meshId, VornModel* target, uint32_t targetMeshId);
+  virtual void SetMorphWeight(float value, int32_t meshId);
+  virtual void SetTexture(uint32_t stage, VornTexture* texture, int32_t meshId, int32_t materialNo);
+  virtual void SetCulling(uint32_t flag, int32_t meshId);
+  virtual void SetStealthScale(float value, int32_t meshId);
+  virtual void SetExtrusion(float value, int32_t meshId);
+  virtual void SetTextureOffsetU(float value, int32_t meshId);
+  virtual void SetTextureOffsetV(float value, int32_t meshId);
+  virtual void SetColorMode(uint32_t mode, int32_t meshId);
+  virtual void SetTextureMode(uint32_t mode, int32_t meshId);
+  virtual void SetFogMode(uint32_t mode, int32_t meshId);
+  virtual void RebuildShader(int32_t meshId);
+  // Vertex colours lit by the light table through the model's world matrix.
+  virtual void BakeLighting(int32_t meshId);
+  // The diffuse colour of every material of the selected meshes; the other colours stay.
+  virtual void SetDiffuse(float a, float r, float g, float b, int32_t meshId);
+  virtual void SetVisible(uint32_t flag, int32_t meshId);
+  virtual void SetMaterialValue(uint32_t entry, uint32_t value, int32_t meshId, int32_t materialNo);
+  virtual void SetVertexShaderConstant(uint32_t reg, uint32_t flag, const float* values,
+                                       int32_t meshId);
+  virtual void SetPixelShaderConstant(uint32_t reg, uint32_t flag, const float* values,
+                                      int32_t meshId);
+
   // 1 the first time: every mesh drops its materials and device buffers and is hidden; then 0.
   virtual int32_t ReleaseRenderData();
   // 1 when other (whose render data is released, and not this model) now follows this model.
