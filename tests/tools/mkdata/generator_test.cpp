@@ -71,11 +71,11 @@ TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
   TempFolder folder;
   const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
   EXPECT_EQ(problems.size(),
-            5u + 25u + 14u + 1u + 1u + 1u + 3u + 2u + 2u + 2u + 1u + 5u + 2u + 1u + 1u)
+            5u + 25u + 14u + 1u + 1u + 1u + 3u + 2u + 2u + 2u + 1u + 5u + 2u + 1u + 1u + 1u)
       << "five archives, 25 effects, 14 music files, one picture, the enemy templates, the "
          "dialogue, three demo sounds, the two entries of the demo pack, two demo tunes, the demo "
          "font and its list, the demo sheet picture, three demo models and their two textures, "
-         "the two demo shaders, the demo scene and the movie";
+         "the two demo shaders, the demo scene, the demo height map and the movie";
   std::string errors;
   EXPECT_EQ(RunTool({"--check", folder.path().c_str()}, &errors), 1);
   EXPECT_NE(errors.find("se\\get.wav"), std::string::npos) << errors;
