@@ -311,7 +311,8 @@ TEST_F(ModelPickTest, ShadowCameraAndTextureArchiveSettings) {
 // A mirror in the plane z = 10 (x -2..2, y -1..1) and a red square at z 6 (x -4..-1) whose
 // image lies at z 14. Screen x of a world point is (0.75 x / z + 1) x 320.
 TEST_F(ModelPickTest, MirrorMatrixAndItsClipPlanes) {
-  StartMeshPictures();
+  VornGraphics::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  VornGraphics::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   const VornVector p1 = V(-2, 1, 10), p2 = V(2, 1, 10), p3 = V(-2, -1, 10), p4 = V(2, -1, 10);
   VornModel::SetMirror(&p1, &p2, &p3, &p4);
   VornVector reflected;
