@@ -46,7 +46,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   }
   std::sort(expected.begin(), expected.end());
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  ASSERT_EQ(expected.size(), 1u + 1u + 2u + 5u + 25u + 14u + 4u + 2u + 3u + 1u + 5u + 2u + 2u);
+  ASSERT_EQ(expected.size(), 1u + 1u + 2u + 5u + 25u + 14u + 4u + 2u + 3u + 1u + 6u + 2u + 2u);
   ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
   ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
   for (const std::string& name : expected)
