@@ -220,21 +220,40 @@ void VornGraphics::WorldToScreen(VornVector* out, const VornVector& in) {
   out->z = v.z;
 }
 
-void VornGraphics::ScreenToWorld(VornVector* out, const VornVector& in) {
-  if (!out) return;
+namespace {
+
+// inverse(view x projection x S), S taking clip x, y to back-buffer pixels.
+void ScreenToWorldMatrix(VornMatrix* out) {
   const D3DVIEWPORT8& vp = vorn_graphics::S().viewport;
   const float halfW = static_cast<float>(vp.Width) / 2.0f;
   const float halfH = static_cast<float>(vp.Height) / 2.0f;
-  VornMatrix viewProjection, screen, m;
+  VornMatrix viewProjection, screen;
   vorn_graphics::GetViewProjection(&viewProjection);
   screen.Identity();
   screen.Set(1, 1, halfW);
   screen.Set(2, 2, -halfH);
   screen.Set(4, 1, halfW);
   screen.Set(4, 2, halfH);
-  m.Multiply(viewProjection, screen);
-  m.InverseSelf();
+  out->Multiply(viewProjection, screen);
+  out->InverseSelf();
+}
+
+}  // namespace
+
+void VornGraphics::ScreenToWorld(VornVector* out, const VornVector& in) {
+  if (!out) return;
+  VornMatrix m;
+  ScreenToWorldMatrix(&m);
   VornVector result;
   result.TransformCoord(in, m);
+  *out = result;
+}
+
+void VornGraphics::UnprojectScreenPointW(VornVector* out, const VornVector& in) {
+  if (!out) return;
+  VornMatrix m;
+  ScreenToWorldMatrix(&m);
+  VornVector result;
+  result.TransformProjected(in, m);
   *out = result;
 }

@@ -231,6 +231,9 @@ class VornGraphics {
   static void UnprojectScreenPoint(VornVector* out, const VornVector& in) {
     ScreenToWorld(out, in);
   }
+  // The same back-transform with the division by w: the world point that a screen point (x, y
+  // in back-buffer pixels, depth z from 0 to 1) shows, also through a perspective projection.
+  static void UnprojectScreenPointW(VornVector* out, const VornVector& in);
 
   // Returns every request, format, count and cached state to program start and drops the
   // device without logging. The program starts once; tests start it many times.

@@ -15,6 +15,19 @@ class VornCamera;
 class VornFrame;
 class VornMesh;
 class VornTexture;
+class VornQuadTree;
+class VornSurface;
+
+// The triangle hits of one mesh in the last pick, in triangle order.
+struct VornHitRecord {
+  static constexpr uint32_t kMaxHits = 256;
+  uint32_t count;
+  uint32_t face[kMaxHits];  // first index position of the triangle / 3
+  float localPoint[kMaxHits][3];
+  float worldPoint[kMaxHits][3];
+  float localNormal[kMaxHits][3];  // unit face normal of the stored winding, on request
+  float worldNormal[kMaxHits][3];  // that normal through the world matrix without translation
+};
 
 class VornModel : public VornObject {
  public:
@@ -136,6 +149,57 @@ class VornModel : public VornObject {
   // The animated local matrix of one frame at the time; nothing is stored in the frame.
   virtual void GetFrameMatrix(VornMatrix* out, uint32_t frameIndex, float time);
 
+  // ---- Height fields: the quadtree over the mesh grid and the grid queries.
+  // The subtree of node over the size x size meshes whose corner is mesh (x, z).
+  virtual void BuildQuadTree(VornQuadTree* node, uint32_t x, uint32_t z, int32_t size,
+                             VornProgressCallback callback);
+  // Cells drawn through the quadtree by the last Render or RenderMirror.
+  virtual uint32_t GetDrawnCount();
+  // 1 when the last draw drew cell (x, z); 0 outside the grid or without a drawn table.
+  virtual uint32_t IsCellDrawn(uint32_t x, uint32_t z);
+  // 1 and the cell under the model-space point (lower edges in, upper edges out), else 0.
+  virtual int32_t GetCell(float x, float z, uint32_t* cellX, uint32_t* cellZ);
+  // The terrain height under the model-space point and its normal (may be null); 0 outside.
+  virtual float GetHeight(float x, float z, VornVector* normal);
+
+  // ---- Picking against the screen.
+  // The first mesh whose box a probe from screen point (x, y) at depth z to the same point at
+  // depth 1 hits, or -1.
+  virtual int32_t ProbeScreenPoint(float x, float y, float z);
+
+  // ---- Picking and the module settings the mesh drawing reads. The hit list holds the last
+  // query's results until the next HitCheckRay or HitCheckSegment clears it.
+  static constexpr uint32_t kMaxHitMeshes = 256;
+  // The segment p0-p1 (world) against mesh meshNo, or every mesh when meshNo is outside the
+  // list (the attached model's meshes when one is attached). 1 when a mesh was hit.
+  static uint32_t HitCheckRay(VornModel* model, int32_t meshNo, const VornVector* p0,
+                              const VornVector* p1, uint32_t twoSided, uint32_t wantNormal);
+  // The same with the segment under a screen point: from depth 0 to depth 1 (z is not used).
+  static uint32_t HitCheckSegment(VornModel* model, int32_t meshNo, const VornVector* screenPoint,
+                                  uint32_t twoSided, uint32_t wantNormal);
+  // One mesh into the record at the current hit count (not advanced); 1 when it holds a hit.
+  static uint32_t HitCheckMesh(VornMesh* mesh, const VornVector* p0, const VornVector* p1,
+                               uint32_t twoSided, uint32_t wantNormal);
+  // Front faces only; t, u and v of a hit (t is left alone on a miss).
+  static uint32_t IntersectTriangle(const VornVector* orig, const VornVector* dir,
+                                    const VornVector* v0, const VornVector* v1,
+                                    const VornVector* v2, float* t, float* u, float* v);
+  // Mode 0 spheres, 1 boxes moved by the world centres, 2 oriented boxes; 0 for anything else.
+  static uint32_t HitCheckModel(uint32_t mode, VornModel* modelA, int32_t meshA, VornModel* modelB,
+                                int32_t meshB);
+  static uint32_t GetHitMeshes(uint32_t* out);
+  // The accessors ignore a record or hit past the counts.
+  static uint32_t GetHitFaces(uint32_t record, uint32_t* out);
+  static void GetHitPoint(uint32_t record, uint32_t hit, VornVector* local, VornVector* world);
+  static void GetHitNormal(uint32_t record, uint32_t hit, VornVector* local, VornVector* world);
+  // Mirror matrix from the quad's plane and clip planes 0 to 3 along its projected edges (not
+  // enabled here); p1-p2, p2-p4, p4-p3 and p3-p1 are the quad's edges.
+  static void SetMirror(const VornVector* p1, const VornVector* p2, const VornVector* p3,
+                        const VornVector* p4);
+  static void SetShadowCamera(VornCamera* camera);
+  // At most 255 bytes are kept.
+  static void SetTextureArchive(const char* path);
+
   VornFrame* rootFrame = nullptr;
   VornMatrix world;
   VornVector front{0.0f, 0.0f, 1.0f};
@@ -189,3 +253,9 @@ VornModel* CreateModel(float width, float height, float depth, VornProgressCallb
 // Ellipsoid of stacks rings (poles included) and slices segments.
 VornModel* CreateModel(float radiusX, float radiusY, float radiusZ, int32_t stacks, int32_t slices,
                        VornProgressCallback callback);
+
+// Height field from the red bytes of a square A8R8G8B8 surface of side meshNum x cell + 1: a
+// field of sizeX x sizeZ centred on the origin, heights red x heightScale / 255, cut into
+// meshNum x meshNum meshes under a quadtree. Returns the model, also after a logged error.
+VornModel* CreateModel(VornSurface* surface, int32_t meshNum, float sizeX, float sizeZ,
+                       float heightScale, int32_t uvRepeat, VornProgressCallback callback);

@@ -4,6 +4,7 @@
 #include "engine/scene/frame.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/model.h"
+#include "engine/scene/quadtree.h"
 
 VornMesh* VornModel::MeshAt(uint32_t meshId) const {
   return static_cast<VornMesh*>(meshes.GetData(meshId));
@@ -15,8 +16,11 @@ void VornModel::Draw(uint32_t mirror) {
   if (drawnTable)
     for (uint32_t i = 0; i < gridSize * gridSize; ++i) drawnTable[i] = 0;
   for (uint32_t stage = 0; stage < 4; ++stage) VornGraphics::SetTexture(nullptr, stage);
-  // A height field draws through its quadtree only (its own code); nothing else is drawn then.
-  if (quadNodes.GetCount()) return;
+  // A height field draws through its quadtree only: the visible leaves draw their meshes.
+  if (quadNodes.GetCount()) {
+    static_cast<VornQuadTree*>(quadNodes.GetTop())->Render(&drawnCount, drawnTable);
+    return;
+  }
   for (VornObject* o = meshes.GetTop(); o; o = o->GetNext()) static_cast<VornMesh*>(o)->Rendering();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/scene/frame.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/model.h"
+#include "engine/scene/quadtree.h"
 
 namespace {
 
@@ -102,7 +103,11 @@ void VornModel::FinishTransform(float time) {
                             &world);
     PlaceMeshBox(mesh);
   }
-  // Quadtree nodes are placed by the height-field code that builds them.
+  for (VornObject* o = quadNodes.GetTop(); o; o = o->GetNext()) {
+    auto* node = static_cast<VornQuadTree*>(o);
+    VornGraphics::TransformBox(node->boxMin, node->boxMax, node->boxCorners,
+                               reinterpret_cast<D3DXPLANE*>(&node->boxPlanes[0][0]), world);
+  }
 }
 
 void VornModel::GetViewPosition(VornVector* out) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/app.h"
 #include "engine/scene/frame.h"
+#include "engine/scene/grid_indices.h"
 #include "engine/scene/material.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/model.h"
@@ -103,22 +104,6 @@ VornModel* OutOfMemory(VornModel* model) {
   return model;
 }
 
-// Grid triangles over nx x ny vertices: (c, a + 1, a) and (c + 1, a + 1, c) per cell.
-void GridIndices(uint16_t* out, int32_t nx, int32_t ny) {
-  for (int32_t i = 0; i + 1 < ny; ++i)
-    for (int32_t j = 0; j + 1 < nx; ++j) {
-      const auto a = static_cast<uint16_t>(i * nx + j);
-      const auto c = static_cast<uint16_t>(a + nx);
-      const uint16_t tri[6] = {c,
-                               static_cast<uint16_t>(a + 1),
-                               a,
-                               static_cast<uint16_t>(c + 1),
-                               static_cast<uint16_t>(a + 1),
-                               c};
-      for (uint16_t k : tri) *out++ = k;
-    }
-}
-
 VornModel* CreatePlane(bool horizontal, float width, float extent, int32_t nx, int32_t ny, float s,
                        VornProgressCallback callback) {
   VornModel* model = StartModel(false);
@@ -145,7 +130,7 @@ VornModel* CreatePlane(bool horizontal, float width, float extent, int32_t nx, i
                                               : MakeVertex(x, t, 0.0f, 0.0f, 0.0f, -1.0f, u, v);
     }
   Progress(callback);
-  GridIndices(mesh->indices, nx, ny);
+  WriteGridIndices(mesh->indices, nx, ny);
   return FinishMesh(model, mesh, callback);
 }
 

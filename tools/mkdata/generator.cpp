@@ -18,7 +18,8 @@ const std::vector<Module>& Modules() {
       DemoSoundModule(),      DemoMusicModule(),
       DemoFontModule(),       DemoSheetModule(),
       DemoModelsModule(),     DemoShaderModule(),
-      DemoScenesModule(),     MovieModule(),
+      DemoScenesModule(),     DemoHeightMapModule(),
+      MovieModule(),
   };
   return modules;
 }

@@ -36,6 +36,8 @@ Module DemoFontModule();
 Module DemoSheetModule();
 // "demo\\models\\": X files (a textured box, a skinned and animated arm) and their textures.
 Module DemoModelsModule();
+// "demo\\models\\height.bmp": a height map (red) with a hill and a valley.
+Module DemoHeightMapModule();
 // "demo\\shaders\\": a vertex and a pixel shader source for the engine's shader objects.
 Module DemoShaderModule();
 // "demo\\scenes\\": a ZSF scene and its texture archive for the engine's scene module.

@@ -38,6 +38,9 @@ int ChannelTolerance();
 // Adds a problem when the pixel differs from the expected colour by more than the tolerance.
 void ExpectPixel(Problems* problems, const char* name, int32_t x, int32_t y, uint32_t expected);
 
+// The pixel a world point lands on through the current camera (floored).
+void Project(float x, float y, float z, int32_t* px, int32_t* py);
+
 // A file of the demo data ("demo\\sheet.bmp") in the engine's spelling, from the folder given
 // with --data (default: the executable's).
 std::string DataFile(const char* name);
@@ -54,5 +57,6 @@ Demo TextFxDemo();
 Demo SceneDemo();
 Demo MeshesDemo();
 Demo ModelsDemo();
+Demo TerrainDemo();
 
 }  // namespace vorndemo

@@ -206,16 +206,6 @@ uint32_t Pack(const float rgb[3]) {
   return out;
 }
 
-void Project(float x, float y, float z, int32_t* px, int32_t* py) {
-  VornMatrix vp;
-  VornCamera::GetViewProjection(&vp);
-  const float cx = x * vp.Get(1, 1) + y * vp.Get(2, 1) + z * vp.Get(3, 1) + vp.Get(4, 1);
-  const float cy = x * vp.Get(1, 2) + y * vp.Get(2, 2) + z * vp.Get(3, 2) + vp.Get(4, 2);
-  const float cw = x * vp.Get(1, 4) + y * vp.Get(2, 4) + z * vp.Get(3, 4) + vp.Get(4, 4);
-  *px = static_cast<int32_t>(std::floor((cx / cw + 1.0f) * 320.0f));
-  *py = static_cast<int32_t>(std::floor((1.0f - cy / cw) * 240.0f));
-}
-
 // The colour within a few steps (interpolated shading near a vertex), plain and mirrored.
 void ExpectBoth(Problems* problems, const char* name, int32_t x, int32_t y, const float rgb[3]) {
   const uint32_t want = Pack(rgb);

@@ -1,9 +1,11 @@
-// Reading the back buffer for the demos' checks.
+// Reading the back buffer for the demos' checks, and where world points land on it.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/graphics/graphics.h"
+#include "engine/scene/camera.h"
 #include "tools/vorndemo/demo.h"
 
 namespace vorndemo {
@@ -77,6 +79,16 @@ float Hash(uint32_t i, uint32_t salt) {
   h *= 2246822519u;
   h ^= h >> 13;
   return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
+}
+
+void Project(float x, float y, float z, int32_t* px, int32_t* py) {
+  VornMatrix vp;
+  VornCamera::GetViewProjection(&vp);
+  const float cx = x * vp.Get(1, 1) + y * vp.Get(2, 1) + z * vp.Get(3, 1) + vp.Get(4, 1);
+  const float cy = x * vp.Get(1, 2) + y * vp.Get(2, 2) + z * vp.Get(3, 2) + vp.Get(4, 2);
+  const float cw = x * vp.Get(1, 4) + y * vp.Get(2, 4) + z * vp.Get(3, 4) + vp.Get(4, 4);
+  *px = static_cast<int32_t>(std::floor((cx / cw + 1.0f) * 320.0f));
+  *py = static_cast<int32_t>(std::floor((1.0f - cy / cw) * 240.0f));
 }
 
 }  // namespace vorndemo

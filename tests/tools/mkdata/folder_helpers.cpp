@@ -99,9 +99,9 @@ const std::vector<std::string> kDemoMusicFiles = {"demo\\music\\tune0.mid",
 const std::vector<std::string> kDemoFontFiles = {
     "demo\\fonts\\gothic24.zfd", "demo\\fonts\\gothic24.dat", "demo\\fonts\\chars.txt"};
 
-const std::vector<std::string> kDemoModelFiles = {"demo\\models\\box.x", "demo\\models\\arm.x",
-                                                  "demo\\models\\arm_bin.x",
-                                                  "demo\\models\\box.bmp", "demo\\models\\arm.bmp"};
+const std::vector<std::string> kDemoModelFiles = {
+    "demo\\models\\box.x",   "demo\\models\\arm.x",   "demo\\models\\arm_bin.x",
+    "demo\\models\\box.bmp", "demo\\models\\arm.bmp", "demo\\models\\height.bmp"};
 
 const std::vector<std::string> kMusicFiles = {
     "se\\bgm_00.mp3",   "se\\sanpo.mp3",   "se\\space01.mp3", "se\\battle01.mp3", "se\\bike01.mp3",

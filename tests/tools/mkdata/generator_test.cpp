@@ -46,7 +46,7 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   }
   std::sort(expected.begin(), expected.end());
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  ASSERT_EQ(expected.size(), 1u + 1u + 2u + 5u + 25u + 14u + 4u + 2u + 3u + 1u + 5u + 2u + 2u);
+  ASSERT_EQ(expected.size(), 1u + 1u + 2u + 5u + 25u + 14u + 4u + 2u + 3u + 1u + 6u + 2u + 2u);
   ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
   ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
   for (const std::string& name : expected)
@@ -71,11 +71,11 @@ TEST(MkdataGenerator, CheckOfAnEmptyFolderNamesEveryFile) {
   TempFolder folder;
   const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
   EXPECT_EQ(problems.size(),
-            5u + 25u + 14u + 1u + 1u + 1u + 3u + 2u + 2u + 2u + 1u + 5u + 2u + 1u + 1u)
+            5u + 25u + 14u + 1u + 1u + 1u + 3u + 2u + 2u + 2u + 1u + 5u + 2u + 1u + 1u + 1u)
       << "five archives, 25 effects, 14 music files, one picture, the enemy templates, the "
          "dialogue, three demo sounds, the two entries of the demo pack, two demo tunes, the demo "
          "font and its list, the demo sheet picture, three demo models and their two textures, "
-         "the two demo shaders, the demo scene and the movie";
+         "the two demo shaders, the demo scene, the demo height map and the movie";
   std::string errors;
   EXPECT_EQ(RunTool({"--check", folder.path().c_str()}, &errors), 1);
   EXPECT_NE(errors.find("se\\get.wav"), std::string::npos) << errors;
