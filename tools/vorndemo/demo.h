@@ -54,5 +54,6 @@ Demo TextFxDemo();
 Demo SceneDemo();
 Demo MeshesDemo();
 Demo ModelsDemo();
+Demo SkinDemo();
 
 }  // namespace vorndemo

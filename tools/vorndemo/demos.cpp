@@ -6,7 +6,7 @@ namespace vorndemo {
 const std::vector<Demo>& Demos() {
   static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),   ParticlesDemo(),
                                           SheetsDemo(),  TextFxDemo(), SceneDemo(),
-                                          MeshesDemo(),  ModelsDemo()};
+                                          MeshesDemo(),  ModelsDemo(), SkinDemo()};
   return demos;
 }
 
