@@ -184,6 +184,39 @@ TEST_F(SkinMeshTest, VerticesFollowTheirBones) {
   }
 }
 
+TEST_F(SkinMeshTest, TextAndBinaryArmsDrawTheSamePicture) {
+  VornVector light(0.0f, 0.0f, 1.0f);
+  VornLight::SetDirection(0, &light);
+  VornLight::SetDiffuse(0, 1.0f, 0.8f, 0.6f);
+  VornGraphics::SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  std::vector<uint32_t> pictures[2];
+  for (int binary = 0; binary < 2; ++binary) {
+    xwriter::Options options;
+    if (binary) options.encoding = xwriter::Encoding::kBinary;
+    VornModel* arm = CreateModel(Write("arm.x", xwriter::SkinnedArm(options)).c_str(), nullptr);
+    ASSERT_EQ(arm->meshes.GetCount(), 1u);
+    arm->SetPosition(0.0f, -2.0f, 8.0f);
+    arm->UpdateMatrix(30.0f);
+    VornGraphics::BeginScene();
+    VornGraphics::Clear(0xFF000000u);
+    arm->Render();
+    VornGraphics::EndScene();
+    void* bits = nullptr;
+    int32_t pitch = 0;
+    ASSERT_EQ(VornGraphics::LockBackBuffer(&bits, &pitch), 1u);
+    for (int32_t y = 0; y < 480; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(bits) + y * pitch);
+      pictures[binary].insert(pictures[binary].end(), row, row + 640);
+    }
+    VornGraphics::UnlockBackBuffer();
+    arm->Release();
+  }
+  size_t drawn = 0;
+  for (uint32_t p : pictures[0]) drawn += (p & 0xFFFFFFu) != 0;
+  EXPECT_GT(drawn, 1000u);
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 TEST_F(SkinMeshTest, WorldMatrixIsTheModelsAlone) {
   VornSkinMesh* skin = Arm(0.0f);
   VornMatrix frame, world, out;
