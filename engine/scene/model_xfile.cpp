@@ -156,26 +156,16 @@ void VornModel::LoadFrame(IDirectXFileData* data, VornFrame* parent, VornProgres
   VornXFileName(data, name);
   frame->SetName(name);
 
-  IDirectXFileObject* child = nullptr;
-  while (SUCCEEDED(data->GetNextObject(&child)) && child) {
-    IDirectXFileData* childData = nullptr;
-    if (SUCCEEDED(
-            child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(&childData))) &&
-        childData) {
-      if (const GUID* type = VornXFileType(childData)) {
-        if (*type == TID_D3DRMFrameTransformMatrix) {
-          LoadFrameTransform(childData, frame, nullptr);
-        } else if (*type == TID_D3DRMFrame) {
-          LoadFrame(childData, frame, nullptr);
-        } else if (*type == TID_D3DRMMesh) {
-          LoadMesh(childData, frame, nullptr);
-        }
-      }
-      childData->Release();
+  VornXFileEachData(data, [this, frame](IDirectXFileData* child, const GUID* type) {
+    if (!type) return;
+    if (*type == TID_D3DRMFrameTransformMatrix) {
+      LoadFrameTransform(child, frame, nullptr);
+    } else if (*type == TID_D3DRMFrame) {
+      LoadFrame(child, frame, nullptr);
+    } else if (*type == TID_D3DRMMesh) {
+      LoadMesh(child, frame, nullptr);
     }
-    child->Release();
-    child = nullptr;
-  }
+  });
 }
 
 void VornModel::LoadFrameTransform(IDirectXFileData* data, VornFrame* frame, VornProgressCallback) {

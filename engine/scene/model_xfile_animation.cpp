@@ -127,19 +127,9 @@ void BindReference(IDirectXFileDataReference* reference, VornAnimation* track,
 }  // namespace
 
 void VornModel::LoadAnimationSet(IDirectXFileData* data, VornProgressCallback) {
-  IDirectXFileObject* child = nullptr;
-  while (SUCCEEDED(data->GetNextObject(&child)) && child) {
-    IDirectXFileData* childData = nullptr;
-    if (SUCCEEDED(
-            child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(&childData))) &&
-        childData) {
-      const GUID* type = VornXFileType(childData);
-      if (type && *type == TID_D3DRMAnimation) LoadAnimation(childData, nullptr);
-      childData->Release();
-    }
-    child->Release();
-    child = nullptr;
-  }
+  VornXFileEachData(data, [this](IDirectXFileData* child, const GUID* type) {
+    if (type && *type == TID_D3DRMAnimation) LoadAnimation(child, nullptr);
+  });
 }
 
 void VornModel::LoadAnimation(IDirectXFileData* data, VornProgressCallback) {
