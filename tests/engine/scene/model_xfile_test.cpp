@@ -196,6 +196,27 @@ TEST_F(XLoadTest, MissingFileAndResource) {
   Check(resource, model, Log());
 }
 
+uint32_t progressCalls = 0;
+uint32_t CountProgress(uint32_t value) {
+  EXPECT_EQ(value, 0u);
+  return ++progressCalls;
+}
+
+TEST_F(XLoadTest, ProgressReachesOnlyTheTopLevelLoop) {
+  // Four steps of the creator up to opening the file, two more around the walk, and one before
+  // and one after each top-level object; the meshes, materials and textures below them report
+  // nothing.
+  const std::string text =
+      std::string(kHeader) + Quads("first", 1) + "Frame f {\n" + Quads("second", 2) + "}\n";
+  progressCalls = 0;
+  VornModel* model = CreateModel(Write("two.x", text).c_str(), &CountProgress);
+  EXPECT_EQ(model->meshes.GetCount(), 2u);
+  EXPECT_EQ(progressCalls, 4u + 2u + 2u * 2u);
+  progressCalls = 0;
+  CreateModel("none.x", &CountProgress);
+  EXPECT_EQ(progressCalls, 4u);
+}
+
 TEST_F(XLoadTest, FramesKeepTheirTreeAndMatrices) {
   const std::string text = std::string(kHeader) + "Frame moved {\n" + xtext::Translation(3, 4, 5) +
                            "Frame bare {\n" + Quads("inner", 1) + "}\n}\n" + Quads("top", 1);
