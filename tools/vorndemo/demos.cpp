@@ -6,7 +6,8 @@ namespace vorndemo {
 const std::vector<Demo>& Demos() {
   static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),   ParticlesDemo(),
                                           SheetsDemo(),  TextFxDemo(), SceneDemo(),
-                                          MeshesDemo(),  ModelsDemo(), TerrainDemo()};
+                                          MeshesDemo(),  ModelsDemo(), TerrainDemo(),
+                                          SkinDemo()};
   return demos;
 }
 
