@@ -4,10 +4,9 @@
 namespace vorndemo {
 
 const std::vector<Demo>& Demos() {
-  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),   ParticlesDemo(),
-                                          SheetsDemo(),  TextFxDemo(), SceneDemo(),
-                                          MeshesDemo(),  ModelsDemo(), TerrainDemo(),
-                                          SkinDemo()};
+  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),  ParticlesDemo(), SheetsDemo(),
+                                          TextFxDemo(),  SceneDemo(), MeshesDemo(),    ModelsDemo(),
+                                          TerrainDemo(), SkinDemo()};
   return demos;
 }
 
