@@ -27,12 +27,7 @@ void RunOutline(EventVariant variant) {
       if (PlayerState.state != kShipPlaying || TimelineIndex != TemplateUsedCount ||
           TimelineLiveCount != 0)
         return;
-      ClearField();
-      StageBanner.active = 1;
-      StageBanner.timer = 0;
-      StageBanner.kind = 1;
-      StagePhase = kPhaseWarning;
-      EventCountdown = kEventHold;
+      StartBossWarning();
       return;
     case kPhaseDialogueAfter:
       if (variant == EventVariant::kStory && DialogueEndedIn(kPhaseDialogueAfter))

@@ -5,6 +5,7 @@
 
 // The rows of stages 1-4 for `stage`; any other stage has none here.
 void RunBossRows(int stage, EventVariant variant);
+void RunStage5Rows(EventVariant variant);
 
 // Shared by the stage rows: the tests and hand-overs around the conversations of a fight.
 bool WarningEnded();
