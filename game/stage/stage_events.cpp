@@ -23,7 +23,10 @@ void RunOutline(EventVariant variant) {
       ClearField();
       return;
     case kPhaseTimeline:
-      if (RunState.stage == 5) return;
+      if (RunState.stage == 5) {
+        RunStage5TimelineWait();
+        return;
+      }
       if (PlayerState.state != kShipPlaying || TimelineIndex != TemplateUsedCount ||
           TimelineLiveCount != 0)
         return;

@@ -35,14 +35,8 @@ int16_t MidBossRecord() { return std::min<int16_t>(kMidBossRecord, TemplateUsedC
 
 void FadeTheField(float step) { StartFade(5, step, 120.0f, 0.0f, 400.0f, 480.0f); }
 
-// The mid-boss and the timeline around it.
+// The mid-boss and the timeline after it.
 void RunTimelineRows() {
-  if (StagePhase == kPhaseTimeline && PlayingOnClearField() && TimelineIndex == MidBossRecord()) {
-    StartBossFight(6000, 4);
-    SpawnEnemy(80, 320, 100, 0, 0, 0);
-    StagePhase = kPhaseMidBoss;
-    EventCountdown = 300;
-  }
   if (StagePhase == kPhaseMidBoss && HpAtOrBelow(1500) && SlotRuns(0, 380)) {
     CancelField();
     ReshapeSlot(0, 381, 0);
@@ -136,6 +130,15 @@ void RunBossFightRows(EventVariant v) {
 }
 
 }  // namespace
+
+void RunStage5TimelineWait() {
+  if (StagePhase != kPhaseTimeline || !PlayingOnClearField() || TimelineIndex != MidBossRecord())
+    return;
+  StartBossFight(6000, 4);
+  SpawnEnemy(80, 320, 100, 0, 0, 0);
+  StagePhase = kPhaseMidBoss;
+  EventCountdown = 300;
+}
 
 void RunStage5Rows(EventVariant variant) {
   RunTimelineRows();

@@ -161,6 +161,15 @@ TEST_F(StageFiveTest, ATimelineShorterThan79RecordsStillReachesTheMidBossAndTheB
   // Practice runs the same rows.
   TimelineFrame(kPhaseTimeline, 40, 0, true);
   EXPECT_EQ(StagePhase, kPhaseMidBoss);
+
+  // With no timeline at all the mid-boss is due at once, but not in the frame the start wait
+  // ends in.
+  TemplateUsedCount = 0;
+  TimelineFrame(kPhaseStart, 0, 0);
+  EXPECT_EQ(StagePhase, kPhaseTimeline);
+  EXPECT_EQ(Enemies[0].active, 0);
+  RunStageEventsA();
+  EXPECT_EQ(StagePhase, kPhaseMidBoss);
 }
 
 TEST_F(StageFiveTest, BossTableFromItsStartToTheMiddleConversation) {
