@@ -1,5 +1,6 @@
 #include "game/stage/stage_event_steps.h"
 
+#include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
@@ -101,7 +102,33 @@ void StartEventCutIn(EventVariant variant, int32_t number) {
   if (variant == EventVariant::kStory) StartCutIn(number);
 }
 
+namespace {
+
+template <typename T>
+void Replace(T*& picture, T* fresh) {
+  if (picture) picture->Release();
+  picture = fresh;
+}
+
+}  // namespace
+
 void ReplaceEnemySheet(const char* entry) {
-  if (StagePictures.enemy) StagePictures.enemy->Release();
-  StagePictures.enemy = CreateTexture("stg3.dat", entry, 1, nullptr);
+  Replace(StagePictures.enemy, CreateTexture("stg3.dat", entry, 1, nullptr));
+}
+
+void ReplaceBackground(const char* entry) {
+  Replace(StagePictures.background, CreateSurface("stg3.dat", entry, 1, nullptr));
+}
+
+void ReplaceCutInSheet(const char* entry) {
+  Replace(StagePictures.cutIn, CreateTexture("stg5.dat", entry, 1, nullptr));
+}
+
+void StartBossWarning() {
+  ClearField();
+  StageBanner.active = 1;
+  StageBanner.timer = 0;
+  StageBanner.kind = 1;
+  StagePhase = kPhaseWarning;
+  EventCountdown = kEventHold;
 }

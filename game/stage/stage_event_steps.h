@@ -50,3 +50,10 @@ void StartEventCutIn(EventVariant variant, int32_t number);
 
 // Puts the picture `entry` of the stage archive in the place of the enemy sheet.
 void ReplaceEnemySheet(const char* entry);
+// Puts the surface `entry` of the stage archive in the place of the background.
+void ReplaceBackground(const char* entry);
+// Puts the picture `entry` of the cut-in archive in the place of the cut-in sheet.
+void ReplaceCutInSheet(const char* entry);
+
+// The boss warning after the timeline: the field cleared, the banner up, phase 2.
+void StartBossWarning();

@@ -23,16 +23,14 @@ void RunOutline(EventVariant variant) {
       ClearField();
       return;
     case kPhaseTimeline:
-      if (RunState.stage == 5) return;
+      if (RunState.stage == 5) {
+        RunStage5TimelineWait();
+        return;
+      }
       if (PlayerState.state != kShipPlaying || TimelineIndex != TemplateUsedCount ||
           TimelineLiveCount != 0)
         return;
-      ClearField();
-      StageBanner.active = 1;
-      StageBanner.timer = 0;
-      StageBanner.kind = 1;
-      StagePhase = kPhaseWarning;
-      EventCountdown = kEventHold;
+      StartBossWarning();
       return;
     case kPhaseDialogueAfter:
       if (variant == EventVariant::kStory && DialogueEndedIn(kPhaseDialogueAfter))

@@ -5,6 +5,9 @@
 
 // The rows of stages 1-4 for `stage`; any other stage has none here.
 void RunBossRows(int stage, EventVariant variant);
+void RunStage5Rows(EventVariant variant);
+// Stage 5's phase-5 step, which waits for record 79 in place of the end of the timeline.
+void RunStage5TimelineWait();
 
 // Shared by the stage rows: the tests and hand-overs around the conversations of a fight.
 bool WarningEnded();

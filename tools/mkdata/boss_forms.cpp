@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tools/mkdata/boss_form_specs.h"
+
 namespace mkdata {
 namespace {
 
@@ -21,32 +23,9 @@ constexpr int16_t kSwayFrames = 60;
 constexpr float kSwaySpeed = 0.8f;
 // A reshape's entry step must end before the old motion has carried the form far.
 constexpr int16_t kLongestEntry = 10;
-
-// How a form comes into the fight.
-enum class Route {
-  kSpawned,     // spawned or reshaped where it stands: entry step, then to its place
-  kFromAbove,   // flies straight down from (320, -100) to (320, 100)
-  kFromRight,   // flies in from (560, 300) to (320, 120)
-  kTwoPlaces,   // as kSpawned, with a second entry at step 6 to a second place
-  kLongRounds,  // as kSpawned, each round ending with a pause over steps 10-12
-};
-
-struct FormSpec {
-  int16_t kind;
-  int16_t sprite;  // row of the enemy kind table (explosion codes of 300 and above)
-  int16_t script;
-  Route route;
-  float x, y;    // its place
-  float x2, y2;  // the second place (kTwoPlaces)
-};
-
-// A step the fight waits for, or a step the fight reshapes a form into.
-struct FormNeed {
-  int16_t kind;
-  int8_t entry;   // the step it is spawned or reshaped into
-  bool reshaped;  // entered by a reshape: the entry step must be short
-  int8_t waited;  // a step the fight waits for, or -1
-};
+// A form falling in from far above the field.
+constexpr int16_t kFallFrames = 90;
+constexpr float kFallSpeed = 3.0f;
 
 // clang-format off
 const std::vector<FormSpec> kForms[kStageCount] = {
@@ -189,6 +168,25 @@ EnemyTemplate Form(const FormSpec& f) {
       s.JumpTo(first);
       break;
     }
+    case Route::kFromAboveReentered:
+      s.Straight(100, 2.0f, kDown);
+      SwayLoop(s);  // steps 1-3
+      s.Entry();    // step 4
+      s.To(f.x2, f.y2);
+      SwayLoop(s);
+      break;
+    case Route::kPassedThrough:
+      s.Entry();
+      s.To(f.x, f.y);
+      s.Entry();  // step 2
+      s.To(f.x2, f.y2);
+      SwayLoop(s);
+      break;
+    case Route::kFallingIn:
+      s.Straight(kFallFrames, kFallSpeed, kDown);
+      s.To(f.x, f.y);
+      SwayLoop(s);
+      break;
   }
   return t;
 }
@@ -208,17 +206,25 @@ std::vector<int> Visited(const EnemyTemplate& t, int entry) {
   return seen;
 }
 
+const std::vector<FormSpec>& FormsOf(int stage) {
+  return stage == 4 ? Stage5Forms() : kForms[stage];
+}
+
+const std::vector<FormNeed>& NeedsOf(int stage) {
+  return stage == 4 ? Stage5Needs() : kNeeds[stage];
+}
+
 }  // namespace
 
 void WriteBossForms(int stage, EnemyTemplate* table) {
   if (stage < 0 || stage >= static_cast<int>(kStageCount)) return;
-  for (const FormSpec& f : kForms[stage]) table[kTimelineTemplates + f.kind] = Form(f);
+  for (const FormSpec& f : FormsOf(stage)) table[kTimelineTemplates + f.kind] = Form(f);
 }
 
 std::vector<std::string> BossFormProblems(int stage, const EnemyTemplate* table) {
   std::vector<std::string> problems;
   if (stage < 0 || stage >= static_cast<int>(kStageCount)) return problems;
-  for (const FormNeed& n : kNeeds[stage]) {
+  for (const FormNeed& n : NeedsOf(stage)) {
     const int record = static_cast<int>(kTimelineTemplates) + n.kind;
     const EnemyTemplate& t = table[record];
     const std::string name =
@@ -235,15 +241,17 @@ std::vector<std::string> BossFormProblems(int stage, const EnemyTemplate* table)
     }
     if (n.reshaped && t.length[n.entry] > kLongestEntry)
       problems.push_back(name + "its entry step lasts too long");
-    bool waited = n.waited < 0, deathScript = false, unhittable = false;
+    bool waited = n.waited < 0, avoided = true, deathScript = false, unhittable = false;
     for (int s : seen) {
       waited |= s == n.waited;
+      avoided &= s != n.avoided;
       deathScript |= t.deathScriptId[s] != 0;
       unhittable |= t.hittable[s] == 0;
     }
     if (deathScript) problems.push_back(name + "a death script");
     if (unhittable) problems.push_back(name + "a step that cannot be hit");
     if (!waited) problems.push_back(name + "never reaches step " + std::to_string(n.waited));
+    if (!avoided) problems.push_back(name + "comes back to step " + std::to_string(n.avoided));
   }
   return problems;
 }

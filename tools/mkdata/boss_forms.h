@@ -1,4 +1,4 @@
-// The boss forms of stages 1-4: records 300 + k of the kinds the stage's boss fight spawns and
+// The boss forms of the stages: records 300 + k of the kinds the stage's boss fight spawns and
 // reshapes its slots to, and what the fight's sequencer needs of each.
 #pragma once
 

@@ -83,8 +83,8 @@ std::set<int> CarriedIds(int stage) {
   return ids;
 }
 
-// The boss warning; stage 5, whose boss fights come later, runs on in its timeline after the
-// last record, so there the field clear of the timeline's enemies.
+// The boss warning; for stage 5, after its mid-boss, the end of the timeline on a clear field,
+// which brings the warning within the frame.
 bool TimelineOver(int stage) {
   if (stage != 5) return StagePhase == kPhaseWarning;
   return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
@@ -123,6 +123,7 @@ TEST_P(ShowcaseStageTest, ABotPlaysTheTimelineThroughAndEveryCarriedScriptEmits)
   for (; frame < kLimit && !TimelineOver(play.stage); ++frame) {
     if (frame % 600 == 0) HoldKey('Z', 600);
     if (frame % 40 == 0) HoldKey((frame / 40) % 2 ? VK_LEFT : VK_RIGHT, 40);
+    if (StagePhase == kPhaseMidBoss) BossGauge.hp = 0;  // the mid-boss is passed over
     RunFrame();
     ASSERT_EQ(PlayerState.state, kShipPlaying) << "frame " << frame;
   }

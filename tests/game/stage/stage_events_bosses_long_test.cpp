@@ -21,79 +21,12 @@
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_state.h"
 #include "game/stage/state_hash.h"
+#include "boss_bot_run.h"
 #include "stage_events_probe.h"
 
 namespace {
 
-struct StageRun {
-  std::vector<int> phases;  // each phase as it was entered, cut-ins left out
-  std::set<int> blocks;     // conversations loaded
-  std::set<int> cutIns;
-  int32_t hpAtDefeat = 1;  // the gauge as the fight ended
-  int frames = 0;
-};
-
-class BossBotTest : public StageFixture {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    platform::testing::RecordDraws(false);
-    platform::testing::SkipRasterizing(true);
-    ASSERT_TRUE(probe_.ReadConversations());
-  }
-  void TearDown() override {
-    platform::testing::SkipRasterizing(false);
-    StageFixture::TearDown();
-  }
-
-  // One frame of the main loop; a stage that has just been loaded has its timeline passed over.
-  void Frame() {
-    const bool loading = ScreenInitPending != 0;
-    RunFrame();
-    if (loading && ScreenState == kScreenGame) TimelineIndex = TemplateUsedCount;
-  }
-
-  // Plays the current stage to its end with the bot, noting what the sequencer did.
-  StageRun PlayStage(std::vector<uint64_t>* hashes) {
-    StageRun run;
-    const int stage = RunState.stage;
-    int8_t phase = 0;
-    uint8_t talking = 0, cutting = 0;
-    for (int f = 0; f < kFrameLimit && ScreenState == kScreenGame && RunState.stage == stage; ++f) {
-      bot_.Drive(f);
-      Frame();
-      ++run.frames;
-      if (hashes && ScreenState == kScreenGame && RunState.stage == stage)
-        hashes->push_back(StageStateHash());
-      if (StagePhase != phase && StagePhase != kPhaseCutIn) {
-        if (phase == kPhaseBoss && StagePhase == kPhaseDialogueAfter) run.hpAtDefeat = BossGauge.hp;
-        phase = StagePhase;
-        if (run.phases.empty() || run.phases.back() != phase) run.phases.push_back(phase);
-      }
-      if (DialogueState.active && !talking) run.blocks.insert(probe_.LoadedBlock());
-      if (CutIn.active && !cutting) run.cutIns.insert(StageEventsProbe::RunningCutIn());
-      talking = DialogueState.active;
-      cutting = CutIn.active;
-    }
-    return run;
-  }
-
-  // What a stage start leaves as it was (the gauge, the cut-in and its cells, the conversation,
-  // the notices, the result panel) as a program holds it before its first stage.
-  static void FreshProgram() {
-    BossGauge = BossGaugeData{};
-    CutIn = CutInStateData{};
-    for (CutInPart& p : CutInParts) p = CutInPart{};
-    std::memset(CutInCells, 0, sizeof CutInCells);
-    for (Notice& n : Notices) n = Notice{};
-    DialogueState = DialogueStateData{};
-    StageResultPanel = StageResultPanelState{};
-  }
-
-  static constexpr int kFrameLimit = 12000;
-  StageEventsProbe probe_;
-  BossBot bot_{[this](int vk, unsigned frames) { HoldKey(vk, frames); }};
-};
+using namespace boss_runs;
 
 TEST_F(BossBotTest, StagesOneToFourFightTheirBossesAndChainOnAndStageOnePlaysBack) {
   FreshProgram();

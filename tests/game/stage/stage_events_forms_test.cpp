@@ -1,4 +1,4 @@
-// The boss forms of the demo "stg.dat" as the fights of stages 1-4 use them: each, alone in
+// The boss forms of the demo "stg.dat" as the fights of stages 1-5 use them: each, alone in
 // slot 0, keeps going for 3,000 frames from the step it is spawned or reshaped into, and
 // reaches the step its fight waits for.
 #include <gtest/gtest.h>
@@ -32,6 +32,11 @@ constexpr FormUse kUses[] = {
     {3, 335, 0, 320, 110, 12},
     {4, 477, 0, 560, 300, 2},  {4, 342, 0, 320, 100, -1}, {4, 346, 0, 320, 110, -1},
     {4, 413, 0, 320, 100, -1}, {4, 418, 0, 320, 120, -1},
+    {5, 380, 0, 320, 100, -1}, {5, 381, 0, 320, 110, -1}, {5, 396, 0, 320, -100, 1},
+    {5, 396, 4, 320, 110, -1}, {5, 399, 0, 320, 100, -1}, {5, 397, 0, 570, 200, -1},
+    {5, 397, 2, 400, 130, -1}, {5, 398, 0, 70, 200, -1},  {5, 401, 0, 400, -50, -1},
+    {5, 405, 0, 240, -50, -1}, {5, 419, 0, 330, -250, -1}, {5, 420, 0, 320, -350, -1},
+    {5, 430, 0, 0, 150, -1},   {5, 431, 0, 640, 150, -1},
 };
 // clang-format on
 

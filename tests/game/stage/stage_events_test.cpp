@@ -51,9 +51,12 @@ TEST_F(StageOutlineTest, TimelineDoneWithTheShipPlayingStartsTheWarning) {
     int8_t stage;
     bool warns;
   } cases[] = {
-      {40, 0, kShipPlaying, 1, true},  {39, 0, kShipPlaying, 1, false},
-      {40, 1, kShipPlaying, 1, false}, {40, 0, kShipOutOfLives, 1, false},
-      {40, 0, kShipPlaying, 5, false},  // stage 5 goes on in its own way
+      {40, 0, kShipPlaying, 1, true},
+      {39, 0, kShipPlaying, 1, false},
+      {40, 1, kShipPlaying, 1, false},
+      {40, 0, kShipOutOfLives, 1, false},
+      // Stage 5 goes on in its own way: a timeline this short brings its mid-boss.
+      {40, 0, kShipPlaying, 5, false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -71,7 +74,8 @@ TEST_F(StageOutlineTest, TimelineDoneWithTheShipPlayingStartsTheWarning) {
       EXPECT_EQ(StageBanner.timer, 0);
       EXPECT_EQ(EventCountdown, kEventHold);
     } else {
-      EXPECT_EQ(StagePhase, kPhaseTimeline) << c.index << " " << c.live;
+      EXPECT_EQ(StagePhase, c.stage == 5 ? kPhaseMidBoss : kPhaseTimeline)
+          << c.index << " " << c.live;
       EXPECT_EQ(StageBanner.active, 0);
     }
   }

@@ -1,6 +1,6 @@
 // The six stages' timelines on the demo data, played whole with the ship out of harm's way and
-// not firing: each runs its waves to the boss warning within its planned length (stage 5, whose
-// boss fights come later, to the end of its timeline, through its mid-boss gate at record 79).
+// not firing: each runs its waves to the boss warning within its planned length (stage 5
+// through its mid-boss gate at record 79, the mid-boss passed over).
 // With HALVORINTH_STAGE_PICTURES naming a folder, the picture of each stage in mid-timeline
 // is written there as stageN.ppm.
 #include <algorithm>
@@ -68,14 +68,16 @@ class StageTimelinesTest : public StageFixture, public ::testing::WithParamInter
     ASSERT_EQ(StagePhase, kPhaseTimeline);
     ASSERT_GT(TemplateUsedCount, 0);
   }
-  // The boss warning; stage 5, whose fights come later, stays in its timeline after the end.
-  static bool TimelineOver(int stage) {
-    if (stage != 5) return StagePhase != kPhaseTimeline;
-    return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
-  }
+  // The boss warning (stage 5's comes after its mid-boss and the rest of the timeline).
+  static bool TimelineOver(int /*stage*/) { return StagePhase == kPhaseWarning; }
   static void Shelter() {
     RunState.hitDetection = 0;
     PlayerState.invincible = 1000;
+    PassMidBoss();
+  }
+  // Stage 5's mid-boss is not what these runs are about: its bar is emptied as it comes.
+  static void PassMidBoss() {
+    if (StagePhase == kPhaseMidBoss) BossGauge.hp = 0;
   }
   static int LiveEnemies(bool onField = false) {
     int n = 0;
@@ -119,15 +121,14 @@ TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength
       WritePicture(plan.stage);
     }
   }
-  std::printf("stage %d: %d timeline records, %d frames (%.1f s) to the %s, at most %d enemies\n",
-              plan.stage, TemplateUsedCount, frames, frames / 60.0,
-              plan.stage == 5 ? "end of the timeline" : "boss warning", maxLive);
+  std::printf(
+      "stage %d: %d timeline records, %d frames (%.1f s) to the boss warning, at most %d "
+      "enemies\n",
+      plan.stage, TemplateUsedCount, frames, frames / 60.0, maxLive);
   if (plan.stage == 5) {
     EXPECT_TRUE(gateOpen) << "the field clears with record 79 next";
-    EXPECT_EQ(StagePhase, kPhaseTimeline);
-  } else {
-    EXPECT_EQ(StagePhase, kPhaseWarning);
   }
+  EXPECT_EQ(StagePhase, kPhaseWarning);
   EXPECT_EQ(TimelineIndex, TemplateUsedCount);
   EXPECT_LE(frames, limit);
   EXPECT_GE(frames, limit * 3 / 4) << "the waves last about as long as planned";
@@ -148,6 +149,7 @@ TEST_P(StageTimelinesTest, AWeavingBotDestroysAtLeastHalfOfTheTimelinesEnemies) 
   int frames = 0;
   for (; !TimelineOver(plan.stage) && frames < limit + 600; ++frames) {
     RunState.hitDetection = 0;
+    PassMidBoss();
     if (frames % 600 == 0) HoldKey('Z', 600);
     if (frames % 40 == 0) HoldKey((frames / 40) % 2 ? VK_LEFT : VK_RIGHT, 40);
     RunFrame();
