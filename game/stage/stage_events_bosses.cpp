@@ -224,6 +224,7 @@ void RunBossRows(int stage, EventVariant variant) {
     case 2: RunStage2(variant); return;
     case 3: RunStage3(variant); return;
     case 4: RunStage4(variant); return;
+    case 6: RunStage6Rows(variant); return;
     default: return;
   }
 }

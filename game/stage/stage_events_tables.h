@@ -5,6 +5,8 @@
 
 // The rows of stages 1-4 for `stage`; any other stage has none here.
 void RunBossRows(int stage, EventVariant variant);
+// The rows of stage 6: its three fights and the choice of ending.
+void RunStage6Rows(EventVariant variant);
 
 // Shared by the stage rows: the tests and hand-overs around the conversations of a fight.
 bool WarningEnded();

@@ -1,5 +1,7 @@
 #include "game/harness/engine_objects.h"
 
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/graphics/font.h"
@@ -61,4 +63,49 @@ void ReleaseWithDevice() {
   VornSurface::Finalize();
   VornTexture::Finalize();
   ForgetEngineObjects();
+}
+
+namespace {
+
+template <typename Picture>
+bool SamePixels(Picture* a, Picture* b) {
+  if (!a || !b || a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight() ||
+      a->GetFormat() != b->GetFormat())
+    return false;
+  void* pa = nullptr;
+  void* pb = nullptr;
+  int32_t pitchA = 0, pitchB = 0;
+  if (!a->Lock(&pa, &pitchA)) return false;
+  if (!b->Lock(&pb, &pitchB)) {
+    a->Unlock();
+    return false;
+  }
+  bool same = pitchA == pitchB;
+  for (int32_t y = 0; same && y < a->GetHeight(); ++y)
+    same =
+        std::memcmp(static_cast<const uint8_t*>(pa) + y * pitchA,
+                    static_cast<const uint8_t*>(pb) + y * pitchB, static_cast<size_t>(pitchA)) == 0;
+  a->Unlock();
+  b->Unlock();
+  return same;
+}
+
+template <typename Picture>
+bool SameAsLoaded(Picture* picture, Picture* reference) {
+  const bool same = picture && SamePixels(picture, reference);
+  if (reference) reference->Release();
+  return same;
+}
+
+}  // namespace
+
+bool SamePicture(VornTexture* a, VornTexture* b) { return SamePixels(a, b); }
+bool SamePicture(VornSurface* a, VornSurface* b) { return SamePixels(a, b); }
+
+bool SamePicture(VornTexture* picture, const char* archive, const char* entry) {
+  return SameAsLoaded(picture, CreateTexture(archive, entry, 1, nullptr));
+}
+
+bool SamePicture(VornSurface* picture, const char* archive, const char* entry) {
+  return SameAsLoaded(picture, CreateSurface(archive, entry, 1, nullptr));
 }

@@ -10,3 +10,14 @@ void ForgetEngineObjects();
 // Releases every font, surface and texture still alive, in the order of the engine's end (fonts
 // first: they draw into surfaces and textures), then forgets them.
 void ReleaseWithDevice();
+
+class VornSurface;
+class VornTexture;
+
+// Whether two pictures hold the same pixels (same size, format and rows).
+bool SamePicture(VornTexture* a, VornTexture* b);
+bool SamePicture(VornSurface* a, VornSurface* b);
+// Whether `picture` holds the pixels of entry `entry` of `archive`, loaded the way the game
+// loads it (alpha format for textures, kind 1 for surfaces).
+bool SamePicture(VornTexture* picture, const char* archive, const char* entry);
+bool SamePicture(VornSurface* picture, const char* archive, const char* entry);

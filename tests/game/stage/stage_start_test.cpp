@@ -10,6 +10,7 @@
 #include "game/core/replay.h"
 #include "game/core/run_state.h"
 #include "game/data/enemy_template.h"
+#include "game/harness/engine_objects.h"
 #include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/stage_finish.h"
@@ -22,27 +23,6 @@
 namespace {
 
 using StageStartTest = StageFixture;
-
-// Whether two pictures hold the same pixels.
-bool SamePicture(VornSurface* a, VornSurface* b) {
-  if (!a || !b || a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
-  void* pa = nullptr;
-  void* pb = nullptr;
-  int32_t pitchA = 0, pitchB = 0;
-  if (!a->Lock(&pa, &pitchA)) return false;
-  if (!b->Lock(&pb, &pitchB)) {
-    a->Unlock();
-    return false;
-  }
-  bool same = pitchA == pitchB;
-  for (int y = 0; same && y < a->GetHeight(); ++y)
-    same =
-        std::memcmp(static_cast<uint8_t*>(pa) + y * pitchA, static_cast<uint8_t*>(pb) + y * pitchB,
-                    static_cast<size_t>(a->GetWidth()) * 4) == 0;
-  a->Unlock();
-  b->Unlock();
-  return same;
-}
 
 TEST_F(StageStartTest, EachStageSetsItsPicturesMusicScrollAndStreaks) {
   struct Row {
