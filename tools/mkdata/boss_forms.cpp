@@ -4,6 +4,8 @@
 // sets out for its place.
 #include "tools/mkdata/boss_forms.h"
 
+#include "tools/mkdata/boss_form_spec.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -21,32 +23,6 @@ constexpr int16_t kSwayFrames = 60;
 constexpr float kSwaySpeed = 0.8f;
 // A reshape's entry step must end before the old motion has carried the form far.
 constexpr int16_t kLongestEntry = 10;
-
-// How a form comes into the fight.
-enum class Route {
-  kSpawned,     // spawned or reshaped where it stands: entry step, then to its place
-  kFromAbove,   // flies straight down from (320, -100) to (320, 100)
-  kFromRight,   // flies in from (560, 300) to (320, 120)
-  kTwoPlaces,   // as kSpawned, with a second entry at step 6 to a second place
-  kLongRounds,  // as kSpawned, each round ending with a pause over steps 10-12
-};
-
-struct FormSpec {
-  int16_t kind;
-  int16_t sprite;  // row of the enemy kind table (explosion codes of 300 and above)
-  int16_t script;
-  Route route;
-  float x, y;    // its place
-  float x2, y2;  // the second place (kTwoPlaces)
-};
-
-// A step the fight waits for, or a step the fight reshapes a form into.
-struct FormNeed {
-  int16_t kind;
-  int8_t entry;   // the step it is spawned or reshaped into
-  bool reshaped;  // entered by a reshape: the entry step must be short
-  int8_t waited;  // a step the fight waits for, or -1
-};
 
 // clang-format off
 const std::vector<FormSpec> kForms[kStageCount] = {
@@ -80,7 +56,7 @@ const std::vector<FormSpec> kForms[kStageCount] = {
         {118, 36, 4, Route::kSpawned, 440, 130, 0, 0},
     },
     {},
-    {},
+    Stage6Forms(),
 };
 
 const std::vector<FormNeed> kNeeds[kStageCount] = {
@@ -93,7 +69,7 @@ const std::vector<FormNeed> kNeeds[kStageCount] = {
     {{177, 0, false, 2}, {42, 0, false, -1}, {46, 0, true, -1}, {113, 0, true, -1},
      {118, 0, false, -1}},
     {},
-    {},
+    Stage6Needs(),
 };
 // clang-format on
 
@@ -157,6 +133,10 @@ EnemyTemplate Form(const FormSpec& f) {
   switch (f.route) {
     case Route::kFromAbove:
       s.Straight(100, 2.0f, kDown);  // (320, -100) to (320, 100)
+      SwayLoop(s);
+      break;
+    case Route::kFromHigh:
+      s.Straight(150, 2.0f, kDown);  // (320, -200) to (320, 100)
       SwayLoop(s);
       break;
     case Route::kFromRight:

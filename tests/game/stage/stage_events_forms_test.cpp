@@ -1,4 +1,4 @@
-// The boss forms of the demo "stg.dat" as the fights of stages 1-4 use them: each, alone in
+// The boss forms of the demo "stg.dat" as the stages' fights use them: each, alone in
 // slot 0, keeps going for 3,000 frames from the step it is spawned or reshaped into, and
 // reaches the step its fight waits for.
 #include <gtest/gtest.h>
@@ -32,6 +32,9 @@ constexpr FormUse kUses[] = {
     {3, 335, 0, 320, 110, 12},
     {4, 477, 0, 560, 300, 2},  {4, 342, 0, 320, 100, -1}, {4, 346, 0, 320, 110, -1},
     {4, 413, 0, 320, 100, -1}, {4, 418, 0, 320, 120, -1},
+    {6, 450, 0, 620, 300, -1}, {6, 451, 0, 20, 300, -1},   {6, 456, 0, 320, 100, -1},
+    {6, 426, 0, 320, -200, 1}, {6, 479, 0, 320, 100, -1},  {6, 471, 0, 320, 110, -1},
+    {6, 350, 0, 320, 100, -1}, {6, 463, 0, 320, 100, -1},  {6, 460, 0, 320, 100, -1},
 };
 // clang-format on
 
