@@ -14,13 +14,12 @@
 #include "game/core/replay.h"
 #include "game/core/run_state.h"
 #include "game/core/screen_driver.h"
-#include "game/harness/boss_bot.h"
-#include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/dialogue.h"
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_state.h"
 #include "game/stage/state_hash.h"
+#include "boss_run_fixture.h"
 #include "stage_events_probe.h"
 
 namespace {
@@ -33,19 +32,8 @@ struct StageRun {
   int frames = 0;
 };
 
-class BossBotTest : public StageFixture {
+class BossBotTest : public BossRunFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    platform::testing::RecordDraws(false);
-    platform::testing::SkipRasterizing(true);
-    ASSERT_TRUE(probe_.ReadConversations());
-  }
-  void TearDown() override {
-    platform::testing::SkipRasterizing(false);
-    StageFixture::TearDown();
-  }
-
   // One frame of the main loop; a stage that has just been loaded has its timeline passed over.
   void Frame() {
     const bool loading = ScreenInitPending != 0;
@@ -91,8 +79,6 @@ class BossBotTest : public StageFixture {
   }
 
   static constexpr int kFrameLimit = 12000;
-  StageEventsProbe probe_;
-  BossBot bot_{[this](int vk, unsigned frames) { HoldKey(vk, frames); }};
 };
 
 TEST_F(BossBotTest, StagesOneToFourFightTheirBossesAndChainOnAndStageOnePlaysBack) {

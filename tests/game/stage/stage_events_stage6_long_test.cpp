@@ -16,13 +16,12 @@
 #include "engine/graphics/texture.h"
 #include "game/core/run_state.h"
 #include "game/core/screen_driver.h"
-#include "game/harness/boss_bot.h"
 #include "game/harness/engine_objects.h"
-#include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/dialogue.h"
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_state.h"
+#include "boss_run_fixture.h"
 #include "stage_events_probe.h"
 
 namespace {
@@ -44,19 +43,8 @@ uint32_t LiveObjects() {
          VornFont::List().GetCount();
 }
 
-class Stage6BotTest : public StageFixture {
+class Stage6BotTest : public BossRunFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    platform::testing::RecordDraws(false);
-    platform::testing::SkipRasterizing(true);
-    ASSERT_TRUE(probe_.ReadConversations());
-  }
-  void TearDown() override {
-    platform::testing::SkipRasterizing(false);
-    StageFixture::TearDown();
-  }
-
   // The gauge at most this far above the threshold the fight waits for next.
   static void ShortenFight() {
     constexpr int32_t kMargin = 400;
@@ -125,8 +113,6 @@ class Stage6BotTest : public StageFixture {
   }
 
   static constexpr int kFrameLimit = 9000;
-  StageEventsProbe probe_;
-  BossBot bot_{[this](int vk, unsigned frames) { HoldKey(vk, frames); }};
 };
 
 TEST_F(Stage6BotTest, EachWayThroughTheMainBossReachesItsEnding) {
