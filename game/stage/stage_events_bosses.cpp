@@ -225,6 +225,7 @@ void RunBossRows(int stage, EventVariant variant) {
     case 3: RunStage3(variant); return;
     case 4: RunStage4(variant); return;
     case 5: RunStage5Rows(variant); return;
+    case 6: RunStage6Rows(variant); return;
     default: return;
   }
 }

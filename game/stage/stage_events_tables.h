@@ -8,6 +8,8 @@ void RunBossRows(int stage, EventVariant variant);
 void RunStage5Rows(EventVariant variant);
 // Stage 5's phase-5 step, which waits for record 79 in place of the end of the timeline.
 void RunStage5TimelineWait();
+// The rows of stage 6: its three fights and the choice of ending.
+void RunStage6Rows(EventVariant variant);
 
 // Shared by the stage rows: the tests and hand-overs around the conversations of a fight.
 bool WarningEnded();

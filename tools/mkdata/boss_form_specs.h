@@ -17,6 +17,7 @@ enum class Route {
   kFromAboveReentered,  // as kFromAbove, with a second entry at step 4 to a second place
   kPassedThrough,       // as kSpawned, then on through a second entry at step 2 to a second place
   kFallingIn,           // falls straight down into the field, then to its place
+  kFromHigh,            // flies straight down from (320, -200) to (320, 100)
 };
 
 struct FormSpec {
@@ -39,5 +40,8 @@ struct FormNeed {
 
 const std::vector<FormSpec>& Stage5Forms();
 const std::vector<FormNeed>& Stage5Needs();
+// Stage 6: the pair, the second boss, the main boss's forms and the last fight's.
+const std::vector<FormSpec>& Stage6Forms();
+const std::vector<FormNeed>& Stage6Needs();
 
 }  // namespace mkdata

@@ -138,6 +138,10 @@ EnemyTemplate Form(const FormSpec& f) {
       s.Straight(100, 2.0f, kDown);  // (320, -100) to (320, 100)
       SwayLoop(s);
       break;
+    case Route::kFromHigh:
+      s.Straight(150, 2.0f, kDown);  // (320, -200) to (320, 100)
+      SwayLoop(s);
+      break;
     case Route::kFromRight:
       s.Straight(100, 3.0f, std::atan2(-180.0f, -240.0f) + 2.0f * 3.1415927f);
       s.Rest(20);
@@ -207,11 +211,13 @@ std::vector<int> Visited(const EnemyTemplate& t, int entry) {
 }
 
 const std::vector<FormSpec>& FormsOf(int stage) {
-  return stage == 4 ? Stage5Forms() : kForms[stage];
+  if (stage == 4) return Stage5Forms();
+  return stage == 5 ? Stage6Forms() : kForms[stage];
 }
 
 const std::vector<FormNeed>& NeedsOf(int stage) {
-  return stage == 4 ? Stage5Needs() : kNeeds[stage];
+  if (stage == 4) return Stage5Needs();
+  return stage == 5 ? Stage6Needs() : kNeeds[stage];
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ TEST_F(FormSelectTest, PartPictureReloadsOnlyForAnotherPart) {
   Frames(30);
   EXPECT_EQ(pictureAlpha(), 200);
   EXPECT_EQ(FormSelectShownPart, 0);
-  EXPECT_TRUE(SamePicture(FormSelectPartPicture, "stg6.dat", "fm_front"));
+  EXPECT_TRUE(ShowsEntry(FormSelectPartPicture, "stg6.dat", "fm_front"));
 
   // Held references keep the old objects alive, so a reload shows as a new object.
   VornTexture* picture = FormSelectPartPicture;
@@ -368,9 +368,9 @@ TEST_F(FormSelectTest, PartPictureReloadsOnlyForAnotherPart) {
   EXPECT_NE(FormSelectPartPicture, picture);
   EXPECT_NE(FormSelectPartWindow, window);
   EXPECT_EQ(FormSelectShownPart, 3);
-  EXPECT_TRUE(SamePicture(FormSelectPartPicture, "stg6.dat", "fm_pin"));
-  EXPECT_TRUE(SamePicture(FormSelectPartWindow, "stg6.dat", "win_pin"));
-  EXPECT_FALSE(SamePicture(picture, "stg6.dat", "fm_pin"));
+  EXPECT_TRUE(ShowsEntry(FormSelectPartPicture, "stg6.dat", "fm_pin"));
+  EXPECT_TRUE(ShowsEntry(FormSelectPartWindow, "stg6.dat", "win_pin"));
+  EXPECT_FALSE(ShowsEntry(picture, "stg6.dat", "fm_pin"));
   picture->Release();
   window->Release();
 

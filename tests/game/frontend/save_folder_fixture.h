@@ -15,6 +15,7 @@
 #include "engine/graphics/texture.h"
 #include "game/data/scrambled_file.h"
 #include "game/data/system_data.h"
+#include "game/harness/picture_pixels.h"
 #include "game/harness/screen_fixture.h"
 #include "platform/testing.h"
 
@@ -55,29 +56,4 @@ class SaveFolderFixture : public ScreenFixture {
 inline void ResetProgress() {
   SystemData = ProgressRecord{};
   SetDefaultSystemData();
-}
-
-// Whether `picture` holds the pixels of entry `entry` of `archive` (loaded the same way).
-inline bool SamePicture(VornTexture* picture, const char* archive, const char* entry) {
-  if (!picture) return false;
-  VornTexture* reference = CreateTexture(archive, entry, 1, nullptr);
-  if (!reference) return false;
-  bool same = false;
-  void* a = nullptr;
-  void* b = nullptr;
-  int32_t pa = 0, pb = 0;
-  const int32_t height = picture->GetHeight();
-  if (picture->GetWidth() == reference->GetWidth() && height == reference->GetHeight() &&
-      picture->GetFormat() == reference->GetFormat() && picture->Lock(&a, &pa)) {
-    if (reference->Lock(&b, &pb)) {
-      same = pa == pb;
-      for (int32_t y = 0; y < height && same; ++y)
-        same = std::memcmp(static_cast<const char*>(a) + y * pa,
-                           static_cast<const char*>(b) + y * pb, static_cast<size_t>(pa)) == 0;
-      reference->Unlock();
-    }
-    picture->Unlock();
-  }
-  reference->Release();
-  return same;
 }

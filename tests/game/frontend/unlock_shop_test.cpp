@@ -355,11 +355,11 @@ TEST_F(UnlockShopTest, PartPanelByState) {
     return quads;
   };
   MoveTo(9);
-  EXPECT_TRUE(SamePicture(UnlockShopPartPicture, "stg6.dat", "fm_unknown"));
+  EXPECT_TRUE(ShowsEntry(UnlockShopPartPicture, "stg6.dat", "fm_unknown"));
   EXPECT_EQ(panel(),
             (std::vector<Quad>{{{300, 190, 440, 240}, {250, 295, 390, 345}, 0xFFFFFFFF, 1}}));
   MoveTo(13);
-  EXPECT_TRUE(SamePicture(UnlockShopPartPicture, "stg6.dat", "fm_hukuro"));
+  EXPECT_TRUE(ShowsEntry(UnlockShopPartPicture, "stg6.dat", "fm_hukuro"));
   EXPECT_EQ(panel(), (std::vector<Quad>{{{0, 100, 256, 150}, {192, 295, 448, 345}, 0xFFFFFFFF, 1},
                                         {DigitCellOf(1), {285, 330, 300, 355}, 0xFFFFFFFF, 1},
                                         {DigitCellOf(0), {300, 330, 315, 355}, 0xFFFFFFFF, 1},
@@ -368,7 +368,7 @@ TEST_F(UnlockShopTest, PartPanelByState) {
                                         {NameCell(13), {220, 100, 420, 140}, 0xFFFFFFFF, 1}}));
   MoveTo(23);
   MoveTo(0);
-  EXPECT_TRUE(SamePicture(UnlockShopPartPicture, "stg6.dat", "fm_front"));
+  EXPECT_TRUE(ShowsEntry(UnlockShopPartPicture, "stg6.dat", "fm_front"));
   EXPECT_EQ(panel(), (std::vector<Quad>{{{300, 140, 440, 190}, {250, 295, 390, 345}, 0xFFFFFFFF, 1},
                                         {NameCell(0), {220, 100, 420, 140}, 0xFFFFFFFF, 1}}));
   EXPECT_EQ(Digits(45),

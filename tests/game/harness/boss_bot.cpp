@@ -8,7 +8,8 @@
 
 void BossBot::Drive(int f) {
   const bool tapping = StagePhase == kPhaseDialogueBefore || StagePhase == kPhaseDialogueAfter ||
-                       StagePhase == kPhaseDialogueBetween || StageResultPanel.shown;
+                       StagePhase == kPhaseDialogueBetween || StagePhase == kPhaseDialogueFinal ||
+                       StageResultPanel.shown;
   if (tapping) {
     if (f % 6 == 0) hold_('Z', 2);
     shotUntil_ = f + 4;  // a fresh hold once the taps are over

@@ -10,7 +10,9 @@ namespace {
 
 template <typename Picture>
 bool SamePixels(Picture* a, Picture* b) {
-  if (!a || !b || a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
+  if (!a || !b || a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight() ||
+      a->GetFormat() != b->GetFormat())
+    return false;
   void* pa = nullptr;
   void* pb = nullptr;
   int32_t pitchA = 0, pitchB = 0;
@@ -21,9 +23,8 @@ bool SamePixels(Picture* a, Picture* b) {
   }
   bool same = pitchA == pitchB;
   for (int y = 0; same && y < a->GetHeight(); ++y)
-    same =
-        std::memcmp(static_cast<uint8_t*>(pa) + y * pitchA, static_cast<uint8_t*>(pb) + y * pitchB,
-                    static_cast<size_t>(a->GetWidth()) * 4) == 0;
+    same = std::memcmp(static_cast<uint8_t*>(pa) + y * pitchA,
+                       static_cast<uint8_t*>(pb) + y * pitchB, static_cast<size_t>(pitchA)) == 0;
   a->Unlock();
   b->Unlock();
   return same;

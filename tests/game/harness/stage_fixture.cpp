@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
@@ -140,6 +141,23 @@ void StageFixture::HoldKey(int vk, unsigned frames) {
 
 platform::testing::PresentedFrame StageFixture::Presented() const {
   return platform::testing::LastPresentedFrame();
+}
+
+void StageFixture::WritePresented(const std::string& name) const {
+  const char* folder = std::getenv("HALVORINTH_STAGE_PICTURES");
+  if (!folder) return;
+  const platform::testing::PresentedFrame f = Presented();
+  const std::string path = std::string(folder) + "/" + name + ".ppm";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return;
+  std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
+  for (uint32_t p : f.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                  static_cast<unsigned char>(p >> 8),
+                                  static_cast<unsigned char>(p)};
+    std::fwrite(rgb, 1, 3, out);
+  }
+  std::fclose(out);
 }
 
 std::vector<RecordedQuad> StageFixture::Quads() const {

@@ -37,6 +37,8 @@ class StageFixture : public ::testing::Test {
 
   // The picture the last Present showed.
   platform::testing::PresentedFrame Presented() const;
+  // Writes it as "<name>.ppm" into the folder that HALVORINTH_STAGE_PICTURES names, if any.
+  void WritePresented(const std::string& name) const;
 
   // The draws since recording was (re)started, decoded; pictures of the stage are named.
   std::vector<RecordedQuad> Quads() const;

@@ -14,8 +14,6 @@
 #include "game/core/replay.h"
 #include "game/core/run_state.h"
 #include "game/core/screen_driver.h"
-#include "game/harness/boss_bot.h"
-#include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/dialogue.h"
 #include "game/stage/stage_pictures.h"

@@ -1,4 +1,4 @@
-// The boss forms of the demo "stg.dat" as the fights of stages 1-5 use them: each, alone in
+// The boss forms of the demo "stg.dat" as the stages' fights use them: each, alone in
 // slot 0, keeps going for 3,000 frames from the step it is spawned or reshaped into, and
 // reaches the step its fight waits for.
 #include <gtest/gtest.h>
@@ -37,6 +37,9 @@ constexpr FormUse kUses[] = {
     {5, 397, 2, 400, 130, -1}, {5, 398, 0, 70, 200, -1},  {5, 401, 0, 400, -50, -1},
     {5, 405, 0, 240, -50, -1}, {5, 419, 0, 330, -250, -1}, {5, 420, 0, 320, -350, -1},
     {5, 430, 0, 0, 150, -1},   {5, 431, 0, 640, 150, -1},
+    {6, 450, 0, 620, 300, -1}, {6, 451, 0, 20, 300, -1},   {6, 456, 0, 320, 100, -1},
+    {6, 426, 0, 320, -200, 1}, {6, 479, 0, 320, 100, -1},  {6, 471, 0, 320, 110, -1},
+    {6, 350, 0, 320, 100, -1}, {6, 463, 0, 320, 100, -1},  {6, 460, 0, 320, 100, -1},
 };
 // clang-format on
 

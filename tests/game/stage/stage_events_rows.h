@@ -136,6 +136,11 @@ class BossRowsTest : public StageFixture {
     SCOPED_TRACE(r.what);
     Prepare(r);
     practice ? RunStageEventsB() : RunStageEventsA();
+    Verify(r);
+  }
+
+  // What one frame of the sequencer left, against the row.
+  void Verify(const Row& r) {
     EXPECT_EQ(StagePhase, r.phaseAfter);
     for (const Want& w : r.want) {
       const Enemy& e = Enemies[w.slot];

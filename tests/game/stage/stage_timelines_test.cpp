@@ -85,22 +85,6 @@ class StageTimelinesTest : public StageFixture, public ::testing::WithParamInter
       n += e.active && (!onField || (e.x > 140.0f && e.x < 500.0f && e.y > 20.0f && e.y < 460.0f));
     return n;
   }
-  void WritePicture(int stage) const {
-    const char* folder = std::getenv("HALVORINTH_STAGE_PICTURES");
-    if (!folder) return;
-    const platform::testing::PresentedFrame f = Presented();
-    const std::string path = std::string(folder) + "/stage" + std::to_string(stage) + ".ppm";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return;
-    std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
-    for (uint32_t p : f.pixels) {
-      const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                    static_cast<unsigned char>(p >> 8),
-                                    static_cast<unsigned char>(p)};
-      std::fwrite(rgb, 1, 3, out);
-    }
-    std::fclose(out);
-  }
 };
 
 TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength) {
@@ -118,7 +102,7 @@ TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength
     gateOpen |= TimelineIndex == 79 && TimelineLiveCount == 0;
     if (midLive == 0 && frames >= limit / 3 && LiveEnemies(true) >= 8) {
       midLive = LiveEnemies(true);
-      WritePicture(plan.stage);
+      WritePresented("stage" + std::to_string(plan.stage));
     }
   }
   std::printf(
