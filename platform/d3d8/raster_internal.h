@@ -242,6 +242,12 @@ struct SnappedTriangle {
 };
 constexpr int kSubBits = 8;
 constexpr int64_t kSub = int64_t{1} << kSubBits;
+// std::llround (halves away from zero) of a value within the guard band, without the call.
+inline int64_t RoundHalfAway(double v) {
+  const int64_t whole = static_cast<int64_t>(v);       // towards zero
+  const double rest = v - static_cast<double>(whole);  // exact
+  return whole + (rest >= 0.5 ? 1 : (rest <= -0.5 ? -1 : 0));
+}
 bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTriangle* out);
 // The interpolants RasterTriangle uses for a snapped triangle.
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
