@@ -17,11 +17,8 @@ struct Fetcher {
   }
 };
 
-// Clockwise on screen (y down) is the front face; D3DCULL_CCW, the default, drops the others.
 bool Culled(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c) {
-  if (p.cullMode != D3DCULL_CW && p.cullMode != D3DCULL_CCW) return false;
-  const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-  return p.cullMode == D3DCULL_CCW ? area < 0.0 : area > 0.0;
+  return CulledAt(p.cullMode, a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
 }  // namespace

@@ -225,6 +225,14 @@ inline Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
   const double d1 = f1 - f0, d2 = f2 - f0;
   return Plane{f0, b.ax[0] * d1 + b.ax[1] * d2, b.by[0] * d1 + b.by[1] * d2};
 }
+// Whether a cull mode drops the triangle (a, b, c): clockwise on screen (y down) is the front
+// face; D3DCULL_CCW, the default, drops the others.
+inline bool CulledAt(DWORD cullMode, double ax, double ay, double bx, double by, double cx,
+                     double cy) {
+  if (cullMode != D3DCULL_CW && cullMode != D3DCULL_CCW) return false;
+  const double area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  return cullMode == D3DCULL_CCW ? area < 0.0 : area > 0.0;
+}
 // 1/w of a vertex as the pipeline uses it: unusable values count as 1.
 inline double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
 

@@ -53,10 +53,7 @@ constexpr int kList[2][3] = {{0, 1, 2}, {3, 4, 5}};
 
 // Culling as primitive assembly decides it, from the same positions.
 bool Culled(DWORD cullMode, const double* x, const double* y, const int* t) {
-  if (cullMode != D3DCULL_CW && cullMode != D3DCULL_CCW) return false;
-  const double area =
-      (x[t[1]] - x[t[0]]) * (y[t[2]] - y[t[0]]) - (y[t[1]] - y[t[0]]) * (x[t[2]] - x[t[0]]);
-  return cullMode == D3DCULL_CCW ? area < 0.0 : area > 0.0;
+  return CulledAt(cullMode, x[t[0]], y[t[0]], x[t[1]], y[t[1]], x[t[2]], y[t[2]]);
 }
 
 template <typename T>
