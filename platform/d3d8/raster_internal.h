@@ -1,11 +1,12 @@
 // Internals of the rasterizer, shared by its files: the decoded vertex, the per-draw pipeline
 // compiled from the state snapshot, the per-primitive interpolants, and the span routine type.
 //
-// Flow of a draw: DecodeVertices -> CachedPipeline (compiled again only after a selecting state
-// changed; picks the span routine) ->
-// primitive assembly -> per-primitive setup (culling, guard-band clipping, fixed-point edges,
-// attribute planes) -> for each covered row, the span routine over [x0, x1).
-// A specialised span routine only has to honour the same Pipeline and Interp contracts.
+// Flow of a draw: CachedPipeline (compiled again only after a selecting state changed; picks
+// the span routine) -> a two-triangle quad that copies one drawn whole before goes to that one's
+// kept rectangle setup (span_quad.cpp); other draws go on -> DecodeVertex -> primitive assembly
+// -> per-primitive setup (culling, guard-band clipping, fixed-point edges, attribute planes) -> for
+// each covered row, the span routine over [x0, x1). A specialised span routine only has to honour
+// the same Pipeline and Interp contracts.
 #pragma once
 
 #include <cmath>
