@@ -56,6 +56,17 @@ bool Culled(DWORD cullMode, const double* x, const double* y, const int* t) {
   return CulledAt(cullMode, x[t[0]], y[t[0]], x[t[1]], y[t[1]], x[t[2]], y[t[2]]);
 }
 
+// Whether n positions take at most two values.
+bool OnTwoLines(const int32_t* at, int n) {
+  int32_t other = at[0];
+  for (int i = 1; i < n; ++i) {
+    if (at[i] == at[0]) continue;
+    if (other != at[0] && at[i] != other) return false;
+    other = at[i];
+  }
+  return true;
+}
+
 template <typename T>
 BYTE* Put(BYTE* at, T value) {
   std::memcpy(at, &value, sizeof value);
@@ -139,6 +150,8 @@ bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRI
     sx[i] = _mm_cvtsi128_si32(whole);
     sy[i] = _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
   }
+  // Corners on no axis-aligned rectangle (a turned sprite) are for primitive assembly.
+  if (!OnTwoLines(sx, count) || !OnTwoLines(sy, count)) return false;
   // A culled half leaves the quad to primitive assembly.
   if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
 
