@@ -17,11 +17,8 @@ struct Fetcher {
   }
 };
 
-// Clockwise on screen (y down) is the front face; D3DCULL_CCW, the default, drops the others.
 bool Culled(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c) {
-  if (p.cullMode != D3DCULL_CW && p.cullMode != D3DCULL_CCW) return false;
-  const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-  return p.cullMode == D3DCULL_CCW ? area < 0.0 : area > 0.0;
+  return CulledAt(p.cullMode, a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
 }  // namespace
@@ -47,6 +44,10 @@ void DrawAssembledTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, 
 
 namespace {
 
+bool SolidRects(const Pipeline& p) {
+  return p.fast.enabled && p.fillMode != D3DFILL_POINT && p.fillMode != D3DFILL_WIREFRAME;
+}
+
 void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
               const Vertex& flat) {
   DrawAssembledTriangle(p, a, b, c, flat);
@@ -55,11 +56,10 @@ void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex&
 // Two solid triangles that may form an axis-aligned rectangle: the rectangle routine draws them
 // when it can, with the same pixels as the triangles would give.
 bool RectPair(const Pipeline& p, const Vertex* const t1[3], const Vertex& flat1,
-              const Vertex* const t2[3], const Vertex& flat2) {
-  if (!p.fast.enabled || p.fillMode == D3DFILL_POINT || p.fillMode == D3DFILL_WIREFRAME)
-    return false;
+              const Vertex* const t2[3], const Vertex& flat2, RectKeep* kept) {
+  if (!SolidRects(p)) return false;
   if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
-  return DrawFastRect(p, t1, flat1, t2, flat2);
+  return DrawFastRect(p, t1, flat1, t2, flat2, kept);
 }
 
 }  // namespace
@@ -85,6 +85,11 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
                       stride);
     return;
   }
+  // A sprite like one drawn before skips its setup.
+  RectKeep* kept = nullptr;
+  if (primitiveCount == 2 && SolidRects(p) &&
+      DrawQuadAgain(p, layout, fvf, type, static_cast<const BYTE*>(vertices), stride, &kept))
+    return;
   const Fetcher f{static_cast<const BYTE*>(vertices), stride, layout};
   const uint64_t n = primitiveCount;
   switch (type) {
@@ -114,7 +119,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
           const Vertex d = f.Get(3 * i + 3), e = f.Get(3 * i + 4), g = f.Get(3 * i + 5);
           const Vertex* t1[3] = {&a, &b, &c};
           const Vertex* t2[3] = {&d, &e, &g};
-          if (RectPair(p, t1, a, t2, d)) {
+          if (RectPair(p, t1, a, t2, d, kept)) {
             ++i;
             continue;
           }
@@ -130,7 +135,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
         const Vertex a = f.Get(0), b = f.Get(1), c = f.Get(2), d = f.Get(3);
         const Vertex* t1[3] = {&a, &b, &c};
         const Vertex* t2[3] = {&c, &b, &d};
-        if (RectPair(p, t1, a, t2, b)) break;
+        if (RectPair(p, t1, a, t2, b, kept)) break;
       }
       for (uint64_t i = 0; i < n; ++i) {
         const Vertex a = f.Get(i), b = f.Get(i + 1), c = f.Get(i + 2);
@@ -147,7 +152,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
         const Vertex b = f.Get(1), c = f.Get(2), d = f.Get(3);
         const Vertex* t1[3] = {&b, &c, &centre};
         const Vertex* t2[3] = {&c, &d, &centre};
-        if (RectPair(p, t1, b, t2, c)) break;
+        if (RectPair(p, t1, b, t2, c, kept)) break;
       }
       for (uint64_t i = 0; i < n; ++i) {
         const Vertex b = f.Get(i + 1), c = f.Get(i + 2);
@@ -157,6 +162,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
     }
     default: break;
   }
+  if (kept != nullptr) KeepQuad();
 }
 
 }  // namespace d3d8raster

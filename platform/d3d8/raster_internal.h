@@ -1,11 +1,12 @@
 // Internals of the rasterizer, shared by its files: the decoded vertex, the per-draw pipeline
 // compiled from the state snapshot, the per-primitive interpolants, and the span routine type.
 //
-// Flow of a draw: DecodeVertices -> CachedPipeline (compiled again only after a selecting state
-// changed; picks the span routine) ->
-// primitive assembly -> per-primitive setup (culling, guard-band clipping, fixed-point edges,
-// attribute planes) -> for each covered row, the span routine over [x0, x1).
-// A specialised span routine only has to honour the same Pipeline and Interp contracts.
+// Flow of a draw: CachedPipeline (compiled again only after a selecting state changed; picks
+// the span routine) -> a two-triangle quad that copies one drawn whole before goes to that one's
+// kept rectangle setup (span_quad.cpp); other draws go on -> DecodeVertex -> primitive assembly
+// -> per-primitive setup (culling, guard-band clipping, fixed-point edges, attribute planes) -> for
+// each covered row, the span routine over [x0, x1). A specialised span routine only has to honour
+// the same Pipeline and Interp contracts.
 #pragma once
 
 #include <cmath>
@@ -225,6 +226,14 @@ inline Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
   const double d1 = f1 - f0, d2 = f2 - f0;
   return Plane{f0, b.ax[0] * d1 + b.ax[1] * d2, b.by[0] * d1 + b.by[1] * d2};
 }
+// Whether a cull mode drops the triangle (a, b, c): clockwise on screen (y down) is the front
+// face; D3DCULL_CCW, the default, drops the others.
+inline bool CulledAt(DWORD cullMode, double ax, double ay, double bx, double by, double cx,
+                     double cy) {
+  if (cullMode != D3DCULL_CW && cullMode != D3DCULL_CCW) return false;
+  const double area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  return cullMode == D3DCULL_CCW ? area < 0.0 : area > 0.0;
+}
 // 1/w of a vertex as the pipeline uses it: unusable values count as 1.
 inline double Rhw(const Vertex& v) { return (std::isfinite(v.rhw) && v.rhw > 0.0) ? v.rhw : 1.0; }
 
@@ -242,6 +251,12 @@ struct SnappedTriangle {
 };
 constexpr int kSubBits = 8;
 constexpr int64_t kSub = int64_t{1} << kSubBits;
+// std::llround (halves away from zero) of a value within the guard band, without the call.
+inline int64_t RoundHalfAway(double v) {
+  const int64_t whole = static_cast<int64_t>(v);       // towards zero
+  const double rest = v - static_cast<double>(whole);  // exact
+  return whole + (rest >= 0.5 ? 1 : (rest <= -0.5 ? -1 : 0));
+}
 bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTriangle* out);
 // The interpolants RasterTriangle uses for a snapped triangle.
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,

@@ -232,8 +232,10 @@ bool SameSelection(const PipelineCache& c, const DrawState& state, const Target&
   const DrawState& old = c.state;
   // The program is told apart by its serial: a new one may take a deleted one's address.
   const uint64_t serial = state.pixelShader ? state.pixelShader->serial : 0;
+  // Only a pixel shader reads the constants.
   if (serial != c.pixelShaderSerial ||
-      std::memcmp(old.pixelConstants, state.pixelConstants, sizeof state.pixelConstants) != 0)
+      (serial != 0 &&
+       std::memcmp(old.pixelConstants, state.pixelConstants, sizeof state.pixelConstants) != 0))
     return false;
   if (state.generation != 0 && state.generation == c.generation) return true;
   for (D3DRENDERSTATETYPE r : kSelectingRenderStates)

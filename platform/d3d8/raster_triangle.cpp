@@ -120,17 +120,6 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
 
 }  // namespace
 
-namespace {
-
-// std::llround (halves away from zero) of a value within the guard band, without the call.
-inline int64_t RoundHalfAway(double v) {
-  const double whole = std::trunc(v);
-  const double rest = v - whole;  // exact
-  return static_cast<int64_t>(whole) + (rest >= 0.5 ? 1 : (rest <= -0.5 ? -1 : 0));
-}
-
-}  // namespace
-
 bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
   t->v[0] = &va;
   t->v[1] = &vb;

@@ -41,10 +41,37 @@ bool ConstantDiffuse(const Interp& in, uint32_t* out);
 // colours, perspective) go to GeneralSpan.
 void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1);
 
+// What DrawFastRect found for a rectangle it drew whole (nothing clipped): enough to draw the
+// same rectangle again, moved by whole pixels, without its setup.
+struct RectKeep {
+  bool valid = false;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the pixels drawn
+  bool linear = false, allCentred = false;
+  const void* tables[2] = {nullptr, nullptr};  // its axis tables (textured plans)
+  uint64_t fills[2] = {0, 0};                  // and which filling of each it read
+};
+
 // Draws two triangles that together form an axis-aligned rectangle with the same interpolants
-// on both halves as one rectangle; false (nothing drawn) when they do not.
+// on both halves as one rectangle; false (nothing drawn) when they do not. With kept, also
+// tells what a moved copy of it may reuse (kept->valid false: nothing).
 bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
-                  const Vertex* const tri2[3], const Vertex& flat2);
+                  const Vertex* const tri2[3], const Vertex& flat2, RectKeep* kept = nullptr);
+// Draws a kept rectangle moved by (dx, dy) pixels with the pipeline it was kept under, in the
+// diffuse colour `diffuse` (0xAARRGGBB; all ones when the plan does not read it); false (nothing
+// drawn) when the moved copy would be clipped or a table it read was filled again since.
+bool DrawKeptRect(const Pipeline& p, const RectKeep& kept, uint32_t diffuse, int dx, int dy);
+
+// A quad of two triangles (a fan or strip of four vertices, a list of six) of a planned draw
+// that is a copy, moved by whole pixels, of one the rectangle routine drew whole before under
+// the same pipeline: same shape, same place within a pixel, same vertex values but for the
+// position and one diffuse colour shared by all. True when it drew it so. Otherwise *kept is
+// where the rectangle routine may keep this quad for its copies (nullptr: it cannot be kept).
+bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
+                   const BYTE* vertices, UINT stride, RectKeep** kept);
+// Keeps the quad DrawQuadAgain last refused if the rectangle routine has since filled its kept.
+void KeepQuad();
+// How many quads DrawQuadAgain drew on this thread (tests).
+uint64_t QuadsDrawnAgain();
 
 // How many axis texel tables DrawFastRect located and how many it found again (this thread).
 struct AxisTableCounts {

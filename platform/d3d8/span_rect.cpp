@@ -192,6 +192,7 @@ bool SameKey(const AxisKey& a, const AxisKey& b) {
 struct AxisTable {
   bool filled = false;
   uint64_t used = 0;  // when it last served, for replacing the oldest of a set
+  uint64_t fill = 0;  // which filling of the cache wrote it: a kept rectangle checks it
   AxisKey key;
   bool same;        // both halves pick the same texels and weights everywhere
   bool allCentred;  // every weight 0
@@ -293,6 +294,7 @@ const AxisTable* CachedAxis(const Axis& a) {
   cache.last[axis] = &t;
   t.used = ++cache.clock;
   t.filled = true;
+  t.fill = cache.located;
   std::memcpy(&t.key, &key, sizeof key);
   t.allCentred = true;
   t.same = LocateAxis(a, t.entries, &t.allCentred);
@@ -383,8 +385,89 @@ void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
   }
 }
 
+namespace {
+
+// A rectangle after its setup: the pixels [x0, x1) x [y0, y1) (clipped), the stage constant,
+// and for textured plans the texel of each column and row.
+struct RectWork {
+  int x0, y0, x1, y1;
+  uint32_t k;
+  bool linear = false, allCentred = true;  // allCentred: every weight 0
+  const BilinearColumn* columns = nullptr;
+  const BilinearColumn* rows = nullptr;
+  const int32_t* ranges = nullptr;  // of the columns' chunks; nullptr: found here
+};
+
+void RenderRect(const Pipeline& p, const RectWork& w) {
+  const FastPlan& f = p.fast;
+  const int x0 = w.x0, y0 = w.y0, x1 = w.x1, y1 = w.y1;
+  const uint32_t k = w.k;
+  alignas(32) uint32_t texels[kChunk];
+  if (!f.textured) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; x += kChunk) ShadeRow(p, texels, k, y, x, std::min(kChunk, x1 - x));
+    return;
+  }
+  const BilinearColumn* columns = w.columns;
+  const BilinearColumn* rows = w.rows;
+  if (!w.linear || w.allCentred) {
+    static thread_local std::vector<int32_t> points;
+    points.resize(static_cast<size_t>(x1 - x0));
+    for (size_t i = 0; i < points.size(); ++i) points[i] = columns[i].x0;
+    for (int y = y0; y < y1; ++y) {
+      const int row = rows[y - y0].x0;
+      for (int x = x0; x < x1; x += kChunk) {
+        const int n = std::min(kChunk, x1 - x);
+        FetchPoint(p, points.data() + (x - x0), row, n, texels);
+        ShadeRow(p, texels, k, y, x, n);
+      }
+    }
+    return;
+  }
+  // Magnified at least one and a half times down the rectangle, output rows share texture rows:
+  // each chunk of columns filters a texture row across once and keeps it for the rows after.
+  // Nearer one to one, where almost every output row needs a new texture row, filtering down
+  // first costs less.
+  const int texRows = std::abs(rows[y1 - y0 - 1].x0 - rows[0].x0) + 1;
+  if (f.texel != FastTexel::kOther && 2 * (y1 - y0) >= 3 * texRows) {
+    static thread_local std::vector<FilteredRows> keep;
+    const size_t chunks = static_cast<size_t>((x1 - x0 + kChunk - 1) / kChunk);
+    if (keep.size() < chunks) keep.resize(chunks);
+    for (size_t c = 0; c < chunks; ++c) keep[c].row[0] = keep[c].row[1] = -1;
+    for (int y = y0; y < y1; ++y) {
+      const BilinearColumn& r = rows[y - y0];
+      for (int x = x0, chunk = 0; x < x1; x += kChunk, ++chunk) {
+        const int n = std::min(kChunk, x1 - x);
+        FetchBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w,
+                          &keep[static_cast<size_t>(chunk)], texels);
+        ShadeRow(p, texels, k, y, x, n);
+      }
+    }
+    return;
+  }
+  const int32_t* ranges = w.ranges;
+  if (ranges == nullptr) {
+    static thread_local std::vector<int32_t> longRanges;
+    longRanges.resize(static_cast<size_t>(3 * ((x1 - x0 + kChunk - 1) / kChunk)));
+    ChunkRanges(columns, x1 - x0, longRanges.data());
+    ranges = longRanges.data();
+  }
+  for (int y = y0; y < y1; ++y) {
+    const BilinearColumn& r = rows[y - y0];
+    for (int x = x0, chunk = 0; x < x1; x += kChunk, chunk += 3) {
+      const int n = std::min(kChunk, x1 - x);
+      FetchBilinear(p, columns + (x - x0), ranges[chunk], ranges[chunk + 1], ranges[chunk + 2] != 0,
+                    r.x0, r.x1, r.w, n, texels);
+      ShadeRow(p, texels, k, y, x, n);
+    }
+  }
+}
+
+}  // namespace
+
 bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
-                  const Vertex* const tri2[3], const Vertex& flat2) {
+                  const Vertex* const tri2[3], const Vertex& flat2, RectKeep* kept) {
+  if (kept) kept->valid = false;
   for (int i = 0; i < 3; ++i)
     if (!Usable(*tri1[i]) || !Usable(*tri2[i])) return false;
   SnappedTriangle s[2];
@@ -414,10 +497,14 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
 
   // The covered pixels, whatever the colours; the target's are asked for before the setup
   // below, so that fetching them overlaps it.
-  const int x0 = static_cast<int>(std::max<int64_t>(CeilDiv(left, kSub), p.clipX0));
-  const int x1 = static_cast<int>(std::min<int64_t>(CeilDiv(right, kSub), p.clipX1));
-  const int y0 = static_cast<int>(std::max<int64_t>(CeilDiv(top, kSub), p.clipY0));
-  const int y1 = static_cast<int>(std::min<int64_t>(CeilDiv(bottom, kSub), p.clipY1));
+  const int64_t whole[4] = {CeilDiv(left, kSub), CeilDiv(top, kSub), CeilDiv(right, kSub),
+                            CeilDiv(bottom, kSub)};
+  RectWork w;
+  w.x0 = static_cast<int>(std::max<int64_t>(whole[0], p.clipX0));
+  w.y0 = static_cast<int>(std::max<int64_t>(whole[1], p.clipY0));
+  w.x1 = static_cast<int>(std::min<int64_t>(whole[2], p.clipX1));
+  w.y1 = static_cast<int>(std::min<int64_t>(whole[3], p.clipY1));
+  const int x0 = w.x0, y0 = w.y0, x1 = w.x1, y1 = w.y1;
   if (x0 >= x1 || y0 >= y1) return true;
   const FastPlan& f = p.fast;
   if (f.blend != FastBlend::kReplace) PrefetchTarget(p, x0, y0, x1, y1);
@@ -428,107 +515,93 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
   if (!RectHalf(p, s[0], 0, flat1, &in[0], &diffuse[0]) ||
       !RectHalf(p, s[1], 1, flat2, &in[1], &diffuse[1]))
     return false;
-  const uint32_t k = StageConstant(p, diffuse[0]);
-  if (diffuse[1] != diffuse[0] && StageConstant(p, diffuse[1]) != k) return false;
-  alignas(32) uint32_t texels[kChunk];
+  w.k = StageConstant(p, diffuse[0]);
+  if (diffuse[1] != diffuse[0] && StageConstant(p, diffuse[1]) != w.k) return false;
+  // Drawn whole, it may be drawn again elsewhere from what is found here.
+  const bool keepable =
+      kept != nullptr && x0 == whole[0] && y0 == whole[1] && x1 == whole[2] && y1 == whole[3];
+  const AxisTable* tables[2] = {nullptr, nullptr};
 
-  if (!f.textured) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; x += kChunk) ShadeRow(p, texels, k, y, x, std::min(kChunk, x1 - x));
-    return true;
-  }
+  if (f.textured) {
+    const int t = f.texCoordIndex;
+    const Plane* pu[2] = {&in[0].tex[t][0], &in[1].tex[t][0]};
+    const Plane* pv[2] = {&in[0].tex[t][1], &in[1].tex[t][1]};
+    if (in[0].filter[0] != in[1].filter[0] || pu[0]->b != 0.0 || pu[1]->b != 0.0 ||
+        pv[0]->a != 0.0 || pv[1]->a != 0.0)
+      return false;
+    const DWORD filter = in[0].filter[0];
+    w.linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+    const StageConfig& st = p.stages[0];
 
-  const int t = f.texCoordIndex;
-  const Plane* pu[2] = {&in[0].tex[t][0], &in[1].tex[t][0]};
-  const Plane* pv[2] = {&in[0].tex[t][1], &in[1].tex[t][1]};
-  if (in[0].filter[0] != in[1].filter[0] || pu[0]->b != 0.0 || pu[1]->b != 0.0 || pv[0]->a != 0.0 ||
-      pv[1]->a != 0.0)
-    return false;
-  const DWORD filter = in[0].filter[0];
-  const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  const StageConfig& st = p.stages[0];
-
-  // The two halves may evaluate a coordinate a rounding step apart; what counts is that they
-  // pick the same texels with the same weights.
-  const Axis across{{pu[0], pu[1]}, {&in[0], &in[1]}, true,        y0,    x0,
-                    x1 - x0,        st.texture.width, st.addressU, linear};
-  const Axis down{{pv[0], pv[1]}, {&in[0], &in[1]},  false,       x0,    y0,
-                  y1 - y0,        st.texture.height, st.addressV, linear};
-  static thread_local std::vector<BilinearColumn> longColumns, longRows;
-  static thread_local std::vector<int32_t> longRanges;
-  const BilinearColumn* columns;
-  const BilinearColumn* rows;
-  const int32_t* ranges = nullptr;
-  bool allCentred = true;  // every weight 0: the bilinear sample is the texel itself
-  if (const AxisTable* t = CachedAxis(across)) {
-    if (!t->same) return false;
-    columns = t->entries;
-    ranges = t->ranges;
-    allCentred = t->allCentred;
-  } else {
-    longColumns.resize(static_cast<size_t>(x1 - x0));
-    if (!LocateAxis(across, longColumns.data(), &allCentred)) return false;
-    columns = longColumns.data();
-  }
-  if (const AxisTable* t = CachedAxis(down)) {
-    if (!t->same) return false;
-    rows = t->entries;
-    allCentred = allCentred && t->allCentred;
-  } else {
-    longRows.resize(static_cast<size_t>(y1 - y0));
-    if (!LocateAxis(down, longRows.data(), &allCentred)) return false;
-    rows = longRows.data();
-  }
-
-  if (!linear || allCentred) {
-    static thread_local std::vector<int32_t> points;
-    points.resize(static_cast<size_t>(x1 - x0));
-    for (size_t i = 0; i < points.size(); ++i) points[i] = columns[i].x0;
-    for (int y = y0; y < y1; ++y) {
-      const int row = rows[y - y0].x0;
-      for (int x = x0; x < x1; x += kChunk) {
-        const int n = std::min(kChunk, x1 - x);
-        FetchPoint(p, points.data() + (x - x0), row, n, texels);
-        ShadeRow(p, texels, k, y, x, n);
-      }
+    // The two halves may evaluate a coordinate a rounding step apart; what counts is that they
+    // pick the same texels with the same weights.
+    const Axis across{{pu[0], pu[1]}, {&in[0], &in[1]}, true,        y0,      x0,
+                      x1 - x0,        st.texture.width, st.addressU, w.linear};
+    const Axis down{{pv[0], pv[1]}, {&in[0], &in[1]},  false,       x0,      y0,
+                    y1 - y0,        st.texture.height, st.addressV, w.linear};
+    static thread_local std::vector<BilinearColumn> longColumns, longRows;
+    if ((tables[0] = CachedAxis(across)) != nullptr) {
+      if (!tables[0]->same) return false;
+      w.columns = tables[0]->entries;
+      w.ranges = tables[0]->ranges;
+      w.allCentred = tables[0]->allCentred;
+    } else {
+      longColumns.resize(static_cast<size_t>(x1 - x0));
+      if (!LocateAxis(across, longColumns.data(), &w.allCentred)) return false;
+      w.columns = longColumns.data();
     }
-    return true;
-  }
-  // Magnified at least one and a half times down the rectangle, output rows share texture rows:
-  // each chunk of columns filters a texture row across once and keeps it for the rows after.
-  // Nearer one to one, where almost every output row needs a new texture row, filtering down
-  // first costs less.
-  const int texRows = std::abs(rows[y1 - y0 - 1].x0 - rows[0].x0) + 1;
-  if (f.texel != FastTexel::kOther && 2 * (y1 - y0) >= 3 * texRows) {
-    static thread_local std::vector<FilteredRows> keep;
-    const size_t chunks = static_cast<size_t>((x1 - x0 + kChunk - 1) / kChunk);
-    if (keep.size() < chunks) keep.resize(chunks);
-    for (size_t c = 0; c < chunks; ++c) keep[c].row[0] = keep[c].row[1] = -1;
-    for (int y = y0; y < y1; ++y) {
-      const BilinearColumn& r = rows[y - y0];
-      for (int x = x0, chunk = 0; x < x1; x += kChunk, ++chunk) {
-        const int n = std::min(kChunk, x1 - x);
-        FetchBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w,
-                          &keep[static_cast<size_t>(chunk)], texels);
-        ShadeRow(p, texels, k, y, x, n);
-      }
-    }
-    return true;
-  }
-  if (ranges == nullptr) {
-    longRanges.resize(static_cast<size_t>(3 * ((x1 - x0 + kChunk - 1) / kChunk)));
-    ChunkRanges(columns, x1 - x0, longRanges.data());
-    ranges = longRanges.data();
-  }
-  for (int y = y0; y < y1; ++y) {
-    const BilinearColumn& r = rows[y - y0];
-    for (int x = x0, chunk = 0; x < x1; x += kChunk, chunk += 3) {
-      const int n = std::min(kChunk, x1 - x);
-      FetchBilinear(p, columns + (x - x0), ranges[chunk], ranges[chunk + 1], ranges[chunk + 2] != 0,
-                    r.x0, r.x1, r.w, n, texels);
-      ShadeRow(p, texels, k, y, x, n);
+    if ((tables[1] = CachedAxis(down)) != nullptr) {
+      if (!tables[1]->same) return false;
+      w.rows = tables[1]->entries;
+      w.allCentred = w.allCentred && tables[1]->allCentred;
+    } else {
+      longRows.resize(static_cast<size_t>(y1 - y0));
+      if (!LocateAxis(down, longRows.data(), &w.allCentred)) return false;
+      w.rows = longRows.data();
     }
   }
+  if (keepable && (!f.textured || (tables[0] != nullptr && tables[1] != nullptr))) {
+    kept->valid = true;
+    kept->x0 = x0;
+    kept->y0 = y0;
+    kept->x1 = x1;
+    kept->y1 = y1;
+    kept->linear = w.linear;
+    kept->allCentred = w.allCentred;
+    for (int a = 0; a < 2; ++a) {
+      kept->tables[a] = tables[a];
+      kept->fills[a] = tables[a] ? tables[a]->fill : 0;
+    }
+  }
+  RenderRect(p, w);
+  return true;
+}
+
+bool DrawKeptRect(const Pipeline& p, const RectKeep& kept, uint32_t diffuse, int dx, int dy) {
+  RectWork w;
+  w.x0 = kept.x0 + dx;
+  w.y0 = kept.y0 + dy;
+  w.x1 = kept.x1 + dx;
+  w.y1 = kept.y1 + dy;
+  if (w.x0 < p.clipX0 || w.y0 < p.clipY0 || w.x1 > p.clipX1 || w.y1 > p.clipY1) return false;
+  w.k = StageConstant(p, diffuse);
+  w.linear = kept.linear;
+  w.allCentred = kept.allCentred;
+  if (p.fast.textured) {
+    const auto* across = static_cast<const AxisTable*>(kept.tables[0]);
+    const auto* down = static_cast<const AxisTable*>(kept.tables[1]);
+    // A table filled again since belongs to another rectangle now.
+    if (across->fill != kept.fills[0] || down->fill != kept.fills[1]) return false;
+    AxisCache& cache = Axes();
+    cache.reused += 2;
+    const_cast<AxisTable*>(across)->used = ++cache.clock;
+    const_cast<AxisTable*>(down)->used = ++cache.clock;
+    w.columns = across->entries;
+    w.ranges = across->ranges;
+    w.rows = down->entries;
+  }
+  if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, w.x0, w.y0, w.x1, w.y1);
+  RenderRect(p, w);
   return true;
 }
 

@@ -330,6 +330,102 @@ TEST(RasterReuse, RectangleSlopesFollowEachShape) {
   d3d8raster::detail::SetAvx2Allowed(true);
 }
 
+// A quad drawn whole is kept, and its copies moved by whole pixels are drawn from what its setup
+// found: a copy must draw exactly what the general routine draws, and anything that tells it
+// apart from the kept one (a sub-pixel step, another mapping, a clipped copy, a state change, a
+// table since filled for other quads) must take the full setup. Each kind of two-triangle draw
+// (fan, strip, list) on one target, point and linear sampling, both kernel sets.
+TEST(RasterReuse, CopiesOfAKeptQuadDrawAsTheGeneralRoutine) {
+  TextureData tex(32, 32, D3DFMT_A8R8G8B8, RandomTexels(32 * 32, 9));
+  TextureData other(32, 32, D3DFMT_A8R8G8B8, RandomTexels(32 * 32, 10));
+  enum Change { kNone, kCorner, kTexels, kTexture, kCrowd };
+  struct Step {
+    const char* name;
+    float x, y;  // top left corner of a 12 x 10 quad
+    float u0, u1;
+    DWORD color;
+    Change change;
+    bool again;  // drawn from the kept quad
+  } steps[] = {
+      {"first", 1.5f, 1.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, false},
+      {"moved by whole pixels", 20.5f, 15.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, true},
+      {"in another colour", 5.5f, 3.5f, 0.1f, 0.5f, 0x80C04020, kNone, true},
+      {"one corner's colour differs", 6.5f, 3.5f, 0.1f, 0.5f, 0x80C04020, kCorner, false},
+      {"moved by a sub-pixel step", 1.75f, 1.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, false},
+      {"partly off the target", -5.5f, 1.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, false},
+      {"wholly inside again", 3.5f, 20.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, true},
+      {"mirrored", 3.5f, 20.5f, 0.5f, 0.1f, 0xFFFFFFFF, kNone, false},
+      {"its texels rewritten in place", 9.5f, 9.5f, 0.1f, 0.5f, 0xFFFFFFFF, kTexels, true},
+      {"after its tables went to others", 14.5f, 2.5f, 0.1f, 0.5f, 0xFFFFFFFF, kCrowd, false},
+      {"and again", 14.5f, 12.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, true},
+      {"another texture bound", 9.5f, 9.5f, 0.1f, 0.5f, 0xFFFFFFFF, kTexture, false},
+  };
+  const D3DPRIMITIVETYPE types[] = {D3DPT_TRIANGLEFAN, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLELIST};
+  const Surface pattern = Patterned();
+  for (bool avx2 : {true, false})
+    for (DWORD filter : {DWORD(D3DTEXF_POINT), DWORD(D3DTEXF_LINEAR)})
+      for (D3DPRIMITIVETYPE type : types) {
+        d3d8raster::detail::SetAvx2Allowed(avx2);
+        auto st = EngineState(kW, kH);
+        st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = filter;
+        // The quad of a step in the layout of the primitive type.
+        auto vertices = [&](const Step& s) {
+          TexVertex q[4];
+          Quad(q, s.x, s.y, s.x + 12, s.y + 10, s.color, s.u0, 0.1f, s.u1, 0.6f);
+          if (s.change == kCorner) q[2].diffuse ^= 0x00010000;
+          if (type == D3DPT_TRIANGLEFAN) return std::vector<TexVertex>(q, q + 4);
+          if (type == D3DPT_TRIANGLESTRIP) return std::vector<TexVertex>{q[0], q[1], q[3], q[2]};
+          return std::vector<TexVertex>{q[1], q[2], q[0], q[2], q[3], q[0]};
+        };
+        // Every step drawn on one target (so that the pipeline stays), each result kept.
+        auto run = [&](Surface* target) {
+          TextureData sheet = tex;
+          sheet.texture.bits = sheet.memory.data();
+          std::vector<std::vector<BYTE>> results;
+          std::vector<uint64_t> again;
+          for (const Step& s : steps) {
+            st.textures[0] = s.change == kTexture ? other.texture : sheet.texture;
+            if (s.change == kTexels)
+              for (BYTE& b : sheet.memory) b = static_cast<BYTE>(b * 7 + 1);
+            if (s.change == kCrowd)  // partly off the target: their tables are kept, they not
+              for (int i = 0; i < 300; ++i) {
+                const float u = 0.001f * static_cast<float>(i + 1);
+                const std::vector<TexVertex> v =
+                    vertices(Step{"", -4.5f, 20.5f, u, u + 0.4f, 0xFFFFFFFF, kNone, false});
+                d3d8raster::Draw(st, target->target, type, 2, v.data(), sizeof(TexVertex), kTexFvf);
+              }
+            std::memcpy(target->memory.data(), pattern.memory.data(), target->memory.size());
+            const uint64_t before = d3d8raster::detail::QuadsDrawnAgain();
+            const std::vector<TexVertex> v = vertices(s);
+            d3d8raster::Draw(st, target->target, type, 2, v.data(), sizeof(TexVertex), kTexFvf);
+            again.push_back(d3d8raster::detail::QuadsDrawnAgain() - before);
+            results.push_back(target->memory);
+          }
+          return std::make_pair(results, again);
+        };
+        Surface fast = Patterned(), general = Patterned();
+        const auto [fastResults, again] = run(&fast);
+        d3d8raster::detail::SetFastPaths(false);
+        const auto [generalResults, unused] = run(&general);
+        d3d8raster::detail::SetFastPaths(true);
+        for (size_t i = 0; i < std::size(steps); ++i) {
+          const Step& s = steps[i];
+          const std::string what = std::string(s.name) + (avx2 ? ", avx2" : ", sse2") +
+                                   (filter == D3DTEXF_POINT ? ", point" : ", linear") + ", type " +
+                                   std::to_string(type);
+          EXPECT_EQ(again[i], s.again ? 1u : 0u) << what;
+          std::memcpy(fast.memory.data(), fastResults[i].data(), fast.memory.size());
+          std::memcpy(general.memory.data(), generalResults[i].data(), general.memory.size());
+          int worst = 0;
+          for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+              worst = std::max(worst, ChannelDistance(fast.At(x, y), general.At(x, y)));
+          EXPECT_LE(worst, filter == D3DTEXF_POINT ? 0 : 2) << what;
+        }
+      }
+  d3d8raster::detail::SetAvx2Allowed(true);
+}
+
 // Once a thread has drawn each kind of primitive, drawing them again takes no heap memory:
 // rectangles small and large, magnified and rotated quads, untextured ones, lines.
 TEST(RasterReuse, DrawsAllocateNothingOnceWarm) {

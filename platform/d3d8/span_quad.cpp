@@ -1,0 +1,218 @@
+// Quads drawn again. Sprites of one kind are drawn many times a frame, each a quad of the same
+// shape, the same place within a pixel and the same texture coordinates as the last of its kind,
+// moved by whole pixels, often in its own colour. A quad the rectangle routine drew whole keeps
+// what its setup found (RectKeep) under a key of everything that setup read but the position
+// and the colour; a later quad with the same key is drawn from it after reading no more than its
+// vertices' bytes.
+//
+// The setup reads the snapped corners (whole multiples of 1/kSub well inside the guard band),
+// and from the corners only their offsets from the first: moving every corner by whole pixels
+// moves its pixels by as many and leaves its planes' slopes, texel tables and filter alone.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/d3d8/span.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+constexpr int kSets = 128, kWays = 2;
+constexpr size_t kMaxKey = 192;
+constexpr int kMaxVertices = 6;
+
+struct Slot {
+  size_t length = 0;  // of the key, a multiple of 8; 0: empty
+  alignas(8) BYTE key[kMaxKey];
+  int64_t base[2] = {0, 0};  // the pixel of the first corner when it was kept
+  RectKeep keep;
+};
+
+struct Memo {
+  Slot slots[kSets][kWays];
+  uint8_t newest[kSets] = {};  // the way of each set kept last: the other one goes first
+  Slot pending;                // the quad being drawn, until the rectangle routine keeps it
+  size_t pendingSet = 0;
+  uint64_t drawnAgain = 0;
+};
+
+// Made on a thread's first quad: threads that never draw one do not carry it.
+Memo& Quads() {
+  static thread_local std::unique_ptr<Memo> memo;
+  if (!memo) memo = std::make_unique<Memo>();
+  return *memo;
+}
+
+// The triangles of a two-triangle draw as Draw assembles them for the rectangle routine.
+constexpr int kFan[2][3] = {{1, 2, 0}, {2, 3, 0}};
+constexpr int kStrip[2][3] = {{0, 1, 2}, {2, 1, 3}};
+constexpr int kList[2][3] = {{0, 1, 2}, {3, 4, 5}};
+
+// Culling as primitive assembly decides it, from the same positions.
+bool Culled(DWORD cullMode, const double* x, const double* y, const int* t) {
+  return CulledAt(cullMode, x[t[0]], y[t[0]], x[t[1]], y[t[1]], x[t[2]], y[t[2]]);
+}
+
+// Whether n positions take at most two values.
+bool OnTwoLines(const int32_t* at, int n) {
+  int32_t other = at[0];
+  for (int i = 1; i < n; ++i) {
+    if (at[i] == at[0]) continue;
+    if (other != at[0] && at[i] != other) return false;
+    other = at[i];
+  }
+  return true;
+}
+
+template <typename T>
+BYTE* Put(BYTE* at, T value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
+}
+
+uint64_t Word(const BYTE* at) {
+  uint64_t w;
+  std::memcpy(&w, at, 8);
+  return w;
+}
+
+// From the first words: the pipeline, the shape and the first vertex tell most quads apart.
+size_t SetOf(const BYTE* key, size_t length) {
+  uint64_t h = 0;
+  for (size_t i = 0; i < std::min<size_t>(length, 64); i += 8)
+    h += (Word(key + i) ^ (i * 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull;
+  return static_cast<size_t>((h ^ (h >> 32)) * 0xc4ceb9fe1a85ec53ull >> 56) % kSets;
+}
+
+bool SameKey(const Slot& slot, const BYTE* key, size_t length) {
+  if (slot.length != length) return false;
+  uint64_t differ = 0;
+  for (size_t i = 0; i < length; i += 8) differ |= Word(slot.key + i) ^ Word(key + i);
+  return differ == 0;
+}
+
+// Vertex components are whole 32-bit words.
+BYTE* CopyWords(BYTE* to, const BYTE* from, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += 4) std::memcpy(to + i, from + i, 4);
+  return to + bytes;
+}
+
+}  // namespace
+
+bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
+                   const BYTE* vertices, UINT stride, RectKeep** kept) {
+  *kept = nullptr;
+  int count = 4;
+  const int(*tri)[3] = kFan;
+  switch (type) {
+    case D3DPT_TRIANGLEFAN: break;
+    case D3DPT_TRIANGLESTRIP: tri = kStrip; break;
+    case D3DPT_TRIANGLELIST:
+      count = 6;
+      tri = kList;
+      break;
+    default: return false;
+  }
+  // The bytes of a vertex after its x and y, but for the diffuse colour.
+  const UINT colour = layout.hasDiffuse ? 4 : 0;
+  const size_t rest = layout.size - 8 - colour;
+  const size_t length = (24 + 8 * (count - 1) + count * rest + 7) & ~size_t{7};
+  if (length > kMaxKey) return false;
+
+  double x[kMaxVertices], y[kMaxVertices];
+  int32_t sx[kMaxVertices], sy[kMaxVertices];
+  DWORD diffuse = 0xffffffffu;
+  if (layout.hasDiffuse) std::memcpy(&diffuse, vertices + layout.diffuseOffset, 4);
+  const __m128d guard = _mm_set1_pd(kGuard), sub = _mm_set1_pd(static_cast<double>(kSub));
+  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+  for (int i = 0; i < count; ++i) {
+    const BYTE* v = vertices + static_cast<size_t>(i) * stride;
+    // x and y as doubles, as DecodeVertex gives them.
+    const __m128d xy =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))));
+    // Within the guard band (NaN fails too).
+    if (_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), xy), guard)) != 3)
+      return false;
+    if (layout.hasDiffuse && std::memcmp(&diffuse, v + layout.diffuseOffset, 4) != 0) return false;
+    // RoundHalfAway of both: every snapped position of the guard band fits 32 bits.
+    const __m128d scaled = _mm_mul_pd(xy, sub);
+    __m128i whole = _mm_cvttpd_epi32(scaled);
+    const __m128d rest = _mm_sub_pd(scaled, _mm_cvtepi32_pd(whole));
+    // Lane masks of 64 bits narrowed to the 32-bit lanes of whole: -1 where set.
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(rest, half)), 0x08);
+    const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(rest, minusHalf)), 0x08);
+    whole = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    _mm_storel_pd(&x[i], xy);
+    _mm_storeh_pd(&y[i], xy);
+    sx[i] = _mm_cvtsi128_si32(whole);
+    sy[i] = _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
+  }
+  // Corners on no axis-aligned rectangle (a turned sprite) are for primitive assembly.
+  if (!OnTwoLines(sx, count) || !OnTwoLines(sy, count)) return false;
+  // A culled half leaves the quad to primitive assembly.
+  if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
+
+  alignas(8) BYTE key[kMaxKey];
+  BYTE* at = key;
+  at = Put(at, PipelineCompiles());  // the pipeline: each compiling makes a new one
+  at = Put(at, fvf);
+  at = Put(at, static_cast<uint32_t>(type));
+  at = Put(at, static_cast<int32_t>(sx[0] & (kSub - 1)));
+  at = Put(at, static_cast<int32_t>(sy[0] & (kSub - 1)));
+  for (int i = 1; i < count; ++i) {
+    at = Put(at, static_cast<int32_t>(sx[i] - sx[0]));
+    at = Put(at, static_cast<int32_t>(sy[i] - sy[0]));
+  }
+  const size_t before = colour ? layout.diffuseOffset - 8 : rest;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* v = vertices + static_cast<size_t>(i) * stride;
+    at = CopyWords(at, v + 8, before);
+    at = CopyWords(at, v + 8 + before + colour, rest - before);
+  }
+  while (at < key + length) *at++ = 0;
+
+  Memo& memo = Quads();
+  const size_t set = SetOf(key, length);
+  const int64_t base[2] = {sx[0] >> kSubBits, sy[0] >> kSubBits};  // floor
+  for (int w = 0; w < kWays; ++w) {
+    const Slot& slot = memo.slots[set][w];
+    if (!slot.keep.valid || !SameKey(slot, key, length)) continue;
+    const FastPlan& f = p.fast;
+    const uint32_t k = f.kDiffuse[0] || f.kDiffuse[1] ? diffuse : 0xffffffffu;
+    if (DrawKeptRect(p, slot.keep, k, static_cast<int>(base[0] - slot.base[0]),
+                     static_cast<int>(base[1] - slot.base[1]))) {
+      ++memo.drawnAgain;
+      return true;
+    }
+    break;
+  }
+  Slot& next = memo.pending;
+  next.length = length;
+  std::memcpy(next.key, key, length);
+  next.base[0] = base[0];
+  next.base[1] = base[1];
+  next.keep.valid = false;
+  memo.pendingSet = set;
+  *kept = &next.keep;
+  return false;
+}
+
+void KeepQuad() {
+  Memo& memo = Quads();
+  if (!memo.pending.keep.valid) return;
+  const size_t set = memo.pendingSet;
+  // The same key again (a copy that could not be drawn from it) replaces its own slot.
+  int way = memo.newest[set] ^ 1;
+  for (int w = 0; w < kWays; ++w)
+    if (SameKey(memo.slots[set][w], memo.pending.key, memo.pending.length)) way = w;
+  memo.slots[set][way] = memo.pending;
+  memo.newest[set] = static_cast<uint8_t>(way);
+  memo.pending.keep.valid = false;
+}
+
+uint64_t QuadsDrawnAgain() { return Quads().drawnAgain; }
+
+}  // namespace d3d8raster::detail
