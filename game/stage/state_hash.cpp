@@ -59,13 +59,21 @@ PlayerStateData ShipAsRead() {
   return p;
 }
 
+// The boss gauge as far as it is read: only in a fight, which starts it afresh. Between fights and
+// across a stage start it keeps the last fight's values, which nothing reads.
+BossGaugeData GaugeAsRead() {
+  const bool fight =
+      StagePhase == kPhaseBoss || StagePhase == kPhaseMidBoss || StagePhase == kPhaseLastFight;
+  return fight ? BossGauge : BossGaugeData{};
+}
+
 }  // namespace
 
 uint64_t StageStateHash() {
   Digest d;
   d.Add(ShipAsRead());
   d.Add(StageMissCount);
-  d.Add(BossGauge);
+  d.Add(GaugeAsRead());
   d.Add(StagePhase);
   d.Add(StageFrame);
   d.Add(ScrollY);
