@@ -9,7 +9,9 @@
 
 #include "game/core/fade.h"
 #include "game/core/run_state.h"
+#include "game/frontend/result.h"
 #include "game/stage/state_hash.h"
+#include "platform/win32.h"
 #include "tools/mkdata/frontend_backgrounds.h"
 
 namespace {
@@ -68,6 +70,17 @@ void FlowPilot::AfterFrame() {
   }
 }
 
+int ResultKey(int slot) {
+  if (ResultScreen.leaving) return 0;
+  switch (ResultScreen.subState) {
+    case kResultSaveAsk: return ResultScreen.cursor == 0 ? 'Z' : VK_LEFT;
+    case kResultSlotList:
+      if (ResultScreen.replaySlot == slot) return 'Z';
+      return ResultScreen.replaySlot < slot ? VK_DOWN : VK_UP;
+    default: return 'Z';
+  }
+}
+
 void StageHashes::AfterFrame() {
   if (ScreenState != kScreenGame || ScreenInitPending) return;
   (RunState.stageChain == 2 ? played : recorded).push_back(StageStateHash());
@@ -119,6 +132,33 @@ std::string DominantPicture(const platform::testing::PresentedFrame& frame) {
     }
   }
   return best;
+}
+
+std::function<void(int vk)> JoystickPresses(int decide, int cancel) {
+  return [decide, cancel](int vk) {
+    using namespace platform::testing;
+    int32_t x = 0, y = 0;
+    int button = -1;
+    switch (vk) {
+      case VK_LEFT: x = -32767; break;
+      case VK_RIGHT: x = 32767; break;
+      case VK_UP: y = -32767; break;
+      case VK_DOWN: y = 32767; break;
+      case 'Z': button = decide; break;
+      case 'X': button = cancel; break;
+      default: HoldFromNextFrame(vk, 1); return;
+    }
+    ScheduleAt(1, [x, y, button] {
+      SetJoystickAxis(0, 0, x);
+      SetJoystickAxis(0, 1, y);
+      if (button >= 0) SetJoystickButton(0, button, true);
+    });
+    ScheduleAt(2, [button] {
+      SetJoystickAxis(0, 0, 0);
+      SetJoystickAxis(0, 1, 0);
+      if (button >= 0) SetJoystickButton(0, button, false);
+    });
+  };
 }
 
 std::vector<uint32_t> ScreenSequence(const std::vector<uint32_t>& perFrame) {

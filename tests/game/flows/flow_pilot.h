@@ -3,6 +3,8 @@
 // becomes ready and handing stage play to the boss-fight bot; and probes of the presented frame.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +58,11 @@ class FlowPilot {
   BossBot bot_;
 };
 
+// The result screen's pages by keys: decide until the tally lets go, a name of six decides and a
+// confirming one, yes to storing the replay, the slot cursor walked to `slot`, the replay's name
+// as the player's. 0 while the screen leaves.
+int ResultKey(int slot);
+
 // Per-frame state hashes of stage play: one per frame that ran a loaded stage.
 struct StageHashes {
   std::vector<uint64_t> recorded;  // live play
@@ -71,6 +78,18 @@ long FirstDifference(const std::vector<uint64_t>& a, const std::vector<uint64_t>
 double SignatureShare(const platform::testing::PresentedFrame& frame, const std::string& picture);
 // The full-screen picture whose signature colour covers most of the frame ("" for none).
 std::string DominantPicture(const platform::testing::PresentedFrame& frame);
+
+// The flows beyond the practice run and its replay are left to the plain build: under the
+// sanitizers they would add minutes and meet no code the first two do not.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "played in the plain build"
+#else
+#define SKIP_UNDER_SANITIZERS() (void)0
+#endif
+
+// Presses on joystick 0 in place of keys: the arrows as the stick, 'Z' and 'X' as the buttons
+// `decide` and `cancel`; any other key on the keyboard. Each press lasts one frame.
+std::function<void(int vk)> JoystickPresses(int decide, int cancel);
 
 // The ScreenStates in the order they ran, each run of equal frames once.
 std::vector<uint32_t> ScreenSequence(const std::vector<uint32_t>& perFrame);

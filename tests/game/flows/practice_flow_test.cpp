@@ -66,19 +66,6 @@ class PracticeFlowTest : public GameProgramTest {
   ProgressRecord progress_{};
 };
 
-// The result screen's pages by keys: the tally waits for decide, the name and the replay's name
-// are six decides and a confirming one, yes to saving, the slot cursor walked to kReplaySlot.
-int ResultKey() {
-  if (ResultScreen.leaving) return 0;
-  switch (ResultScreen.subState) {
-    case kResultSaveAsk: return ResultScreen.cursor == 0 ? Z : VK_LEFT;
-    case kResultSlotList:
-      if (ResultScreen.replaySlot == kReplaySlot) return Z;
-      return ResultScreen.replaySlot < kReplaySlot ? D : U;
-    default: return Z;
-  }
-}
-
 // Replay select: slot kReplaySlot's stage list, then its first stage.
 int ReplayKey() {
   if (ReplayMenuLevel == kReplayStageList) return ReplayStageCursor == 0 ? Z : U;
@@ -88,7 +75,7 @@ int ReplayKey() {
 }
 
 TEST_F(PracticeFlowTest, APracticeRunReachesTheRankingAndItsReplayPlaysBackInStep) {
-  FlowStep result{kScreenResult, ResultKey};
+  FlowStep result{kScreenResult, [] { return ResultKey(kReplaySlot); }};
   FlowStep replays{kScreenReplaySelect, ReplayKey};
   FlowPilot pilot({
       Keys(kScreenLogo, {Z, Z}, true),
