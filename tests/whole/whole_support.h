@@ -30,4 +30,21 @@ Picture ReadShot(const std::filesystem::path& path);
 // An entry of a picture archive, through the engine's own reader; with `alpha`, 0xAARRGGBB.
 Picture ReadEntry(const std::filesystem::path& archive, const char* entry, bool alpha = false);
 
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+// An X server on a display number it picks itself, 1024 x 768 x 24, gone with the object. Name()
+// is empty when it did not start.
+class PrivateDisplay {
+ public:
+  PrivateDisplay();
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+};
+
 }  // namespace whole
