@@ -81,6 +81,18 @@ int ResultKey(int slot) {
   }
 }
 
+std::vector<FlowStep> PracticeRunSteps(int slot) {
+  const int Z = 'Z', R = VK_RIGHT;
+  return {
+      Keys(kScreenLogo, {Z, Z}, true),
+      Keys(kScreenTitle, {R, Z, R, Z, R, Z}),
+      Keys(kScreenFormSelect, {Z, Z, Z}),
+      Bot(),
+      {kScreenResult, [slot] { return ResultKey(slot); }},
+      Keys(kScreenRankingView, {'X'}),
+  };
+}
+
 void StageHashes::AfterFrame() {
   if (ScreenState != kScreenGame || ScreenInitPending) return;
   (RunState.stageChain == 2 ? played : recorded).push_back(StageStateHash());

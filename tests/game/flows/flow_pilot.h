@@ -63,6 +63,12 @@ class FlowPilot {
 // as the player's. 0 while the screen leaves.
 int ResultKey(int slot);
 
+// A practice run from the logo to the ranking view: two decides on the logo; practice, normal and
+// stage 1 on the title; three decides on formation select; stage 1 by the bot; the result's pages
+// (the replay stored in `slot`); cancel on the ranking view. The run's folder holds a progress
+// file with stage 1 cleared (practice is offered).
+std::vector<FlowStep> PracticeRunSteps(int slot);
+
 // Per-frame state hashes of stage play: one per frame that ran a loaded stage.
 struct StageHashes {
   std::vector<uint64_t> recorded;  // live play

@@ -75,23 +75,18 @@ int ReplayKey() {
 }
 
 TEST_F(PracticeFlowTest, APracticeRunReachesTheRankingAndItsReplayPlaysBackInStep) {
-  FlowStep result{kScreenResult, [] { return ResultKey(kReplaySlot); }};
-  FlowStep replays{kScreenReplaySelect, ReplayKey};
-  FlowPilot pilot({
-      Keys(kScreenLogo, {Z, Z}, true),
-      Keys(kScreenTitle, {R, Z, R, Z, R, Z}),  // practice, normal, stage 1
-      Keys(kScreenFormSelect, {Z, Z, Z}),
-      Bot(),
-      result,
-      Keys(kScreenRankingView, {X}),
-      Keys(kScreenTitle, {R, R, Z}),  // replays
-      replays,
-      Keys(kScreenGame, {}),  // the playback plays itself
-      Keys(kScreenReplaySelect, {X, X}),
-      Keys(kScreenTitle, {R, Z, R, Z, R, Z}),
-      Keys(kScreenFormSelect, {Z, Z, Z}),
-      Keys(kScreenGame, {}),
-  });
+  std::vector<FlowStep> steps = PracticeRunSteps(kReplaySlot);
+  for (FlowStep& more : std::vector<FlowStep>{
+           Keys(kScreenTitle, {R, R, Z}),  // replays
+           {kScreenReplaySelect, ReplayKey},
+           Keys(kScreenGame, {}),  // the playback plays itself
+           Keys(kScreenReplaySelect, {X, X}),
+           Keys(kScreenTitle, {R, Z, R, Z, R, Z}),  // practice, normal, stage 1
+           Keys(kScreenFormSelect, {Z, Z, Z}),
+           Keys(kScreenGame, {}),
+       })
+    steps.push_back(std::move(more));
+  FlowPilot pilot(std::move(steps));
   StageHashes hashes;
   std::vector<uint32_t> screens;
   std::vector<HandOver> handOvers;
