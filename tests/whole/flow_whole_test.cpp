@@ -5,14 +5,10 @@
 // started the run with in its progress file.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,7 +18,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // Frames (from the program's start) of each press, as the in-process flows time them: Space on
 // the standing logo, decide twice; Space on the title, start, easy; Space on formation select,
@@ -73,43 +68,15 @@ class FlowWholeTest : public ::testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "played in the plain build";
 #endif
-    char pattern[] = "/tmp/flow-whole-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    fs::copy_file(fs::path(HALVORINTH_BINARY_DIR) / "bin" / "halvorinth", home_ / "halvorinth");
-    const std::string mkdata = std::string(HALVORINTH_BINARY_DIR) + "/tools/mkdata/mkdata '" +
-                               home_.string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(mkdata.c_str()), 0) << "the demo data";
-    fs::create_directories(home_ / "screen");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!home_.empty()) fs::remove_all(home_, ec);
-  }
-
-  // Runs the copy with the script; `display` empty: headless. The exit code.
-  int Run(const std::string& display) {
-    const std::string video =
-        display.empty() ? "SDL_VIDEODRIVER=dummy" : "-u SDL_VIDEODRIVER DISPLAY=" + display;
-    const std::string cmd = "cd '" + home_.string() + "' && env " + video +
-                            " SDL_AUDIODRIVER=dummy PLATFORM_TEST_VIRTUAL_CLOCK=1 "
-                            "HALVORINTH_MUTEX_DIR='" +
-                            home_.string() + "' PLATFORM_TEST_INPUT=" + kScript +
-                            " timeout 120 ./halvorinth > output.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Output() const {
-    std::ifstream in(home_ / "output.txt");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(folder_.Home().empty()) << "the demo data";
   }
 
   void CheckRun() {
     for (size_t i = 0; i < std::size(kShots); ++i) {
       const ScreenShot& want = kShots[i];
       const whole::Picture shot =
-          whole::ReadShot(home_ / "screen" / ("screen" + std::to_string(i) + ".bmp"));
-      ASSERT_FALSE(shot.pixels.empty()) << want.screen << "\n" << Output();
+          whole::ReadShot(folder_.Home() / "screen" / ("screen" + std::to_string(i) + ".bmp"));
+      ASSERT_FALSE(shot.pixels.empty()) << want.screen << "\n" << folder_.Output();
       if (want.minShare > 0) {
         EXPECT_GE(Share(shot, want.colour), want.minShare) << want.screen;
       } else {
@@ -121,20 +88,20 @@ class FlowWholeTest : public ::testing::Test {
         }
       }
     }
-    const whole::Picture movie = whole::ReadShot(home_ / "screen" / "screen3.bmp");
+    const whole::Picture movie = whole::ReadShot(folder_.Home() / "screen" / "screen3.bmp");
     EXPECT_LT(Warmth(movie, 0, 40), -20) << "a blue sky at the top";
     EXPECT_GT(Warmth(movie, 440, 480), 10) << "warm toward the bottom";
     ProgressRecord saved{};
-    ASSERT_EQ(ReadScrambledFile((home_ / "system.dat").c_str(), &saved, sizeof saved), 1u);
+    ASSERT_EQ(ReadScrambledFile((folder_.Home() / "system.dat").c_str(), &saved, sizeof saved), 1u);
     const std::vector<uint8_t> formation(saved.savedFormations[0], saved.savedFormations[0] + 3);
     EXPECT_EQ(formation, (std::vector<uint8_t>{1, 0, 0})) << "the chosen formation";
   }
 
-  fs::path home_;
+  whole::DemoFolder folder_;
 };
 
 TEST_F(FlowWholeTest, HeadlessTheProgramPlaysFromTheLogoToTheRankingAndEnds) {
-  ASSERT_EQ(Run(""), 0) << Output();
+  ASSERT_EQ(folder_.Run(kScript), 0) << folder_.Output();
   CheckRun();
 }
 
@@ -142,7 +109,7 @@ TEST_F(FlowWholeTest, OnADisplayTheSameScriptPlaysTheSameScreens) {
   if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   whole::PrivateDisplay display;
   if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
-  ASSERT_EQ(Run(display.Name()), 0) << Output();
+  ASSERT_EQ(folder_.Run(kScript, display.Name()), 0) << folder_.Output();
   CheckRun();
 }
 
