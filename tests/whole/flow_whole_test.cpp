@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // Frames (from the program's start) of each press, as the in-process flows time them: Space on
 // the standing logo, decide twice; Space on the title, start, easy; Space on formation select,
 // decide, decide, the first slot's part one on, decide; Space half a second into the movie,
