@@ -122,7 +122,8 @@ TEST_F(PracticeFlowTest, APracticeRunReachesTheRankingAndItsReplayPlaysBackInSte
         resultShown = platform::testing::LastPresentedFrame();
         platform::testing::SkipRasterizing(true);
         peek = 2;
-      } else if (peek == 0 && ResultScreen.subState == kResultNameEntry && FadeMode == 0) {
+      } else if (peek == 0 && !ScreenInitPending && ResultScreen.subState == kResultNameEntry &&
+                 FadeMode == 0) {
         platform::testing::SkipRasterizing(false);
         peek = 1;
       }
