@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,15 +68,16 @@ class FlowWholeTest : public ::testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "played in the plain build";
 #endif
-    ASSERT_FALSE(folder_.Home().empty()) << "the demo data";
+    folder_.emplace();
+    ASSERT_FALSE(folder_->Home().empty()) << "the demo data";
   }
 
   void CheckRun() {
     for (size_t i = 0; i < std::size(kShots); ++i) {
       const ScreenShot& want = kShots[i];
       const whole::Picture shot =
-          whole::ReadShot(folder_.Home() / "screen" / ("screen" + std::to_string(i) + ".bmp"));
-      ASSERT_FALSE(shot.pixels.empty()) << want.screen << "\n" << folder_.Output();
+          whole::ReadShot(folder_->Home() / "screen" / ("screen" + std::to_string(i) + ".bmp"));
+      ASSERT_FALSE(shot.pixels.empty()) << want.screen << "\n" << folder_->Output();
       if (want.minShare > 0) {
         EXPECT_GE(Share(shot, want.colour), want.minShare) << want.screen;
       } else {
@@ -87,20 +89,21 @@ class FlowWholeTest : public ::testing::Test {
         }
       }
     }
-    const whole::Picture movie = whole::ReadShot(folder_.Home() / "screen" / "screen3.bmp");
+    const whole::Picture movie = whole::ReadShot(folder_->Home() / "screen" / "screen3.bmp");
     EXPECT_LT(Warmth(movie, 0, 40), -20) << "a blue sky at the top";
     EXPECT_GT(Warmth(movie, 440, 480), 10) << "warm toward the bottom";
     ProgressRecord saved{};
-    ASSERT_EQ(ReadScrambledFile((folder_.Home() / "system.dat").c_str(), &saved, sizeof saved), 1u);
+    ASSERT_EQ(ReadScrambledFile((folder_->Home() / "system.dat").c_str(), &saved, sizeof saved),
+              1u);
     const std::vector<uint8_t> formation(saved.savedFormations[0], saved.savedFormations[0] + 3);
     EXPECT_EQ(formation, (std::vector<uint8_t>{1, 0, 0})) << "the chosen formation";
   }
 
-  whole::DemoFolder folder_;
+  std::optional<whole::DemoFolder> folder_;  // made once the test is known to run
 };
 
 TEST_F(FlowWholeTest, HeadlessTheProgramPlaysFromTheLogoToTheRankingAndEnds) {
-  ASSERT_EQ(folder_.Run(kScript), 0) << folder_.Output();
+  ASSERT_EQ(folder_->Run(kScript), 0) << folder_->Output();
   CheckRun();
 }
 
@@ -108,7 +111,7 @@ TEST_F(FlowWholeTest, OnADisplayTheSameScriptPlaysTheSameScreens) {
   if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   whole::PrivateDisplay display;
   if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
-  ASSERT_EQ(folder_.Run(kScript, display.Name()), 0) << folder_.Output();
+  ASSERT_EQ(folder_->Run(kScript, display.Name()), 0) << folder_->Output();
   CheckRun();
 }
 
