@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct EndingCase {
   uint8_t choice;
   uint8_t clearedAfter;
 };
+
+// Named in the test list by its screen, not by its bytes (which hold a pointer).
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << "ScreenState " << c.screen; }
 
 class EndingFlowTest : public GameProgramTest, public ::testing::WithParamInterface<EndingCase> {
  protected:
