@@ -1,7 +1,7 @@
 // A digest of the state stage play carries from one frame to the next: every pool and table of
-// game/pools/pools.h (of a pool, its live records), the ship, the boss gauge, the clocks and the
-// phase, the template table the timeline counts down in, and the generator. Two runs of a stage are
-// in step exactly when their digests agree frame by frame.
+// game/pools/pools.h (of a pool, its live records), the ship, the boss gauge in a fight, the clocks
+// and the phase, the template table the timeline counts down in, and the generator. Two runs of a
+// stage are in step exactly when their digests agree frame by frame.
 #pragma once
 
 #include <cstdint>

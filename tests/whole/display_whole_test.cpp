@@ -18,59 +18,11 @@
 #include <sstream>
 #include <string>
 
+#include "whole_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-
-// An X server on a display number it picks itself, 1024 x 768 x 24, gone with the object.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-      }
-      const std::string fd = std::to_string(fds[1]);
-      execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-            "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-      close(fds[0]);
-      return;
-    }
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~PrivateDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 std::string Capture(const std::string& command, int* exitCode = nullptr) {
   std::string out;
@@ -120,8 +72,8 @@ void WriteWindowedConfig(const fs::path& path) {
 }
 
 TEST(WholeProgramOnADisplay, OpensACentredWindowSavesAShotAndQuitsOnEscape) {
-  if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-  PrivateDisplay display;
+  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  whole::PrivateDisplay display;
   if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
 
   char pattern[] = "/tmp/whole-display-XXXXXX";

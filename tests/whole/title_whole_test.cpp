@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "whole_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,36 +43,13 @@ int Share(const std::vector<uint32_t>& pixels, uint32_t colour) {
 
 class TitleWholeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/title-whole-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    fs::copy_file(fs::path(HALVORINTH_BINARY_DIR) / "bin" / "halvorinth", home_ / "halvorinth");
-    const std::string mkdata = std::string(HALVORINTH_BINARY_DIR) + "/tools/mkdata/mkdata '" +
-                               home_.string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(mkdata.c_str()), 0) << "the demo data";
-    fs::create_directories(home_ / "screen");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(home_, ec);
-  }
+  void SetUp() override { ASSERT_FALSE(folder_.Home().empty()) << "the demo data"; }
 
-  int Run(const std::string& input) {
-    const std::string cmd = "cd '" + home_.string() +
-                            "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                            "PLATFORM_TEST_VIRTUAL_CLOCK=1 HALVORINTH_MUTEX_DIR='" +
-                            home_.string() + "' PLATFORM_TEST_INPUT=" + input +
-                            " timeout 120 ./halvorinth > output.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Output() const {
-    std::ifstream in(home_ / "output.txt");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  int Run(const std::string& input) { return folder_.Run(input); }
+  std::string Output() const { return folder_.Output(); }
 
-  fs::path home_;
+  whole::DemoFolder folder_;
+  const fs::path& home_ = folder_.Home();
 };
 
 TEST_F(TitleWholeTest, LogoAndTitleShowTheirPicturesAndQuitWritesNothing) {

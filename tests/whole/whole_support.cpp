@@ -1,5 +1,12 @@
 #include "whole_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -57,6 +64,83 @@ Picture ReadEntry(const std::filesystem::path& archive, const char* entry, bool 
   }
   image->Release();
   return p;
+}
+
+DemoFolder::DemoFolder() {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/halvorinth-demo-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  const fs::path home = pattern;
+  std::error_code ec;
+  fs::copy_file(fs::path(HALVORINTH_BINARY_DIR) / "bin" / "halvorinth", home / "halvorinth", ec);
+  const std::string mkdata = std::string(HALVORINTH_BINARY_DIR) + "/tools/mkdata/mkdata '" +
+                             home.string() + "' > /dev/null 2>&1";
+  if (!ec && std::system(mkdata.c_str()) == 0 && fs::create_directories(home / "screen", ec)) {
+    home_ = home;
+  } else {
+    fs::remove_all(home, ec);
+  }
+}
+
+DemoFolder::~DemoFolder() {
+  std::error_code ec;
+  if (!home_.empty()) std::filesystem::remove_all(home_, ec);
+}
+
+int DemoFolder::Run(const std::string& input, const std::string& display) const {
+  const std::string video =
+      display.empty() ? "SDL_VIDEODRIVER=dummy" : "-u SDL_VIDEODRIVER DISPLAY=" + display;
+  const std::string cmd = "cd '" + home_.string() + "' && env " + video +
+                          " SDL_AUDIODRIVER=dummy PLATFORM_TEST_VIRTUAL_CLOCK=1 "
+                          "HALVORINTH_MUTEX_DIR='" +
+                          home_.string() + "' PLATFORM_TEST_INPUT=" + input +
+                          " timeout 120 ./halvorinth > output.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string DemoFolder::Output() const {
+  std::ifstream in(home_ / "output.txt");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+PrivateDisplay::PrivateDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    const std::string fd = std::to_string(fds[1]);
+    execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+          "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    return;
+  }
+  // The server writes its display number once it accepts connections.
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  while (poll(&p, 1, 20000) > 0) {
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (!number.empty()) name_ = ":" + number;
+}
+PrivateDisplay::~PrivateDisplay() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
 }
 
 }  // namespace whole

@@ -30,4 +30,42 @@ Picture ReadShot(const std::filesystem::path& path);
 // An entry of a picture archive, through the engine's own reader; with `alpha`, 0xAARRGGBB.
 Picture ReadEntry(const std::filesystem::path& archive, const char* entry, bool alpha = false);
 
+// A folder of its own under /tmp holding a copy of the program and the demo data that the
+// generator writes there, with an empty "screen" folder; removed with the object. Home() is
+// empty when it could not be made.
+class DemoFolder {
+ public:
+  DemoFolder();
+  ~DemoFolder();
+  DemoFolder(const DemoFolder&) = delete;
+  DemoFolder& operator=(const DemoFolder&) = delete;
+
+  const std::filesystem::path& Home() const { return home_; }
+  // Runs the copy there on the virtual clock with the key script `input` (PLATFORM_TEST_INPUT),
+  // headless, or on the X display `display` when one is named; its exit code.
+  int Run(const std::string& input, const std::string& display = "") const;
+  // What the last run wrote to its standard output and error.
+  std::string Output() const;
+
+ private:
+  std::filesystem::path home_;
+};
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+// An X server on a display number it picks itself, 1024 x 768 x 24, gone with the object. Name()
+// is empty when it did not start.
+class PrivateDisplay {
+ public:
+  PrivateDisplay();
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+};
+
 }  // namespace whole

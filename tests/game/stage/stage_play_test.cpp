@@ -92,7 +92,6 @@ TEST_F(StagePlayTest, TheDigestFollowsEveryPartOfTheState) {
       {"a record going free", [] { Items[599].active = 0; }},
       {"a cut-in guard", [] { CutInGuards[5] ^= 1; }},
       {"the ship", [] { PlayerState.chainTimer ^= 1; }},
-      {"the boss gauge", [] { BossGauge.shownHp ^= 1; }},
       {"the phase", [] { StagePhase ^= 1; }},
       {"a clock", [] { WaveAngle ^= 1; }},
       {"the timeline", [] { TimelineWait ^= 1; }},
@@ -110,6 +109,23 @@ TEST_F(StagePlayTest, TheDigestFollowsEveryPartOfTheState) {
   Items[599].kind ^= 1;
   Items[599].x = 5.0f;
   EXPECT_EQ(StageStateHash(), before);
+}
+
+// The gauge is read only in a fight, and each fight starts it afresh: what the last fight left
+// in it (a playback entered after a played stage) does not set two runs apart before their own
+// fights.
+TEST_F(StagePlayTest, TheDigestTakesTheBossGaugeOnlyInAFight) {
+  StartPractice(77);
+  RunFrames(30);
+  const uint64_t fresh = StageStateHash();
+  BossGauge = {-16, 14000, 10, 3};
+  EXPECT_EQ(StageStateHash(), fresh) << "a gauge left from the last fight";
+  for (int8_t phase : {kPhaseBoss, kPhaseMidBoss, kPhaseLastFight}) {
+    StagePhase = phase;
+    const uint64_t before = StageStateHash();
+    BossGauge.shownHp ^= 1;
+    EXPECT_NE(StageStateHash(), before) << "phase " << int{phase};
+  }
 }
 
 TEST_F(StagePlayTest, TheSameSeedAndKeysGiveTheSameFrames) {
