@@ -1,6 +1,5 @@
 #include "game/stage/state_hash.h"
 
-#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -65,39 +64,29 @@ class Digest {
   uint64_t h_ = 0xCBF29CE484222325ull;
 };
 
-// A record's bytes as the global holds them, padding included: a copy made by assignment may
-// leave its padding as whatever the stack held, which differs from run to run.
-template <typename Record>
-struct RecordBytes {
-  unsigned char bytes[sizeof(Record)];
-  explicit RecordBytes(const Record& r) { std::memcpy(bytes, &r, sizeof bytes); }
-  RecordBytes() { std::memset(bytes, 0, sizeof bytes); }
-};
-
 // The ship as far as it is read: the gauge's shown fill counts only while the gauge is ready
 // (it restarts from 0 each time the gauge becomes ready; a stage start leaves it as it was).
-RecordBytes<PlayerStateData> ShipAsRead() {
-  RecordBytes<PlayerStateData> p(PlayerState);
-  if (PlayerState.gaugeState != kGaugeReady)
-    std::memset(p.bytes + offsetof(PlayerStateData, shownGauge), 0, sizeof(int16_t));
+PlayerStateData ShipAsRead() {
+  PlayerStateData p = PlayerState;
+  if (p.gaugeState != kGaugeReady) p.shownGauge = 0;
   return p;
 }
 
-// The boss gauge as far as it is read: only in a fight, which starts it afresh. Between fights and
-// across a stage start it keeps the last fight's values, which nothing reads.
-RecordBytes<BossGaugeData> GaugeAsRead() {
+// The boss gauge as far as it is read: only in a fight, which starts it afresh. Between fights
+// and across a stage start it keeps the last fight's values, which nothing reads.
+BossGaugeData GaugeAsRead() {
   const bool fight =
       StagePhase == kPhaseBoss || StagePhase == kPhaseMidBoss || StagePhase == kPhaseLastFight;
-  return fight ? RecordBytes<BossGaugeData>(BossGauge) : RecordBytes<BossGaugeData>();
+  return fight ? BossGauge : BossGaugeData{};
 }
 
 }  // namespace
 
 uint64_t StageStateHash() {
   Digest d;
-  d.Add(ShipAsRead().bytes);
+  d.Add(ShipAsRead());
   d.Add(StageMissCount);
-  d.Add(GaugeAsRead().bytes);
+  d.Add(GaugeAsRead());
   d.Add(StagePhase);
   d.Add(StageFrame);
   d.Add(ScrollY);
