@@ -16,6 +16,15 @@ constexpr float kCentreX = 320.0f;
 constexpr int16_t kFlash = 13;  // a short flash where a step begins
 constexpr int16_t kRing = 21;   // a ring where an enemy fades in
 
+// Behaviour scripts of the waves' own enemies: a few bullets at a time, aimed or ringed, whose
+// variants fire more of them on the harder difficulties. Each runs in one or two steps where
+// the enemy is well inside the field, so a wave fires a volley or a few and then leaves.
+constexpr int16_t kAimed = 1;    // one bullet at the ship every 40 frames; a fan on the harder ones
+constexpr int16_t kSpray = 4;    // two small rings turned on the ship, every 50 frames
+constexpr int16_t kFan = 6;      // a fan and one fast bullet at the ship, every 50 frames
+constexpr int16_t kAhead = 18;   // one bullet along the facing, every 30 (harder: 25) frames
+constexpr int16_t kFlower = 19;  // a ring and five aimed sprays, every 60 (hardest: 50) frames
+
 float Rad(float degrees) { return degrees < 0.0f ? kKeep : degrees * kRadPerDeg; }
 
 int16_t Frames(float frames) { return static_cast<int16_t>(std::max(1.0f, std::round(frames))); }
@@ -137,6 +146,7 @@ void Timeline::Line(int count) {
       Go(&t, 3, 60, Speed(1.6f), kKeep, kKeep, 0.0f, weave);
     Go(&t, 4, 60, Speed(1.6f), kKeep, kKeep, 0.0f, -weave);
     Go(&t, 5, 220, Speed(2.4f), 90.0f, 0.0f);
+    t.scriptId[1] = t.scriptId[4] = kAimed;
     Add(t, 0);
   }
 }
@@ -157,6 +167,8 @@ void Timeline::Vee(int count) {
           80.0f + 18.0f * static_cast<float>(depth), 4);
     Go(&t, 2, 150, 0.0f, 90.0f, 0.0f);
     t.stepEffect[2] = kFlash;
+    // The centre rings; every other one beside it fires at the ship.
+    if (i == centre || off % 2 != 0) t.scriptId[2] = i == centre ? kSpray : kAimed;
     Go(&t, 3, 200, Speed(2.2f), off < 0 ? 200.0f : off > 0 ? 340.0f : 270.0f, 0.0f);
     Add(t, 0);
   }
@@ -169,6 +181,7 @@ void Timeline::Column(int count, float x) {
     EnemyTemplate t = Enemy(kind, x, -30.0f, style_.toughness, style_.stage);
     Go(&t, 0, Frames(40.0f / style_.speed), Speed(2.5f), 90.0f, 90.0f);
     Home(&t, 1, 70, Speed(2.5f), 1, 1.2f);
+    t.scriptId[1] = kFan;
     Go(&t, 2, 180, Speed(3.0f), kKeep, kKeep);
     Add(t, i == 0 ? 0 : 14);
   }
@@ -185,6 +198,7 @@ void Timeline::Pincer(int pairs) {
                 style_.toughness, style_.stage);
       Go(&t, 0, 40, Speed(2.0f), heading, 0.0f, 12.0f);
       Home(&t, 1, 80, Speed(2.0f), 3, 1.0f, 12.0f);
+      t.scriptId[1] = kAhead;
       Go(&t, 2, 200, Speed(2.6f), kKeep, kKeep, 12.0f);
       Add(t, side == 0 && p > 0 ? 20 : 0);
     }
@@ -211,6 +225,7 @@ void Timeline::Curtain(int count) {
     t.hittable[0] = 0;
     t.stepEffect[0] = kRing;
     Go(&t, 1, 60, Speed(0.8f), 90.0f, 0.0f);
+    t.scriptId[1] = kAimed;
     const float fan = 90.0f - (x - kCentreX) / 4.0f;  // the outer ones fan out most
     Go(&t, 2, 160, Speed(2.0f), fan, 0.0f);
     Go(&t, 3, 30, Speed(2.0f), kKeep, kKeep);
@@ -238,6 +253,7 @@ void Timeline::Stream(int count, Side side) {
       Go(&t, 0, 1, Speed(2.4f), left ? 0.0f : 180.0f, 90.0f);
       Home(&t, 1, 150, Speed(2.4f), 2, 3.0f, curve);
     }
+    t.scriptId[1] = kAhead;
     Go(&t, 2, 120, Speed(2.8f), kKeep, kKeep);
     Add(t, i == 0 ? 0 : 12);
   }
@@ -253,6 +269,9 @@ void Timeline::Heavy(float x) {
   Go(&t, 3, 120, 0.5f, 180.0f, 0.0f);
   Go(&t, 4, 120, 0.5f, 0.0f, 0.0f);
   for (int s = 2; s <= 4; ++s) t.stepEffect[s] = kFlash;
+  t.scriptId[2] = kFan;
+  t.scriptId[3] = kFlower;
+  t.scriptId[4] = kSpray;
   Go(&t, 5, Frames(340.0f / style_.speed), Speed(1.4f), 90.0f, 0.0f);
   Add(t, 0);
 }

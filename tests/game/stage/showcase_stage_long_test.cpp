@@ -70,14 +70,16 @@ const ScriptCallOuts kLoggingCallOuts = {
     kRealScriptCallOuts.openRule,
 };
 
-// The carried base ids that the stage's timeline names as behaviour scripts.
+// The carried base ids that the stage's timeline names as behaviour scripts of the steps its
+// carriers hold out of reach (the waves' own enemies fire in steps that shots reach, and may be
+// shot down before they do).
 std::set<int> CarriedIds(int stage) {
   std::set<int> ids;
   if (!showcase::LoadDemoStage(stage)) return ids;
   for (int r = 0; r < TemplateUsedCount; ++r)
     for (int s : showcase::StepPath(EnemyTemplates[r]))
       for (const showcase::IdRange& range : showcase::CarriedRanges())
-        if (EnemyTemplates[r].scriptId[s] >= range.first &&
+        if (EnemyTemplates[r].hittable[s] == 0 && EnemyTemplates[r].scriptId[s] >= range.first &&
             EnemyTemplates[r].scriptId[s] <= range.last)
           ids.insert(EnemyTemplates[r].scriptId[s]);
   return ids;

@@ -1,6 +1,7 @@
 // The six stages' timelines on the demo data, played whole with the ship out of harm's way and
 // not firing: each runs its waves to the boss warning within its planned length (stage 5
-// through its mid-boss gate at record 79, the mid-boss passed over).
+// through its mid-boss gate at record 79, the mid-boss passed over). The waves' own enemies fire
+// on the way, and the bullets never come near filling their pool.
 // With HALVORINTH_STAGE_PICTURES naming a folder, the picture of each stage in mid-timeline
 // is written there as stageN.ppm.
 #include <algorithm>
@@ -44,6 +45,25 @@ int TimelineKills = 0;
 void CountingScriptDoor(int32_t slot, int16_t id, int32_t mode) {
   if (mode == 1 && Enemies[slot].template_ < 300) ++TimelineKills;
   RunEnemyScript(slot, id, mode);
+}
+
+int LiveBullets() {
+  int n = 0;
+  for (const EnemyBullet& b : EnemyBullets) n += b.active != 0;
+  return n;
+}
+
+// Bullets fired by the waves' own enemies: timeline enemies in a step that shots can reach (a
+// script carrier holds its scripts out of reach).
+int WaveBullets = 0;
+
+void WaveBulletDoor(int32_t slot, int16_t id, int32_t mode) {
+  const Enemy& e = Enemies[slot];
+  const EnemyStepRef step = CurrentStep(e);
+  const bool wave = mode == 0 && e.template_ < 300 && step.t.hittable[step.s] != 0;
+  const int before = LiveBullets();
+  RunEnemyScript(slot, id, mode);
+  if (wave) WaveBullets += std::max(0, LiveBullets() - before);
 }
 
 class StageTimelinesTest : public StageFixture, public ::testing::WithParamInterface<StagePlan> {
@@ -91,14 +111,17 @@ TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength
   const StagePlan plan = GetParam();
   if (!PlayedUnderSanitizers(plan.stage, true)) GTEST_SKIP() << "played in the plain build";
   ASSERT_NO_FATAL_FAILURE(StartTimeline(plan.stage));
+  WaveBullets = 0;
+  EnemyScriptDoor = WaveBulletDoor;
   const int limit = plan.minutes10 * 360;
-  int frames = 0, maxLive = 0, midLive = 0;
+  int frames = 0, maxLive = 0, midLive = 0, maxBullets = 0;
   bool gateOpen = false;
   while (!TimelineOver(plan.stage) && frames < limit + 600) {
     Shelter();
     RunFrame();
     ++frames;
     maxLive = std::max(maxLive, LiveEnemies());
+    maxBullets = std::max(maxBullets, LiveBullets());
     gateOpen |= TimelineIndex == 79 && TimelineLiveCount == 0;
     if (midLive == 0 && frames >= limit / 3 && LiveEnemies(true) >= 8) {
       midLive = LiveEnemies(true);
@@ -106,9 +129,9 @@ TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength
     }
   }
   std::printf(
-      "stage %d: %d timeline records, %d frames (%.1f s) to the boss warning, at most %d "
-      "enemies\n",
-      plan.stage, TemplateUsedCount, frames, frames / 60.0, maxLive);
+      "stage %d: %d timeline records, %d frames (%.1f s) to the boss warning, at most %d enemies, "
+      "%d bullets fired by the waves, at most %d bullets\n",
+      plan.stage, TemplateUsedCount, frames, frames / 60.0, maxLive, WaveBullets, maxBullets);
   if (plan.stage == 5) {
     EXPECT_TRUE(gateOpen) << "the field clears with record 79 next";
   }
@@ -119,6 +142,8 @@ TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength
   EXPECT_EQ(LiveEnemies(), 0) << "every enemy left the field";
   EXPECT_GT(midLive, 0) << "waves on the field past the first third of the timeline";
   EXPECT_GE(maxLive, 8);
+  EXPECT_GE(WaveBullets, 100) << "the waves' own enemies fire, not only the script carriers";
+  EXPECT_LT(maxBullets, kEnemyBulletCount * 2 / 3) << "the bullet pool never runs full";
 }
 
 // A bot that holds the shot and weaves left and right, the ship unhittable: the waves are

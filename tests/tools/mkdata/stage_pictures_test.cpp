@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "game/data/sheet_layout.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/modules.h"
+#include "tools/mkdata/showcase.h"
+#include "tools/mkdata/stage_templates.h"
 
 namespace {
 
@@ -170,6 +173,55 @@ TEST_F(StagePicturesTest, OnePixelBulletsReadClearCornersOfTheirSheet) {
     EXPECT_EQ(alpha.at(k.srcX, k.srcY + k.h), 0) << kind << ", second picture";
   }
   texture->Release();
+}
+
+// The enemies a stage's timeline flies are drawn whole cells of its sheet: the field must show
+// through round them, not pieces of the larger pictures whose rectangles they share. (Where two
+// of the timeline's own rectangles overlap, the smaller one shows whole within the larger.)
+TEST_F(StagePicturesTest, TheTimelinesEnemiesStandOnClearCells) {
+  StartModules();
+  for (int stage = 0; stage < 6; ++stage) {
+    const std::string name = "enemy0" + std::to_string(stage + 1);
+    SCOPED_TRACE(name);
+    VornTexture* texture = CreateTexture(archive_.c_str(), name.c_str(), 1, nullptr);
+    const AlphaMap alpha(texture);
+    ASSERT_TRUE(alpha.loaded());
+    std::set<int> rows;
+    for (const EnemyTemplate& t : mkdata::StageTimeline(stage, mkdata::ShowcaseCarriers(stage)))
+      for (int16_t kind : t.spriteKind) {
+        if (kind <= 0) continue;
+        rows.insert(kind);
+        if (EnemyKindRowWritten(kind + kEnemyKindSecondFrame))
+          rows.insert(kind + kEnemyKindSecondFrame);
+      }
+    EXPECT_GE(rows.size(), 12u);
+    auto inAnotherRow = [&](int row, int x, int y) {
+      const EnemyKind k = EnemyKindTableRow(row);
+      for (int other : rows) {
+        const EnemyKind o = EnemyKindTableRow(other);
+        const bool same = o.srcX == k.srcX && o.srcY == k.srcY && o.w == k.w && o.h == k.h;
+        if (!same && x >= o.srcX && x < o.srcX + o.w && y >= o.srcY && y < o.srcY + o.h)
+          return true;
+      }
+      return false;
+    };
+    int checked = 0;
+    for (int row : rows) {
+      const EnemyKind k = EnemyKindTableRow(row);
+      const int right = k.srcX + k.w - 1, bottom = k.srcY + k.h - 1;
+      EXPECT_GT(mkdatatest::VisibleIn(alpha, FromXywh(k.srcX, k.srcY, k.w, k.h)), k.w * k.h / 16)
+          << row;
+      const int corners[4][2] = {
+          {k.srcX, k.srcY}, {right, k.srcY}, {k.srcX, bottom}, {right, bottom}};
+      for (const auto& c : corners) {
+        if (inAnotherRow(row, c[0], c[1])) continue;
+        ++checked;
+        EXPECT_EQ(alpha.at(c[0], c[1]), 0) << "row " << row << " at " << c[0] << ", " << c[1];
+      }
+    }
+    EXPECT_GE(checked, 3 * static_cast<int>(rows.size())) << "most corners lie apart";
+    texture->Release();
+  }
 }
 
 // Sum of channel differences between two rows of the shown strip x 120-520.

@@ -158,8 +158,19 @@ TEST(MkdataStageTemplates, ACarrierIsWovenInWithItsScript) {
   }
   EXPECT_EQ(behaviour, 1) << "the behaviour script runs while the carrier holds";
   EXPECT_GT(death, 0) << "the death script is armed";
-  for (const EnemyTemplate& t : plain)
-    for (int s = 0; s < 20; ++s) ASSERT_EQ(t.scriptId[s] | t.deathScriptId[s], 0);
+  // The waves' own enemies fire while shots can reach them, and nothing bursts from them.
+  size_t firing = 0;
+  for (const EnemyTemplate& t : plain) {
+    bool fires = false;
+    for (int s : StepPath(t)) {
+      ASSERT_EQ(t.deathScriptId[s], 0);
+      if (t.scriptId[s] == 0) continue;
+      fires = true;
+      EXPECT_EQ(t.hittable[s], 1) << "script " << t.scriptId[s];
+    }
+    firing += fires;
+  }
+  EXPECT_GE(4 * firing, 3 * plain.size()) << "most enemies of the waves fire";
 }
 
 // A chain: one carrier holds each script in turn, out of reach, then leaves weak through one
@@ -177,10 +188,9 @@ TEST(MkdataStageTemplates, AChainOfScriptsIsHeldInTurnByOneCarrier) {
     std::vector<std::pair<int, int>> holds;  // (script, length) of the unhittable steps
     std::vector<int> deaths;                 // death scripts of the hittable steps
     for (int s : path) {
-      if (t.scriptId[s] != 0) {
-        EXPECT_EQ(t.hittable[s], 0) << "out of reach while a script holds";
-        holds.push_back({t.scriptId[s], t.length[s]});
-      } else if (t.hittable[s]) {
+      if (!t.hittable[s]) {
+        if (t.scriptId[s] != 0) holds.push_back({t.scriptId[s], t.length[s]});
+      } else {
         deaths.push_back(t.deathScriptId[s]);
       }
     }
@@ -220,7 +230,7 @@ TEST(MkdataStageTemplates, AChainHoldsAScriptOnChosenStepsAndLeavesOncePerDeathS
       const std::vector<int16_t> deaths(t.deathScriptId + 7, t.deathScriptId + 9);
       EXPECT_EQ(deaths, (std::vector<int16_t>{164, 163}));
       EXPECT_EQ(t.length[9], 0) << "the carrier ends after its two leaving steps";
-    } else if (t.scriptId[2] == 1) {
+    } else if (t.scriptId[2] == 1 && t.hittable[2] == 0) {  // not a wave's aimed shot
       ++found;
       // 2 steps in, 13 holds, 4 leaving steps, the end.
       EXPECT_EQ(t.scriptId[14], 13);
