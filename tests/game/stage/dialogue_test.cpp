@@ -342,8 +342,9 @@ TEST_F(DemoDialogueTest, ASceneOfEachStagePagesToItsEndWithZ) {
     RunFrames(2);
     LoadDialogue(firstScene[stage - 1]);
     StagePhase = kPhaseDialogueBefore;
-    // As in a fight: the sequencer's rows after the scene see the boss still standing.
-    BossGauge.hp = BossGauge.maxHp = 10000;
+    // As in a fight: the sequencer's rows after the scene see the boss still standing, above
+    // every stage's first threshold (stage 5's boss changes form at 21,000).
+    BossGauge.hp = BossGauge.maxHp = 30000;
     const int lines = LinesOf(DialogueBlock);
     int presses = 0;
     while (DialogueState.active && presses < kDialogueLines) {
