@@ -1,34 +1,64 @@
-// A whole stage of the demo data played by a bot (shot held, weaving, hits off) on each
-// difficulty, with the screen's rasterizing switched off: it runs to the boss warning (stage 5
-// to the end of its timeline), and every carried script of the stage whose variant has rules
-// emits on the way.
+// A whole stage of the demo data, story game, played by a bot (shot held, hits off) on each
+// difficulty with the screen's rasterizing switched off: from the stage start through the boss
+// fight to FinishStage (a stage whose fight is not built yet to the end of its timeline), and
+// every carried script of the stage whose variant has rules emits on the way. Each run also
+// notes its busiest frame and its slowest update passes (figures for the speed report, and with
+// HALVORINTH_WORST_FRAME=<file> the slowest frame's state for bench/script_bench).
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "bench/frame_state.h"
 
 #include "game/core/run_state.h"
+#include "game/core/screen_driver.h"
+#include "game/harness/boss_bot.h"
 #include "game/harness/script_recorder.h"
 #include "game/harness/showcase_survey.h"
 #include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/scripts/script_context.h"
 #include "game/stage/enemy_passes.h"
+#include "game/stage/stage_passes.h"
+#include "game/stage/stage_state.h"
 #include "platform/win32.h"
 
 namespace {
+
+// Stages whose boss fights are built run to FinishStage; the others stop where their timeline
+// leaves them.
+constexpr int kStagesWithFights = 4;
 
 struct Play {
   int stage;
   int difficulty;
 };
 
-// The variants that emitted in play; `running` is the variant of the call in progress.
-std::set<int> emitting;
+// A whole stage takes minutes under the sanitizers: there every stage on difficulty 3 and stage 1
+// on the others stand for the matrix, which the plain build plays in full.
+bool PlayedUnderSanitizers(const Play& play) {
+#if defined(__SANITIZE_ADDRESS__)
+  return play.difficulty == 3 || play.stage == 1;
+#else
+  (void)play;
+  return true;
+#endif
+}
+
+// The variants that emitted in play (base id + 1000 x difficulty); `running` is the variant of
+// the call in progress.
+std::vector<bool> emitting;
 int running = 0;
 
-void Emitted() { emitting.insert(running); }
+void Emitted() { emitting[static_cast<size_t>(running)] = true; }
 
 void LoggingDoor(int32_t slot, int16_t id, int32_t mode) {
   const int d = RunState.difficulty;
@@ -83,11 +113,64 @@ std::set<int> CarriedIds(int stage) {
   return ids;
 }
 
-// The boss warning; stage 5, whose boss fights come later, runs on in its timeline after the
-// last record, so there the field clear of the timeline's enemies.
+// Where a stage without its fight stops: the boss warning; stage 5 runs on in its timeline after
+// the last record, so there the field clear of the timeline's enemies.
 bool TimelineOver(int stage) {
   if (stage != 5) return StagePhase == kPhaseWarning;
   return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
+}
+
+// The time each frame spends in the update passes, RunEnemyScripts and UpdateEnemyBullets apart.
+struct PassTimes {
+  double all = 0, scripts = 0, bullets = 0;
+};
+PassTimes frameTimes;
+
+// Seconds on the monotonic clock (<chrono> does not build under the game's character set).
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <StagePass StagePassTable::*pass>
+void Timed() {
+  const double start = Now();
+  (kStagePasses.*pass)();
+  const double spent = Now() - start;
+  frameTimes.all += spent;
+  if constexpr (pass == &StagePassTable::runEnemyScripts) frameTimes.scripts += spent;
+  if constexpr (pass == &StagePassTable::updateEnemyBullets) frameTimes.bullets += spent;
+}
+
+// Every update pass of the stage frame timed.
+void TimeUpdatePasses() {
+  StagePassTable& t = StagePasses;
+  t.tickStageBanner = Timed<&StagePassTable::tickStageBanner>;
+  t.moveEnemies = Timed<&StagePassTable::moveEnemies>;
+  t.runEnemyScripts = Timed<&StagePassTable::runEnemyScripts>;
+  t.runStageTimeline = Timed<&StagePassTable::runStageTimeline>;
+  t.updatePlayerPass = Timed<&StagePassTable::updatePlayerPass>;
+  t.updatePlayerShots = Timed<&StagePassTable::updatePlayerShots>;
+  t.updateEnemyBullets = Timed<&StagePassTable::updateEnemyBullets>;
+  t.updateOptions = Timed<&StagePassTable::updateOptions>;
+  t.updateEffects = Timed<&StagePassTable::updateEffects>;
+  t.updateItems = Timed<&StagePassTable::updateItems>;
+  t.updateScorePopups = Timed<&StagePassTable::updateScorePopups>;
+  t.requestStageEnd = Timed<&StagePassTable::requestStageEnd>;
+  t.collideEnemies = Timed<&StagePassTable::collideEnemies>;
+  t.updateStageResult = Timed<&StagePassTable::updateStageResult>;
+  t.updateDialogue = Timed<&StagePassTable::updateDialogue>;
+  t.updateNotices = Timed<&StagePassTable::updateNotices>;
+  t.updateContinuePanel = Timed<&StagePassTable::updateContinuePanel>;
+  t.updateCutIn = Timed<&StagePassTable::updateCutIn>;
+}
+
+template <typename Pool, size_t N>
+int Live(const Pool (&pool)[N]) {
+  int n = 0;
+  for (const Pool& p : pool) n += p.active != 0;
+  return n;
 }
 
 class ShowcaseStageTest : public StageFixture, public ::testing::WithParamInterface<Play> {
@@ -103,10 +186,28 @@ class ShowcaseStageTest : public StageFixture, public ::testing::WithParamInterf
     platform::testing::SkipRasterizing(false);
     StageFixture::TearDown();
   }
+
+  // The keys of frame `f`: on the timeline the bot weaves with the shot held, from the warning
+  // on it fights the boss and pages the conversations and the result on.
+  void Drive(int f) {
+    if (StagePhase == kPhaseTimeline || StagePhase == kPhaseStart) {
+      if (f % 600 == 0) HoldKey('Z', 600);
+      if (f % 40 == 0) HoldKey((f / 40) % 2 ? VK_LEFT : VK_RIGHT, 40);
+      weaveUntil_ = f + 600;
+      return;
+    }
+    if (f < weaveUntil_ && StagePhase == kPhaseWarning) return;
+    bot_.Drive(f);
+  }
+
+  BossBot bot_{[this](int vk, unsigned frames) { HoldKey(vk, frames); }};
+  int weaveUntil_ = 0;
 };
 
-TEST_P(ShowcaseStageTest, ABotPlaysTheTimelineThroughAndEveryCarriedScriptEmits) {
+TEST_P(ShowcaseStageTest, ABotPlaysTheStageThroughAndEveryCarriedScriptEmits) {
   const Play play = GetParam();
+  if (!PlayedUnderSanitizers(play)) GTEST_SKIP() << "played in the plain build";
+  const bool fights = play.stage <= kStagesWithFights;
   const std::set<int> ids = CarriedIds(play.stage);
   ASSERT_FALSE(ids.empty()) << "the stage carries scripts";
 
@@ -114,31 +215,73 @@ TEST_P(ShowcaseStageTest, ABotPlaysTheTimelineThroughAndEveryCarriedScriptEmits)
   RunState.difficulty = static_cast<uint8_t>(play.difficulty);
   RunState.hitDetection = 0;
   LoadStageSeeded(20261213u + static_cast<uint32_t>(play.difficulty));
-  emitting.clear();
+  emitting.assign(4000, false);
   EnemyScriptDoor = LoggingDoor;
   ScriptDoor = kLoggingCallOuts;
 
-  constexpr int kLimit = 20000;
+  const char* worstFile = std::getenv("HALVORINTH_WORST_FRAME");
+  const auto before = std::make_unique<frame_state::State>();
+  const auto worst = std::make_unique<frame_state::State>();
+  TimeUpdatePasses();
+  PassTimes slowest;
+  int slowestAt = -1, mostBullets = 0, mostEnemies = 0, mostEffects = 0;
+
+  constexpr int kLimit = 30000;
   int frame = 0;
-  for (; frame < kLimit && !TimelineOver(play.stage); ++frame) {
-    if (frame % 600 == 0) HoldKey('Z', 600);
-    if (frame % 40 == 0) HoldKey((frame / 40) % 2 ? VK_LEFT : VK_RIGHT, 40);
+  bool finished = false;
+  for (; frame < kLimit && !finished; ++frame) {
+    Drive(frame);
+    if (worstFile) frame_state::Take(*before, play.stage);
+    frameTimes = PassTimes{};
     RunFrame();
+    if (frameTimes.all > slowest.all) {
+      slowest = frameTimes;
+      slowestAt = frame;
+      if (worstFile) *worst = *before;
+    }
+    finished = ScreenState != kScreenGame || (!fights && TimelineOver(play.stage));
+    if (ScreenState != kScreenGame) break;
     ASSERT_EQ(PlayerState.state, kShipPlaying) << "frame " << frame;
+    mostBullets = std::max(mostBullets, Live(EnemyBullets));
+    mostEnemies = std::max(mostEnemies, Live(Enemies));
+    mostEffects = std::max(mostEffects, Live(Effects));
   }
-  std::printf("stage %d d%d: the timeline over after %d frames, %zu variants emitted\n", play.stage,
-              play.difficulty, frame, emitting.size());
-  ASSERT_TRUE(TimelineOver(play.stage)) << "the timeline not over within " << kLimit << " frames";
+  size_t emitted = 0;
+  for (bool e : emitting) emitted += e;
+  std::printf(
+      "stage %d d%d: %s after %d frames, %zu variants emitted; at most %d bullets, %d "
+      "enemies, %d effects; slowest update passes at frame %d: %.3f ms (RunEnemyScripts "
+      "%.3f ms, UpdateEnemyBullets %.3f ms)\n",
+      play.stage, play.difficulty, fights ? "FinishStage" : "the timeline over", frame, emitted,
+      mostBullets, mostEnemies, mostEffects, slowestAt, slowest.all * 1e3, slowest.scripts * 1e3,
+      slowest.bullets * 1e3);
+  if (worstFile) {
+    const std::string path = std::string(worstFile) + "." + std::to_string(play.stage) + "." +
+                             std::to_string(play.difficulty);
+    EXPECT_TRUE(frame_state::Write(*worst, path)) << path;
+  }
+  if (fights) {
+    ASSERT_NE(ScreenState, kScreenGame) << "FinishStage not reached within " << kLimit;
+    // A story game of one stage goes on to the result screen; the last stage to an ending.
+    if (play.stage < 6) {
+      EXPECT_EQ(ScreenState, kScreenResult);
+    } else {
+      EXPECT_TRUE(ScreenState == kScreenEndingA || ScreenState == kScreenEndingB ||
+                  ScreenState == kScreenBadEnding)
+          << ScreenState;
+    }
+  } else {
+    ASSERT_TRUE(TimelineOver(play.stage)) << "the timeline not over within " << kLimit;
+  }
 
   for (int id : ids) {
     const int variant = id + 1000 * play.difficulty;
     if (!script_test::VariantHasRules(variant)) continue;
-    EXPECT_TRUE(emitting.count(variant))
+    EXPECT_TRUE(emitting[static_cast<size_t>(variant)])
         << "script " << id << " d" << play.difficulty << " never emitted";
   }
 }
 
-// Later script ranges add their stages here.
 constexpr Play kPlays[] = {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}, {2, 2}, {2, 3},
                            {3, 0}, {3, 1}, {3, 2}, {3, 3}, {4, 0}, {4, 1}, {4, 2}, {4, 3},
                            {5, 0}, {5, 1}, {5, 2}, {5, 3}, {6, 0}, {6, 1}, {6, 2}, {6, 3}};
