@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
@@ -29,13 +30,12 @@
 #include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 
-namespace {
-
 // What a stage start leaves alone: the panels, the cut-in, the dialogue, the notices, the boss
 // gauge and the pass table.
-void ResetStageGlobals() {
+void StageFixture::ResetStageGlobals() {
   for (Notice& n : Notices) n = Notice{};
   for (CutInPart& p : CutInParts) p = CutInPart{};
+  std::memset(CutInCells, 0, sizeof CutInCells);
   BossGauge = BossGaugeData{};
   PausePanel = PanelState{};
   ContinuePanel = PanelState{};
@@ -45,8 +45,6 @@ void ResetStageGlobals() {
   StagePasses = kStagePasses;
   StageEndRequest = 0;
 }
-
-}  // namespace
 
 void StageFixture::SetUp() {
   ASSERT_NO_FATAL_FAILURE(platform_.Start());
@@ -140,6 +138,21 @@ void StageFixture::HoldKey(int vk, unsigned frames) {
 
 platform::testing::PresentedFrame StageFixture::Presented() const {
   return platform::testing::LastPresentedFrame();
+}
+
+bool StageFixture::SavePresented(const std::string& path) const {
+  const platform::testing::PresentedFrame f = Presented();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
+  bool ok = true;
+  for (uint32_t p : f.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                  static_cast<unsigned char>(p >> 8),
+                                  static_cast<unsigned char>(p)};
+    ok &= std::fwrite(rgb, 1, 3, out) == 3;
+  }
+  return std::fclose(out) == 0 && ok;
 }
 
 std::vector<RecordedQuad> StageFixture::Quads() const {

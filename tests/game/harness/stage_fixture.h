@@ -27,6 +27,10 @@ class StageFixture : public ::testing::Test {
   // `seed` instead of the clock (also as the live replay block's seed): a run that repeats.
   void LoadStageSeeded(uint32_t seed);
 
+  // What a stage start leaves as it was (the panels, the cut-in, the conversation, the notices,
+  // the boss gauge, the pass table) as a program holds it before its first stage.
+  static void ResetStageGlobals();
+
   // One frame / `frames` frames of the main loop.
   void RunFrame();
   void RunFrames(int frames);
@@ -37,6 +41,9 @@ class StageFixture : public ::testing::Test {
 
   // The picture the last Present showed.
   platform::testing::PresentedFrame Presented() const;
+
+  // Writes the picture the last Present showed as a binary PPM; false when it cannot.
+  bool SavePresented(const std::string& path) const;
 
   // The draws since recording was (re)started, decoded; pictures of the stage are named.
   std::vector<RecordedQuad> Quads() const;

@@ -21,21 +21,17 @@
 #include "game/core/run_state.h"
 #include "game/core/screen_driver.h"
 #include "game/harness/boss_bot.h"
+#include "game/harness/emit_log.h"
 #include "game/harness/script_recorder.h"
 #include "game/harness/showcase_survey.h"
 #include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
-#include "game/scripts/script_context.h"
-#include "game/stage/enemy_passes.h"
 #include "game/stage/stage_passes.h"
 #include "game/stage/stage_state.h"
 #include "platform/win32.h"
+#include "showcase_play.h"
 
 namespace {
-
-// Stages whose boss fights are built run to FinishStage; the others stop where their timeline
-// leaves them.
-constexpr int kStagesWithFights = 4;
 
 struct Play {
   int stage;
@@ -53,53 +49,6 @@ bool PlayedUnderSanitizers(const Play& play) {
 #endif
 }
 
-// The variants that emitted in play (base id + 1000 x difficulty); `running` is the variant of
-// the call in progress.
-std::vector<bool> emitting;
-int running = 0;
-
-void Emitted() { emitting[static_cast<size_t>(running)] = true; }
-
-void LoggingDoor(int32_t slot, int16_t id, int32_t mode) {
-  const int d = RunState.difficulty;
-  running = id != 0 && d >= 1 && d <= 3 ? id + 1000 * d : id;
-  RunEnemyScript(slot, id, mode);
-  running = 0;
-}
-
-const ScriptCallOuts kLoggingCallOuts = {
-    [](int16_t owner, int16_t kind, int16_t life, float ox, float oy, float r, float s, float dr,
-       float ds, float spin, float spinRate, float angleC, float angleD, float turnC, float turnD,
-       int16_t timer) {
-      Emitted();
-      kRealScriptCallOuts.fireBullet(owner, kind, life, ox, oy, r, s, dr, ds, spin, spinRate,
-                                     angleC, angleD, turnC, turnD, timer);
-    },
-    [](int32_t kind, float x, float y, float angle, float moveAngle, int32_t slot) {
-      Emitted();
-      return kRealScriptCallOuts.spawnEnemy(kind, x, y, angle, moveAngle, slot);
-    },
-    [](int32_t kind, float x, float y, float a, int32_t b) {
-      Emitted();
-      kRealScriptCallOuts.spawnEffect(kind, x, y, a, b);
-    },
-    [](int32_t id) {
-      Emitted();
-      kRealScriptCallOuts.playSe(id);
-    },
-    kRealScriptCallOuts.randomRange,
-    kRealScriptCallOuts.writeSpawnedStep,
-    [](int32_t slot, int8_t step) {
-      Emitted();
-      kRealScriptCallOuts.writeSlotStep(slot, step);
-    },
-    [](int32_t slot, int32_t hp) {
-      Emitted();
-      kRealScriptCallOuts.writeSlotHp(slot, hp);
-    },
-    kRealScriptCallOuts.openRule,
-};
-
 // The carried base ids that the stage's timeline names as behaviour scripts.
 std::set<int> CarriedIds(int stage) {
   std::set<int> ids;
@@ -113,23 +62,17 @@ std::set<int> CarriedIds(int stage) {
   return ids;
 }
 
-// Where a stage without its fight stops: the boss warning; stage 5 runs on in its timeline after
-// the last record, so there the field clear of the timeline's enemies.
-bool TimelineOver(int stage) {
-  if (stage != 5) return StagePhase == kPhaseWarning;
-  return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
-}
-
 // The time each frame spends in the update passes, RunEnemyScripts and UpdateEnemyBullets apart.
 struct PassTimes {
   double all = 0, scripts = 0, bullets = 0;
 };
 PassTimes frameTimes;
 
-// Seconds on the monotonic clock (<chrono> does not build under the game's character set).
+// Seconds of this thread's processor time (<chrono> does not build under the game's character
+// set): a machine busy with other work stretches a frame's wall time, not this.
 double Now() {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
@@ -181,8 +124,7 @@ class ShowcaseStageTest : public StageFixture, public ::testing::WithParamInterf
     platform::testing::SkipRasterizing(true);
   }
   void TearDown() override {
-    EnemyScriptDoor = RunEnemyScript;
-    ScriptDoor = kRealScriptCallOuts;
+    emit_log::Stop();
     platform::testing::SkipRasterizing(false);
     StageFixture::TearDown();
   }
@@ -207,7 +149,7 @@ class ShowcaseStageTest : public StageFixture, public ::testing::WithParamInterf
 TEST_P(ShowcaseStageTest, ABotPlaysTheStageThroughAndEveryCarriedScriptEmits) {
   const Play play = GetParam();
   if (!PlayedUnderSanitizers(play)) GTEST_SKIP() << "played in the plain build";
-  const bool fights = play.stage <= kStagesWithFights;
+  const bool fights = showcase_play::FightBuilt(play.stage);
   const std::set<int> ids = CarriedIds(play.stage);
   ASSERT_FALSE(ids.empty()) << "the stage carries scripts";
 
@@ -215,9 +157,7 @@ TEST_P(ShowcaseStageTest, ABotPlaysTheStageThroughAndEveryCarriedScriptEmits) {
   RunState.difficulty = static_cast<uint8_t>(play.difficulty);
   RunState.hitDetection = 0;
   LoadStageSeeded(20261213u + static_cast<uint32_t>(play.difficulty));
-  emitting.assign(4000, false);
-  EnemyScriptDoor = LoggingDoor;
-  ScriptDoor = kLoggingCallOuts;
+  emit_log::Start();
 
   const char* worstFile = std::getenv("HALVORINTH_WORST_FRAME");
   const auto before = std::make_unique<frame_state::State>();
@@ -234,27 +174,26 @@ TEST_P(ShowcaseStageTest, ABotPlaysTheStageThroughAndEveryCarriedScriptEmits) {
     if (worstFile) frame_state::Take(*before, play.stage);
     frameTimes = PassTimes{};
     RunFrame();
-    if (frameTimes.all > slowest.all) {
+    if (frameTimes.scripts + frameTimes.bullets > slowest.scripts + slowest.bullets) {
       slowest = frameTimes;
       slowestAt = frame;
       if (worstFile) *worst = *before;
     }
-    finished = ScreenState != kScreenGame || (!fights && TimelineOver(play.stage));
+    finished = ScreenState != kScreenGame || (!fights && showcase_play::TimelineOver(play.stage));
     if (ScreenState != kScreenGame) break;
     ASSERT_EQ(PlayerState.state, kShipPlaying) << "frame " << frame;
     mostBullets = std::max(mostBullets, Live(EnemyBullets));
     mostEnemies = std::max(mostEnemies, Live(Enemies));
     mostEffects = std::max(mostEffects, Live(Effects));
   }
-  size_t emitted = 0;
-  for (bool e : emitting) emitted += e;
   std::printf(
-      "stage %d d%d: %s after %d frames, %zu variants emitted; at most %d bullets, %d "
-      "enemies, %d effects; slowest update passes at frame %d: %.3f ms (RunEnemyScripts "
+      "stage %d d%d: %s after %d frames, %d variants emitted (%d drawing); at most %d bullets, %d "
+      "enemies, %d effects; slowest scripts and bullets at frame %d, its update passes: %.3f ms "
+      "(RunEnemyScripts "
       "%.3f ms, UpdateEnemyBullets %.3f ms)\n",
-      play.stage, play.difficulty, fights ? "FinishStage" : "the timeline over", frame, emitted,
-      mostBullets, mostEnemies, mostEffects, slowestAt, slowest.all * 1e3, slowest.scripts * 1e3,
-      slowest.bullets * 1e3);
+      play.stage, play.difficulty, fights ? "FinishStage" : "the timeline over", frame,
+      emit_log::EmittedCount(), emit_log::DrawingCount(), mostBullets, mostEnemies, mostEffects,
+      slowestAt, slowest.all * 1e3, slowest.scripts * 1e3, slowest.bullets * 1e3);
   if (worstFile) {
     const std::string path = std::string(worstFile) + "." + std::to_string(play.stage) + "." +
                              std::to_string(play.difficulty);
@@ -271,13 +210,14 @@ TEST_P(ShowcaseStageTest, ABotPlaysTheStageThroughAndEveryCarriedScriptEmits) {
           << ScreenState;
     }
   } else {
-    ASSERT_TRUE(TimelineOver(play.stage)) << "the timeline not over within " << kLimit;
+    ASSERT_TRUE(showcase_play::TimelineOver(play.stage))
+        << "the timeline not over within " << kLimit;
   }
 
   for (int id : ids) {
     const int variant = id + 1000 * play.difficulty;
     if (!script_test::VariantHasRules(variant)) continue;
-    EXPECT_TRUE(emitting[static_cast<size_t>(variant)])
+    EXPECT_TRUE(emit_log::Emitted(variant))
         << "script " << id << " d" << play.difficulty << " never emitted";
   }
 }

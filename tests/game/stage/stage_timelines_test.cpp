@@ -86,18 +86,7 @@ class StageTimelinesTest : public StageFixture, public ::testing::WithParamInter
   void WritePicture(int stage) const {
     const char* folder = std::getenv("HALVORINTH_STAGE_PICTURES");
     if (!folder) return;
-    const platform::testing::PresentedFrame f = Presented();
-    const std::string path = std::string(folder) + "/stage" + std::to_string(stage) + ".ppm";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return;
-    std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
-    for (uint32_t p : f.pixels) {
-      const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                    static_cast<unsigned char>(p >> 8),
-                                    static_cast<unsigned char>(p)};
-      std::fwrite(rgb, 1, 3, out);
-    }
-    std::fclose(out);
+    SavePresented(std::string(folder) + "/stage" + std::to_string(stage) + ".ppm");
   }
 };
 
