@@ -1,8 +1,8 @@
 // The state the enemy update passes start one frame of stage play from: the stage and the
 // difficulty (the template table comes from the stage's "stg.dat"), the generator, the frame
 // clock, the ship and the enemy, bullet and effect pools. The whole-stage test writes it for its
-// slowest frame; the script benchmark reads it back as a fixture. The file is the record itself
-// behind a tag and its size, so it is read only by a build of the same layout.
+// slowest frame; the script benchmark reads it back (gzip-compressed) as a fixture. The file is
+// the record itself behind a tag and its size, so it is read only by a build of the same layout.
 #pragma once
 
 #include <cstdint>
@@ -75,14 +75,10 @@ inline bool Write(const State& s, const std::string& path) {
   return std::fclose(f) == 0 && ok;
 }
 
-// False unless the file is exactly one record of this layout for a stage 1-6 and difficulty 0-3.
-inline bool Read(State& s, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  const bool one = std::fread(&s, sizeof s, 1, f) == 1 && std::fgetc(f) == EOF;
-  std::fclose(f);
-  return one && std::memcmp(s.tag, kTag, sizeof kTag) == 0 && s.size == sizeof(State) &&
-         s.stage >= 1 && s.stage <= 6 && s.difficulty >= 0 && s.difficulty <= 3;
+// A record of this layout for a stage 1-6 and difficulty 0-3.
+inline bool Valid(const State& s) {
+  return std::memcmp(s.tag, kTag, sizeof kTag) == 0 && s.size == sizeof(State) && s.stage >= 1 &&
+         s.stage <= 6 && s.difficulty >= 0 && s.difficulty <= 3;
 }
 
 }  // namespace frame_state

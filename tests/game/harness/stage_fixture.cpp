@@ -111,6 +111,19 @@ void StageFixture::EnterStage(int stage) {
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
 }
 
+void StageFixture::EnterPlayback(int stage) {
+  EnterStage(stage);
+  const ReplayStageBlock& b = ReplayData.stages[stage - 1];
+  RunState.gameMode = ReplayData.gameMode;
+  RunState.lives = b.lives;
+  RunState.options = b.options;
+  RunState.extendCount = b.extendCount;
+  RunState.score = b.startScore;
+  RunState.stageChain = 2;
+  RunState.credits = 0;
+  RunState.maxChain = 0;
+}
+
 void StageFixture::LoadStageSeeded(uint32_t seed) {
   ASSERT_EQ(ScreenState, kScreenGame);
   LoadStageResources();

@@ -23,6 +23,11 @@ class StageFixture : public ::testing::Test {
   // six units, formation 0, 0, 0; then ScreenState 10 with its load pending.
   void EnterStage(int stage);
 
+  // The recorded stage `stage` of ReplayData entered as the replay-select screen starts it: the
+  // run takes the game mode and the stage block's lives, units, extends and score, and plays the
+  // stage back.
+  void EnterPlayback(int stage);
+
   // Loads the entered stage now, as its first frame would, with the generator seeded from
   // `seed` instead of the clock (also as the live replay block's seed): a run that repeats.
   void LoadStageSeeded(uint32_t seed);

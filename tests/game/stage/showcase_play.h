@@ -1,8 +1,11 @@
 // What the whole-stage runs of the demo data share: which stages have their boss fights and so
-// run to FinishStage, and where a stage without its fight stops.
+// run to FinishStage, where a stage without its fight stops, and the stage fixture with the
+// draws unrecorded and the rasterizing off (tens of thousands of frames).
 #pragma once
 
 #include "game/data/enemy_template.h"
+#include "game/harness/emit_log.h"
+#include "game/harness/stage_fixture.h"
 #include "game/pools/enemies.h"
 #include "game/pools/stage_clocks.h"
 
@@ -20,5 +23,19 @@ inline bool TimelineOver(int stage) {
   if (stage != 5) return StagePhase == kPhaseWarning;
   return TimelineIndex == TemplateUsedCount && TimelineLiveCount == 0;
 }
+
+class Fixture : public StageFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
+    platform::testing::RecordDraws(false);
+    platform::testing::SkipRasterizing(true);
+  }
+  void TearDown() override {
+    emit_log::Stop();
+    platform::testing::SkipRasterizing(false);
+    StageFixture::TearDown();
+  }
+};
 
 }  // namespace showcase_play

@@ -43,19 +43,9 @@ struct Trace {
   std::vector<uint32_t> draws;  // random draws since the seed, after each frame
 };
 
-class ShowcaseReplayTest : public StageFixture, public ::testing::WithParamInterface<Replayed> {
+class ShowcaseReplayTest : public showcase_play::Fixture,
+                           public ::testing::WithParamInterface<Replayed> {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    platform::testing::RecordDraws(false);
-    platform::testing::SkipRasterizing(true);
-  }
-  void TearDown() override {
-    emit_log::Stop();
-    platform::testing::SkipRasterizing(false);
-    StageFixture::TearDown();
-  }
-
   // Runs frames until the stage is left, or until its timeline is over when `toTimelineEnd`, or
   // `frames`.
   Trace Play(bool toTimelineEnd, size_t frames, BossBot* bot) {
@@ -94,23 +84,16 @@ TEST_P(ShowcaseReplayTest, ARecordedStagePlaysBackWithTheSameStateAndDraws) {
   } else {
     ASSERT_TRUE(showcase_play::TimelineOver(r.stage));
     std::memcpy(&ReplayData.stages[r.stage - 1], &LiveReplayBlock, sizeof(ReplayStageBlock));
+    ReplayData.gameMode = RunState.gameMode;
   }
   RunFrames(3);  // the bot's keys go up
 
   // The stage once more from its replay block, as the replay-select screen starts it.
   ReleaseStagePictures();
   ResetStageGlobals();
-  const ReplayStageBlock& b = ReplayData.stages[r.stage - 1];
-  EnterStage(r.stage);
+  EnterPlayback(r.stage);
   RunState.difficulty = static_cast<uint8_t>(r.difficulty);
   RunState.hitDetection = 0;
-  RunState.lives = b.lives;
-  RunState.options = b.options;
-  RunState.extendCount = b.extendCount;
-  RunState.score = b.startScore;
-  RunState.stageChain = 2;
-  RunState.credits = 0;
-  RunState.maxChain = 0;
   const Trace played = Play(false, recorded.hashes.size(), nullptr);
 
   ASSERT_EQ(played.hashes.size(), recorded.hashes.size());

@@ -116,19 +116,9 @@ int Live(const Pool (&pool)[N]) {
   return n;
 }
 
-class ShowcaseStageTest : public StageFixture, public ::testing::WithParamInterface<Play> {
+class ShowcaseStageTest : public showcase_play::Fixture,
+                          public ::testing::WithParamInterface<Play> {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StageFixture::SetUp());
-    platform::testing::RecordDraws(false);
-    platform::testing::SkipRasterizing(true);
-  }
-  void TearDown() override {
-    emit_log::Stop();
-    platform::testing::SkipRasterizing(false);
-    StageFixture::TearDown();
-  }
-
   // The keys of frame `f`: on the timeline the bot weaves with the shot held, from the warning
   // on it fights the boss and pages the conversations and the result on.
   void Drive(int f) {
