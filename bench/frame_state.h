@@ -1,7 +1,7 @@
 // The state the enemy update passes start one frame of stage play from: the stage and the
 // difficulty (the template table comes from the stage's "stg.dat"), the generator, the frame
 // clock, the ship and the enemy, bullet and effect pools. The whole-stage test writes it for its
-// slowest frame; the script benchmark reads it back (gzip-compressed) as a fixture. The file is
+// busiest frame; the script benchmark reads it back (gzip-compressed) as a fixture. The file is
 // the record itself behind a tag and its size, so it is read only by a build of the same layout.
 #pragma once
 

@@ -5,7 +5,7 @@
 // difficulty 3), 155's widest fan, the two-beam calls of 175 and 176 (120 life-1 bullets on every
 // frame once charged) and 163 on difficulty 2 in a step that sends both upper groups, each into an
 // empty and a full bullet pool; a frame with both beams of 137 and 148 firing; and, per stage, the
-// frame of the whole-stage runs that spent longest in the scripts and bullets.
+// busiest frame of the whole-stage runs.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -238,7 +238,7 @@ void BeamFrame(benchmark::State& state) {
 }
 BENCHMARK(BeamFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The frame of a whole-stage run that spent longest in the enemy scripts and bullets, from its
+// The frame of the whole-stage runs of a stage with the most enemies and bullets live, from its
 // fixture (tests/fixtures/bench/frame_stage<stage>.bin.gz, the state before the frame); the
 // template table comes from the built "stg.dat". state.range(0): 0 times RunEnemyScripts, 1
 // UpdateEnemyBullets, 2 both in a row; every iteration starts from the fixture's state.
@@ -252,7 +252,7 @@ bool ReadFrameFixture(const std::string& path, frame_state::State& s) {
   return one && frame_state::Valid(s);
 }
 
-void SlowestStageFrame(benchmark::State& state, int stage) {
+void BusiestStageFrame(benchmark::State& state, int stage) {
   static frame_state::State s;
   const std::string path = std::string(HALVORINTH_SOURCE_DIR "/tests/fixtures/bench/frame_stage") +
                            std::to_string(stage) + ".bin.gz";
@@ -277,37 +277,37 @@ void SlowestStageFrame(benchmark::State& state, int stage) {
   state.counters["bullets"] = bullets;
   state.counters["enemies"] = enemies;
 }
-BENCHMARK_CAPTURE(SlowestStageFrame, stage1, 1)
+BENCHMARK_CAPTURE(BusiestStageFrame, stage1, 1)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SlowestStageFrame, stage2, 2)
+BENCHMARK_CAPTURE(BusiestStageFrame, stage2, 2)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SlowestStageFrame, stage3, 3)
+BENCHMARK_CAPTURE(BusiestStageFrame, stage3, 3)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SlowestStageFrame, stage4, 4)
+BENCHMARK_CAPTURE(BusiestStageFrame, stage4, 4)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SlowestStageFrame, stage5, 5)
+BENCHMARK_CAPTURE(BusiestStageFrame, stage5, 5)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SlowestStageFrame, stage6, 6)
+BENCHMARK_CAPTURE(BusiestStageFrame, stage6, 6)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)

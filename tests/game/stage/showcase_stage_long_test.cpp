@@ -3,7 +3,7 @@
 // fight to FinishStage (a stage whose fight is not built yet to the end of its timeline), and
 // every carried script of the stage whose variant has rules emits on the way. Each run also
 // notes its busiest frame and its slowest update passes (figures for the speed report, and with
-// HALVORINTH_WORST_FRAME=<file> the slowest frame's state for bench/script_bench).
+// HALVORINTH_BUSIEST_FRAME=<file> the busiest frame's state for bench/script_bench).
 #include <gtest/gtest.h>
 
 #include <time.h>
@@ -149,9 +149,11 @@ TEST_P(ShowcaseStageTest, ABotPlaysTheStageThroughAndEveryCarriedScriptEmits) {
   LoadStageSeeded(20261213u + static_cast<uint32_t>(play.difficulty));
   emit_log::Start();
 
-  const char* worstFile = std::getenv("HALVORINTH_WORST_FRAME");
-  const auto before = std::make_unique<frame_state::State>();
-  const auto worst = std::make_unique<frame_state::State>();
+  // The busiest frame's state (most enemies and bullets live as it starts) for the benchmark: on a
+  // shared machine one frame's time says more about the machine than about the frame.
+  const char* busiestFile = std::getenv("HALVORINTH_BUSIEST_FRAME");
+  const auto busiest = std::make_unique<frame_state::State>();
+  int busiestLoad = -1;
   TimeUpdatePasses();
   PassTimes slowest;
   int slowestAt = -1, mostBullets = 0, mostEnemies = 0, mostEffects = 0;
@@ -161,13 +163,15 @@ TEST_P(ShowcaseStageTest, ABotPlaysTheStageThroughAndEveryCarriedScriptEmits) {
   bool finished = false;
   for (; frame < kLimit && !finished; ++frame) {
     Drive(frame);
-    if (worstFile) frame_state::Take(*before, play.stage);
+    if (busiestFile && Live(EnemyBullets) + Live(Enemies) > busiestLoad) {
+      busiestLoad = Live(EnemyBullets) + Live(Enemies);
+      frame_state::Take(*busiest, play.stage);
+    }
     frameTimes = PassTimes{};
     RunFrame();
     if (frameTimes.scripts + frameTimes.bullets > slowest.scripts + slowest.bullets) {
       slowest = frameTimes;
       slowestAt = frame;
-      if (worstFile) *worst = *before;
     }
     finished = ScreenState != kScreenGame || (!fights && showcase_play::TimelineOver(play.stage));
     if (ScreenState != kScreenGame) break;
@@ -184,10 +188,12 @@ TEST_P(ShowcaseStageTest, ABotPlaysTheStageThroughAndEveryCarriedScriptEmits) {
       play.stage, play.difficulty, fights ? "FinishStage" : "the timeline over", frame,
       emit_log::EmittedCount(), emit_log::DrawingCount(), mostBullets, mostEnemies, mostEffects,
       slowestAt, slowest.all * 1e3, slowest.scripts * 1e3, slowest.bullets * 1e3);
-  if (worstFile) {
-    const std::string path = std::string(worstFile) + "." + std::to_string(play.stage) + "." +
+  if (busiestFile) {
+    const std::string path = std::string(busiestFile) + "." + std::to_string(play.stage) + "." +
                              std::to_string(play.difficulty);
-    EXPECT_TRUE(frame_state::Write(*worst, path)) << path;
+    EXPECT_TRUE(frame_state::Write(*busiest, path)) << path;
+    std::printf("busiest frame: %d enemies and bullets, written to %s\n", busiestLoad,
+                path.c_str());
   }
   if (fights) {
     ASSERT_NE(ScreenState, kScreenGame) << "FinishStage not reached within " << kLimit;
