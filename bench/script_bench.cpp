@@ -4,14 +4,18 @@
 // pool, against the 16 ms frame; the two largest volleys of scripts 22-42 (22 and 36 on
 // difficulty 3), 155's widest fan, the two-beam calls of 175 and 176 (120 life-1 bullets on every
 // frame once charged) and 163 on difficulty 2 in a step that sends both upper groups, each into an
-// empty and a full bullet pool; and a frame with both beams of 137 and 148 firing.
+// empty and a full bullet pool; a frame with both beams of 137 and 148 firing; and, per stage, the
+// busiest frame of the whole-stage runs.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
 
+#include "bench/frame_state.h"
 #include "game/core/game_math.h"
 #include "game/core/run_state.h"
 #include "game/pools/effects.h"
@@ -19,6 +23,8 @@
 #include "game/pools/enemy_bullets.h"
 #include "game/pools/player.h"
 #include "game/scripts/script_context.h"
+#include "game/stage/bullet_pass.h"
+#include "game/stage/enemy_passes.h"
 
 namespace {
 
@@ -231,6 +237,82 @@ void BeamFrame(benchmark::State& state) {
   state.counters["bullets"] = bullets;
 }
 BENCHMARK(BeamFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The frame of the whole-stage runs of a stage with the most enemies and bullets live, from its
+// fixture (tests/fixtures/bench/frame_stage<stage>.bin.gz, the state before the frame); the
+// template table comes from the built "stg.dat". state.range(0): 0 times RunEnemyScripts, 1
+// UpdateEnemyBullets, 2 both in a row; every iteration starts from the fixture's state.
+bool ReadFrameFixture(const std::string& path, frame_state::State& s) {
+  gzFile f = gzopen(path.c_str(), "rb");
+  if (!f) return false;
+  const int n = gzread(f, &s, sizeof s);
+  char extra = 0;
+  const bool one = n == static_cast<int>(sizeof s) && gzread(f, &extra, 1) == 0;
+  gzclose(f);
+  return one && frame_state::Valid(s);
+}
+
+void BusiestStageFrame(benchmark::State& state, int stage) {
+  static frame_state::State s;
+  const std::string path = std::string(HALVORINTH_SOURCE_DIR "/tests/fixtures/bench/frame_stage") +
+                           std::to_string(stage) + ".bin.gz";
+  if (!ReadFrameFixture(path, s) || chdir(HALVORINTH_BINARY_DIR "/bin") != 0) {
+    state.SkipWithError(("no fixture " + path + " or no built stg.dat").c_str());
+    return;
+  }
+  frame_state::Restore(s);
+  const int passes = static_cast<int>(state.range(0));
+  int bullets = 0, enemies = 0;
+  for (const EnemyBullet& b : EnemyBullets) bullets += b.active;
+  for (const Enemy& e : Enemies) enemies += e.active;
+  for (auto _ : state) {
+    frame_state::RestorePools(s);
+    const double start = Now();
+    if (passes != 1) RunEnemyScripts();
+    if (passes != 0) UpdateEnemyBullets();
+    const double stop = Now();
+    state.SetIterationTime(stop - start);
+  }
+  state.counters["difficulty"] = s.difficulty;
+  state.counters["bullets"] = bullets;
+  state.counters["enemies"] = enemies;
+}
+BENCHMARK_CAPTURE(BusiestStageFrame, stage1, 1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BusiestStageFrame, stage2, 2)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BusiestStageFrame, stage3, 3)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BusiestStageFrame, stage4, 4)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BusiestStageFrame, stage5, 5)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BusiestStageFrame, stage6, 6)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "game/pools/items.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "game/core/game_math.h"
 #include "game/core/run_state.h"
@@ -78,11 +79,24 @@ void DropItems(int16_t value, float x, float y) {
 
 void SpawnScorePopup(uint8_t kind, int16_t value, float x, float y) {
   ScorePopup& p = FreeRecord(ScorePopups);
-  p = ScorePopup{1, kind, 0, x, y, value};
+  // Cleared, then field by field: a copy from a temporary would bring the temporary's padding
+  // bytes (whatever its stack held) into the pool, and the per-frame state hash reads them.
+  std::memset(&p, 0, sizeof p);
+  p.active = 1;
+  p.kind = kind;
+  p.x = x;
+  p.y = y;
+  p.value = value;
 }
 
 void SpawnNotice(uint8_t kind, float x, float y, float vx, float vy) {
   if (RunState.gameMode == 1) return;
   Notice& n = FreeRecord(Notices);
-  n = Notice{1, kind, 0, x, y, vx, vy};
+  std::memset(&n, 0, sizeof n);  // as for the popups
+  n.active = 1;
+  n.kind = kind;
+  n.x = x;
+  n.y = y;
+  n.vx = vx;
+  n.vy = vy;
 }

@@ -1,7 +1,7 @@
 // The real executable, headless, from start-up through the front end into stage 1: the field
 // scrolls stage 1's background between its side panels, quitting from the pause panel starts a
 // new run, the pause panel's pictures and the score's digits show over the field, and once the
-// stage's first script carriers hold, their bullets show on the field.
+// stage's first script carriers hold, their bullets of several kinds show on the field.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/image.h"
-#include "game/data/bullet_kind_table.h"
-#include "platform/d3d8.h"
+#include "bullet_kind_colours.h"
 #include "whole_support.h"
 
 namespace {
@@ -34,29 +32,12 @@ using whole::ReadEntry;
 using whole::ReadShot;
 
 // The colours of the enemy bullets' pictures on the "missile" sheet where they are opaque,
-// whitish ones left out (the ship, shots and flashes have those too).
+// whitish ones left out, of every kind together.
 std::set<uint32_t> BulletColours(const fs::path& archive) {
   std::set<uint32_t> colours;
-  VornImage::Initialize();
-  VornImage* image = VornImage::Create();
-  if (!image) return colours;
-  if (!image->LoadZag(archive.string().c_str(), "missile", nullptr)) {
-    int32_t w = 0, h = 0;
-    image->GetSize(&w, &h);
-    std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
-    image->WriteToSurface(argb.data(), w * 4, D3DFMT_A8R8G8B8, nullptr);
-    for (int kind = 1; kind < kBulletKindCount; ++kind) {
-      const BulletKind k = BulletKindTableRow(kind);
-      if (k.w <= 1) continue;
-      for (int y = k.srcY; y < k.srcY + 2 * k.h && y < h; ++y)
-        for (int x = k.srcX; x < k.srcX + k.w && x < w; ++x) {
-          const uint32_t p = argb[static_cast<size_t>(y) * w + x];
-          const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-          if (p >> 24 == 0xFF && std::min({r, g, b}) < 200) colours.insert(p & 0xFFFFFFu);
-        }
-    }
-  }
-  image->Release();
+  for (const auto& [kind, own] :
+       bullet_kinds::KindColours(bullet_kinds::ReadEntryArgb(archive.string(), "missile")))
+    colours.insert(own.begin(), own.end());
   return colours;
 }
 
@@ -238,15 +219,30 @@ TEST_F(StageWholeTest, StageOnesEnemiesFireOnceItsFirstCarriersHold) {
   const Picture before = ReadShot(home_ / "screen" / "screen0.bmp");
   ASSERT_EQ(before.width, kWidth);
   EXPECT_LT(PixelsIn(before, colours), 10) << "no enemy fire before the carriers";
+  // Of the kinds, each told by the colours no other kind has.
+  const auto kinds = bullet_kinds::KindColours(
+      bullet_kinds::ReadEntryArgb((home_ / "stg3.dat").string(), "missile"));
   int most = 0, shots = 0;
+  std::set<int> mostKinds;
+  int mostKindsShot = 0;
   for (int i = 1; i <= 17; ++i) {
     const Picture shot = ReadShot(home_ / "screen" / ("screen" + std::to_string(i) + ".bmp"));
     if (shot.width != kWidth) break;
     ++shots;
     most = std::max(most, PixelsIn(shot, colours));
+    const std::set<int> shown =
+        bullet_kinds::KindsWithAtLeast(bullet_kinds::KindsShown(shot.pixels, kWidth, kinds), 12);
+    if (shown.size() > mostKinds.size()) {
+      mostKinds = shown;
+      mostKindsShot = i;
+    }
   }
   EXPECT_EQ(shots, 17);
   EXPECT_GE(most, 300) << "the bullets' colours cover a good part of some shot";
+  std::string named;
+  for (int k : mostKinds) named += " " + std::to_string(k);
+  std::printf("screen%d.bmp shows bullet kinds%s\n", mostKindsShot, named.c_str());
+  EXPECT_GE(mostKinds.size(), 3u) << "bullet kinds shown together:" << named;
 }
 
 }  // namespace

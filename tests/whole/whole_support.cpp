@@ -10,8 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/graphics/image.h"
-#include "platform/d3d8.h"
+#include "bullet_kind_colours.h"
 
 namespace whole {
 
@@ -47,22 +46,13 @@ Picture ReadShot(const std::filesystem::path& path) {
 }
 
 Picture ReadEntry(const std::filesystem::path& archive, const char* entry, bool alpha) {
+  const bullet_kinds::Sheet sheet = bullet_kinds::ReadEntryArgb(archive.string(), entry);
   Picture p;
-  VornImage::Initialize();
-  VornImage* image = VornImage::Create();
-  if (!image) return p;
-  if (!image->LoadZag(archive.string().c_str(), entry, nullptr)) {
-    int32_t w = 0, h = 0;
-    image->GetSize(&w, &h);
-    p.width = w;
-    p.height = h;
-    p.pixels.resize(static_cast<size_t>(w) * h);
-    image->WriteToSurface(p.pixels.data(), w * 4, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
-                          nullptr);
-    if (!alpha)
-      for (uint32_t& px : p.pixels) px &= 0xFFFFFFu;
-  }
-  image->Release();
+  p.width = sheet.width;
+  p.height = sheet.height;
+  p.pixels = sheet.argb;
+  if (!alpha)
+    for (uint32_t& px : p.pixels) px &= 0xFFFFFFu;
   return p;
 }
 

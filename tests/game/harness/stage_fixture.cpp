@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/app.h"
 #include "engine/core/app_state.h"
@@ -30,13 +31,12 @@
 #include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 
-namespace {
-
 // What a stage start leaves alone: the panels, the cut-in, the dialogue, the notices, the boss
 // gauge and the pass table.
-void ResetStageGlobals() {
+void StageFixture::ResetStageGlobals() {
   for (Notice& n : Notices) n = Notice{};
   for (CutInPart& p : CutInParts) p = CutInPart{};
+  std::memset(CutInCells, 0, sizeof CutInCells);
   BossGauge = BossGaugeData{};
   PausePanel = PanelState{};
   ContinuePanel = PanelState{};
@@ -46,8 +46,6 @@ void ResetStageGlobals() {
   StagePasses = kStagePasses;
   StageEndRequest = 0;
 }
-
-}  // namespace
 
 void StageFixture::SetUp() {
   ASSERT_NO_FATAL_FAILURE(platform_.Start());
@@ -114,6 +112,19 @@ void StageFixture::EnterStage(int stage) {
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
 }
 
+void StageFixture::EnterPlayback(int stage) {
+  EnterStage(stage);
+  const ReplayStageBlock& b = ReplayData.stages[stage - 1];
+  RunState.gameMode = ReplayData.gameMode;
+  RunState.lives = b.lives;
+  RunState.options = b.options;
+  RunState.extendCount = b.extendCount;
+  RunState.score = b.startScore;
+  RunState.stageChain = 2;
+  RunState.credits = 0;
+  RunState.maxChain = 0;
+}
+
 void StageFixture::LoadStageSeeded(uint32_t seed) {
   ASSERT_EQ(ScreenState, kScreenGame);
   LoadStageResources();
@@ -143,21 +154,24 @@ platform::testing::PresentedFrame StageFixture::Presented() const {
   return platform::testing::LastPresentedFrame();
 }
 
-void StageFixture::WritePresented(const std::string& name) const {
-  const char* folder = std::getenv("HALVORINTH_STAGE_PICTURES");
-  if (!folder) return;
+bool StageFixture::SavePresented(const std::string& path) const {
   const platform::testing::PresentedFrame f = Presented();
-  const std::string path = std::string(folder) + "/" + name + ".ppm";
   FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return;
+  if (!out) return false;
   std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
+  bool ok = true;
   for (uint32_t p : f.pixels) {
     const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
                                   static_cast<unsigned char>(p >> 8),
                                   static_cast<unsigned char>(p)};
-    std::fwrite(rgb, 1, 3, out);
+    ok &= std::fwrite(rgb, 1, 3, out) == 3;
   }
-  std::fclose(out);
+  return std::fclose(out) == 0 && ok;
+}
+
+void StageFixture::WritePresented(const std::string& name) const {
+  const char* folder = std::getenv("HALVORINTH_STAGE_PICTURES");
+  if (folder) SavePresented(std::string(folder) + "/" + name + ".ppm");
 }
 
 std::vector<RecordedQuad> StageFixture::Quads() const {

@@ -23,9 +23,18 @@ class StageFixture : public ::testing::Test {
   // six units, formation 0, 0, 0; then ScreenState 10 with its load pending.
   void EnterStage(int stage);
 
+  // The recorded stage `stage` of ReplayData entered as the replay-select screen starts it: the
+  // run takes the game mode and the stage block's lives, units, extends and score, and plays the
+  // stage back.
+  void EnterPlayback(int stage);
+
   // Loads the entered stage now, as its first frame would, with the generator seeded from
   // `seed` instead of the clock (also as the live replay block's seed): a run that repeats.
   void LoadStageSeeded(uint32_t seed);
+
+  // What a stage start leaves as it was (the panels, the cut-in, the conversation, the notices,
+  // the boss gauge, the pass table) as a program holds it before its first stage.
+  static void ResetStageGlobals();
 
   // One frame / `frames` frames of the main loop.
   void RunFrame();
@@ -39,6 +48,9 @@ class StageFixture : public ::testing::Test {
   platform::testing::PresentedFrame Presented() const;
   // Writes it as "<name>.ppm" into the folder that HALVORINTH_STAGE_PICTURES names, if any.
   void WritePresented(const std::string& name) const;
+
+  // Writes the picture the last Present showed as a binary PPM; false when it cannot.
+  bool SavePresented(const std::string& path) const;
 
   // The draws since recording was (re)started, decoded; pictures of the stage are named.
   std::vector<RecordedQuad> Quads() const;

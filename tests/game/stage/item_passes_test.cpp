@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "game/core/game_math.h"
 #include "game/core/run_state.h"
@@ -230,6 +231,36 @@ TEST_F(ItemPassesTest, PopupsLiveTwentyFiveFramesAndNoticesFortyOne) {
   EXPECT_FLOAT_EQ(Notices[0].y, 180.0f);
   UpdateNotices();
   EXPECT_EQ(Notices[0].active, 0);
+}
+
+// A fresh popup or notice holds nothing of what its slot held before, padding bytes included:
+// the per-frame state hash reads records whole, so a recording and its playback must leave the
+// same bytes.
+TEST_F(ItemPassesTest, PopupsAndNoticesLeaveNoStaleBytesInTheirSlots) {
+  std::memset(ScorePopups, 0xA5, sizeof ScorePopups);
+  std::memset(Notices, 0xA5, sizeof Notices);
+  for (ScorePopup& p : ScorePopups) p.active = 0;
+  for (Notice& n : Notices) n.active = 0;
+  SpawnScorePopup(2, 500, 10.0f, 20.0f);
+  SpawnNotice(1, 30.0f, 40.0f, 1.0f, -1.0f);
+
+  ScorePopup popup;
+  std::memset(&popup, 0, sizeof popup);
+  popup.active = 1;
+  popup.kind = 2;
+  popup.x = 10.0f;
+  popup.y = 20.0f;
+  popup.value = 500;
+  EXPECT_EQ(std::memcmp(&ScorePopups[0], &popup, sizeof popup), 0);
+  Notice notice;
+  std::memset(&notice, 0, sizeof notice);
+  notice.active = 1;
+  notice.kind = 1;
+  notice.x = 30.0f;
+  notice.y = 40.0f;
+  notice.vx = 1.0f;
+  notice.vy = -1.0f;
+  EXPECT_EQ(std::memcmp(&Notices[0], &notice, sizeof notice), 0);
 }
 
 TEST_F(ItemPassesTest, StagePracticeShowsNoNoticeButKeepsItemsAndPopups) {

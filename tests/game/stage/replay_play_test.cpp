@@ -43,18 +43,7 @@ class ReplayPlayTest : public StageFixture {
   }
 
   // The recorded stage as the replay-select screen starts it.
-  void StartPlayback() {
-    EnterStage(1);
-    const ReplayStageBlock& b = ReplayData.stages[0];
-    RunState.gameMode = ReplayData.gameMode;
-    RunState.lives = b.lives;
-    RunState.options = b.options;
-    RunState.extendCount = b.extendCount;
-    RunState.score = b.startScore;
-    RunState.stageChain = 2;
-    RunState.credits = 0;
-    RunState.maxChain = 0;
-  }
+  void StartPlayback() { EnterPlayback(1); }
 
   // `frames` frames of stage play counted while no panel is open at the frame's start.
   Trace Play(int frames, const std::function<void(int)>& script, bool skipPaused = false) {

@@ -61,15 +61,7 @@ TEST_F(BossBotTest, StagesOneToFourFightTheirBossesAndChainOnAndStageOnePlaysBac
   // Stage 1 once more from its replay block.
   ReleaseStagePictures();
   FreshProgram();
-  const ReplayStageBlock& b = ReplayData.stages[0];
-  EnterStage(1);
-  RunState.lives = b.lives;
-  RunState.options = b.options;
-  RunState.extendCount = b.extendCount;
-  RunState.score = b.startScore;
-  RunState.stageChain = 2;
-  RunState.credits = 0;
-  RunState.maxChain = 0;
+  EnterPlayback(1);
   std::vector<uint64_t> played;
   for (int f = 0; f < kFrameLimit && ScreenState == kScreenGame; ++f) {
     Frame();
