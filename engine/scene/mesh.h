@@ -17,6 +17,10 @@
 #include "platform/d3d8.h"
 
 class VornFrame;
+class VornMaterial;
+struct ID3DXBuffer;
+struct ID3DXMesh;
+struct ID3DXSkinMesh;
 
 // The record of the vertex system copy.
 struct VornMeshVertex {
@@ -70,6 +74,12 @@ class VornMesh : public VornObject {
   virtual void OnResetDevice();
   // stride x vertexCount + 2 x indexCount + the object itself.
   virtual uint32_t GetByteSize();
+  // X-file meshes (mesh_d3dx.cpp). ConvertSkinMesh: the renderable D3DX mesh of the skin in
+  // *out, the material ranges from its attribute table and the unused materials removed; 1, or 0
+  // with its error line. LoadMaterials: one material per D3DXMATERIAL of the buffer.
+  virtual uint32_t ConvertSkinMesh(ID3DXSkinMesh* source, ID3DXMesh** out,
+                                   VornProgressCallback progress);
+  virtual void LoadMaterials(uint32_t count, ID3DXBuffer* materials, VornProgressCallback progress);
   // Nothing to bind for a plain mesh.
   virtual void FindBone(VornObjectList* frames);
   virtual void ComputeBounds();
@@ -91,6 +101,10 @@ class VornMesh : public VornObject {
   // New shader from shaderDesc, new device buffers filled from the copies, then the bounds. A
   // failed creation logs its line and stops there; the caller learns nothing else.
   virtual void CreateBuffer(VornProgressCallback progress);
+  // Both system copies from the D3DX mesh (stride, vertexCount and indexCount set by the
+  // caller), then CreateBuffer. 0 with nothing changed for a mesh the 16-bit index buffer cannot
+  // hold: more than 65,536 vertices, or an index not below the vertex count.
+  virtual uint32_t SetMeshData(ID3DXMesh* mesh, VornProgressCallback progress);
   // Null on success; the message text when the vertex counts differ (nothing changes then).
   virtual const char* SetMorphTarget(VornMesh* target, VornProgressCallback progress);
   virtual void SetMorphWeight(float value) { morphWeight = value; }
@@ -160,4 +174,10 @@ class VornMesh : public VornObject {
   void FreeCopies();
   // A shader object that the device took.
   bool HasShader();
+  // Drawing steps shared with the skinned mesh: the visibility and frustum tests, the constant
+  // registers, shader, stream and indices (false: nothing to draw); then one range drawn with a
+  // material's colour and textures.
+  bool BeginRendering();
+  void DrawRange(VornMaterial* material, uint32_t minIndex, uint32_t vertices, uint32_t startIndex,
+                 uint32_t primitives);
 };

@@ -85,12 +85,12 @@ void VornMesh::BuildMatrixSet(VornMeshMatrixSet* m) {
   m->inverseWorld.Inverse(m->world);
 }
 
-void VornMesh::Rendering() {
-  if (!visible) return;
-  if (frustumCull && !VornCamera::IsVisible(boxCorners, boxPlanes)) return;
+bool VornMesh::BeginRendering() {
+  if (!visible) return false;
+  if (frustumCull && !VornCamera::IsVisible(boxCorners, boxPlanes)) return false;
   IDirect3DDevice8* device = VornGraphics::GetDevice();
   // Without a shader the draw would read the buffers through whatever format was current.
-  if (!device || !HasShader() || !vertexBuffer || !indexBuffer) return;
+  if (!device || !HasShader() || !vertexBuffer || !indexBuffer) return false;
 
   BuildMatrixSet(&drawSet);
   SetCommonConstants(&drawSet);
@@ -106,21 +106,30 @@ void VornMesh::Rendering() {
   device->SetStreamSource(0, vertexBuffer, stride);
   device->SetIndices(indexBuffer, 0);
   VornGraphics::SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, VornGraphics::GetCapsValue());
+  return true;
+}
 
+void VornMesh::DrawRange(VornMaterial* material, uint32_t minIndex, uint32_t vertices,
+                         uint32_t startIndex, uint32_t primitives) {
+  IDirect3DDevice8* device = VornGraphics::GetDevice();
+  device->SetVertexShaderConstant(11, material->GetMaterialPointer(), 1);
+  SendUserConstants();
+  for (uint32_t stage = 0; stage < 2; ++stage) {
+    VornTexture* texture = ColorModeOf(shaderDesc) == VS_COLOR_DEPTH
+                               ? nullptr
+                               : static_cast<VornTexture*>(material->GetTexture(stage));
+    VornGraphics::SetTexture(texture, stage);
+  }
+  if (SUCCEEDED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, minIndex, vertices, startIndex,
+                                             primitives)))
+    VornApp::AddPolygonCount(static_cast<int32_t>(primitives));
+}
+
+void VornMesh::Rendering() {
+  if (!BeginRendering()) return;
   for (VornObject* o = materials.GetTop(); o; o = o->GetNext()) {
     auto* material = static_cast<VornMaterial*>(o);
-    VornGraphics::GetDevice()->SetVertexShaderConstant(11, material->GetMaterialPointer(), 1);
-    SendUserConstants();
-    for (uint32_t stage = 0; stage < 2; ++stage) {
-      VornTexture* texture = ColorModeOf(shaderDesc) == VS_COLOR_DEPTH
-                                 ? nullptr
-                                 : static_cast<VornTexture*>(material->GetTexture(stage));
-      VornGraphics::SetTexture(texture, stage);
-    }
-    const uint32_t primitives = material->GetPrimitiveCount();
-    if (SUCCEEDED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertexCount,
-                                               material->GetStartIndex(), primitives)))
-      VornApp::AddPolygonCount(static_cast<int32_t>(primitives));
+    DrawRange(material, 0, vertexCount, material->GetStartIndex(), material->GetPrimitiveCount());
   }
 }
 

@@ -17,6 +17,8 @@ class VornMesh;
 class VornTexture;
 class VornQuadTree;
 class VornSurface;
+struct IDirectXFileData;
+struct IDirectXFileEnumObject;
 
 // The triangle hits of one mesh in the last pick, in triangle order.
 struct VornHitRecord {
@@ -61,6 +63,16 @@ class VornModel : public VornObject {
   // Releases frames, meshes, animations and quadtree nodes, the attached model and the drawn
   // table, and logs the release line.
   ~VornModel() override;
+
+  // X-file loading (model_xfile*.cpp). Each appends to the model's lists; the data objects are
+  // neither kept nor released. Nested loads get no callback.
+  virtual void LoadXFile(IDirectXFileEnumObject* objects, VornProgressCallback callback);
+  virtual void LoadFrameTransform(IDirectXFileData* data, VornFrame* frame,
+                                  VornProgressCallback callback);
+  virtual void LoadFrame(IDirectXFileData* data, VornFrame* parent, VornProgressCallback callback);
+  virtual void LoadMesh(IDirectXFileData* data, VornFrame* frame, VornProgressCallback callback);
+  virtual void LoadAnimationSet(IDirectXFileData* data, VornProgressCallback callback);
+  virtual void LoadAnimation(IDirectXFileData* data, VornProgressCallback callback);
 
   // Animated and combined matrices of every frame at the time.
   virtual void UpdateFrames(float time);
@@ -259,3 +271,13 @@ VornModel* CreateModel(float radiusX, float radiusY, float radiusZ, int32_t stac
 // meshNum x meshNum meshes under a quadtree. Returns the model, also after a logged error.
 VornModel* CreateModel(VornSurface* surface, int32_t meshNum, float sizeX, float sizeZ,
                        float heightScale, int32_t uvRepeat, VornProgressCallback callback);
+
+// A model from an X file, or else from a resource of type "XFILE" of that name: root frame
+// "MASTER_FRAME", the file's frames, meshes and animation tracks. Always a listed model; when
+// the file cannot be read it holds the root frame only (the log says why).
+VornModel* CreateModel(const char* fileName, VornProgressCallback callback);
+
+// The skinning templates registered before a model file is read (an X file of templates in the
+// text encoding) and its length without the terminator.
+extern const char kVornSkinTemplates[];
+extern const uint32_t kVornSkinTemplateBytes;

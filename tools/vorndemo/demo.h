@@ -58,5 +58,6 @@ Demo SceneDemo();
 Demo MeshesDemo();
 Demo ModelsDemo();
 Demo TerrainDemo();
+Demo SkinDemo();
 
 }  // namespace vorndemo

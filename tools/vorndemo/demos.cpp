@@ -4,9 +4,9 @@
 namespace vorndemo {
 
 const std::vector<Demo>& Demos() {
-  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),   ParticlesDemo(),
-                                          SheetsDemo(),  TextFxDemo(), SceneDemo(),
-                                          MeshesDemo(),  ModelsDemo(), TerrainDemo()};
+  static const std::vector<Demo> demos = {SpritesDemo(), TextDemo(),  ParticlesDemo(), SheetsDemo(),
+                                          TextFxDemo(),  SceneDemo(), MeshesDemo(),    ModelsDemo(),
+                                          TerrainDemo(), SkinDemo()};
   return demos;
 }
 
