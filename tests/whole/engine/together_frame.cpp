@@ -49,6 +49,7 @@ constexpr uint32_t kGdiColour = 0xFF80FF80u;
 constexpr uint32_t kFxColour = 0xFFFF80C0u;
 constexpr uint32_t kSceneBoxColour = 0xFFC06020u;  // the demo scene's box texture
 constexpr uint32_t kShapeColour = 0xFF3080E0u;
+constexpr float kArmColour[4] = {0.9f, 0.7f, 0.3f, 1.0f};
 constexpr float kShaderColour[4] = {0.8f, 0.2f, 0.6f, 1.0f};  // the pixel shader's c2
 constexpr uint32_t kFieldColour = 0xFF60A040u;
 constexpr uint32_t kParticleColour = 0xFF404000u;  // added to the clear colour
@@ -79,6 +80,7 @@ VornScene* scene = nullptr;
 VornCamera* camera = nullptr;
 VornCamera* fieldCamera = nullptr;
 VornModel* shape = nullptr;
+VornModel* arm = nullptr;
 VornModel* shaded = nullptr;
 VornPixelShader* pixelShader = nullptr;
 VornSurface* heightMap = nullptr;
@@ -255,6 +257,41 @@ bool Make2D(const std::string& data, std::string* error) {
   return true;
 }
 
+// The arm's X file names its picture "arm.bmp", which the loader looks for in the executable's
+// folder: the demo data's picture goes there.
+bool CopyArmPicture(const std::string& data, std::string* error) {
+  std::error_code failed;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (!failed)
+    std::filesystem::copy_file(std::filesystem::path(data) / "demo/models/arm.bmp",
+                               exe.parent_path() / "arm.bmp",
+                               std::filesystem::copy_options::overwrite_existing, failed);
+  if (failed) *error = "the arm's picture cannot be put beside the executable";
+  return !failed;
+}
+
+// The demo data's two-bone arm at time 60, a key time of every track: the lower bone's centre
+// line at height h above its joint sits, in the upper bone's frame, at (0.5, 1.5 (2 + h)); the
+// upper bone turns that by -45 degrees about z and lifts it by 0.5. For h = 1 that is
+// (5 cos 45, 4 cos 45 + 0.5) = (3.5355, 3.3284) on the front face z = -0.5: the model stands
+// there negated, so the point lies on the camera's line of sight. Unlit, in one colour.
+constexpr float kArmTime = 60.0f;
+constexpr float kArmPosition[3] = {-3.5355339f, -3.3284271f, 0.0f};
+
+bool MakeArm(const std::string& data, std::string* error) {
+  if (!CopyArmPicture(data, error)) return false;
+  arm = CreateModel(EngineName(data, "demo\\models\\arm.x").c_str(), nullptr);
+  if (!arm || arm->meshes.GetCount() != 1 || arm->animations.GetCount() == 0) {
+    *error = "the skinned arm did not load from demo\\models\\arm.x";
+    return false;
+  }
+  arm->SetColorMode(VS_COLOR_DIFFUSE, -1);
+  arm->SetDiffuse(kArmColour[3], kArmColour[0], kArmColour[1], kArmColour[2], -1);
+  arm->RebuildShader(-1);
+  arm->SetPosition(kArmPosition[0], kArmPosition[1], kArmPosition[2]);
+  return true;
+}
+
 bool Make3D(const std::string& data, std::string* error) {
   scene =
       LoadScene(EngineName(data, "demo\\scenes\\scene.zsf").c_str(), SceneArchive(data).c_str());
@@ -285,6 +322,7 @@ bool Make3D(const std::string& data, std::string* error) {
     *error = "no 4 x 4 height field from demo\\models\\height.bmp";
     return false;
   }
+  if (!MakeArm(data, error)) return false;
   PaintModel(shape, kShapeColour);
   PaintModel(field, kFieldColour);
   shaded->SetPixelShaderConstant(2, 1, kShaderColour, -1);
@@ -403,6 +441,10 @@ void Draw3D() {
   shape->Pitch(3000);
   shape->UpdateMatrix(0.0f);
   shape->Render();
+
+  Viewport(2, 2);
+  arm->UpdateMatrix(kArmTime);
+  arm->Render();
 
   Viewport(3, 2);
   shaded->UpdateMatrix(0.0f);
@@ -557,6 +599,7 @@ Problems Check() {
          kFxColour);
   Expect(&p, "scene", CellLeft(0) + kSceneBoxX, CellTop(2) + kSceneBoxY, kSceneBoxColour);
   Expect(&p, "shape model", CellLeft(1) + cx, CellTop(2) + cy, kShapeColour, 1);
+  Expect(&p, "skinned X model", CellLeft(2) + cx, CellTop(2) + cy, Packed(kArmColour), 1);
   Expect(&p, "pixel-shaded mesh", CellLeft(3) + cx, CellTop(2) + cy, Packed(kShaderColour), 1);
   Expect(&p, "height field", CellLeft(0) + cx, CellTop(3) + cy, kFieldColour, 1);
   Expect(&p, "particle", CellLeft(1) + cx, CellTop(3) + cy, Added(kClear, kParticleColour));
@@ -578,6 +621,7 @@ void Teardown() {
   Drop(&white);
   Drop(&scene);
   Drop(&shape);
+  Drop(&arm);
   Drop(&shaded);
   Drop(&field);
   Drop(&heightMap);
