@@ -10,6 +10,8 @@
 #include "whole/engine/together_frame.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
