@@ -17,6 +17,8 @@ class VornMesh;
 class VornTexture;
 class VornQuadTree;
 class VornSurface;
+struct IDirectXFileData;
+struct IDirectXFileEnumObject;
 
 // The triangle hits of one mesh in the last pick, in triangle order.
 struct VornHitRecord {

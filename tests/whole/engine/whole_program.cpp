@@ -21,13 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 
 std::function<void()> g_body;
+std::function<void()> g_configure;
 unsigned g_option = 0x04;
 
 std::string LogName() { return "soundwhole_" + std::to_string(getpid()) + ".log"; }
 
 }  // namespace
 
-std::string Run(const std::function<void()>& body, int* exit_code, unsigned option) {
+std::string Run(const std::function<void()>& body, int* exit_code, unsigned option,
+                const std::function<void()>& configure) {
   char pattern[] = "/tmp/soundwhole-XXXXXX";
   if (!mkdtemp(pattern)) return {};
   platform::testing::SetMutexNamespace(pattern);
@@ -37,10 +39,12 @@ std::string Run(const std::function<void()>& body, int* exit_code, unsigned opti
   platform::testing::ResetWindowSystem();
   platform::testing::RegisterSystemWindowClasses();
   g_body = body;
+  g_configure = configure;
   g_option = option;
   VornApp::ResetState();
   *exit_code = VornApp::Main(GetModuleHandleA(nullptr));
   g_body = nullptr;
+  g_configure = nullptr;
   platform::testing::SetMutexNamespace(nullptr);
   fs::remove_all(pattern);
   const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
@@ -105,6 +109,7 @@ void ConfigureApplication() {
   VornApp::SetApplicationName("soundwhole");
   VornApp::SetUseOption(wholeprogram::g_option);
   VornApp::SetLogFile(wholeprogram::LogName().c_str());
+  if (wholeprogram::g_configure) wholeprogram::g_configure();
 }
 
 int GameMain(int, char**) {

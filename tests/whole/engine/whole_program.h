@@ -10,8 +10,10 @@
 namespace wholeprogram {
 
 // Runs VornApp::Main with `body` as the game main; returns the program's log (CR removed).
-// *exit_code gets Main's result.
-std::string Run(const std::function<void()>& body, int* exit_code, unsigned option = 0x04);
+// *exit_code gets Main's result. `configure`, when given, runs at the end of the program's
+// configuration callback (more VornApp setters).
+std::string Run(const std::function<void()>& body, int* exit_code, unsigned option = 0x04,
+                const std::function<void()>& configure = nullptr);
 
 // Writes interleaved float samples as a 16-bit PCM WAV (by default: stereo at the output rate).
 void WriteWave(const std::filesystem::path& path, const std::vector<float>& samples,
