@@ -125,9 +125,10 @@ struct FilteredRows {
 // 32-bit textures, filtering each texture row across once while it stays in keep.
 void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
                        int wy, FilteredRows* keep, uint32_t* out);
-// Texels of pixels [x, x + n) of row y of a primitive, coordinates from its planes exactly as
-// GeneralSpan evaluates them; false (nothing written) when they lie too far out for the fast
-// addressing, for FetchAt to take.
+// Texels of pixels [x, x + n) of row y of a primitive: point samples at coordinates from its
+// planes exactly as GeneralSpan evaluates them, bilinear ones at positions stepped along the
+// row in fixed point from the first pixel's (drifting by under 2^-33 texel a pixel); false
+// (nothing written) when they lie too far out for the fast addressing, for FetchAt to take.
 bool FetchAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t* out);
 // One texel at (u, v) texture coordinates with the stage's filter, as SampleTexture gives it
 // (bilinear within the 8-bit weight rounding).

@@ -149,9 +149,41 @@ inline int FloorInt(double x) {
   return i - (x < static_cast<double>(i) ? 1 : 0);
 }
 
+// Bilinear sample positions along a row (texel coordinate - 0.5) as a fixed-point walk with
+// 32 fractional bits: the integer part is the high word, the 8-bit weight the fraction rounded
+// half up, ((low >> 23) + 1) >> 1 in 0..256. The start comes from the planes as the point
+// samples' coordinates do; the step drifts by under 2^-33 texel a pixel.
+struct RowWalk {
+  int64_t u, v, du, dv;
+};
+
+constexpr double kWalkOne = 4294967296.0;  // 2^32
+
+// False where a step is too large for the walk to stay in range over the row (FetchAt takes
+// such rows).
+bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double x0, double bu, double bv,
+               int x, RowWalk* walk) {
+  const double w = t.width, h = t.height;
+  const double su = pu.a * w, sv = pv.a * h;
+  constexpr double kStepLimit = 1 << 24;  // texels a pixel
+  if (!(std::fabs(su) < kStepLimit && std::fabs(sv) < kStepLimit)) return false;
+  const double dx = static_cast<double>(x) - x0;
+  const double tx = ((pu.c + pu.a * dx) + bu) * w - 0.5, ty = ((pv.c + pv.a * dx) + bv) * h - 0.5;
+  walk->u = std::llround(tx * kWalkOne);
+  walk->v = std::llround(ty * kWalkOne);
+  walk->du = std::llround(su * kWalkOne);
+  walk->dv = std::llround(sv * kWalkOne);
+  return true;
+}
+
+inline int WalkFloor(int64_t f) { return static_cast<int>(f >> 32); }
+inline int WalkWeight(int64_t f) {
+  return static_cast<int>((((static_cast<uint64_t>(f) & 0xffffffffu) >> 23) + 1) >> 1);
+}
+
 template <FastTexel F, bool kLinear>
 void RowSamples(const Pipeline& p, const Plane& pu, const Plane& pv, double x0, double bu,
-                double bv, int x, int n, uint32_t* out) {
+                double bv, const RowWalk& walk, int x, int n, uint32_t* out) {
   const Texture& t = p.stages[0].texture;
   const bool wrapU = p.fast.wrapU, wrapV = p.fast.wrapV;
   const int maskU = wrapU && (t.width & (t.width - 1)) == 0 ? t.width - 1 : -1;
@@ -160,16 +192,16 @@ void RowSamples(const Pipeline& p, const Plane& pu, const Plane& pv, double x0, 
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi32(16384);
   for (int i = 0; i < n; ++i) {
-    const double dx = static_cast<double>(x + i) - x0;
-    const double tx = ((pu.c + pu.a * dx) + bu) * w, ty = ((pv.c + pv.a * dx) + bv) * h;
     if constexpr (!kLinear) {
+      const double dx = static_cast<double>(x + i) - x0;
+      const double tx = ((pu.c + pu.a * dx) + bu) * w, ty = ((pv.c + pv.a * dx) + bv) * h;
       const int cx = AddressFast(FloorInt(tx), t.width, wrapU, maskU);
       const int cy = AddressFast(FloorInt(ty), t.height, wrapV, maskV);
       out[i] = LoadTexel<F>(t, t.bits + static_cast<ptrdiff_t>(cy) * t.pitch, cx);
     } else {
-      const double fx = tx - 0.5, fy = ty - 0.5;
-      const int ix = FloorInt(fx), iy = FloorInt(fy);
-      const int wx = BilinearWeight(fx - ix), wy = BilinearWeight(fy - iy);
+      const int64_t fu = walk.u + walk.du * i, fv = walk.v + walk.dv * i;
+      const int ix = WalkFloor(fu), iy = WalkFloor(fv);
+      const int wx = WalkWeight(fu), wy = WalkWeight(fv);
       const int cx0 = AddressFast(ix, t.width, wrapU, maskU);
       const int cx1 = AddressFast(ix + 1LL, t.width, wrapU, maskU);
       const BYTE* r0 =
@@ -200,28 +232,31 @@ void RowSamples(const Pipeline& p, const Plane& pu, const Plane& pv, double x0, 
 
 // ---- AVX2: eight pixels a step ----
 //
-// The same double evaluation of the texel coordinates as RowSamples (each lane does the same
-// operations in the same order), the same addressing and the same integer filter, so both give
-// identical texels. Taken for 32-bit texels whose pitch is a whole number of texels, with
-// CLAMP or a power-of-two WRAP on each axis.
+// The same coordinates as RowSamples (for point samples the same double operations in the
+// same order in each lane, for bilinear ones the same walk), the same addressing and the same
+// integer filter, so both give identical texels. Taken for 32-bit texels whose pitch is a whole
+// number of texels, with CLAMP or a power-of-two WRAP on each axis.
 
 __attribute__((target("avx2"))) inline __m256i Address8(__m256i i, int size, bool wrap, int mask) {
   if (wrap) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
   return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
 }
 
-// floor of eight coordinates as int32 and, for the linear filter, the 8-bit weight of each.
-__attribute__((target("avx2"))) inline __m256i Floor8(__m256d lo, __m256d hi, __m256i* weight) {
-  const __m256d flo = _mm256_floor_pd(lo), fhi = _mm256_floor_pd(hi);
-  if (weight != nullptr) {
-    const __m256d k256 = _mm256_set1_pd(256.0), half = _mm256_set1_pd(0.5);
-    const __m128i wlo =
-        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(lo, flo), k256), half));
-    const __m128i whi =
-        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(hi, fhi), k256), half));
-    *weight = _mm256_set_m128i(whi, wlo);
-  }
-  return _mm256_set_m128i(_mm256_cvttpd_epi32(fhi), _mm256_cvttpd_epi32(flo));
+// floor of eight coordinates as int32.
+__attribute__((target("avx2"))) inline __m256i Floor8(__m256d lo, __m256d hi) {
+  return _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_floor_pd(hi)),
+                          _mm256_cvttpd_epi32(_mm256_floor_pd(lo)));
+}
+
+// Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights, both
+// in pixel order: the high and the low words of the 64-bit lanes.
+__attribute__((target("avx2"))) inline __m256i SplitWalk8(__m256i lo, __m256i hi, __m256i* weight) {
+  const __m256 a = _mm256_castsi256_ps(lo), b = _mm256_castsi256_ps(hi);
+  const __m256i frac =
+      _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
+  *weight =
+      _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), _mm256_set1_epi32(1)), 1);
+  return _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8);
 }
 
 // One weight per pixel as the 16-bit lanes of its four channels after an unpack of bytes:
@@ -296,7 +331,8 @@ __attribute__((target("avx2"))) inline void GatherPairs8(const int* base, __m256
 template <FastTexel F, bool kLinear>
 __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Plane& pu,
                                                     const Plane& pv, double x0, double bu,
-                                                    double bv, int x, int n, uint32_t* out) {
+                                                    double bv, const RowWalk& walk, int x, int n,
+                                                    uint32_t* out) {
   const Texture& t = p.stages[0].texture;
   const bool wrapU = p.fast.wrapU, wrapV = p.fast.wrapV;
   const int maskU = t.width - 1, maskV = t.height - 1;
@@ -305,34 +341,48 @@ __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Pla
   const __m256d uc = _mm256_set1_pd(pu.c), ua = _mm256_set1_pd(pu.a), ub = _mm256_set1_pd(bu);
   const __m256d vc = _mm256_set1_pd(pv.c), va = _mm256_set1_pd(pv.a), vb = _mm256_set1_pd(bv);
   const __m256d w = _mm256_set1_pd(t.width), h = _mm256_set1_pd(t.height);
-  const __m256d origin = _mm256_set1_pd(x0), half = _mm256_set1_pd(0.5);
+  const __m256d origin = _mm256_set1_pd(x0);
   const __m256d steps = _mm256_set_pd(3.0, 2.0, 1.0, 0.0), four = _mm256_set1_pd(4.0);
   const __m256i alpha =
       _mm256_set1_epi32(F == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
   const __m256i one = _mm256_set1_epi32(1);
-  // Lanes past the end of the row repeat its last pixel, so that every lane stays within the
-  // range FetchAlongRow checked; their results are not stored.
+  // Point lanes past the end of the row repeat its last pixel, so that every lane stays within
+  // the range FetchAlongRow checked; their results are not stored.
   const __m256d last = _mm256_set1_pd(static_cast<double>(x + n - 1));
+  // Lanes of the walk: pixels 0-3 and 4-7 of a step.
+  const __m256i stepU = _mm256_set1_epi64x(walk.du * 8), stepV = _mm256_set1_epi64x(walk.dv * 8);
+  __m256i uLo =
+      _mm256_set_epi64x(walk.u + 3 * walk.du, walk.u + 2 * walk.du, walk.u + walk.du, walk.u);
+  __m256i vLo =
+      _mm256_set_epi64x(walk.v + 3 * walk.dv, walk.v + 2 * walk.dv, walk.v + walk.dv, walk.v);
+  __m256i uHi = _mm256_add_epi64(uLo, _mm256_set1_epi64x(walk.du * 4));
+  __m256i vHi = _mm256_add_epi64(vLo, _mm256_set1_epi64x(walk.dv * 4));
   for (int i = 0; i < n; i += 8) {
-    const __m256d px = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x + i)), steps);
-    const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px, last), origin);
-    const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px, four), last), origin);
-    __m256d ulo = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dlo)), ub), w);
-    __m256d uhi = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dhi)), ub), w);
-    __m256d vlo = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dlo)), vb), h);
-    __m256d vhi = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dhi)), vb), h);
     __m256i result;
     if constexpr (!kLinear) {
-      const __m256i cx = Address8(Floor8(ulo, uhi, nullptr), t.width, wrapU, maskU);
-      const __m256i cy = Address8(Floor8(vlo, vhi, nullptr), t.height, wrapV, maskV);
+      const __m256d px = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x + i)), steps);
+      const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px, last), origin);
+      const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px, four), last), origin);
+      const __m256d ulo =
+          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dlo)), ub), w);
+      const __m256d uhi =
+          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dhi)), ub), w);
+      const __m256d vlo =
+          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dlo)), vb), h);
+      const __m256d vhi =
+          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dhi)), vb), h);
+      const __m256i cx = Address8(Floor8(ulo, uhi), t.width, wrapU, maskU);
+      const __m256i cy = Address8(Floor8(vlo, vhi), t.height, wrapV, maskV);
       result = Gather8(base, stride, cy, cx, alpha);
     } else {
-      ulo = _mm256_sub_pd(ulo, half);
-      uhi = _mm256_sub_pd(uhi, half);
-      vlo = _mm256_sub_pd(vlo, half);
-      vhi = _mm256_sub_pd(vhi, half);
+      // Lanes past the end of the row walk on; their addresses stay inside the texture and
+      // their results are not stored.
       __m256i wx, wy;
-      const __m256i ix = Floor8(ulo, uhi, &wx), iy = Floor8(vlo, vhi, &wy);
+      const __m256i ix = SplitWalk8(uLo, uHi, &wx), iy = SplitWalk8(vLo, vHi, &wy);
+      uLo = _mm256_add_epi64(uLo, stepU);
+      uHi = _mm256_add_epi64(uHi, stepU);
+      vLo = _mm256_add_epi64(vLo, stepV);
+      vHi = _mm256_add_epi64(vHi, stepV);
       const __m256i cx0 = Address8(ix, t.width, wrapU, maskU);
       const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t.width, wrapU, maskU);
       const __m256i cy0 = Address8(iy, t.height, wrapV, maskV);
@@ -456,20 +506,20 @@ bool Avx2Fetches(const Pipeline& p) {
 
 template <FastTexel F>
 void RowSamplesOf(const Pipeline& p, bool linear, const Plane& pu, const Plane& pv, double x0,
-                  double bu, double bv, int x, int n, uint32_t* out) {
+                  double bu, double bv, const RowWalk& walk, int x, int n, uint32_t* out) {
   if constexpr (F != FastTexel::kOther) {
     if (Avx2Fetches(p)) {
       if (linear)
-        RowSamplesAvx2<F, true>(p, pu, pv, x0, bu, bv, x, n, out);
+        RowSamplesAvx2<F, true>(p, pu, pv, x0, bu, bv, walk, x, n, out);
       else
-        RowSamplesAvx2<F, false>(p, pu, pv, x0, bu, bv, x, n, out);
+        RowSamplesAvx2<F, false>(p, pu, pv, x0, bu, bv, walk, x, n, out);
       return;
     }
   }
   if (linear)
-    RowSamples<F, true>(p, pu, pv, x0, bu, bv, x, n, out);
+    RowSamples<F, true>(p, pu, pv, x0, bu, bv, walk, x, n, out);
   else
-    RowSamples<F, false>(p, pu, pv, x0, bu, bv, x, n, out);
+    RowSamples<F, false>(p, pu, pv, x0, bu, bv, walk, x, n, out);
 }
 
 }  // namespace
@@ -491,14 +541,18 @@ bool FetchAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n, uin
   }
   const DWORD filter = in.filter[0];
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+  RowWalk walk{};
+  if (linear && !StartWalk(t, pu, pv, in.x0, bu, bv, x, &walk)) return false;
   switch (p.fast.texel) {
     case FastTexel::kArgb:
-      RowSamplesOf<FastTexel::kArgb>(p, linear, pu, pv, in.x0, bu, bv, x, n, out);
+      RowSamplesOf<FastTexel::kArgb>(p, linear, pu, pv, in.x0, bu, bv, walk, x, n, out);
       break;
     case FastTexel::kXrgb:
-      RowSamplesOf<FastTexel::kXrgb>(p, linear, pu, pv, in.x0, bu, bv, x, n, out);
+      RowSamplesOf<FastTexel::kXrgb>(p, linear, pu, pv, in.x0, bu, bv, walk, x, n, out);
       break;
-    default: RowSamplesOf<FastTexel::kOther>(p, linear, pu, pv, in.x0, bu, bv, x, n, out); break;
+    default:
+      RowSamplesOf<FastTexel::kOther>(p, linear, pu, pv, in.x0, bu, bv, walk, x, n, out);
+      break;
   }
   return true;
 }
