@@ -159,20 +159,25 @@ struct RowWalk {
 
 constexpr double kWalkOne = 4294967296.0;  // 2^32
 
-// False where a step is too large for the walk to stay in range over the row (FetchAt takes
-// such rows).
+// The walk of pixels [x, x + n); false where a step or an end lies too far out for it (FetchAt
+// takes such rows).
 bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double x0, double bu, double bv,
-               int x, RowWalk* walk) {
+               int x, int n, RowWalk* walk) {
   const double w = t.width, h = t.height;
   const double su = pu.a * w, sv = pv.a * h;
-  constexpr double kStepLimit = 1 << 24;  // texels a pixel
-  if (!(std::fabs(su) < kStepLimit && std::fabs(sv) < kStepLimit)) return false;
   const double dx = static_cast<double>(x) - x0;
   const double tx = ((pu.c + pu.a * dx) + bu) * w - 0.5, ty = ((pv.c + pv.a * dx) + bv) * h - 0.5;
-  walk->u = std::llround(tx * kWalkOne);
-  walk->v = std::llround(ty * kWalkOne);
-  walk->du = std::llround(su * kWalkOne);
-  walk->dv = std::llround(sv * kWalkOne);
+  const double ex = tx + su * (n - 1), ey = ty + sv * (n - 1);
+  // Ends inside kLimit keep every integer part within an int; steps inside kStepLimit keep
+  // eight of them (the AVX2 lanes' stride) well inside 64 bits.
+  constexpr double kLimit = 1 << 28, kStepLimit = 1 << 24;
+  if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit && std::fabs(ex) < kLimit &&
+        std::fabs(ey) < kLimit && std::fabs(su) < kStepLimit && std::fabs(sv) < kStepLimit))
+    return false;
+  walk->u = static_cast<int64_t>(tx * kWalkOne);
+  walk->v = static_cast<int64_t>(ty * kWalkOne);
+  walk->du = static_cast<int64_t>(su * kWalkOne);
+  walk->dv = static_cast<int64_t>(sv * kWalkOne);
   return true;
 }
 
@@ -248,15 +253,23 @@ __attribute__((target("avx2"))) inline __m256i Floor8(__m256d lo, __m256d hi) {
                           _mm256_cvttpd_epi32(_mm256_floor_pd(lo)));
 }
 
-// Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights, both
-// in pixel order: the high and the low words of the 64-bit lanes.
-__attribute__((target("avx2"))) inline __m256i SplitWalk8(__m256i lo, __m256i hi, __m256i* weight) {
+// The low and the high 32-bit halves of eight 64-bit elements, pixels 0-3 in lo and 4-7 in
+// hi, each in pixel order.
+__attribute__((target("avx2"))) inline void Deinterleave8(__m256i lo, __m256i hi, __m256i* low,
+                                                          __m256i* high) {
   const __m256 a = _mm256_castsi256_ps(lo), b = _mm256_castsi256_ps(hi);
-  const __m256i frac =
-      _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
+  // shuffle_ps works within 128-bit halves: pixels 0 1 4 5 | 2 3 6 7, reordered by the permute.
+  *low = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
+  *high = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8);
+}
+
+// Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights.
+__attribute__((target("avx2"))) inline __m256i SplitWalk8(__m256i lo, __m256i hi, __m256i* weight) {
+  __m256i frac, whole;
+  Deinterleave8(lo, hi, &frac, &whole);
   *weight =
       _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), _mm256_set1_epi32(1)), 1);
-  return _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8);
+  return whole;
 }
 
 // One weight per pixel as the 16-bit lanes of its four channels after an unpack of bytes:
@@ -310,22 +323,28 @@ __attribute__((target("avx2"))) inline __m256i Gather8(const int* base, __m256i 
   return _mm256_or_si256(_mm256_i32gather_epi32(base, idx, 4), alpha);
 }
 
-// The texels at (row, column) and (row, column + 1) of eight pixels, as two 64-bit gathers of
-// four pixels each, separated into the left and the right texels.
-__attribute__((target("avx2"))) inline void GatherPairs8(const int* base, __m256i stride,
-                                                         __m256i row, __m256i col, __m256i alpha,
-                                                         __m256i* left, __m256i* right) {
-  const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
-  const auto* base64 = reinterpret_cast<const long long*>(base);
-  const __m256 lo =
-      _mm256_castsi256_ps(_mm256_i32gather_epi64(base64, _mm256_castsi256_si128(idx), 4));
-  const __m256 hi =
-      _mm256_castsi256_ps(_mm256_i32gather_epi64(base64, _mm256_extracti128_si256(idx, 1), 4));
-  // Even elements are the left texels, odd ones the right, of pixels 0 1 4 5 | 2 3 6 7.
-  *left = _mm256_or_si256(
-      _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88)), 0xd8), alpha);
-  *right = _mm256_or_si256(
-      _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xdd)), 0xd8), alpha);
+// Two 64-bit elements from memory as one 128-bit value.
+__attribute__((target("avx2"))) inline __m128i LoadTwo64(const int* a, const int* b) {
+  return _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                   reinterpret_cast<const double*>(b)));
+}
+
+// The texels at (row, column) and (row, column + 1) of eight pixels, as one 64-bit load per
+// pixel (cheaper than a gather here), separated into the left and the right texels.
+__attribute__((target("avx2"))) inline void LoadPairs8(const int* base, __m256i stride, __m256i row,
+                                                       __m256i col, __m256i alpha, __m256i* left,
+                                                       __m256i* right) {
+  alignas(32) int idx[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+                     _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col));
+  const __m256i lo = _mm256_set_m128i(LoadTwo64(base + idx[2], base + idx[3]),
+                                      LoadTwo64(base + idx[0], base + idx[1]));
+  const __m256i hi = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
+                                      LoadTwo64(base + idx[4], base + idx[5]));
+  Deinterleave8(lo, hi, left, right);
+  *left = _mm256_or_si256(*left, alpha);
+  *right = _mm256_or_si256(*right, alpha);
 }
 
 template <FastTexel F, bool kLinear>
@@ -390,8 +409,8 @@ __attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Pla
       __m256i t00, t10, t01, t11;
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
         // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
-        GatherPairs8(base, stride, cy0, cx0, alpha, &t00, &t10);
-        GatherPairs8(base, stride, cy1, cx0, alpha, &t01, &t11);
+        LoadPairs8(base, stride, cy0, cx0, alpha, &t00, &t10);
+        LoadPairs8(base, stride, cy1, cx0, alpha, &t01, &t11);
       } else {
         t00 = Gather8(base, stride, cy0, cx0, alpha);
         t10 = Gather8(base, stride, cy0, cx1, alpha);
@@ -530,19 +549,22 @@ bool FetchAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n, uin
   const Plane& pv = in.tex[p.fast.texCoordIndex][1];
   const double fy = y;
   const double bu = pu.b * (fy - in.y0), bv = pv.b * (fy - in.y0);
-  // The texel coordinates are linear along the row, so both ends bound all of them: inside
-  // this range no folding is needed and floors fit an int.
-  constexpr double kLimit = 1 << 28;
-  for (int end : {x, x + n - 1}) {
-    const double dx = static_cast<double>(end) - in.x0;
-    const double tx = ((pu.c + pu.a * dx) + bu) * t.width,
-                 ty = ((pv.c + pv.a * dx) + bv) * t.height;
-    if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit)) return false;
-  }
   const DWORD filter = in.filter[0];
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
   RowWalk walk{};
-  if (linear && !StartWalk(t, pu, pv, in.x0, bu, bv, x, &walk)) return false;
+  if (linear) {
+    if (!StartWalk(t, pu, pv, in.x0, bu, bv, x, n, &walk)) return false;
+  } else {
+    // The texel coordinates are linear along the row, so both ends bound all of them: inside
+    // this range no folding is needed and floors fit an int.
+    constexpr double kLimit = 1 << 28;
+    for (int end : {x, x + n - 1}) {
+      const double dx = static_cast<double>(end) - in.x0;
+      const double tx = ((pu.c + pu.a * dx) + bu) * t.width,
+                   ty = ((pv.c + pv.a * dx) + bv) * t.height;
+      if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit)) return false;
+    }
+  }
   switch (p.fast.texel) {
     case FastTexel::kArgb:
       RowSamplesOf<FastTexel::kArgb>(p, linear, pu, pv, in.x0, bu, bv, walk, x, n, out);
