@@ -436,5 +436,59 @@ TEST(RasterFast, UnscaledTexelCentreQuadIsACopy) {
   }
 }
 
+// Filtered samples along rows as wide as a screen, at texel coordinates far from the origin and
+// with steps that shrink and stretch the texture: the specialised routines step the positions
+// along each row, and must not drift from the general routine's per-pixel evaluation.
+TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
+  constexpr int kWide = 640, kRows = 8;
+  std::mt19937 rng(5);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = RandomColor(rng);
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  struct Row {
+    const char* name;
+    float u0, u1, v0, v1;
+    double angle;
+  } rows[] = {
+      {"stretched", 0.03f, 0.41f, 0.2f, 0.3f, 0.004},
+      {"shrunk", -3.1f, 17.9f, 0.6f, -1.4f, -0.003},
+      {"far from the origin", 4099.02f, 4104.7f, -2051.3f, -2050.9f, 0.002},
+      {"steep", 0.0f, 1.0f, 0.0f, 40.0f, 0.01},
+  };
+  for (bool avx2 : {true, false})
+    for (const Row& r : rows) {
+      d3d8raster::detail::SetAvx2Allowed(avx2);
+      auto state = EngineState(kWide, kRows);
+      state.textures[0] = tex.texture;
+      state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+      state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+      TexVertex q[4];
+      Quad(q, -4.5f, -0.5f, kWide + 4.5f, kRows + 0.5f, 0xFFFFFFFF, r.u0, r.v0, r.u1, r.v1);
+      const double cx = kWide / 2.0, cy = kRows / 2.0;
+      for (TexVertex& v : q) {
+        const double dx = v.x - cx, dy = v.y - cy;
+        v.x = static_cast<float>(cx + dx * std::cos(r.angle) - dy * std::sin(r.angle));
+        v.y = static_cast<float>(cy + dx * std::sin(r.angle) + dy * std::cos(r.angle));
+      }
+      auto render = [&](bool fast) {
+        Surface s(kWide, kRows, D3DFMT_A8R8G8B8);
+        d3d8raster::detail::SetFastPaths(fast);
+        d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+        d3d8raster::detail::SetFastPaths(true);
+        return s;
+      };
+      Surface general = render(false), fast = render(true);
+      int worst = 0, drawn = 0;
+      for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kWide; ++x) {
+          worst = std::max(worst, ChannelDistance(general.At(x, y), fast.At(x, y)));
+          drawn += general.At(x, y) != 0;
+        }
+      EXPECT_LE(worst, 2) << r.name << (avx2 ? ", avx2" : ", sse2");
+      EXPECT_GT(drawn, kWide * kRows / 2) << r.name;
+    }
+  d3d8raster::detail::SetAvx2Allowed(true);
+}
+
 }  // namespace
 }  // namespace raster_test
