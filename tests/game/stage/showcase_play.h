@@ -2,11 +2,8 @@
 // and the rasterizing off (tens of thousands of frames).
 #pragma once
 
-#include "game/data/enemy_template.h"
 #include "game/harness/emit_log.h"
 #include "game/harness/stage_fixture.h"
-#include "game/pools/enemies.h"
-#include "game/pools/stage_clocks.h"
 
 namespace showcase_play {
 

@@ -89,7 +89,7 @@ class StageTimelinesTest : public StageFixture, public ::testing::WithParamInter
     ASSERT_GT(TemplateUsedCount, 0);
   }
   // The boss warning (stage 5's comes after its mid-boss and the rest of the timeline).
-  static bool TimelineOver(int /*stage*/) { return StagePhase == kPhaseWarning; }
+  static bool TimelineOver() { return StagePhase == kPhaseWarning; }
   static void Shelter() {
     RunState.hitDetection = 0;
     PlayerState.invincible = 1000;
@@ -116,7 +116,7 @@ TEST_P(StageTimelinesTest, TheTimelineRunsToTheBossWarningWithinItsPlannedLength
   const int limit = plan.minutes10 * 360;
   int frames = 0, maxLive = 0, midLive = 0, maxBullets = 0;
   bool gateOpen = false;
-  while (!TimelineOver(plan.stage) && frames < limit + 600) {
+  while (!TimelineOver() && frames < limit + 600) {
     Shelter();
     RunFrame();
     ++frames;
@@ -156,7 +156,7 @@ TEST_P(StageTimelinesTest, AWeavingBotDestroysAtLeastHalfOfTheTimelinesEnemies) 
   EnemyScriptDoor = CountingScriptDoor;
   const int limit = plan.minutes10 * 360;
   int frames = 0;
-  for (; !TimelineOver(plan.stage) && frames < limit + 600; ++frames) {
+  for (; !TimelineOver() && frames < limit + 600; ++frames) {
     RunState.hitDetection = 0;
     PassMidBoss();
     if (frames % 600 == 0) HoldKey('Z', 600);
@@ -165,7 +165,7 @@ TEST_P(StageTimelinesTest, AWeavingBotDestroysAtLeastHalfOfTheTimelinesEnemies) 
   }
   std::printf("stage %d: the bot destroyed %d of %d timeline enemies in %d frames\n", plan.stage,
               TimelineKills, TemplateUsedCount, frames);
-  EXPECT_TRUE(TimelineOver(plan.stage));
+  EXPECT_TRUE(TimelineOver());
   EXPECT_GE(2 * TimelineKills, TemplateUsedCount);
 }
 
