@@ -127,6 +127,8 @@ struct Pipeline {
 
   SpanFn span;
   FastPlan fast;
+  // Which compiling of this thread made it (CachedPipeline): a kept quad belongs to one.
+  uint64_t serial = 0;
 
   // A pixel shader in place of the stages (stageCount is then 4, every stage reading its
   // texture coordinates): the program, its serial and c0-c7 with its definitions over them.

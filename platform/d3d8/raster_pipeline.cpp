@@ -271,7 +271,7 @@ const Pipeline* CachedPipeline(const DrawState& state, const Target& target,
     c.state = state;
     c.pixelShaderSerial = state.pixelShader ? state.pixelShader->serial : 0;
     c.drawable = CompilePipeline(state, target, layout, &c.pipeline);
-    ++c.compiles;
+    c.pipeline.serial = ++c.compiles;
   }
   return c.drawable ? &c.pipeline : nullptr;
 }

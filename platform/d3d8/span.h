@@ -79,6 +79,27 @@ struct AxisTableCounts {
 };
 AxisTableCounts AxisTableStats();
 
+struct BilinearColumn;
+
+// A rectangle after its setup: the pixels [x0, x1) x [y0, y1) (clipped), the stage constant,
+// and for textured plans the texel of each column and row.
+struct RectWork {
+  int x0, y0, x1, y1;
+  uint32_t k;
+  bool linear = false, allCentred = true;  // allCentred: every weight 0
+  const BilinearColumn* columns = nullptr;
+  const BilinearColumn* rows = nullptr;
+  const int32_t* ranges = nullptr;  // of the columns' chunks; nullptr: found here
+};
+
+// Sprites of a few pixels each way (sparks, particles, the dots of a pattern) cost more in the
+// row machinery's set-up than in their pixels: a rectangle of at most kSmallRect pixels each
+// way is drawn pixel by pixel, fetched, shaded and blended with the same integers as the row
+// routines the rectangle routine would choose for it. False (nothing drawn) for what it does
+// not take: larger rectangles, other targets and blends, dithering.
+constexpr int kSmallRect = 4;
+bool DrawSmallRect(const Pipeline& p, const RectWork& w);
+
 // Asks for the target pixels of a small rectangle [x0, x1) x [y0, y1) (clipped) to be brought
 // into the cache: a sprite lands anywhere on a target larger than the cache, and without this
 // its rows are read at full memory latency one after another. Larger areas are left to the

@@ -2,8 +2,8 @@
 // shape, the same place within a pixel and the same texture coordinates as the last of its kind,
 // moved by whole pixels, often in its own colour. A quad the rectangle routine drew whole keeps
 // what its setup found (RectKeep) under a key of everything that setup read but the position
-// and the colour; a later quad with the same key is drawn from it after reading no more than its
-// vertices' bytes.
+// and the colour; a later quad whose shape and vertex bytes match a key is drawn from it, its
+// vertices compared with the kept words in place.
 //
 // The setup reads the snapped corners (whole multiples of 1/kSub well inside the guard band),
 // and from the corners only their offsets from the first: moving every corner by whole pixels
@@ -21,12 +21,16 @@ namespace d3d8raster::detail {
 namespace {
 
 constexpr int kSets = 128, kWays = 2;
-constexpr size_t kMaxKey = 192;
 constexpr int kMaxVertices = 6;
+// The key in 32-bit words: the pipeline's serial (two), the vertex format, the primitive type,
+// the first corner's place within a pixel (two), the other corners' offsets from it (two each),
+// then every vertex's words after x and y but for the diffuse colour.
+constexpr int kHead = 6 + 2 * (kMaxVertices - 1);
+constexpr int kMaxKey = 56;
 
 struct Slot {
-  size_t length = 0;  // of the key, a multiple of 8; 0: empty
-  alignas(8) BYTE key[kMaxKey];
+  int length = 0;  // of the key in words; 0: empty
+  uint32_t key[kMaxKey];
   int64_t base[2] = {0, 0};  // the pixel of the first corner when it was kept
   RectKeep keep;
 };
@@ -67,37 +71,50 @@ bool OnTwoLines(const int32_t* at, int n) {
   return true;
 }
 
-template <typename T>
-BYTE* Put(BYTE* at, T value) {
-  std::memcpy(at, &value, sizeof value);
-  return at + sizeof value;
-}
-
-uint64_t Word(const BYTE* at) {
-  uint64_t w;
-  std::memcpy(&w, at, 8);
+inline uint32_t Word(const BYTE* at) {
+  uint32_t w;
+  std::memcpy(&w, at, 4);
   return w;
 }
 
-// From the first words: the pipeline, the shape and the first vertex tell most quads apart.
-size_t SetOf(const BYTE* key, size_t length) {
-  uint64_t h = 0;
-  for (size_t i = 0; i < std::min<size_t>(length, 64); i += 8)
-    h += (Word(key + i) ^ (i * 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull;
-  return static_cast<size_t>((h ^ (h >> 32)) * 0xc4ceb9fe1a85ec53ull >> 56) % kSets;
-}
+// The words of a vertex that the key holds: [2, colour) and [colour + 1, size), colour being
+// the diffuse colour's word (size when there is none). Vertex components are whole words.
+struct VertexWords {
+  int colour, size;
+  int Count() const { return size - 2 - (colour < size ? 1 : 0); }
+};
 
-bool SameKey(const Slot& slot, const BYTE* key, size_t length) {
-  if (slot.length != length) return false;
-  uint64_t differ = 0;
-  for (size_t i = 0; i < length; i += 8) differ |= Word(slot.key + i) ^ Word(key + i);
+// The vertex words of the quad against a key's, read straight from the vertices.
+bool SameVertices(const uint32_t* key, const BYTE* vertices, UINT stride, int count,
+                  const VertexWords& vw) {
+  uint32_t differ = 0;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* v = vertices + static_cast<size_t>(i) * stride;
+    for (int w = 2; w < vw.colour; ++w) differ |= Word(v + 4 * w) ^ *key++;
+    for (int w = vw.colour + 1; w < vw.size; ++w) differ |= Word(v + 4 * w) ^ *key++;
+  }
   return differ == 0;
 }
 
-// Vertex components are whole 32-bit words.
-BYTE* CopyWords(BYTE* to, const BYTE* from, size_t bytes) {
-  for (size_t i = 0; i < bytes; i += 4) std::memcpy(to + i, from + i, 4);
-  return to + bytes;
+bool SameKey(const Slot& slot, const uint32_t* head, int length, const BYTE* vertices, UINT stride,
+             int count, const VertexWords& vw) {
+  if (slot.length != length) return false;
+  uint32_t differ = 0;
+  for (int i = 0; i < kHead; ++i) differ |= slot.key[i] ^ head[i];
+  return differ == 0 && SameVertices(slot.key + kHead, vertices, stride, count, vw);
+}
+
+// From a few words: the shape and the first vertex's values (its texture coordinates tell
+// sprites of one sheet apart) spread quads over the sets.
+size_t SetOf(const uint32_t* head, const BYTE* vertex, const VertexWords& vw) {
+  uint64_t h = (static_cast<uint64_t>(head[2]) << 32 | head[3]) * 0xff51afd7ed558ccdull;
+  h += (static_cast<uint64_t>(head[4]) << 32 | head[5]) * 0x9e3779b97f4a7c15ull;
+  h += (static_cast<uint64_t>(head[6]) << 32 | head[7]) * 0xc4ceb9fe1a85ec53ull;
+  uint64_t v = 0;
+  for (int w = 2, n = 0; w < vw.size && n < 4; ++w)
+    if (w != vw.colour) v = v * 0x100000001b3ull + Word(vertex + 4 * w), ++n;
+  h += v * 0x9e3779b97f4a7c15ull;
+  return static_cast<size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 57) % kSets;
 }
 
 }  // namespace
@@ -116,10 +133,10 @@ bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRI
       break;
     default: return false;
   }
-  // The bytes of a vertex after its x and y, but for the diffuse colour.
-  const UINT colour = layout.hasDiffuse ? 4 : 0;
-  const size_t rest = layout.size - 8 - colour;
-  const size_t length = (24 + 8 * (count - 1) + count * rest + 7) & ~size_t{7};
+  const VertexWords vw{layout.hasDiffuse ? static_cast<int>(layout.diffuseOffset / 4)
+                                         : static_cast<int>(layout.size / 4),
+                       static_cast<int>(layout.size / 4)};
+  const int length = kHead + count * vw.Count();
   if (length > kMaxKey) return false;
 
   double x[kMaxVertices], y[kMaxVertices];
@@ -155,31 +172,24 @@ bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRI
   // A culled half leaves the quad to primitive assembly.
   if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
 
-  alignas(8) BYTE key[kMaxKey];
-  BYTE* at = key;
-  at = Put(at, PipelineCompiles());  // the pipeline: each compiling makes a new one
-  at = Put(at, fvf);
-  at = Put(at, static_cast<uint32_t>(type));
-  at = Put(at, static_cast<int32_t>(sx[0] & (kSub - 1)));
-  at = Put(at, static_cast<int32_t>(sy[0] & (kSub - 1)));
+  uint32_t head[kHead] = {};
+  head[0] = static_cast<uint32_t>(p.serial);  // each compiling makes a new pipeline
+  head[1] = static_cast<uint32_t>(p.serial >> 32);
+  head[2] = fvf;
+  head[3] = static_cast<uint32_t>(type);
+  head[4] = static_cast<uint32_t>(sx[0] & (kSub - 1));
+  head[5] = static_cast<uint32_t>(sy[0] & (kSub - 1));
   for (int i = 1; i < count; ++i) {
-    at = Put(at, static_cast<int32_t>(sx[i] - sx[0]));
-    at = Put(at, static_cast<int32_t>(sy[i] - sy[0]));
+    head[4 + 2 * i] = static_cast<uint32_t>(sx[i] - sx[0]);
+    head[5 + 2 * i] = static_cast<uint32_t>(sy[i] - sy[0]);
   }
-  const size_t before = colour ? layout.diffuseOffset - 8 : rest;
-  for (int i = 0; i < count; ++i) {
-    const BYTE* v = vertices + static_cast<size_t>(i) * stride;
-    at = CopyWords(at, v + 8, before);
-    at = CopyWords(at, v + 8 + before + colour, rest - before);
-  }
-  while (at < key + length) *at++ = 0;
 
   Memo& memo = Quads();
-  const size_t set = SetOf(key, length);
+  const size_t set = SetOf(head, vertices, vw);
   const int64_t base[2] = {sx[0] >> kSubBits, sy[0] >> kSubBits};  // floor
   for (int w = 0; w < kWays; ++w) {
     const Slot& slot = memo.slots[set][w];
-    if (!slot.keep.valid || !SameKey(slot, key, length)) continue;
+    if (!slot.keep.valid || !SameKey(slot, head, length, vertices, stride, count, vw)) continue;
     const FastPlan& f = p.fast;
     const uint32_t k = f.kDiffuse[0] || f.kDiffuse[1] ? diffuse : 0xffffffffu;
     if (DrawKeptRect(p, slot.keep, k, static_cast<int>(base[0] - slot.base[0]),
@@ -191,7 +201,13 @@ bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRI
   }
   Slot& next = memo.pending;
   next.length = length;
-  std::memcpy(next.key, key, length);
+  std::memcpy(next.key, head, sizeof head);
+  uint32_t* at = next.key + kHead;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* v = vertices + static_cast<size_t>(i) * stride;
+    for (int w = 2; w < vw.colour; ++w) *at++ = Word(v + 4 * w);
+    for (int w = vw.colour + 1; w < vw.size; ++w) *at++ = Word(v + 4 * w);
+  }
   next.base[0] = base[0];
   next.base[1] = base[1];
   next.keep.valid = false;
@@ -206,8 +222,14 @@ void KeepQuad() {
   const size_t set = memo.pendingSet;
   // The same key again (a copy that could not be drawn from it) replaces its own slot.
   int way = memo.newest[set] ^ 1;
-  for (int w = 0; w < kWays; ++w)
-    if (SameKey(memo.slots[set][w], memo.pending.key, memo.pending.length)) way = w;
+  const Slot& pending = memo.pending;
+  for (int w = 0; w < kWays; ++w) {
+    const Slot& slot = memo.slots[set][w];
+    if (slot.length == pending.length &&
+        std::memcmp(slot.key, pending.key, sizeof(uint32_t) * static_cast<size_t>(slot.length)) ==
+            0)
+      way = w;
+  }
   memo.slots[set][way] = memo.pending;
   memo.newest[set] = static_cast<uint8_t>(way);
   memo.pending.keep.valid = false;

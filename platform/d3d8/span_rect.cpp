@@ -387,18 +387,8 @@ void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
 
 namespace {
 
-// A rectangle after its setup: the pixels [x0, x1) x [y0, y1) (clipped), the stage constant,
-// and for textured plans the texel of each column and row.
-struct RectWork {
-  int x0, y0, x1, y1;
-  uint32_t k;
-  bool linear = false, allCentred = true;  // allCentred: every weight 0
-  const BilinearColumn* columns = nullptr;
-  const BilinearColumn* rows = nullptr;
-  const int32_t* ranges = nullptr;  // of the columns' chunks; nullptr: found here
-};
-
 void RenderRect(const Pipeline& p, const RectWork& w) {
+  if (DrawSmallRect(p, w)) return;
   const FastPlan& f = p.fast;
   const int x0 = w.x0, y0 = w.y0, x1 = w.x1, y1 = w.y1;
   const uint32_t k = w.k;
@@ -584,10 +574,18 @@ bool DrawKeptRect(const Pipeline& p, const RectKeep& kept, uint32_t diffuse, int
   w.x1 = kept.x1 + dx;
   w.y1 = kept.y1 + dy;
   if (w.x0 < p.clipX0 || w.y0 < p.clipY0 || w.x1 > p.clipX1 || w.y1 > p.clipY1) return false;
-  w.k = StageConstant(p, diffuse);
+  const FastPlan& f = p.fast;
+  // Without TFACTOR the constant is the diffuse colour where the stage reads it (Mul(d, 255) is
+  // d), all ones elsewhere.
+  if (!f.kTfactor[0] && !f.kTfactor[1]) {
+    const uint32_t read = (f.kDiffuse[0] ? 0x00ffffffu : 0u) | (f.kDiffuse[1] ? 0xff000000u : 0u);
+    w.k = (diffuse & read) | ~read;
+  } else {
+    w.k = StageConstant(p, diffuse);
+  }
   w.linear = kept.linear;
   w.allCentred = kept.allCentred;
-  if (p.fast.textured) {
+  if (f.textured) {
     const auto* across = static_cast<const AxisTable*>(kept.tables[0]);
     const auto* down = static_cast<const AxisTable*>(kept.tables[1]);
     // A table filled again since belongs to another rectangle now.
@@ -600,7 +598,9 @@ bool DrawKeptRect(const Pipeline& p, const RectKeep& kept, uint32_t diffuse, int
     w.ranges = across->ranges;
     w.rows = down->entries;
   }
-  if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, w.x0, w.y0, w.x1, w.y1);
+  // A few pixels are read as they are drawn.
+  if (DrawSmallRect(p, w)) return true;
+  if (f.blend != FastBlend::kReplace) PrefetchTarget(p, w.x0, w.y0, w.x1, w.y1);
   RenderRect(p, w);
   return true;
 }

@@ -1,0 +1,173 @@
+// Rectangles of a few pixels each way, pixel by pixel. Each pixel takes the integers of the
+// row routines in one SSE2 register: the texel fetch of the routine RenderRect would choose
+// (point, bilinear filtered down first as span_fetch.cpp does, or across first as
+// span_rows.cpp does), the modulation, the planned blend and the store of span_shade.cpp.
+// Nothing here depends on the kernel set, so both give the same pixels as the row routines.
+#include <emmintrin.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/d3d8/span.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+inline __m128i Wide(uint32_t c) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), _mm_setzero_si128());
+}
+inline uint32_t Narrow(__m128i v16) {
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v16, v16)));
+}
+inline __m128i Div255(__m128i t) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(-32639)), 7);
+}
+inline __m128i Pair(int32_t pair) { return _mm_set1_epi32(pair); }
+// (first (256 - w) + second w + 16384) >> 15 of four 16-bit channel pairs, as bytes.
+inline uint32_t Weigh(__m128i first, __m128i second, __m128i pair) {
+  const __m128i s = _mm_srai_epi32(
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(first, second), pair), _mm_set1_epi32(16384)),
+      15);
+  const __m128i p16 = _mm_packs_epi32(s, s);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p16, p16)));
+}
+
+// The texels of the stage-0 texture as 0xAARRGGBB, as the row routines load them.
+struct Texels {
+  const Texture& t;
+  FastTexel kind;
+  const BYTE* Row(int y) const { return t.bits + static_cast<ptrdiff_t>(y) * t.pitch; }
+  uint32_t At(const BYTE* row, int x) const {
+    if (kind == FastTexel::kOther) return UnpackColor(t.format, row + x * BytesPerPixel(t.format));
+    uint32_t v;
+    std::memcpy(&v, row + 4 * static_cast<ptrdiff_t>(x), 4);
+    return kind == FastTexel::kXrgb ? (v | 0xff000000u) : v;
+  }
+};
+
+// Texture rows filtered down first: (t0 (256 - wy) + t1 wy) >> 1 for the column's two texels,
+// then across.
+uint32_t DownFirst(const Texels& tx, const BilinearColumn& c, const BilinearColumn& r) {
+  const BYTE* r0 = tx.Row(r.x0);
+  const BYTE* r1 = tx.Row(r.x1);
+  const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - r.w));
+  const __m128i w1 = _mm_set1_epi16(static_cast<short>(r.w));
+  const __m128i left = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Wide(tx.At(r0, c.x0)), w0),
+                                                    _mm_mullo_epi16(Wide(tx.At(r1, c.x0)), w1)),
+                                      1);
+  const __m128i right = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Wide(tx.At(r0, c.x1)), w0),
+                                                     _mm_mullo_epi16(Wide(tx.At(r1, c.x1)), w1)),
+                                       1);
+  return Weigh(left, right, Pair(c.pair));
+}
+
+// Texture rows filtered across first: (tl (256 - wx) + tr wx) >> 1 of each row, then down.
+// A zero weight on the second row leaves it out.
+uint32_t AcrossFirst(const Texels& tx, const BilinearColumn& c, const BilinearColumn& r) {
+  const auto across = [&](int y) {
+    const BYTE* row = tx.Row(y);
+    const __m128i h = _mm_srli_epi32(
+        _mm_madd_epi16(_mm_unpacklo_epi16(Wide(tx.At(row, c.x0)), Wide(tx.At(row, c.x1))),
+                       Pair(c.pair)),
+        1);
+    return _mm_packs_epi32(h, h);
+  };
+  const __m128i top = across(r.x0);
+  const __m128i bottom = r.w == 0 ? top : across(r.x1);
+  return Weigh(top, bottom, Pair(r.pair));
+}
+
+// The planned blend of one pixel, 16-bit channels.
+inline __m128i BlendPixel(FastBlend mode, __m128i s, __m128i d) {
+  const __m128i c127 = _mm_set1_epi16(127);
+  const __m128i a = _mm_shufflelo_epi16(s, 0xff);
+  switch (mode) {
+    case FastBlend::kAlpha:
+      return Div255(
+          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a),
+                                      _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+                        c127));
+    case FastBlend::kAdd: return _mm_add_epi16(s, d);  // saturated by the narrowing
+    default:                                           // kAlphaAdd
+      return _mm_add_epi16(Div255(_mm_add_epi16(_mm_mullo_epi16(s, a), c127)), d);
+  }
+}
+
+inline uint32_t Widen565(uint16_t v) {
+  const uint32_t r = v >> 11, g = (v >> 5) & 0x3f, b = v & 0x1fu;
+  return 0xff000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | (b << 3) |
+         (b >> 2);
+}
+inline uint16_t Narrow565(uint32_t c) {
+  return static_cast<uint16_t>(((c >> 8) & 0xf800) | ((c >> 5) & 0x07e0) | ((c >> 3) & 0x1f));
+}
+
+}  // namespace
+
+bool DrawSmallRect(const Pipeline& p, const RectWork& w) {
+  const FastPlan& f = p.fast;
+  const int width = w.x1 - w.x0, height = w.y1 - w.y0;
+  if (width > kSmallRect || height > kSmallRect || p.dither || f.target == FastTarget::kOther ||
+      f.blend == FastBlend::kGeneric)
+    return false;
+  enum class Fetch { kNone, kPoint, kDownFirst, kAcrossFirst } fetch = Fetch::kNone;
+  if (f.textured) {
+    if (!w.linear || w.allCentred) {
+      fetch = Fetch::kPoint;
+    } else {
+      // The choice RenderRect makes between its two filtering orders.
+      const int texRows = std::abs(w.rows[height - 1].x0 - w.rows[0].x0) + 1;
+      fetch = f.texel != FastTexel::kOther && 2 * height >= 3 * texRows ? Fetch::kAcrossFirst
+                                                                        : Fetch::kDownFirst;
+    }
+  }
+  const Texels tx{p.stages[0].texture, f.texel};
+  // An all-ones constant leaves the texels as they are (Mul(t, 255) = t).
+  const bool modulate = f.textured && w.k != 0xffffffffu;
+  const __m128i k16 = Wide(w.k);
+  const int bpp = p.bytesPerPixel;
+  BYTE* line = p.target.bits + static_cast<ptrdiff_t>(w.y0) * p.target.pitch +
+               static_cast<ptrdiff_t>(w.x0) * bpp;
+  for (int j = 0; j < height; ++j, line += p.target.pitch) {
+    for (int i = 0; i < width; ++i) {
+      uint32_t src = w.k;
+      switch (fetch) {
+        case Fetch::kNone: break;
+        case Fetch::kPoint: src = tx.At(tx.Row(w.rows[j].x0), w.columns[i].x0); break;
+        case Fetch::kDownFirst: src = DownFirst(tx, w.columns[i], w.rows[j]); break;
+        case Fetch::kAcrossFirst: src = AcrossFirst(tx, w.columns[i], w.rows[j]); break;
+      }
+      __m128i s16 = Wide(src);
+      if (modulate) {
+        s16 = Div255(
+            _mm_add_epi16(_mm_mullo_epi16(Wide(src | ~f.texMask), k16), _mm_set1_epi16(127)));
+        src = Narrow(s16);
+      }
+      if (p.alphaTest && !AlphaTestPasses(p.alphaFunc, static_cast<int>(src >> 24), p.alphaRef))
+        continue;
+      BYTE* px = line + i * bpp;
+      if (f.blend != FastBlend::kReplace) {
+        uint32_t dst;
+        if (f.target == FastTarget::kRgb565) {
+          uint16_t v;
+          std::memcpy(&v, px, 2);
+          dst = Widen565(v);
+        } else {
+          std::memcpy(&dst, px, 4);
+          if (f.target == FastTarget::kXrgb) dst |= 0xff000000u;
+        }
+        src = Narrow(BlendPixel(f.blend, s16, Wide(dst)));
+      }
+      if (f.target == FastTarget::kRgb565) {
+        const uint16_t v = Narrow565(src);
+        std::memcpy(px, &v, 2);
+      } else {
+        if (f.target == FastTarget::kXrgb) src |= 0xff000000u;
+        std::memcpy(px, &src, 4);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace d3d8raster::detail
