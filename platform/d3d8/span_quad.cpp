@@ -117,22 +117,11 @@ size_t SetOf(const uint32_t* head, const BYTE* vertex, const VertexWords& vw) {
   return static_cast<size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 57) % kSets;
 }
 
-}  // namespace
-
-bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
-                   const BYTE* vertices, UINT stride, RectKeep** kept) {
-  *kept = nullptr;
-  int count = 4;
-  const int(*tri)[3] = kFan;
-  switch (type) {
-    case D3DPT_TRIANGLEFAN: break;
-    case D3DPT_TRIANGLESTRIP: tri = kStrip; break;
-    case D3DPT_TRIANGLELIST:
-      count = 6;
-      tri = kList;
-      break;
-    default: return false;
-  }
+// DrawQuadAgain for quads of kCount vertices (four: a fan or a strip; six: a list).
+template <int kCount>
+bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
+               const int (*tri)[3], const BYTE* vertices, UINT stride, RectKeep** kept) {
+  constexpr int count = kCount;
   const VertexWords vw{layout.hasDiffuse ? static_cast<int>(layout.diffuseOffset / 4)
                                          : static_cast<int>(layout.size / 4),
                        static_cast<int>(layout.size / 4)};
@@ -169,6 +158,22 @@ bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRI
   }
   // Corners on no axis-aligned rectangle (a turned sprite) are for primitive assembly.
   if (!OnTwoLines(sx, count) || !OnTwoLines(sy, count)) return false;
+  // The target line of its first pixel is asked for now, to arrive while the key is compared.
+  if (p.fast.blend != FastBlend::kReplace) {
+    int32_t left = sx[0], top = sy[0];
+    for (int i = 1; i < count; ++i) {
+      left = std::min(left, sx[i]);
+      top = std::min(top, sy[i]);
+    }
+    const int px = std::clamp((left + static_cast<int32_t>(kSub) - 1) >> kSubBits, p.clipX0,
+                              std::max(p.clipX0, p.clipX1 - 1));
+    const int py = std::clamp((top + static_cast<int32_t>(kSub) - 1) >> kSubBits, p.clipY0,
+                              std::max(p.clipY0, p.clipY1 - 1));
+    _mm_prefetch(
+        reinterpret_cast<const char*>(p.target.bits + static_cast<ptrdiff_t>(py) * p.target.pitch +
+                                      static_cast<ptrdiff_t>(px) * p.bytesPerPixel),
+        _MM_HINT_T0);
+  }
   // A culled half leaves the quad to primitive assembly.
   if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
 
@@ -214,6 +219,21 @@ bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRI
   memo.pendingSet = set;
   *kept = &next.keep;
   return false;
+}
+
+}  // namespace
+
+bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
+                   const BYTE* vertices, UINT stride, RectKeep** kept) {
+  *kept = nullptr;
+  switch (type) {
+    case D3DPT_TRIANGLEFAN: return QuadAgain<4>(p, layout, fvf, type, kFan, vertices, stride, kept);
+    case D3DPT_TRIANGLESTRIP:
+      return QuadAgain<4>(p, layout, fvf, type, kStrip, vertices, stride, kept);
+    case D3DPT_TRIANGLELIST:
+      return QuadAgain<6>(p, layout, fvf, type, kList, vertices, stride, kept);
+    default: return false;
+  }
 }
 
 void KeepQuad() {
