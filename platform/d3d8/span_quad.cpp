@@ -22,17 +22,29 @@ namespace {
 
 constexpr int kSets = 128, kWays = 2;
 constexpr int kMaxVertices = 6;
-// The key in 32-bit words: the pipeline's serial (two), the vertex format, the primitive type,
-// the first corner's place within a pixel (two), the other corners' offsets from it (two each),
-// then every vertex's words after x and y but for the diffuse colour.
-constexpr int kHead = 6 + 2 * (kMaxVertices - 1);
-constexpr int kMaxKey = 56;
+// The key: a head of 32-bit words (the pipeline's serial (two), the vertex format, the
+// primitive type, the first corner's place within a pixel (two), the other corners' offsets from
+// it (two each)), then the bytes of every vertex with x, y and the diffuse colour cleared.
+constexpr int kHead = 16;
+static_assert(kHead >= 6 + 2 * (kMaxVertices - 1) && kHead % 4 == 0);
+constexpr int kMaxVertexBytes = 192;
+constexpr int kMaxChunks = 3;  // of 16 bytes a vertex: vertices of up to 48 bytes
 
 struct Slot {
-  int length = 0;  // of the key in words; 0: empty
-  uint32_t key[kMaxKey];
+  int length = 0;  // of the vertex bytes; 0: empty
+  alignas(16) uint32_t head[kHead];
+  BYTE vertices[kMaxVertexBytes];
   int64_t base[2] = {0, 0};  // the pixel of the first corner when it was kept
   RectKeep keep;
+};
+
+// The bytes of a vertex format's vertex that a key holds, as masks of 16-byte chunks (the last
+// overlapping the one before where the size is no multiple of 16).
+struct VertexMask {
+  DWORD fvf = 0;
+  int size = 0, chunks = 0;  // size 0: not made yet
+  int offset[kMaxChunks] = {};
+  __m128i mask[kMaxChunks];
 };
 
 struct Memo {
@@ -41,6 +53,7 @@ struct Memo {
   Slot pending;                // the quad being drawn, until the rectangle routine keeps it
   size_t pendingSet = 0;
   uint64_t drawnAgain = 0;
+  VertexMask mask;  // of the last vertex format
 };
 
 // Made on a thread's first quad: threads that never draw one do not carry it.
@@ -48,6 +61,63 @@ Memo& Quads() {
   static thread_local std::unique_ptr<Memo> memo;
   if (!memo) memo = std::make_unique<Memo>();
   return *memo;
+}
+
+// False when the format's vertices are too large to be kept.
+bool MakeMask(const FvfLayout& layout, DWORD fvf, VertexMask* m) {
+  const int size = static_cast<int>(layout.size);
+  if (size < 16 || size > 16 * kMaxChunks) return false;
+  alignas(16) BYTE keep[16 * kMaxChunks] = {};
+  for (int b = 8; b < size; ++b) keep[b] = 0xff;
+  if (layout.hasDiffuse) std::memset(keep + layout.diffuseOffset, 0, 4);
+  m->fvf = fvf;
+  m->size = size;
+  m->chunks = (size + 15) / 16;
+  for (int c = 0; c < m->chunks; ++c) {
+    m->offset[c] = std::min(16 * c, size - 16);
+    m->mask[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + m->offset[c]));
+  }
+  return true;
+}
+
+template <int kCount>
+bool SameVertices(const BYTE* key, const BYTE* vertices, UINT stride, const VertexMask& m) {
+  __m128i differ = _mm_setzero_si128();
+  for (int i = 0; i < kCount; ++i) {
+    const BYTE* v = vertices + static_cast<size_t>(i) * stride;
+    const BYTE* k = key + i * m.size;
+    for (int c = 0; c < m.chunks; ++c) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + m.offset[c]));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + m.offset[c]));
+      differ = _mm_or_si128(differ, _mm_and_si128(_mm_xor_si128(a, b), m.mask[c]));
+    }
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
+}
+
+bool SameHead(const uint32_t* a, const uint32_t* b) {
+  __m128i differ = _mm_setzero_si128();
+  for (int i = 0; i < kHead; i += 4)
+    differ = _mm_or_si128(differ,
+                          _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(b + i))));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
+}
+
+// From a few words: the shape and the last 16 kept bytes of the first vertex (its texture
+// coordinates tell sprites of one sheet apart) spread quads over the sets.
+size_t SetOf(const uint32_t* head, const BYTE* vertex, const VertexMask& m) {
+  const int last = m.chunks - 1;
+  alignas(16) uint64_t v[2];
+  _mm_store_si128(
+      reinterpret_cast<__m128i*>(v),
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(vertex + m.offset[last])),
+                    m.mask[last]));
+  uint64_t h = (static_cast<uint64_t>(head[2]) << 32 | head[3]) * 0xff51afd7ed558ccdull;
+  h += (static_cast<uint64_t>(head[4]) << 32 | head[5]) * 0x9e3779b97f4a7c15ull;
+  h += (static_cast<uint64_t>(head[6]) << 32 | head[7]) * 0xc4ceb9fe1a85ec53ull;
+  h += v[0] * 0x9e3779b97f4a7c15ull + v[1] * 0xff51afd7ed558ccdull;
+  return static_cast<size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 57) % kSets;
 }
 
 // The triangles of a two-triangle draw as Draw assembles them for the rectangle routine.
@@ -71,62 +141,16 @@ bool OnTwoLines(const int32_t* at, int n) {
   return true;
 }
 
-inline uint32_t Word(const BYTE* at) {
-  uint32_t w;
-  std::memcpy(&w, at, 4);
-  return w;
-}
-
-// The words of a vertex that the key holds: [2, colour) and [colour + 1, size), colour being
-// the diffuse colour's word (size when there is none). Vertex components are whole words.
-struct VertexWords {
-  int colour, size;
-  int Count() const { return size - 2 - (colour < size ? 1 : 0); }
-};
-
-// The vertex words of the quad against a key's, read straight from the vertices.
-bool SameVertices(const uint32_t* key, const BYTE* vertices, UINT stride, int count,
-                  const VertexWords& vw) {
-  uint32_t differ = 0;
-  for (int i = 0; i < count; ++i) {
-    const BYTE* v = vertices + static_cast<size_t>(i) * stride;
-    for (int w = 2; w < vw.colour; ++w) differ |= Word(v + 4 * w) ^ *key++;
-    for (int w = vw.colour + 1; w < vw.size; ++w) differ |= Word(v + 4 * w) ^ *key++;
-  }
-  return differ == 0;
-}
-
-bool SameKey(const Slot& slot, const uint32_t* head, int length, const BYTE* vertices, UINT stride,
-             int count, const VertexWords& vw) {
-  if (slot.length != length) return false;
-  uint32_t differ = 0;
-  for (int i = 0; i < kHead; ++i) differ |= slot.key[i] ^ head[i];
-  return differ == 0 && SameVertices(slot.key + kHead, vertices, stride, count, vw);
-}
-
-// From a few words: the shape and the first vertex's values (its texture coordinates tell
-// sprites of one sheet apart) spread quads over the sets.
-size_t SetOf(const uint32_t* head, const BYTE* vertex, const VertexWords& vw) {
-  uint64_t h = (static_cast<uint64_t>(head[2]) << 32 | head[3]) * 0xff51afd7ed558ccdull;
-  h += (static_cast<uint64_t>(head[4]) << 32 | head[5]) * 0x9e3779b97f4a7c15ull;
-  h += (static_cast<uint64_t>(head[6]) << 32 | head[7]) * 0xc4ceb9fe1a85ec53ull;
-  uint64_t v = 0;
-  for (int w = 2, n = 0; w < vw.size && n < 4; ++w)
-    if (w != vw.colour) v = v * 0x100000001b3ull + Word(vertex + 4 * w), ++n;
-  h += v * 0x9e3779b97f4a7c15ull;
-  return static_cast<size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 57) % kSets;
-}
-
 // DrawQuadAgain for quads of kCount vertices (four: a fan or a strip; six: a list).
 template <int kCount>
 bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
                const int (*tri)[3], const BYTE* vertices, UINT stride, RectKeep** kept) {
   constexpr int count = kCount;
-  const VertexWords vw{layout.hasDiffuse ? static_cast<int>(layout.diffuseOffset / 4)
-                                         : static_cast<int>(layout.size / 4),
-                       static_cast<int>(layout.size / 4)};
-  const int length = kHead + count * vw.Count();
-  if (length > kMaxKey) return false;
+  Memo& memo = Quads();
+  VertexMask& mask = memo.mask;
+  if ((mask.fvf != fvf || mask.size == 0) && !MakeMask(layout, fvf, &mask)) return false;
+  const int length = count * mask.size;
+  if (length > kMaxVertexBytes) return false;
 
   double x[kMaxVertices], y[kMaxVertices];
   int32_t sx[kMaxVertices], sy[kMaxVertices];
@@ -177,7 +201,7 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
   // A culled half leaves the quad to primitive assembly.
   if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
 
-  uint32_t head[kHead] = {};
+  alignas(16) uint32_t head[kHead] = {};
   head[0] = static_cast<uint32_t>(p.serial);  // each compiling makes a new pipeline
   head[1] = static_cast<uint32_t>(p.serial >> 32);
   head[2] = fvf;
@@ -189,12 +213,13 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
     head[5 + 2 * i] = static_cast<uint32_t>(sy[i] - sy[0]);
   }
 
-  Memo& memo = Quads();
-  const size_t set = SetOf(head, vertices, vw);
+  const size_t set = SetOf(head, vertices, mask);
   const int64_t base[2] = {sx[0] >> kSubBits, sy[0] >> kSubBits};  // floor
   for (int w = 0; w < kWays; ++w) {
     const Slot& slot = memo.slots[set][w];
-    if (!slot.keep.valid || !SameKey(slot, head, length, vertices, stride, count, vw)) continue;
+    if (!slot.keep.valid || slot.length != length || !SameHead(slot.head, head) ||
+        !SameVertices<kCount>(slot.vertices, vertices, stride, mask))
+      continue;
     const FastPlan& f = p.fast;
     const uint32_t k = f.kDiffuse[0] || f.kDiffuse[1] ? diffuse : 0xffffffffu;
     if (DrawKeptRect(p, slot.keep, k, static_cast<int>(base[0] - slot.base[0]),
@@ -206,12 +231,15 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
   }
   Slot& next = memo.pending;
   next.length = length;
-  std::memcpy(next.key, head, sizeof head);
-  uint32_t* at = next.key + kHead;
+  std::memcpy(next.head, head, sizeof head);
   for (int i = 0; i < count; ++i) {
     const BYTE* v = vertices + static_cast<size_t>(i) * stride;
-    for (int w = 2; w < vw.colour; ++w) *at++ = Word(v + 4 * w);
-    for (int w = vw.colour + 1; w < vw.size; ++w) *at++ = Word(v + 4 * w);
+    BYTE* k = next.vertices + i * mask.size;
+    for (int c = 0; c < mask.chunks; ++c)
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(k + mask.offset[c]),
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + mask.offset[c])),
+                        mask.mask[c]));
   }
   next.base[0] = base[0];
   next.base[1] = base[1];
@@ -245,9 +273,8 @@ void KeepQuad() {
   const Slot& pending = memo.pending;
   for (int w = 0; w < kWays; ++w) {
     const Slot& slot = memo.slots[set][w];
-    if (slot.length == pending.length &&
-        std::memcmp(slot.key, pending.key, sizeof(uint32_t) * static_cast<size_t>(slot.length)) ==
-            0)
+    if (slot.length == pending.length && SameHead(slot.head, pending.head) &&
+        std::memcmp(slot.vertices, pending.vertices, static_cast<size_t>(slot.length)) == 0)
       way = w;
   }
   memo.slots[set][way] = memo.pending;
