@@ -95,28 +95,34 @@ bool SameVertices(const BYTE* key, const BYTE* vertices, UINT stride, const Vert
   return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
 }
 
-bool SameHead(const uint32_t* a, const uint32_t* b) {
+// The head of a key in four registers.
+struct Head {
+  __m128i v[kHead / 4];
+};
+
+bool SameHead(const uint32_t* kept, const Head& head) {
   __m128i differ = _mm_setzero_si128();
-  for (int i = 0; i < kHead; i += 4)
-    differ = _mm_or_si128(differ,
-                          _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i)),
-                                        _mm_load_si128(reinterpret_cast<const __m128i*>(b + i))));
+  for (int c = 0; c < kHead / 4; ++c)
+    differ = _mm_or_si128(
+        differ,
+        _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kept) + c), head.v[c]));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
 }
 
-// From a few words: the shape and the last 16 kept bytes of the first vertex (its texture
-// coordinates tell sprites of one sheet apart) spread quads over the sets.
-size_t SetOf(const uint32_t* head, const BYTE* vertex, const VertexMask& m) {
+inline uint64_t Low(__m128i v) { return static_cast<uint64_t>(_mm_cvtsi128_si64(v)); }
+inline uint64_t High(__m128i v) { return Low(_mm_unpackhi_epi64(v, v)); }
+
+// From a few words: the vertex format and type, the first corners' places and the last 16 kept
+// bytes of the first vertex (its texture coordinates tell sprites of one sheet apart) spread
+// quads over the sets.
+size_t SetOf(const Head& head, const BYTE* vertex, const VertexMask& m) {
   const int last = m.chunks - 1;
-  alignas(16) uint64_t v[2];
-  _mm_store_si128(
-      reinterpret_cast<__m128i*>(v),
-      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(vertex + m.offset[last])),
-                    m.mask[last]));
-  uint64_t h = (static_cast<uint64_t>(head[2]) << 32 | head[3]) * 0xff51afd7ed558ccdull;
-  h += (static_cast<uint64_t>(head[4]) << 32 | head[5]) * 0x9e3779b97f4a7c15ull;
-  h += (static_cast<uint64_t>(head[6]) << 32 | head[7]) * 0xc4ceb9fe1a85ec53ull;
-  h += v[0] * 0x9e3779b97f4a7c15ull + v[1] * 0xff51afd7ed558ccdull;
+  const __m128i v = _mm_and_si128(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(vertex + m.offset[last])), m.mask[last]);
+  uint64_t h = High(head.v[0]) * 0xff51afd7ed558ccdull;
+  h += Low(head.v[1]) * 0x9e3779b97f4a7c15ull;
+  h += High(head.v[1]) * 0xc4ceb9fe1a85ec53ull;
+  h += Low(v) * 0x9e3779b97f4a7c15ull + High(v) * 0xff51afd7ed558ccdull;
   return static_cast<size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 57) % kSets;
 }
 
@@ -154,6 +160,7 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
 
   double x[kMaxVertices], y[kMaxVertices];
   int32_t sx[kMaxVertices], sy[kMaxVertices];
+  __m128i snapped[kMaxVertices];  // x and y in the two low lanes
   DWORD diffuse = 0xffffffffu;
   if (layout.hasDiffuse) std::memcpy(&diffuse, vertices + layout.diffuseOffset, 4);
   const __m128d guard = _mm_set1_pd(kGuard), sub = _mm_set1_pd(static_cast<double>(kSub));
@@ -177,6 +184,7 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
     whole = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
     _mm_storel_pd(&x[i], xy);
     _mm_storeh_pd(&y[i], xy);
+    snapped[i] = whole;
     sx[i] = _mm_cvtsi128_si32(whole);
     sy[i] = _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
   }
@@ -201,17 +209,16 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
   // A culled half leaves the quad to primitive assembly.
   if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
 
-  alignas(16) uint32_t head[kHead] = {};
-  head[0] = static_cast<uint32_t>(p.serial);  // each compiling makes a new pipeline
-  head[1] = static_cast<uint32_t>(p.serial >> 32);
-  head[2] = fvf;
-  head[3] = static_cast<uint32_t>(type);
-  head[4] = static_cast<uint32_t>(sx[0] & (kSub - 1));
-  head[5] = static_cast<uint32_t>(sy[0] & (kSub - 1));
-  for (int i = 1; i < count; ++i) {
-    head[4 + 2 * i] = static_cast<uint32_t>(sx[i] - sx[0]);
-    head[5 + 2 * i] = static_cast<uint32_t>(sy[i] - sy[0]);
-  }
+  // The head built in registers: each compiling makes a new pipeline.
+  Head head;
+  head.v[0] = _mm_set_epi32(static_cast<int>(type), static_cast<int>(fvf),
+                            static_cast<int>(p.serial >> 32), static_cast<int>(p.serial));
+  __m128i offsets[kMaxVertices];
+  offsets[0] = _mm_and_si128(snapped[0], _mm_set1_epi32(static_cast<int>(kSub - 1)));
+  for (int i = 1; i < count; ++i) offsets[i] = _mm_sub_epi32(snapped[i], snapped[0]);
+  for (int i = count; i < kMaxVertices; ++i) offsets[i] = _mm_setzero_si128();
+  for (int c = 1; c < kHead / 4; ++c)
+    head.v[c] = _mm_unpacklo_epi64(offsets[2 * c - 2], offsets[2 * c - 1]);
 
   const size_t set = SetOf(head, vertices, mask);
   const int64_t base[2] = {sx[0] >> kSubBits, sy[0] >> kSubBits};  // floor
@@ -231,7 +238,8 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
   }
   Slot& next = memo.pending;
   next.length = length;
-  std::memcpy(next.head, head, sizeof head);
+  for (int c = 0; c < kHead / 4; ++c)
+    _mm_store_si128(reinterpret_cast<__m128i*>(next.head) + c, head.v[c]);
   for (int i = 0; i < count; ++i) {
     const BYTE* v = vertices + static_cast<size_t>(i) * stride;
     BYTE* k = next.vertices + i * mask.size;
@@ -273,7 +281,8 @@ void KeepQuad() {
   const Slot& pending = memo.pending;
   for (int w = 0; w < kWays; ++w) {
     const Slot& slot = memo.slots[set][w];
-    if (slot.length == pending.length && SameHead(slot.head, pending.head) &&
+    if (slot.length == pending.length &&
+        std::memcmp(slot.head, pending.head, sizeof slot.head) == 0 &&
         std::memcmp(slot.vertices, pending.vertices, static_cast<size_t>(slot.length)) == 0)
       way = w;
   }
