@@ -19,10 +19,7 @@
 namespace raster_test {
 namespace {
 
-struct StageCase {
-  const char* name;
-  DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-};
+using StageCase = StageOps;
 // The planned forms first, then forms the specialised routines hand to the general one.
 // clang-format off
 constexpr StageCase kStages[] = {
@@ -132,12 +129,7 @@ Case RandomCase(std::mt19937& rng, const d3d8raster::Texture& texture) {
     s.render[D3DRS_ALPHAREF] = rng() % 256;
   }
   if (rng() % 8 == 0) s.render[D3DRS_SHADEMODE] = D3DSHADE_FLAT;
-  s.stage[0][D3DTSS_COLOROP] = sc.colorOp;
-  s.stage[0][D3DTSS_COLORARG1] = sc.colorArg1;
-  s.stage[0][D3DTSS_COLORARG2] = sc.colorArg2;
-  s.stage[0][D3DTSS_ALPHAOP] = sc.alphaOp;
-  s.stage[0][D3DTSS_ALPHAARG1] = sc.alphaArg1;
-  s.stage[0][D3DTSS_ALPHAARG2] = sc.alphaArg2;
+  SetStageOps(&s, sc);
   s.stage[0][D3DTSS_MAGFILTER] = s.stage[0][D3DTSS_MINFILTER] = filter;
   s.stage[0][D3DTSS_ADDRESSU] = rng() % 2 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
   s.stage[0][D3DTSS_ADDRESSV] = rng() % 2 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;

@@ -93,6 +93,21 @@ inline d3d8raster::DrawState EngineState(int w, int h) {
   return s;
 }
 
+// Stage 0's colour and alpha operations with their arguments.
+struct StageOps {
+  const char* name;
+  DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+};
+inline void SetStageOps(d3d8raster::DrawState* s, const StageOps& o) {
+  DWORD* st = s->stage[0];
+  st[D3DTSS_COLOROP] = o.colorOp;
+  st[D3DTSS_COLORARG1] = o.colorArg1;
+  st[D3DTSS_COLORARG2] = o.colorArg2;
+  st[D3DTSS_ALPHAOP] = o.alphaOp;
+  st[D3DTSS_ALPHAARG1] = o.alphaArg1;
+  st[D3DTSS_ALPHAARG2] = o.alphaArg2;
+}
+
 // State that counts coverage: every covered pixel gains 1 in each channel.
 inline d3d8raster::DrawState CountingState(int w, int h) {
   d3d8raster::DrawState s = EngineState(w, h);

@@ -35,12 +35,8 @@ constexpr Blend kBlends[] = {{false, D3DBLEND_ONE, D3DBLEND_ZERO},
                              {true, D3DBLEND_ONE, D3DBLEND_ONE},
                              {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE}};
 
-struct Stage {
-  const char* name;
-  DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-};
 // clang-format off
-constexpr Stage kStages[] = {
+constexpr StageOps kStages[] = {
     {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
     {"tfactor colour, diffuse alpha", D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0},
     {"diffuse colour, texture alpha", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0},
@@ -77,7 +73,7 @@ TEST(RasterSmall, FewPixelSpritesDrawAsTheGeneralRoutine) {
           for (const Blend& b : kBlends)
             for (DWORD filter : {DWORD(D3DTEXF_POINT), DWORD(D3DTEXF_LINEAR)}) {
               const int pick = cases++;
-              const Stage& sg = kStages[pick % std::size(kStages)];
+              const StageOps& sg = kStages[pick % std::size(kStages)];
               const D3DFORMAT target = kTargets[pick / 4 % std::size(kTargets)];
               const TextureData& tex = textures[pick / 12 % textures.size()];
               auto st = EngineState(kW, kH);
@@ -91,12 +87,7 @@ TEST(RasterSmall, FewPixelSpritesDrawAsTheGeneralRoutine) {
                 st.render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
                 st.render[D3DRS_ALPHAREF] = 0x60;
               }
-              st.stage[0][D3DTSS_COLOROP] = sg.colorOp;
-              st.stage[0][D3DTSS_COLORARG1] = sg.colorArg1;
-              st.stage[0][D3DTSS_COLORARG2] = sg.colorArg2;
-              st.stage[0][D3DTSS_ALPHAOP] = sg.alphaOp;
-              st.stage[0][D3DTSS_ALPHAARG1] = sg.alphaArg1;
-              st.stage[0][D3DTSS_ALPHAARG2] = sg.alphaArg2;
+              SetStageOps(&st, sg);
               st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = filter;
               st.stage[0][D3DTSS_ADDRESSU] = pick % 3 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
               const DWORD colour = pick % 5 == 1 ? 0xFFFFFFFFu : static_cast<DWORD>(rng());
