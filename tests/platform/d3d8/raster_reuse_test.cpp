@@ -426,6 +426,60 @@ TEST(RasterReuse, CopiesOfAKeptQuadDrawAsTheGeneralRoutine) {
   d3d8raster::detail::SetAvx2Allowed(true);
 }
 
+// A kept quad is told apart from its copies by every byte of their vertices but the position
+// and the colour, whatever the vertex size: a copy whose only change is the last word of its
+// last vertex (the texture set the stage reads) is drawn from its own setup, an unchanged copy
+// from the kept quad.
+TEST(RasterReuse, ACopyChangedInItsLastVertexWordIsNotTheKeptQuad) {
+  struct Vertex {
+    float x, y, z, rhw;
+    DWORD diffuse;
+    float tex[3][2];
+  };
+  TextureData tex(16, 16, D3DFMT_A8R8G8B8, RandomTexels(16 * 16, 11));
+  for (int sets = 1; sets <= 3; ++sets) {
+    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | (static_cast<DWORD>(sets) << 8);
+    const UINT size = 20 + 8 * static_cast<UINT>(sets);
+    auto st = EngineState(kW, kH);
+    st.textures[0] = tex.texture;
+    st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = D3DTEXF_POINT;
+    st.stage[0][D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(sets - 1);
+    // The quad at (l, t), its vertices packed at their format's size.
+    auto quad = [&](float l, float t, float lastV) {
+      TexVertex q[4];
+      Quad(q, l - 0.5f, t - 0.5f, l + 5.5f, t + 4.5f, 0xC0FFFFFF, 0.1f, 0.2f, 0.6f, 0.5f);
+      std::vector<BYTE> bytes(4 * size);
+      for (int i = 0; i < 4; ++i) {
+        Vertex v{q[i].x, q[i].y, 0, 1, q[i].diffuse, {{0.7f, 0.3f}, {0.9f, 0.1f}, {0.4f, 0.8f}}};
+        v.tex[sets - 1][0] = q[i].u;
+        v.tex[sets - 1][1] = i == 3 ? lastV : q[i].v;
+        std::memcpy(bytes.data() + i * size, &v, size);
+      }
+      return bytes;
+    };
+    Surface fast = Patterned(), general = Patterned();
+    const struct {
+      float l, t, lastV;
+      uint64_t again;
+    } draws[] = {{2, 2, 0.5f, 0}, {12, 9, 0.5f, 1}, {20, 16, 0.9f, 0}, {28, 3, 0.5f, 1}};
+    // All on one pipeline, then all again by the general routine.
+    for (const auto& d : draws) {
+      const std::vector<BYTE> v = quad(d.l, d.t, d.lastV);
+      const uint64_t before = d3d8raster::detail::QuadsDrawnAgain();
+      d3d8raster::Draw(st, fast.target, D3DPT_TRIANGLEFAN, 2, v.data(), size, fvf);
+      EXPECT_EQ(d3d8raster::detail::QuadsDrawnAgain() - before, d.again)
+          << sets << " sets, at " << d.l << ", " << d.t;
+    }
+    d3d8raster::detail::SetFastPaths(false);
+    for (const auto& d : draws) {
+      const std::vector<BYTE> v = quad(d.l, d.t, d.lastV);
+      d3d8raster::Draw(st, general.target, D3DPT_TRIANGLEFAN, 2, v.data(), size, fvf);
+    }
+    d3d8raster::detail::SetFastPaths(true);
+    EXPECT_TRUE(fast.memory == general.memory) << sets << " sets";
+  }
+}
+
 // Once a thread has drawn each kind of primitive, drawing them again takes no heap memory:
 // rectangles small and large, magnified and rotated quads, untextured ones, lines.
 TEST(RasterReuse, DrawsAllocateNothingOnceWarm) {
