@@ -68,12 +68,15 @@ bool RectPair(const Pipeline& p, const Vertex* const t1[3], const Vertex& flat1,
 void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, UINT primitiveCount,
           const void* vertices, UINT stride, DWORD fvf) {
   using namespace detail;
-  // Draws mostly repeat the previous vertex format.
+  // Draws mostly repeat the previous vertex format. Constant-initialised, so that reading them
+  // costs no check of the thread's first use.
+  static thread_local bool decoded = false;
   static thread_local DWORD lastFvf = 0;
-  static thread_local FvfLayout lastLayout = DecodeFvf(0);
-  if (fvf != lastFvf) {
+  static thread_local FvfLayout lastLayout;
+  if (fvf != lastFvf || !decoded) {
     lastLayout = DecodeFvf(fvf);
     lastFvf = fvf;
+    decoded = true;
   }
   const FvfLayout& layout = lastLayout;
   if (!layout.valid || vertices == nullptr || primitiveCount == 0 || stride < layout.size) return;
