@@ -43,33 +43,45 @@ struct Texels {
     std::memcpy(&v, row + 4 * static_cast<ptrdiff_t>(x), 4);
     return kind == FastTexel::kXrgb ? (v | 0xff000000u) : v;
   }
+  // The column's two texels of a row widened to 16-bit channels: x0's four, then x1's. Side
+  // by side in a 32-bit texture they are read at once.
+  __m128i Pair(const BYTE* row, const BilinearColumn& c) const {
+    __m128i v;
+    if (kind != FastTexel::kOther && c.x1 == c.x0 + 1) {
+      v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * static_cast<ptrdiff_t>(c.x0)));
+      if (kind == FastTexel::kXrgb)
+        v = _mm_or_si128(v, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    } else {
+      v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(At(row, c.x0))),
+                             _mm_cvtsi32_si128(static_cast<int>(At(row, c.x1))));
+    }
+    return _mm_unpacklo_epi8(v, _mm_setzero_si128());
+  }
 };
+
+// The two 16-bit halves of v (x0's channels, x1's) interleaved channel by channel.
+inline __m128i Interleave(__m128i v) { return _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)); }
 
 // Texture rows filtered down first: (t0 (256 - wy) + t1 wy) >> 1 for the column's two texels,
 // then across.
 uint32_t DownFirst(const Texels& tx, const BilinearColumn& c, const BilinearColumn& r) {
-  const BYTE* r0 = tx.Row(r.x0);
-  const BYTE* r1 = tx.Row(r.x1);
   const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - r.w));
   const __m128i w1 = _mm_set1_epi16(static_cast<short>(r.w));
-  const __m128i left = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Wide(tx.At(r0, c.x0)), w0),
-                                                    _mm_mullo_epi16(Wide(tx.At(r1, c.x0)), w1)),
-                                      1);
-  const __m128i right = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Wide(tx.At(r0, c.x1)), w0),
-                                                     _mm_mullo_epi16(Wide(tx.At(r1, c.x1)), w1)),
-                                       1);
-  return Weigh(left, right, Pair(c.pair));
+  const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(tx.Pair(tx.Row(r.x0), c), w0),
+                                                 _mm_mullo_epi16(tx.Pair(tx.Row(r.x1), c), w1)),
+                                   1);
+  const __m128i s = _mm_srai_epi32(
+      _mm_add_epi32(_mm_madd_epi16(Interleave(v), Pair(c.pair)), _mm_set1_epi32(16384)), 15);
+  const __m128i p16 = _mm_packs_epi32(s, s);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p16, p16)));
 }
 
 // Texture rows filtered across first: (tl (256 - wx) + tr wx) >> 1 of each row, then down.
 // A zero weight on the second row leaves it out.
 uint32_t AcrossFirst(const Texels& tx, const BilinearColumn& c, const BilinearColumn& r) {
   const auto across = [&](int y) {
-    const BYTE* row = tx.Row(y);
-    const __m128i h = _mm_srli_epi32(
-        _mm_madd_epi16(_mm_unpacklo_epi16(Wide(tx.At(row, c.x0)), Wide(tx.At(row, c.x1))),
-                       Pair(c.pair)),
-        1);
+    const __m128i h =
+        _mm_srli_epi32(_mm_madd_epi16(Interleave(tx.Pair(tx.Row(y), c)), Pair(c.pair)), 1);
     return _mm_packs_epi32(h, h);
   };
   const __m128i top = across(r.x0);
