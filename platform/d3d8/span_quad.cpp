@@ -190,22 +190,6 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
   }
   // Corners on no axis-aligned rectangle (a turned sprite) are for primitive assembly.
   if (!OnTwoLines(sx, count) || !OnTwoLines(sy, count)) return false;
-  // The target line of its first pixel is asked for now, to arrive while the key is compared.
-  if (p.fast.blend != FastBlend::kReplace) {
-    int32_t left = sx[0], top = sy[0];
-    for (int i = 1; i < count; ++i) {
-      left = std::min(left, sx[i]);
-      top = std::min(top, sy[i]);
-    }
-    const int px = std::clamp((left + static_cast<int32_t>(kSub) - 1) >> kSubBits, p.clipX0,
-                              std::max(p.clipX0, p.clipX1 - 1));
-    const int py = std::clamp((top + static_cast<int32_t>(kSub) - 1) >> kSubBits, p.clipY0,
-                              std::max(p.clipY0, p.clipY1 - 1));
-    _mm_prefetch(
-        reinterpret_cast<const char*>(p.target.bits + static_cast<ptrdiff_t>(py) * p.target.pitch +
-                                      static_cast<ptrdiff_t>(px) * p.bytesPerPixel),
-        _MM_HINT_T0);
-  }
   // A culled half leaves the quad to primitive assembly.
   if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
 
