@@ -3,7 +3,7 @@
 // moved by whole pixels, often in its own colour. A quad the rectangle routine drew whole keeps
 // what its setup found (RectKeep) under a key of everything that setup read but the position
 // and the colour; a later quad whose shape and vertex bytes match a key is drawn from it, its
-// vertices compared with the kept words in place.
+// vertices compared in place with the kept bytes.
 //
 // The setup reads the snapped corners (whole multiples of 1/kSub well inside the guard band),
 // and from the corners only their offsets from the first: moving every corner by whole pixels
