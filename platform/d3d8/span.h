@@ -125,6 +125,13 @@ struct FilteredRows {
 // 32-bit textures, filtering each texture row across once while it stays in keep.
 void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
                        int wy, FilteredRows* keep, uint32_t* out);
+// Draws pixels [x0, x1) x [y0, y1) of a bilinear rectangle of a planned draw from a 32-bit
+// texture, texture rows to target in one pass per row (the texels of FetchBilinear, shaded as
+// ShadeRow shades them with the stage constant k); columns and rows are the rectangle's texel
+// tables. False (nothing drawn) where it does not take the plan: it takes the planned blends
+// into 32-bit targets without an alpha test, with AVX2.
+bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
+                           const BilinearColumn* rows, int x0, int y0, int x1, int y1, uint32_t k);
 // Texels of pixels [x, x + n) of row y of a primitive: point samples at coordinates from its
 // planes exactly as GeneralSpan evaluates them, bilinear ones at positions stepped along the
 // row in fixed point from the first pixel's (drifting by under 2^-33 texel a pixel); false

@@ -1,0 +1,281 @@
+// Filtered rectangles from 32-bit textures drawn in one pass per row: texture rows to target
+// pixels in registers, eight pixels a step.
+//
+// Each step takes the four texels of its eight pixels from the two texture rows, filters them
+// down and across, multiplies by the stage constant, blends with the target and stores, with
+// the integers of FetchBilinear and ShadeRow: vertical (t0 (256 - wy) + t1 wy) >> 1, horizontal
+// (cl (256 - wx) + cr wx + 16384) >> 15, then Mul and the planned blend. The filtered channels
+// stay in 16-bit lanes from the filter to the blend (they never exceed 255, so no packing in
+// between changes them).
+//
+// Where a step's pixels read texels at most seven apart, each pair beside its left one, the
+// step loads the eight texels from its first one and the eight after them and picks each
+// pixel's pair from those in registers (at one texel a pixel, as full-screen layers are drawn,
+// the picks are the loads themselves). Other steps gather their texels one by one.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d8/span.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+enum class StepKind : int32_t { kInOrder, kPicked, kGathered };
+
+// Where the texels of one step of eight pixels lie in a texture row, and their weights across.
+struct alignas(32) Step {
+  int32_t pick[8];  // kPicked: each pixel's left texel, counted from base
+  int32_t left[8];  // kGathered: each pixel's texels
+  int32_t right[8];
+  int32_t pairs[4][8];  // (256 - wx, wx) of pixels k and k + 4, each over four lanes
+  int32_t base;         // the first texel the step reads (kInOrder, kPicked)
+  StepKind kind;
+};
+
+// The step of `live` (1..8) pixels from column c onwards in a texture `width` texels wide.
+// Lanes past the live pixels repeat the last one (with no weight across): their results are
+// never stored, and their texels stay within what the live ones read.
+void PlanStep(const BilinearColumn* c, int live, int width, Step* s) {
+  const int base = c[0].x0;
+  bool window = base + 8 < width;  // texels base .. base + 8 exist
+  bool inOrder = true;
+  int32_t pair[8];
+  for (int i = 0; i < 8; ++i) {
+    const BilinearColumn& col = c[std::min(i, live - 1)];
+    const int offset = col.x0 - base;
+    if (i < live) {
+      window = window && offset >= 0 && offset < 8 && (col.x1 == col.x0 + 1 || col.w == 0);
+      inOrder = inOrder && offset == i;
+    }
+    s->pick[i] = offset;
+    s->left[i] = col.x0;
+    s->right[i] = col.x1;
+    pair[i] = i < live ? col.pair : 256;
+  }
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 4; ++j) {
+      s->pairs[k][j] = pair[k];
+      s->pairs[k][4 + j] = pair[k + 4];
+    }
+  s->base = base;
+  s->kind = !window ? StepKind::kGathered : inOrder ? StepKind::kInOrder : StepKind::kPicked;
+}
+
+__attribute__((target("avx2"))) inline __m256i Div255(__m256i t) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
+}
+__attribute__((target("avx2"))) inline __m256i AlphaLanes(__m256i px16) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
+}
+// (top (256 - wy) + bottom wy) >> 1 over the 16-bit channels of one unpack half.
+__attribute__((target("avx2"))) inline __m256i Down(__m256i top, __m256i bottom, __m256i inv,
+                                                    __m256i wy) {
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
+}
+// (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
+__attribute__((target("avx2"))) inline __m256i Across(__m256i lr, const int32_t* pairs) {
+  return _mm256_srai_epi32(
+      _mm256_add_epi32(
+          _mm256_madd_epi16(lr, _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs))),
+          _mm256_set1_epi32(16384)),
+      15);
+}
+
+// What stays the same over a rectangle's rows.
+struct RowConst {
+  __m256i texAlpha;     // ORed into the texels (X8R8G8B8 textures)
+  __m256i targetAlpha;  // ORed into the target on load and store (X8R8G8B8 targets)
+  __m256i k16;          // the stage constant, one channel a 16-bit lane
+  __m256i unmasked16;   // 255 in the lanes of channels that take the constant alone
+};
+
+// The filtered texels of one step as 16-bit channels: pixels 0, 1 | 4, 5 in *lo and 2, 3 | 6, 7
+// in *hi, the order in which unpacking the bytes of eight pixels leaves them.
+__attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE* r0,
+                                                       const BYTE* r1, __m256i inv, __m256i wy,
+                                                       const RowConst& c, __m256i* lo,
+                                                       __m256i* hi) {
+  __m256i t00, t10, t01, t11;  // left and right texels of the top and the bottom row
+  if (s.kind == StepKind::kGathered) {
+    const __m256i l = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.left));
+    const __m256i r = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.right));
+    const int* top = reinterpret_cast<const int*>(r0);
+    const int* bottom = reinterpret_cast<const int*>(r1);
+    t00 = _mm256_i32gather_epi32(top, l, 4);
+    t10 = _mm256_i32gather_epi32(top, r, 4);
+    t01 = _mm256_i32gather_epi32(bottom, l, 4);
+    t11 = _mm256_i32gather_epi32(bottom, r, 4);
+  } else {
+    const BYTE* a = r0 + 4 * static_cast<ptrdiff_t>(s.base);
+    const BYTE* b = r1 + 4 * static_cast<ptrdiff_t>(s.base);
+    t00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    t10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4));
+    t01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    t11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4));
+    if (s.kind == StepKind::kPicked) {
+      const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.pick));
+      t00 = _mm256_permutevar8x32_epi32(t00, pick);
+      t10 = _mm256_permutevar8x32_epi32(t10, pick);
+      t01 = _mm256_permutevar8x32_epi32(t01, pick);
+      t11 = _mm256_permutevar8x32_epi32(t11, pick);
+    }
+  }
+  t00 = _mm256_or_si256(t00, c.texAlpha);
+  t10 = _mm256_or_si256(t10, c.texAlpha);
+  t01 = _mm256_or_si256(t01, c.texAlpha);
+  t11 = _mm256_or_si256(t11, c.texAlpha);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lLo =
+      Down(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), inv, wy);
+  const __m256i lHi =
+      Down(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), inv, wy);
+  const __m256i rLo =
+      Down(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), inv, wy);
+  const __m256i rHi =
+      Down(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), inv, wy);
+  // Pixels 0 | 4, 1 | 5, 2 | 6 and 3 | 7, four 32-bit channels each.
+  const __m256i s0 = Across(_mm256_unpacklo_epi16(lLo, rLo), s.pairs[0]);
+  const __m256i s1 = Across(_mm256_unpackhi_epi16(lLo, rLo), s.pairs[1]);
+  const __m256i s2 = Across(_mm256_unpacklo_epi16(lHi, rHi), s.pairs[2]);
+  const __m256i s3 = Across(_mm256_unpackhi_epi16(lHi, rHi), s.pairs[3]);
+  *lo = _mm256_packs_epi32(s0, s1);
+  *hi = _mm256_packs_epi32(s2, s3);
+}
+
+// Texel channels times the stage constant: Mul(t, k), with t taken as 255 where the constant
+// stands alone.
+__attribute__((target("avx2"))) inline __m256i Modulate(__m256i t16, const RowConst& c) {
+  return Div255(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, c.unmasked16), c.k16),
+                                 _mm256_set1_epi16(127)));
+}
+
+// The planned blend of eight source pixels (16-bit channels as FilterStep leaves them) over
+// eight target pixels d; the result as bytes.
+template <FastBlend kBlend>
+__attribute__((target("avx2"))) inline __m256i BlendStep(__m256i slo, __m256i shi, __m256i d) {
+  if constexpr (kBlend == FastBlend::kAdd) {
+    return _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), d);
+  } else {
+    const __m256i c127 = _mm256_set1_epi16(127);
+    const __m256i alo = AlphaLanes(slo), ahi = AlphaLanes(shi);
+    if constexpr (kBlend == FastBlend::kAlpha) {
+      const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+      const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+      const __m256i lo = Div255(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                            _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+                           c127));
+      const __m256i hi = Div255(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                            _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+                           c127));
+      return _mm256_packus_epi16(lo, hi);
+    } else {  // kAlphaAdd
+      const __m256i lo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+      const __m256i hi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+      return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
+    }
+  }
+}
+
+// One step: filtered, modulated, blended over the target pixels d, as the target stores them.
+template <FastBlend kBlend, bool kModulate>
+__attribute__((target("avx2"))) inline __m256i DrawStep(const Step& s, const BYTE* r0,
+                                                        const BYTE* r1, __m256i inv, __m256i wy,
+                                                        const RowConst& c, __m256i d) {
+  __m256i lo, hi;
+  FilterStep(s, r0, r1, inv, wy, c, &lo, &hi);
+  if constexpr (kModulate) {
+    lo = Modulate(lo, c);
+    hi = Modulate(hi, c);
+  }
+  return _mm256_or_si256(BlendStep<kBlend>(lo, hi, _mm256_or_si256(d, c.targetAlpha)),
+                         c.targetAlpha);
+}
+
+// The rectangle's rows: n pixels from dst on, height rows, the steps planned for its columns.
+template <FastBlend kBlend, bool kModulate>
+__attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* steps, int n,
+                                               const BilinearColumn* rows, int height, BYTE* dst,
+                                               uint32_t k) {
+  const Texture& t = p.stages[0].texture;
+  const __m256i zero = _mm256_setzero_si256();
+  RowConst c;
+  c.texAlpha =
+      _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  c.targetAlpha =
+      _mm256_set1_epi32(p.fast.target == FastTarget::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  c.k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
+  c.unmasked16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
+  const int whole = n / 8, rest = n % 8;
+  for (int y = 0; y < height; ++y, dst += p.target.pitch) {
+    const BilinearColumn& r = rows[y];
+    const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(r.x0) * t.pitch;
+    const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(r.x1) * t.pitch;
+    const __m256i wy = _mm256_set1_epi16(static_cast<short>(r.w));
+    const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - r.w));
+    BYTE* out = dst;
+    for (int i = 0; i < whole; ++i, out += 32) {
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                          DrawStep<kBlend, kModulate>(steps[i], r0, r1, inv, wy, c, d));
+    }
+    if (rest != 0) {
+      // The last pixels through a buffer of one step: only they are read and written.
+      alignas(32) BYTE buffer[32] = {};
+      std::memcpy(buffer, out, static_cast<size_t>(rest) * 4);
+      const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(buffer));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(buffer),
+                         DrawStep<kBlend, kModulate>(steps[whole], r0, r1, inv, wy, c, d));
+      std::memcpy(out, buffer, static_cast<size_t>(rest) * 4);
+    }
+  }
+}
+
+template <FastBlend kBlend>
+void FusedRowsOf(const Pipeline& p, const Step* steps, int n, const BilinearColumn* rows,
+                 int height, BYTE* dst, uint32_t k) {
+  // As ShadeRow: an all-ones constant leaves texels as they are where every channel takes them.
+  if (k != 0xffffffffu || p.fast.texMask != 0xffffffffu)
+    FusedRows<kBlend, true>(p, steps, n, rows, height, dst, k);
+  else
+    FusedRows<kBlend, false>(p, steps, n, rows, height, dst, k);
+}
+
+}  // namespace
+
+bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
+                           const BilinearColumn* rows, int x0, int y0, int x1, int y1, uint32_t k) {
+  const FastPlan& f = p.fast;
+  const bool planned =
+      f.blend == FastBlend::kAlpha || f.blend == FastBlend::kAdd || f.blend == FastBlend::kAlphaAdd;
+  const bool target32 =
+      f.target == FastTarget::kArgb || (f.target == FastTarget::kXrgb && !p.dither);
+  if (!planned || !target32 || p.alphaTest || !f.textured ||
+      (f.texel != FastTexel::kArgb && f.texel != FastTexel::kXrgb) || !UseAvx2())
+    return false;
+  const Texture& t = p.stages[0].texture;
+  const int n = x1 - x0;
+  static thread_local std::vector<Step> steps;
+  const size_t count = static_cast<size_t>((n + 7) / 8);
+  if (steps.size() < count) steps.resize(count);
+  for (int i = 0; i < n; i += 8) PlanStep(columns + i, std::min(8, n - i), t.width, &steps[i / 8]);
+  BYTE* dst =
+      p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch + static_cast<ptrdiff_t>(x0) * 4;
+  switch (f.blend) {
+    case FastBlend::kAlpha:
+      FusedRowsOf<FastBlend::kAlpha>(p, steps.data(), n, rows, y1 - y0, dst, k);
+      break;
+    case FastBlend::kAdd:
+      FusedRowsOf<FastBlend::kAdd>(p, steps.data(), n, rows, y1 - y0, dst, k);
+      break;
+    default: FusedRowsOf<FastBlend::kAlphaAdd>(p, steps.data(), n, rows, y1 - y0, dst, k); break;
+  }
+  return true;
+}
+
+}  // namespace d3d8raster::detail
