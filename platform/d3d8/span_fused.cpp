@@ -15,6 +15,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -67,8 +70,11 @@ void PlanStep(const BilinearColumn* c, int live, int width, Step* s) {
 __attribute__((target("avx2"))) inline __m256i Div255(__m256i t) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
 }
+// The alpha of each pixel over its four 16-bit channels.
 __attribute__((target("avx2"))) inline __m256i AlphaLanes(__m256i px16) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
+  const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                         7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  return _mm256_shuffle_epi8(px16, alpha);
 }
 // (top (256 - wy) + bottom wy) >> 1 over the 16-bit channels of one unpack half.
 __attribute__((target("avx2"))) inline __m256i Down(__m256i top, __m256i bottom, __m256i inv,
@@ -85,20 +91,23 @@ __attribute__((target("avx2"))) inline __m256i Across(__m256i lr, const int32_t*
       15);
 }
 
-// What stays the same over a rectangle's rows.
-struct RowConst {
-  __m256i texAlpha;     // ORed into the texels (X8R8G8B8 textures)
-  __m256i targetAlpha;  // ORed into the target on load and store (X8R8G8B8 targets)
-  __m256i k16;          // the stage constant, one channel a 16-bit lane
-  __m256i unmasked16;   // 255 in the lanes of channels that take the constant alone
+// What a rectangle's rows are drawn with. kXrgbTexel: the texels' alpha is taken as all ones;
+// kXrgbTarget: the target's, on load and on store.
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, bool kXrgbTarget>
+struct Form {};
+
+// The stage constant, one channel a 16-bit lane, and 255 in the lanes of channels that take it
+// alone.
+struct Constant {
+  __m256i k16, unmasked16;
 };
 
 // The filtered texels of one step as 16-bit channels: pixels 0, 1 | 4, 5 in *lo and 2, 3 | 6, 7
 // in *hi, the order in which unpacking the bytes of eight pixels leaves them.
+template <bool kXrgbTexel>
 __attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE* r0,
                                                        const BYTE* r1, __m256i inv, __m256i wy,
-                                                       const RowConst& c, __m256i* lo,
-                                                       __m256i* hi) {
+                                                       __m256i* lo, __m256i* hi) {
   __m256i t00, t10, t01, t11;  // left and right texels of the top and the bottom row
   if (s.kind == StepKind::kGathered) {
     const __m256i l = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.left));
@@ -124,19 +133,24 @@ __attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE
       t11 = _mm256_permutevar8x32_epi32(t11, pick);
     }
   }
-  t00 = _mm256_or_si256(t00, c.texAlpha);
-  t10 = _mm256_or_si256(t10, c.texAlpha);
-  t01 = _mm256_or_si256(t01, c.texAlpha);
-  t11 = _mm256_or_si256(t11, c.texAlpha);
+  if constexpr (kXrgbTexel) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    t00 = _mm256_or_si256(t00, alpha);
+    t10 = _mm256_or_si256(t10, alpha);
+    t01 = _mm256_or_si256(t01, alpha);
+    t11 = _mm256_or_si256(t11, alpha);
+  }
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lLo =
       Down(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), inv, wy);
   const __m256i lHi =
       Down(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), inv, wy);
-  const __m256i rLo =
-      Down(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), inv, wy);
   const __m256i rHi =
       Down(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), inv, wy);
+  // In order, the right texels of pixels 0, 1 | 4, 5 are the left ones of 1, 2 | 5, 6.
+  const __m256i rLo = s.kind == StepKind::kInOrder ? _mm256_alignr_epi8(lHi, lLo, 8)
+                                                   : Down(_mm256_unpacklo_epi8(t10, zero),
+                                                          _mm256_unpacklo_epi8(t11, zero), inv, wy);
   // Pixels 0 | 4, 1 | 5, 2 | 6 and 3 | 7, four 32-bit channels each.
   const __m256i s0 = Across(_mm256_unpacklo_epi16(lLo, rLo), s.pairs[0]);
   const __m256i s1 = Across(_mm256_unpackhi_epi16(lLo, rLo), s.pairs[1]);
@@ -148,7 +162,7 @@ __attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE
 
 // Texel channels times the stage constant: Mul(t, k), with t taken as 255 where the constant
 // stands alone.
-__attribute__((target("avx2"))) inline __m256i Modulate(__m256i t16, const RowConst& c) {
+__attribute__((target("avx2"))) inline __m256i Modulate(__m256i t16, const Constant& c) {
   return Div255(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, c.unmasked16), c.k16),
                                  _mm256_set1_epi16(127)));
 }
@@ -183,32 +197,33 @@ __attribute__((target("avx2"))) inline __m256i BlendStep(__m256i slo, __m256i sh
 }
 
 // One step: filtered, modulated, blended over the target pixels d, as the target stores them.
-template <FastBlend kBlend, bool kModulate>
-__attribute__((target("avx2"))) inline __m256i DrawStep(const Step& s, const BYTE* r0,
-                                                        const BYTE* r1, __m256i inv, __m256i wy,
-                                                        const RowConst& c, __m256i d) {
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, bool kXrgbTarget>
+__attribute__((target("avx2"))) inline __m256i DrawStep(
+    Form<kBlend, kModulate, kXrgbTexel, kXrgbTarget>, const Step& s, const BYTE* r0, const BYTE* r1,
+    __m256i inv, __m256i wy, const Constant& c, __m256i d) {
   __m256i lo, hi;
-  FilterStep(s, r0, r1, inv, wy, c, &lo, &hi);
+  FilterStep<kXrgbTexel>(s, r0, r1, inv, wy, &lo, &hi);
   if constexpr (kModulate) {
     lo = Modulate(lo, c);
     hi = Modulate(hi, c);
   }
-  return _mm256_or_si256(BlendStep<kBlend>(lo, hi, _mm256_or_si256(d, c.targetAlpha)),
-                         c.targetAlpha);
+  if constexpr (kXrgbTarget) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    return _mm256_or_si256(BlendStep<kBlend>(lo, hi, _mm256_or_si256(d, alpha)), alpha);
+  } else {
+    return BlendStep<kBlend>(lo, hi, d);
+  }
 }
 
 // The rectangle's rows: n pixels from dst on, height rows, the steps planned for its columns.
-template <FastBlend kBlend, bool kModulate>
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, bool kXrgbTarget>
 __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* steps, int n,
                                                const BilinearColumn* rows, int height, BYTE* dst,
                                                uint32_t k) {
+  constexpr Form<kBlend, kModulate, kXrgbTexel, kXrgbTarget> form;
   const Texture& t = p.stages[0].texture;
   const __m256i zero = _mm256_setzero_si256();
-  RowConst c;
-  c.texAlpha =
-      _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
-  c.targetAlpha =
-      _mm256_set1_epi32(p.fast.target == FastTarget::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  Constant c;
   c.k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
   c.unmasked16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
   const int whole = n / 8, rest = n % 8;
@@ -222,7 +237,7 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
     for (int i = 0; i < whole; ++i, out += 32) {
       const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                          DrawStep<kBlend, kModulate>(steps[i], r0, r1, inv, wy, c, d));
+                          DrawStep(form, steps[i], r0, r1, inv, wy, c, d));
     }
     if (rest != 0) {
       // The last pixels through a buffer of one step: only they are read and written.
@@ -230,32 +245,31 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
       std::memcpy(buffer, out, static_cast<size_t>(rest) * 4);
       const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(buffer));
       _mm256_store_si256(reinterpret_cast<__m256i*>(buffer),
-                         DrawStep<kBlend, kModulate>(steps[whole], r0, r1, inv, wy, c, d));
+                         DrawStep(form, steps[whole], r0, r1, inv, wy, c, d));
       std::memcpy(out, buffer, static_cast<size_t>(rest) * 4);
     }
   }
 }
 
-template <FastBlend kBlend>
-void FusedRowsOf(const Pipeline& p, const Step* steps, int n, const BilinearColumn* rows,
-                 int height, BYTE* dst, uint32_t k) {
-  // As ShadeRow: an all-ones constant leaves texels as they are where every channel takes them.
-  if (k != 0xffffffffu || p.fast.texMask != 0xffffffffu)
-    FusedRows<kBlend, true>(p, steps, n, rows, height, dst, k);
-  else
-    FusedRows<kBlend, false>(p, steps, n, rows, height, dst, k);
+using RowsFn = void (*)(const Pipeline&, const Step*, int, const BilinearColumn*, int, BYTE*,
+                        uint32_t);
+constexpr FastBlend kFusedBlends[] = {FastBlend::kAlpha, FastBlend::kAdd, FastBlend::kAlphaAdd};
+// Form i: blend i / 8, modulated (4), X8R8G8B8 texels (2), X8R8G8B8 target (1).
+template <size_t... I>
+constexpr std::array<RowsFn, sizeof...(I)> FormTable(std::index_sequence<I...>) {
+  return {&FusedRows<kFusedBlends[I / 8], (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>...};
 }
+constexpr auto kForms = FormTable(std::make_index_sequence<24>());
 
 }  // namespace
 
 bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
                            const BilinearColumn* rows, int x0, int y0, int x1, int y1, uint32_t k) {
   const FastPlan& f = p.fast;
-  const bool planned =
-      f.blend == FastBlend::kAlpha || f.blend == FastBlend::kAdd || f.blend == FastBlend::kAlphaAdd;
   const bool target32 =
       f.target == FastTarget::kArgb || (f.target == FastTarget::kXrgb && !p.dither);
-  if (!planned || !target32 || p.alphaTest || !f.textured ||
+  const FastBlend* blend = std::find(std::begin(kFusedBlends), std::end(kFusedBlends), f.blend);
+  if (blend == std::end(kFusedBlends) || !target32 || p.alphaTest || !f.textured ||
       (f.texel != FastTexel::kArgb && f.texel != FastTexel::kXrgb) || !UseAvx2())
     return false;
   const Texture& t = p.stages[0].texture;
@@ -264,17 +278,14 @@ bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
   const size_t count = static_cast<size_t>((n + 7) / 8);
   if (steps.size() < count) steps.resize(count);
   for (int i = 0; i < n; i += 8) PlanStep(columns + i, std::min(8, n - i), t.width, &steps[i / 8]);
+  // As ShadeRow: an all-ones constant leaves texels as they are where every channel takes them.
+  const bool modulate = k != 0xffffffffu || f.texMask != 0xffffffffu;
+  const size_t form = static_cast<size_t>(blend - kFusedBlends) * 8 + (modulate ? 4 : 0) +
+                      (f.texel == FastTexel::kXrgb ? 2 : 0) +
+                      (f.target == FastTarget::kXrgb ? 1 : 0);
   BYTE* dst =
       p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch + static_cast<ptrdiff_t>(x0) * 4;
-  switch (f.blend) {
-    case FastBlend::kAlpha:
-      FusedRowsOf<FastBlend::kAlpha>(p, steps.data(), n, rows, y1 - y0, dst, k);
-      break;
-    case FastBlend::kAdd:
-      FusedRowsOf<FastBlend::kAdd>(p, steps.data(), n, rows, y1 - y0, dst, k);
-      break;
-    default: FusedRowsOf<FastBlend::kAlphaAdd>(p, steps.data(), n, rows, y1 - y0, dst, k); break;
-  }
+  kForms[form](p, steps.data(), n, rows, y1 - y0, dst, k);
   return true;
 }
 
