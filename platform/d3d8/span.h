@@ -129,7 +129,8 @@ void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, 
 // texture, texture rows to target in one pass per row (the texels of FetchBilinear, shaded as
 // ShadeRow shades them with the stage constant k); columns and rows are the rectangle's texel
 // tables. False (nothing drawn) where it does not take the plan: it takes the planned blends
-// into 32-bit targets without an alpha test, with AVX2.
+// into A8R8G8B8, X8R8G8B8 and R5G6B5 targets (the last two undithered) without an alpha test,
+// with AVX2.
 bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
                            const BilinearColumn* rows, int x0, int y0, int x1, int y1, uint32_t k);
 // Texels of pixels [x, x + n) of row y of a primitive: point samples at coordinates from its

@@ -91,10 +91,51 @@ __attribute__((target("avx2"))) inline __m256i Across(__m256i lr, const int32_t*
       15);
 }
 
-// What a rectangle's rows are drawn with. kXrgbTexel: the texels' alpha is taken as all ones;
-// kXrgbTarget: the target's, on load and on store.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, bool kXrgbTarget>
+// What a rectangle's rows are drawn with. kXrgbTexel: the texels' alpha is taken as all ones.
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 struct Form {};
+
+// Target pixels per step and back, as LoadTarget and StoreTarget convert them: X8R8G8B8 opaque,
+// R5G6B5 widened by repeating its top bits and narrowed by truncation.
+template <FastTarget kTarget>
+constexpr int kTargetBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
+
+template <FastTarget kTarget>
+__attribute__((target("avx2"))) inline __m256i LoadStep(const BYTE* at) {
+  if constexpr (kTarget == FastTarget::kRgb565) {
+    const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    const __m256i r = _mm256_srli_epi32(v, 11);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(0x3f));
+    const __m256i b = _mm256_and_si256(v, _mm256_set1_epi32(0x1f));
+    const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r, 3), _mm256_srli_epi32(r, 2));
+    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g, 2), _mm256_srli_epi32(g, 4));
+    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b, 3), _mm256_srli_epi32(b, 2));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
+                           _mm256_or_si256(b8, _mm256_set1_epi32(static_cast<int>(0xff000000u))));
+  } else {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    if constexpr (kTarget == FastTarget::kXrgb)
+      return _mm256_or_si256(d, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    return d;
+  }
+}
+
+template <FastTarget kTarget>
+__attribute__((target("avx2"))) inline void StoreStep(BYTE* at, __m256i c) {
+  if constexpr (kTarget == FastTarget::kRgb565) {
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07e0));
+    const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
+    const __m256i v = _mm256_or_si256(_mm256_or_si256(r, g), b);
+    // Values fit 16 bits unsigned; the pack works within halves: pixels 0-3 and 4-7 low in each.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+  } else {
+    if constexpr (kTarget == FastTarget::kXrgb)
+      c = _mm256_or_si256(c, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
+  }
+}
 
 // The stage constant, one channel a 16-bit lane, and 255 in the lanes of channels that take it
 // alone.
@@ -196,10 +237,10 @@ __attribute__((target("avx2"))) inline __m256i BlendStep(__m256i slo, __m256i sh
   }
 }
 
-// One step: filtered, modulated, blended over the target pixels d, as the target stores them.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, bool kXrgbTarget>
+// One step: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 __attribute__((target("avx2"))) inline __m256i DrawStep(
-    Form<kBlend, kModulate, kXrgbTexel, kXrgbTarget>, const Step& s, const BYTE* r0, const BYTE* r1,
+    Form<kBlend, kModulate, kXrgbTexel, kTarget>, const Step& s, const BYTE* r0, const BYTE* r1,
     __m256i inv, __m256i wy, const Constant& c, __m256i d) {
   __m256i lo, hi;
   FilterStep<kXrgbTexel>(s, r0, r1, inv, wy, &lo, &hi);
@@ -207,20 +248,16 @@ __attribute__((target("avx2"))) inline __m256i DrawStep(
     lo = Modulate(lo, c);
     hi = Modulate(hi, c);
   }
-  if constexpr (kXrgbTarget) {
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    return _mm256_or_si256(BlendStep<kBlend>(lo, hi, _mm256_or_si256(d, alpha)), alpha);
-  } else {
-    return BlendStep<kBlend>(lo, hi, d);
-  }
+  return BlendStep<kBlend>(lo, hi, d);
 }
 
 // The rectangle's rows: n pixels from dst on, height rows, the steps planned for its columns.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, bool kXrgbTarget>
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* steps, int n,
                                                const BilinearColumn* rows, int height, BYTE* dst,
                                                uint32_t k) {
-  constexpr Form<kBlend, kModulate, kXrgbTexel, kXrgbTarget> form;
+  constexpr Form<kBlend, kModulate, kXrgbTexel, kTarget> form;
+  constexpr int kBytes = kTargetBytes<kTarget>;
   const Texture& t = p.stages[0].texture;
   const __m256i zero = _mm256_setzero_si256();
   Constant c;
@@ -234,19 +271,15 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
     const __m256i wy = _mm256_set1_epi16(static_cast<short>(r.w));
     const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - r.w));
     BYTE* out = dst;
-    for (int i = 0; i < whole; ++i, out += 32) {
-      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                          DrawStep(form, steps[i], r0, r1, inv, wy, c, d));
-    }
+    for (int i = 0; i < whole; ++i, out += 8 * kBytes)
+      StoreStep<kTarget>(out, DrawStep(form, steps[i], r0, r1, inv, wy, c, LoadStep<kTarget>(out)));
     if (rest != 0) {
       // The last pixels through a buffer of one step: only they are read and written.
       alignas(32) BYTE buffer[32] = {};
-      std::memcpy(buffer, out, static_cast<size_t>(rest) * 4);
-      const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(buffer));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(buffer),
-                         DrawStep(form, steps[whole], r0, r1, inv, wy, c, d));
-      std::memcpy(out, buffer, static_cast<size_t>(rest) * 4);
+      std::memcpy(buffer, out, static_cast<size_t>(rest) * kBytes);
+      StoreStep<kTarget>(
+          buffer, DrawStep(form, steps[whole], r0, r1, inv, wy, c, LoadStep<kTarget>(buffer)));
+      std::memcpy(out, buffer, static_cast<size_t>(rest) * kBytes);
     }
   }
 }
@@ -254,22 +287,26 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
 using RowsFn = void (*)(const Pipeline&, const Step*, int, const BilinearColumn*, int, BYTE*,
                         uint32_t);
 constexpr FastBlend kFusedBlends[] = {FastBlend::kAlpha, FastBlend::kAdd, FastBlend::kAlphaAdd};
-// Form i: blend i / 8, modulated (4), X8R8G8B8 texels (2), X8R8G8B8 target (1).
+constexpr FastTarget kFusedTargets[] = {FastTarget::kArgb, FastTarget::kXrgb, FastTarget::kRgb565};
+// Form i: blend i / 12, modulated (i / 6 odd), X8R8G8B8 texels (i / 3 odd), target i % 3.
 template <size_t... I>
 constexpr std::array<RowsFn, sizeof...(I)> FormTable(std::index_sequence<I...>) {
-  return {&FusedRows<kFusedBlends[I / 8], (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>...};
+  return {&FusedRows<kFusedBlends[I / 12], (I / 6) % 2 != 0, (I / 3) % 2 != 0,
+                     kFusedTargets[I % 3]>...};
 }
-constexpr auto kForms = FormTable(std::make_index_sequence<24>());
+constexpr auto kForms = FormTable(std::make_index_sequence<36>());
 
 }  // namespace
 
 bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
                            const BilinearColumn* rows, int x0, int y0, int x1, int y1, uint32_t k) {
   const FastPlan& f = p.fast;
-  const bool target32 =
-      f.target == FastTarget::kArgb || (f.target == FastTarget::kXrgb && !p.dither);
+  const FastTarget* target =
+      std::find(std::begin(kFusedTargets), std::end(kFusedTargets), f.target);
   const FastBlend* blend = std::find(std::begin(kFusedBlends), std::end(kFusedBlends), f.blend);
-  if (blend == std::end(kFusedBlends) || !target32 || p.alphaTest || !f.textured ||
+  // Dithered stores go through StoreTarget.
+  if (blend == std::end(kFusedBlends) || target == std::end(kFusedTargets) ||
+      (p.dither && f.target != FastTarget::kArgb) || p.alphaTest || !f.textured ||
       (f.texel != FastTexel::kArgb && f.texel != FastTexel::kXrgb) || !UseAvx2())
     return false;
   const Texture& t = p.stages[0].texture;
@@ -280,11 +317,11 @@ bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
   for (int i = 0; i < n; i += 8) PlanStep(columns + i, std::min(8, n - i), t.width, &steps[i / 8]);
   // As ShadeRow: an all-ones constant leaves texels as they are where every channel takes them.
   const bool modulate = k != 0xffffffffu || f.texMask != 0xffffffffu;
-  const size_t form = static_cast<size_t>(blend - kFusedBlends) * 8 + (modulate ? 4 : 0) +
-                      (f.texel == FastTexel::kXrgb ? 2 : 0) +
-                      (f.target == FastTarget::kXrgb ? 1 : 0);
-  BYTE* dst =
-      p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch + static_cast<ptrdiff_t>(x0) * 4;
+  const size_t form = static_cast<size_t>(blend - kFusedBlends) * 12 + (modulate ? 6 : 0) +
+                      (f.texel == FastTexel::kXrgb ? 3 : 0) +
+                      static_cast<size_t>(target - kFusedTargets);
+  BYTE* dst = p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch +
+              static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
   kForms[form](p, steps.data(), n, rows, y1 - y0, dst, k);
   return true;
 }

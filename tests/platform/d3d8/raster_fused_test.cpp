@@ -1,9 +1,9 @@
-// Filtered rectangles drawn texture row to target in one pass (AVX2, 32-bit textures and
-// targets, the planned blends) against the routines they stand in for: the SSE2 kernels to the
-// bit, and the general routine within the 8-bit weights' rounding. The shapes reach each way a
-// step finds its texels: in order (one texel a pixel), picked (texture scaled a little), gathered
-// (minified, wrapped across the texture's edge, at the texture's right edge), partial steps and
-// rectangles clipped by the target.
+// Filtered rectangles drawn texture row to target in one pass (AVX2, 32-bit textures, the
+// planned blends into A8R8G8B8, X8R8G8B8 and R5G6B5 targets) against the routines they stand in
+// for: the SSE2 kernels to the bit, and the general routine within the 8-bit weights' rounding. The
+// shapes reach each way a step finds its texels: in order (one texel a pixel), picked (texture
+// scaled a little), gathered (minified, wrapped across the texture's edge, at the texture's right
+// edge), partial steps and rectangles clipped by the target.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -83,7 +83,7 @@ TEST(RasterFused, FilteredRectanglesMatchTheSse2KernelsAndTheGeneralRoutine) {
     for (const Blend& b : kBlendCases)
       for (const Stage& st : kStageCases)
         for (const TextureData& tex : textures)
-          for (D3DFORMAT target : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8})
+          for (D3DFORMAT target : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
             for (DWORD colour : {0xFFFFFFFFu, 0xC0A05030u}) {
               auto state = EngineState(kW, kH);
               state.textures[0] = tex.texture;
@@ -114,7 +114,8 @@ TEST(RasterFused, FilteredRectanglesMatchTheSse2KernelsAndTheGeneralRoutine) {
               for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x)
                   worst = std::max(worst, ChannelDistance(general.At(x, y), avx2.At(x, y)));
-              ASSERT_LE(worst, 2) << what;
+              // One step of a 5- or 6-bit channel, widened, on R5G6B5.
+              ASSERT_LE(worst, target == D3DFMT_R5G6B5 ? 9 : 2) << what;
             }
 }
 
