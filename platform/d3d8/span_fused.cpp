@@ -4,7 +4,8 @@
 // Each step takes the four texels of its eight pixels from the two texture rows, filters them
 // down and across, multiplies by the stage constant, blends with the target and stores, with
 // the integers of FetchBilinear and ShadeRow: vertical (t0 (256 - wy) + t1 wy) >> 1, horizontal
-// (cl (256 - wx) + cr wx + 16384) >> 15, then Mul and the planned blend. The filtered channels
+// (cl (256 - wx) + cr wx + 16384) >> 15, then Mul and the planned blend (each sum below in a
+// form that gives these integers with fewer steps). The filtered channels
 // stay in 16-bit lanes from the filter to the blend (they never exceed 255, so no packing in
 // between changes them).
 //
@@ -76,19 +77,20 @@ __attribute__((target("avx2"))) inline __m256i AlphaLanes(__m256i px16) {
                                          7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
   return _mm256_shuffle_epi8(px16, alpha);
 }
-// (top (256 - wy) + bottom wy) >> 1 over the 16-bit channels of one unpack half.
+// The vertical step over the 16-bit channels of one unpack half, carrying the horizontal step's
+// rounding: (top (256 - wy) + bottom wy) >> 1, plus 64, as the average of top (256 - wy) + 127
+// and bottom wy rounded up (sums below 2^16). 64 on both texels of a pair adds 64 * 256 = 16384
+// to the horizontal sum, its rounding term.
 __attribute__((target("avx2"))) inline __m256i Down(__m256i top, __m256i bottom, __m256i inv,
                                                     __m256i wy) {
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
+  return _mm256_avg_epu16(_mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_set1_epi16(127)),
+                          _mm256_mullo_epi16(bottom, wy));
 }
-// (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
+// The horizontal step: (left (256 - wx) + right wx) >> 15 over interleaved left/right lanes,
+// rounded by what Down added (values below 2^15: the products stay within madd's signed lanes).
 __attribute__((target("avx2"))) inline __m256i Across(__m256i lr, const int32_t* pairs) {
   return _mm256_srai_epi32(
-      _mm256_add_epi32(
-          _mm256_madd_epi16(lr, _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs))),
-          _mm256_set1_epi32(16384)),
-      15);
+      _mm256_madd_epi16(lr, _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs))), 15);
 }
 
 // What a rectangle's rows are drawn with. kXrgbTexel: the texels' alpha is taken as all ones.
@@ -103,15 +105,17 @@ constexpr int kTargetBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
 template <FastTarget kTarget>
 __attribute__((target("avx2"))) inline __m256i LoadStep(const BYTE* at) {
   if constexpr (kTarget == FastTarget::kRgb565) {
-    const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-    const __m256i r = _mm256_srli_epi32(v, 11);
-    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(0x3f));
-    const __m256i b = _mm256_and_si256(v, _mm256_set1_epi32(0x1f));
-    const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r, 3), _mm256_srli_epi32(r, 2));
-    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g, 2), _mm256_srli_epi32(g, 4));
-    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b, 3), _mm256_srli_epi32(b, 2));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
-                           _mm256_or_si256(b8, _mm256_set1_epi32(static_cast<int>(0xff000000u))));
+    // Each field moved to the top of its lane and scaled by mulhi: (f << 11) * 264 >> 16 is
+    // (f << 3) | (f >> 2) for five bits, (f << 5) * 8320 >> 16 is (f << 2) | (f >> 4) for six.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i k5 = _mm_set1_epi16(264);
+    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(-2048)), k5);
+    const __m128i g =
+        _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(0x07e0)), _mm_set1_epi16(8320));
+    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(v, 11), k5);
+    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    const __m128i ra = _mm_or_si128(r, _mm_set1_epi16(-256));
+    return _mm256_set_m128i(_mm_unpackhi_epi16(bg, ra), _mm_unpacklo_epi16(bg, ra));
   } else {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     if constexpr (kTarget == FastTarget::kXrgb)
