@@ -127,10 +127,11 @@ __attribute__((target("avx2"))) inline __m256i LoadStep(const BYTE* at) {
 template <FastTarget kTarget>
 __attribute__((target("avx2"))) inline void StoreStep(BYTE* at, __m256i c) {
   if constexpr (kTarget == FastTarget::kRgb565) {
-    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
-    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07e0));
-    const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
-    const __m256i v = _mm256_or_si256(_mm256_or_si256(r, g), b);
+    // The kept bits of each channel (b, g, r as bytes), weighed into 8 times the pixel:
+    // (b + 64 g) + 2048 r.
+    const __m256i kept = _mm256_and_si256(c, _mm256_set1_epi32(0x00f8fcf8));
+    const __m256i parts = _mm256_maddubs_epi16(kept, _mm256_set1_epi32(0x00014001));
+    const __m256i v = _mm256_srli_epi32(_mm256_madd_epi16(parts, _mm256_set1_epi32(0x08000001)), 3);
     // Values fit 16 bits unsigned; the pack works within halves: pixels 0-3 and 4-7 low in each.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
