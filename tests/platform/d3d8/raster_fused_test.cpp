@@ -35,7 +35,7 @@ constexpr Shape kShapes[] = {
     {"across the wrapped edge", 40, 12, 23, 7, 30, 20, 19, 7, 0.3f, true},
     {"clamped at the right edge", 50, 2, 30, 12, 22, 0, 25, 12, 0.0f, false},
     {"partial step only", 80, 30, 5, 3, 8, 8, 5, 3, 0.5f, false},
-    {"clipped on every side", -5, -3, kW + 9, kH + 7, 0, 0, kTexW, kTexH, 0.5f, false},
+    {"clipped on every side", -5, -3, kW + 9, kH + 7, 0.2f, 0.3f, kW + 9, kH + 7, 0.0f, true},
 };
 // clang-format on
 
