@@ -68,6 +68,43 @@ void PlanStep(const BilinearColumn* c, int live, int width, Step* s) {
   s->kind = !window ? StepKind::kGathered : inOrder ? StepKind::kInOrder : StepKind::kPicked;
 }
 
+// PlanStep for eight live pixels, eight columns at once.
+__attribute__((target("avx2"))) void PlanWholeStep(const BilinearColumn* c, int width, Step* s) {
+  static_assert(sizeof(BilinearColumn) == 16);
+  // Two columns a load; unpacking leaves columns 0 2 4 6 | 1 3 5 7 of each field, the permute
+  // puts them in order.
+  const auto* at = reinterpret_cast<const __m256i*>(c);
+  const __m256i c01 = _mm256_loadu_si256(at), c23 = _mm256_loadu_si256(at + 1);
+  const __m256i c45 = _mm256_loadu_si256(at + 2), c67 = _mm256_loadu_si256(at + 3);
+  const __m256i xa = _mm256_unpacklo_epi32(c01, c23), xb = _mm256_unpacklo_epi32(c45, c67);
+  const __m256i wa = _mm256_unpackhi_epi32(c01, c23), wb = _mm256_unpackhi_epi32(c45, c67);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256i x0 = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(xa, xb), order);
+  const __m256i x1 = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(xa, xb), order);
+  const __m256i w = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(wa, wb), order);
+  const __m256i pair = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(wa, wb), order);
+  const int base = c[0].x0;
+  const __m256i offset = _mm256_sub_epi32(x0, _mm256_set1_epi32(base));
+  const __m256i inRange =
+      _mm256_cmpeq_epi32(_mm256_min_epu32(offset, _mm256_set1_epi32(7)), offset);
+  const __m256i adjacent =
+      _mm256_or_si256(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, _mm256_set1_epi32(1))),
+                      _mm256_cmpeq_epi32(w, _mm256_setzero_si256()));
+  const bool window =
+      base + 8 < width && _mm256_movemask_epi8(_mm256_and_si256(inRange, adjacent)) == -1;
+  const bool inOrder = _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                           offset, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))) == -1;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(s->pick), offset);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(s->left), x0);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(s->right), x1);
+  for (int k = 0; k < 4; ++k)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s->pairs[k]),
+                       _mm256_permutevar8x32_epi32(
+                           pair, _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4)));
+  s->base = base;
+  s->kind = !window ? StepKind::kGathered : inOrder ? StepKind::kInOrder : StepKind::kPicked;
+}
+
 __attribute__((target("avx2"))) inline __m256i Div255(__m256i t) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
 }
@@ -319,7 +356,12 @@ bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
   static thread_local std::vector<Step> steps;
   const size_t count = static_cast<size_t>((n + 7) / 8);
   if (steps.size() < count) steps.resize(count);
-  for (int i = 0; i < n; i += 8) PlanStep(columns + i, std::min(8, n - i), t.width, &steps[i / 8]);
+  for (int i = 0; i < n; i += 8) {
+    if (n - i >= 8)
+      PlanWholeStep(columns + i, t.width, &steps[i / 8]);
+    else
+      PlanStep(columns + i, n - i, t.width, &steps[i / 8]);
+  }
   // As ShadeRow: an all-ones constant leaves texels as they are where every channel takes them.
   const bool modulate = k != 0xffffffffu || f.texMask != 0xffffffffu;
   const size_t form = static_cast<size_t>(blend - kFusedBlends) * 12 + (modulate ? 6 : 0) +
