@@ -15,7 +15,9 @@
 // Bilinear filtering uses 8-bit weights: each filtered channel may differ by one from the
 // general routine's rounding of the exact weights. Rectangles of 32-bit textures filter
 // across first and keep those rows for the next output row (span_rows.cpp); every other
-// bilinear fetch filters down first (span_fetch.cpp).
+// bilinear fetch filters down first (span_fetch.cpp). With AVX2, the other filtered rectangles
+// of 32-bit textures under a planned blend go from texture rows to the target in one pass per
+// row, fetch and shade together (span_fused.cpp).
 #pragma once
 
 #include "platform/d3d8/raster_internal.h"

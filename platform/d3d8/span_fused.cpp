@@ -4,10 +4,10 @@
 // Each step takes the four texels of its eight pixels from the two texture rows, filters them
 // down and across, multiplies by the stage constant, blends with the target and stores, with
 // the integers of FetchBilinear and ShadeRow: vertical (t0 (256 - wy) + t1 wy) >> 1, horizontal
-// (cl (256 - wx) + cr wx + 16384) >> 15, then Mul and the planned blend (each sum below in a
-// form that gives these integers with fewer steps). The filtered channels
-// stay in 16-bit lanes from the filter to the blend (they never exceed 255, so no packing in
-// between changes them).
+// (cl (256 - wx) + cr wx + 16384) >> 15, then Mul and the planned blend; some sums are taken in
+// other forms that give the same integers in fewer steps. The filtered channels stay in 16-bit
+// lanes from the filter to the blend (they never exceed 255, so no packing in between changes
+// them).
 //
 // Where a step's pixels read texels at most seven apart, each pair beside its left one, the
 // step loads the eight texels from its first one and the eight after them and picks each
@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
-#include <cstring>
 #include <vector>
 
 #include "platform/d3d8/span.h"
