@@ -15,7 +15,9 @@
 // Bilinear filtering uses 8-bit weights: each filtered channel may differ by one from the
 // general routine's rounding of the exact weights. Rectangles of 32-bit textures filter
 // across first and keep those rows for the next output row (span_rows.cpp); every other
-// bilinear fetch filters down first (span_fetch.cpp).
+// bilinear fetch filters down first (span_fetch.cpp). With AVX2, the other filtered rectangles
+// of 32-bit textures under a planned blend go from texture rows to the target in one pass per
+// row, fetch and shade together (span_fused.cpp).
 #pragma once
 
 #include "platform/d3d8/raster_internal.h"
@@ -146,6 +148,14 @@ struct FilteredRows {
 // 32-bit textures, filtering each texture row across once while it stays in keep.
 void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
                        int wy, FilteredRows* keep, uint32_t* out);
+// Draws pixels [x0, x1) x [y0, y1) of a bilinear rectangle of a planned draw from a 32-bit
+// texture, texture rows to target in one pass per row (the texels of FetchBilinear, shaded as
+// ShadeRow shades them with the stage constant k); columns and rows are the rectangle's texel
+// tables. False (nothing drawn) where it does not take the plan: it takes the planned blends
+// into A8R8G8B8, X8R8G8B8 and R5G6B5 targets (the last two undithered) without an alpha test,
+// with AVX2.
+bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
+                           const BilinearColumn* rows, int x0, int y0, int x1, int y1, uint32_t k);
 // Texels of pixels [x, x + n) of row y of a primitive: point samples at coordinates from its
 // planes exactly as GeneralSpan evaluates them, bilinear ones at positions stepped along the
 // row in fixed point from the first pixel's (drifting by under 2^-33 texel a pixel); false

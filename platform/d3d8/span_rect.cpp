@@ -435,6 +435,7 @@ void RenderRect(const Pipeline& p, const RectWork& w) {
     }
     return;
   }
+  if (DrawBilinearRectFused(p, columns, rows, x0, y0, x1, y1, k)) return;
   const int32_t* ranges = w.ranges;
   if (ranges == nullptr) {
     static thread_local std::vector<int32_t> longRanges;

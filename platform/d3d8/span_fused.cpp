@@ -1,0 +1,376 @@
+// Filtered rectangles from 32-bit textures drawn in one pass per row: texture rows to target
+// pixels in registers, eight pixels a step.
+//
+// Each step takes the four texels of its eight pixels from the two texture rows, filters them
+// down and across, multiplies by the stage constant, blends with the target and stores, with
+// the integers of FetchBilinear and ShadeRow: vertical (t0 (256 - wy) + t1 wy) >> 1, horizontal
+// (cl (256 - wx) + cr wx + 16384) >> 15, then Mul and the planned blend; some sums are taken in
+// other forms that give the same integers in fewer steps. The filtered channels stay in 16-bit
+// lanes from the filter to the blend (they never exceed 255, so no packing in between changes
+// them).
+//
+// Where a step's pixels read texels at most seven apart, each pair beside its left one, the
+// step loads the eight texels from its first one and the eight after them and picks each
+// pixel's pair from those in registers (at one texel a pixel, as full-screen layers are drawn,
+// the picks are the loads themselves). Other steps gather their texels one by one.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "platform/d3d8/span.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+enum class StepKind : int32_t { kInOrder, kPicked, kGathered };
+
+// Where the texels of one step of eight pixels lie in a texture row, and their weights across.
+struct alignas(32) Step {
+  int32_t pick[8];  // kPicked: each pixel's left texel, counted from base
+  int32_t left[8];  // kGathered: each pixel's texels
+  int32_t right[8];
+  int32_t pairs[4][8];  // (256 - wx, wx) of pixels k and k + 4, each over four lanes
+  int32_t base;         // the first texel the step reads (kInOrder, kPicked)
+  StepKind kind;
+};
+
+// The step of `live` (1..8) pixels from column c onwards in a texture `width` texels wide.
+// Lanes past the live pixels repeat the last one (with no weight across): their results are
+// never stored, and their texels stay within what the live ones read.
+void PlanStep(const BilinearColumn* c, int live, int width, Step* s) {
+  const int base = c[0].x0;
+  bool window = base + 8 < width;  // texels base .. base + 8 exist
+  bool inOrder = true;
+  int32_t pair[8];
+  for (int i = 0; i < 8; ++i) {
+    const BilinearColumn& col = c[std::min(i, live - 1)];
+    const int offset = col.x0 - base;
+    if (i < live) {
+      window = window && offset >= 0 && offset < 8 && (col.x1 == col.x0 + 1 || col.w == 0);
+      inOrder = inOrder && offset == i;
+    }
+    s->pick[i] = offset;
+    s->left[i] = col.x0;
+    s->right[i] = col.x1;
+    pair[i] = i < live ? col.pair : 256;
+  }
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 4; ++j) {
+      s->pairs[k][j] = pair[k];
+      s->pairs[k][4 + j] = pair[k + 4];
+    }
+  s->base = base;
+  s->kind = !window ? StepKind::kGathered : inOrder ? StepKind::kInOrder : StepKind::kPicked;
+}
+
+// PlanStep for eight live pixels, eight columns at once.
+__attribute__((target("avx2"))) void PlanWholeStep(const BilinearColumn* c, int width, Step* s) {
+  static_assert(sizeof(BilinearColumn) == 16);
+  // Two columns a load; unpacking leaves columns 0 2 4 6 | 1 3 5 7 of each field, the permute
+  // puts them in order.
+  const auto* at = reinterpret_cast<const __m256i*>(c);
+  const __m256i c01 = _mm256_loadu_si256(at), c23 = _mm256_loadu_si256(at + 1);
+  const __m256i c45 = _mm256_loadu_si256(at + 2), c67 = _mm256_loadu_si256(at + 3);
+  const __m256i xa = _mm256_unpacklo_epi32(c01, c23), xb = _mm256_unpacklo_epi32(c45, c67);
+  const __m256i wa = _mm256_unpackhi_epi32(c01, c23), wb = _mm256_unpackhi_epi32(c45, c67);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256i x0 = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(xa, xb), order);
+  const __m256i x1 = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(xa, xb), order);
+  const __m256i w = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(wa, wb), order);
+  const __m256i pair = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(wa, wb), order);
+  const int base = c[0].x0;
+  const __m256i offset = _mm256_sub_epi32(x0, _mm256_set1_epi32(base));
+  const __m256i inRange =
+      _mm256_cmpeq_epi32(_mm256_min_epu32(offset, _mm256_set1_epi32(7)), offset);
+  const __m256i adjacent =
+      _mm256_or_si256(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, _mm256_set1_epi32(1))),
+                      _mm256_cmpeq_epi32(w, _mm256_setzero_si256()));
+  const bool window =
+      base + 8 < width && _mm256_movemask_epi8(_mm256_and_si256(inRange, adjacent)) == -1;
+  const bool inOrder = _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                           offset, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))) == -1;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(s->pick), offset);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(s->left), x0);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(s->right), x1);
+  for (int k = 0; k < 4; ++k)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s->pairs[k]),
+                       _mm256_permutevar8x32_epi32(
+                           pair, _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4)));
+  s->base = base;
+  s->kind = !window ? StepKind::kGathered : inOrder ? StepKind::kInOrder : StepKind::kPicked;
+}
+
+__attribute__((target("avx2"))) inline __m256i Div255(__m256i t) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
+}
+// The alpha of each pixel over its four 16-bit channels.
+__attribute__((target("avx2"))) inline __m256i AlphaLanes(__m256i px16) {
+  const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                         7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  return _mm256_shuffle_epi8(px16, alpha);
+}
+// The vertical step over the 16-bit channels of one unpack half, carrying the horizontal step's
+// rounding: (top (256 - wy) + bottom wy) >> 1, plus 64, as the average of top (256 - wy) + 127
+// and bottom wy rounded up (sums below 2^16). 64 on both texels of a pair adds 64 * 256 = 16384
+// to the horizontal sum, its rounding term.
+__attribute__((target("avx2"))) inline __m256i Down(__m256i top, __m256i bottom, __m256i inv,
+                                                    __m256i wy) {
+  return _mm256_avg_epu16(_mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_set1_epi16(127)),
+                          _mm256_mullo_epi16(bottom, wy));
+}
+// The horizontal step: (left (256 - wx) + right wx) >> 15 over interleaved left/right lanes,
+// rounded by what Down added (values below 2^15: the products stay within madd's signed lanes).
+__attribute__((target("avx2"))) inline __m256i Across(__m256i lr, const int32_t* pairs) {
+  return _mm256_srai_epi32(
+      _mm256_madd_epi16(lr, _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs))), 15);
+}
+
+// What a rectangle's rows are drawn with. kXrgbTexel: the texels' alpha is taken as all ones.
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+struct Form {};
+
+// Target pixels per step and back, as LoadTarget and StoreTarget convert them: X8R8G8B8 opaque,
+// R5G6B5 widened by repeating its top bits and narrowed by truncation.
+template <FastTarget kTarget>
+constexpr int kTargetBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
+
+template <FastTarget kTarget>
+__attribute__((target("avx2"))) inline __m256i LoadStep(const BYTE* at) {
+  if constexpr (kTarget == FastTarget::kRgb565) {
+    // Each field moved to the top of its lane and scaled by mulhi: (f << 11) * 264 >> 16 is
+    // (f << 3) | (f >> 2) for five bits, (f << 5) * 8320 >> 16 is (f << 2) | (f >> 4) for six.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i k5 = _mm_set1_epi16(264);
+    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(-2048)), k5);
+    const __m128i g =
+        _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(0x07e0)), _mm_set1_epi16(8320));
+    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(v, 11), k5);
+    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    const __m128i ra = _mm_or_si128(r, _mm_set1_epi16(-256));
+    return _mm256_set_m128i(_mm_unpackhi_epi16(bg, ra), _mm_unpacklo_epi16(bg, ra));
+  } else {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    if constexpr (kTarget == FastTarget::kXrgb)
+      return _mm256_or_si256(d, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    return d;
+  }
+}
+
+template <FastTarget kTarget>
+__attribute__((target("avx2"))) inline void StoreStep(BYTE* at, __m256i c) {
+  if constexpr (kTarget == FastTarget::kRgb565) {
+    // The kept bits of each channel (b, g, r as bytes), weighed into 8 times the pixel:
+    // (b + 64 g) + 2048 r.
+    const __m256i kept = _mm256_and_si256(c, _mm256_set1_epi32(0x00f8fcf8));
+    const __m256i parts = _mm256_maddubs_epi16(kept, _mm256_set1_epi32(0x00014001));
+    const __m256i v = _mm256_srli_epi32(_mm256_madd_epi16(parts, _mm256_set1_epi32(0x08000001)), 3);
+    // Values fit 16 bits unsigned; the pack works within halves: pixels 0-3 and 4-7 low in each.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+  } else {
+    if constexpr (kTarget == FastTarget::kXrgb)
+      c = _mm256_or_si256(c, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
+  }
+}
+
+// The stage constant, one channel a 16-bit lane, and 255 in the lanes of channels that take it
+// alone.
+struct Constant {
+  __m256i k16, unmasked16;
+};
+
+// The filtered texels of one step as 16-bit channels: pixels 0, 1 | 4, 5 in *lo and 2, 3 | 6, 7
+// in *hi, the order in which unpacking the bytes of eight pixels leaves them.
+template <bool kXrgbTexel>
+__attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE* r0,
+                                                       const BYTE* r1, __m256i inv, __m256i wy,
+                                                       __m256i* lo, __m256i* hi) {
+  __m256i t00, t10, t01, t11;  // left and right texels of the top and the bottom row
+  if (s.kind == StepKind::kGathered) {
+    const __m256i l = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.left));
+    const __m256i r = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.right));
+    const int* top = reinterpret_cast<const int*>(r0);
+    const int* bottom = reinterpret_cast<const int*>(r1);
+    t00 = _mm256_i32gather_epi32(top, l, 4);
+    t10 = _mm256_i32gather_epi32(top, r, 4);
+    t01 = _mm256_i32gather_epi32(bottom, l, 4);
+    t11 = _mm256_i32gather_epi32(bottom, r, 4);
+  } else {
+    const BYTE* a = r0 + 4 * static_cast<ptrdiff_t>(s.base);
+    const BYTE* b = r1 + 4 * static_cast<ptrdiff_t>(s.base);
+    t00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    t10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4));
+    t01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    t11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4));
+    if (s.kind == StepKind::kPicked) {
+      const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.pick));
+      t00 = _mm256_permutevar8x32_epi32(t00, pick);
+      t10 = _mm256_permutevar8x32_epi32(t10, pick);
+      t01 = _mm256_permutevar8x32_epi32(t01, pick);
+      t11 = _mm256_permutevar8x32_epi32(t11, pick);
+    }
+  }
+  if constexpr (kXrgbTexel) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    t00 = _mm256_or_si256(t00, alpha);
+    t10 = _mm256_or_si256(t10, alpha);
+    t01 = _mm256_or_si256(t01, alpha);
+    t11 = _mm256_or_si256(t11, alpha);
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lLo =
+      Down(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), inv, wy);
+  const __m256i lHi =
+      Down(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), inv, wy);
+  const __m256i rHi =
+      Down(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), inv, wy);
+  // In order, the right texels of pixels 0, 1 | 4, 5 are the left ones of 1, 2 | 5, 6.
+  const __m256i rLo = s.kind == StepKind::kInOrder ? _mm256_alignr_epi8(lHi, lLo, 8)
+                                                   : Down(_mm256_unpacklo_epi8(t10, zero),
+                                                          _mm256_unpacklo_epi8(t11, zero), inv, wy);
+  // Pixels 0 | 4, 1 | 5, 2 | 6 and 3 | 7, four 32-bit channels each.
+  const __m256i s0 = Across(_mm256_unpacklo_epi16(lLo, rLo), s.pairs[0]);
+  const __m256i s1 = Across(_mm256_unpackhi_epi16(lLo, rLo), s.pairs[1]);
+  const __m256i s2 = Across(_mm256_unpacklo_epi16(lHi, rHi), s.pairs[2]);
+  const __m256i s3 = Across(_mm256_unpackhi_epi16(lHi, rHi), s.pairs[3]);
+  *lo = _mm256_packs_epi32(s0, s1);
+  *hi = _mm256_packs_epi32(s2, s3);
+}
+
+// Texel channels times the stage constant: Mul(t, k), with t taken as 255 where the constant
+// stands alone.
+__attribute__((target("avx2"))) inline __m256i Modulate(__m256i t16, const Constant& c) {
+  return Div255(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, c.unmasked16), c.k16),
+                                 _mm256_set1_epi16(127)));
+}
+
+// The planned blend of eight source pixels (16-bit channels as FilterStep leaves them) over
+// eight target pixels d; the result as bytes.
+template <FastBlend kBlend>
+__attribute__((target("avx2"))) inline __m256i BlendStep(__m256i slo, __m256i shi, __m256i d) {
+  if constexpr (kBlend == FastBlend::kAdd) {
+    return _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), d);
+  } else {
+    const __m256i c127 = _mm256_set1_epi16(127);
+    const __m256i alo = AlphaLanes(slo), ahi = AlphaLanes(shi);
+    if constexpr (kBlend == FastBlend::kAlpha) {
+      const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+      const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+      const __m256i lo = Div255(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                            _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+                           c127));
+      const __m256i hi = Div255(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                            _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+                           c127));
+      return _mm256_packus_epi16(lo, hi);
+    } else {  // kAlphaAdd
+      const __m256i lo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+      const __m256i hi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+      return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
+    }
+  }
+}
+
+// One step: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+__attribute__((target("avx2"))) inline __m256i DrawStep(
+    Form<kBlend, kModulate, kXrgbTexel, kTarget>, const Step& s, const BYTE* r0, const BYTE* r1,
+    __m256i inv, __m256i wy, const Constant& c, __m256i d) {
+  __m256i lo, hi;
+  FilterStep<kXrgbTexel>(s, r0, r1, inv, wy, &lo, &hi);
+  if constexpr (kModulate) {
+    lo = Modulate(lo, c);
+    hi = Modulate(hi, c);
+  }
+  return BlendStep<kBlend>(lo, hi, d);
+}
+
+// The rectangle's rows: n pixels from dst on, height rows, the steps planned for its columns.
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+__attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* steps, int n,
+                                               const BilinearColumn* rows, int height, BYTE* dst,
+                                               uint32_t k) {
+  constexpr Form<kBlend, kModulate, kXrgbTexel, kTarget> form;
+  constexpr int kBytes = kTargetBytes<kTarget>;
+  const Texture& t = p.stages[0].texture;
+  const __m256i zero = _mm256_setzero_si256();
+  Constant c;
+  c.k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
+  c.unmasked16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
+  const int whole = n / 8, rest = n % 8;
+  for (int y = 0; y < height; ++y, dst += p.target.pitch) {
+    const BilinearColumn& r = rows[y];
+    const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(r.x0) * t.pitch;
+    const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(r.x1) * t.pitch;
+    const __m256i wy = _mm256_set1_epi16(static_cast<short>(r.w));
+    const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - r.w));
+    BYTE* out = dst;
+    for (int i = 0; i < whole; ++i, out += 8 * kBytes)
+      StoreStep<kTarget>(out, DrawStep(form, steps[i], r0, r1, inv, wy, c, LoadStep<kTarget>(out)));
+    if (rest != 0) {
+      // The last pixels through a buffer of one step: only they are read and written.
+      alignas(32) BYTE buffer[32] = {};
+      std::memcpy(buffer, out, static_cast<size_t>(rest) * kBytes);
+      StoreStep<kTarget>(
+          buffer, DrawStep(form, steps[whole], r0, r1, inv, wy, c, LoadStep<kTarget>(buffer)));
+      std::memcpy(out, buffer, static_cast<size_t>(rest) * kBytes);
+    }
+  }
+}
+
+using RowsFn = void (*)(const Pipeline&, const Step*, int, const BilinearColumn*, int, BYTE*,
+                        uint32_t);
+constexpr FastBlend kFusedBlends[] = {FastBlend::kAlpha, FastBlend::kAdd, FastBlend::kAlphaAdd};
+constexpr FastTarget kFusedTargets[] = {FastTarget::kArgb, FastTarget::kXrgb, FastTarget::kRgb565};
+// Form i: blend i / 12, modulated (i / 6 odd), X8R8G8B8 texels (i / 3 odd), target i % 3.
+template <size_t... I>
+constexpr std::array<RowsFn, sizeof...(I)> FormTable(std::index_sequence<I...>) {
+  return {&FusedRows<kFusedBlends[I / 12], (I / 6) % 2 != 0, (I / 3) % 2 != 0,
+                     kFusedTargets[I % 3]>...};
+}
+constexpr auto kForms = FormTable(std::make_index_sequence<36>());
+
+}  // namespace
+
+bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
+                           const BilinearColumn* rows, int x0, int y0, int x1, int y1, uint32_t k) {
+  const FastPlan& f = p.fast;
+  const FastTarget* target =
+      std::find(std::begin(kFusedTargets), std::end(kFusedTargets), f.target);
+  const FastBlend* blend = std::find(std::begin(kFusedBlends), std::end(kFusedBlends), f.blend);
+  // Dithered stores go through StoreTarget.
+  if (blend == std::end(kFusedBlends) || target == std::end(kFusedTargets) ||
+      (p.dither && f.target != FastTarget::kArgb) || p.alphaTest || !f.textured ||
+      (f.texel != FastTexel::kArgb && f.texel != FastTexel::kXrgb) || !UseAvx2())
+    return false;
+  const Texture& t = p.stages[0].texture;
+  const int n = x1 - x0;
+  static thread_local std::vector<Step> steps;
+  const size_t count = static_cast<size_t>((n + 7) / 8);
+  if (steps.size() < count) steps.resize(count);
+  for (int i = 0; i < n; i += 8) {
+    if (n - i >= 8)
+      PlanWholeStep(columns + i, t.width, &steps[i / 8]);
+    else
+      PlanStep(columns + i, n - i, t.width, &steps[i / 8]);
+  }
+  // As ShadeRow: an all-ones constant leaves texels as they are where every channel takes them.
+  const bool modulate = k != 0xffffffffu || f.texMask != 0xffffffffu;
+  const size_t form = static_cast<size_t>(blend - kFusedBlends) * 12 + (modulate ? 6 : 0) +
+                      (f.texel == FastTexel::kXrgb ? 3 : 0) +
+                      static_cast<size_t>(target - kFusedTargets);
+  BYTE* dst = p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch +
+              static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
+  kForms[form](p, steps.data(), n, rows, y1 - y0, dst, k);
+  return true;
+}
+
+}  // namespace d3d8raster::detail
