@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/d3d8/span_sse2.h"
@@ -18,10 +19,11 @@ inline __m128i Vertical4(__m128i top16, __m128i bottom16, __m128i w0, __m128i w1
                         1);
 }
 
-// The sample of the pixel whose left texel's column values start at l (its right one follows),
-// as four 32-bit channels.
-inline __m128i Across(const int16_t* l, const BilinearColumn& c, __m128i half) {
-  const __m128i lr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
+// The sample of a pixel whose left texel's column values lie at at + 8 x0 (its right one
+// follows), as four 32-bit channels.
+inline __m128i Across(uintptr_t at, const BilinearColumn& c, __m128i half) {
+  const __m128i lr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+      at + 8 * static_cast<uintptr_t>(static_cast<intptr_t>(c.x0))));
   const __m128i inter = _mm_unpacklo_epi16(lr, _mm_srli_si128(lr, 8));
   // The column's pair field broadcast.
   const __m128i pair =
@@ -69,18 +71,19 @@ void BilinearRowSse2(const Texture& t, const BilinearColumn* columns, int lo, in
   }
   std::memset(column + 4 * count, 0, 8);
   // Each pixel loads its texel and the right neighbour at once; four pixels a step.
+  // Texel x's values at at + 8 x: one indexed load per pixel.
+  const uintptr_t at =
+      reinterpret_cast<uintptr_t>(column) - 8 * static_cast<uintptr_t>(static_cast<intptr_t>(lo));
   const __m128i half = _mm_set1_epi32(16384);
   int k = 0;
   for (; k + 4 <= n; k += 4) {
     const BilinearColumn* c = columns + k;
-    const __m128i s01 = _mm_packs_epi32(Across(column + 4 * (c[0].x0 - lo), c[0], half),
-                                        Across(column + 4 * (c[1].x0 - lo), c[1], half));
-    const __m128i s23 = _mm_packs_epi32(Across(column + 4 * (c[2].x0 - lo), c[2], half),
-                                        Across(column + 4 * (c[3].x0 - lo), c[3], half));
+    const __m128i s01 = _mm_packs_epi32(Across(at, c[0], half), Across(at, c[1], half));
+    const __m128i s23 = _mm_packs_epi32(Across(at, c[2], half), Across(at, c[3], half));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(s01, s23));
   }
   for (; k < n; ++k) {
-    const __m128i s = Across(column + 4 * (columns[k].x0 - lo), columns[k], half);
+    const __m128i s = Across(at, columns[k], half);
     const __m128i p16 = _mm_packs_epi32(s, s);
     out[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p16, p16)));
   }

@@ -44,22 +44,31 @@ struct Modulation {
   uint32_t k, texMask;
 };
 
+// The modulation's constants as registers: the stores of a blend may alias the Modulation they
+// come from, so the loops take them from here.
+struct Modulation4 {
+  __m128i k16, notTex;
+  explicit Modulation4(const Modulation& m)
+      : k16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), _mm_setzero_si128())),
+        notTex(_mm_set1_epi32(static_cast<int>(~m.texMask))) {}
+};
 // Four texels times the constant.
-inline __m128i Modulate4(__m128i t, const Modulation& m) {
+inline __m128i Modulate4(__m128i t, const Modulation4& m) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero);
   const __m128i round = _mm_set1_epi16(127);
-  t = _mm_or_si128(t, _mm_set1_epi32(static_cast<int>(~m.texMask)));
-  const __m128i lo = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), k16), round));
-  const __m128i hi = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), k16), round));
+  t = _mm_or_si128(t, m.notTex);
+  const __m128i lo =
+      Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), m.k16), round));
+  const __m128i hi =
+      Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), m.k16), round));
   return _mm_packus_epi16(lo, hi);
 }
 
 void CombineSse2(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texMask) {
-  const Modulation m{true, k, texMask};
+  const Modulation4 m4(Modulation{true, k, texMask});
   for (int i = 0; i < n; i += 4)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                     Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), m));
+                     Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), m4));
 }
 
 inline __m128i BlendAlpha16(__m128i s, __m128i d) {
@@ -73,25 +82,51 @@ inline __m128i ScaleByAlpha16(__m128i s) {
   return Div255(_mm_add_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), _mm_set1_epi16(127)));
 }
 
-void BlendSse2(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
+// One step of four pixels of a planned blend.
+inline __m128i Blend4(FastBlend mode, __m128i s, __m128i d) {
   const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if (m.on) s = Modulate4(s, m);
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
-    __m128i r;
-    if (mode == FastBlend::kAlpha) {
-      r = _mm_packus_epi16(BlendAlpha16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-                           BlendAlpha16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
-    } else if (mode == FastBlend::kAdd) {
-      r = _mm_adds_epu8(s, d);
-    } else {  // kAlphaAdd
-      r = _mm_adds_epu8(_mm_packus_epi16(ScaleByAlpha16(_mm_unpacklo_epi8(s, zero)),
-                                         ScaleByAlpha16(_mm_unpackhi_epi8(s, zero))),
-                        d);
+  if (mode == FastBlend::kAlpha)
+    return _mm_packus_epi16(BlendAlpha16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                            BlendAlpha16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+  if (mode == FastBlend::kAdd) return _mm_adds_epu8(s, d);
+  // kAlphaAdd
+  return _mm_adds_epu8(_mm_packus_epi16(ScaleByAlpha16(_mm_unpacklo_epi8(s, zero)),
+                                        ScaleByAlpha16(_mm_unpackhi_epi8(s, zero))),
+                       d);
+}
+
+template <FastBlend kMode, bool kModulate>
+struct BlendStepsSse2 {
+  static void Run(const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
+    const Modulation4 m4(m);
+    for (int i = 0; i < n; i += 4) {
+      __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      if constexpr (kModulate) s = Modulate4(s, m4);
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), Blend4(kMode, s, d));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
   }
+};
+
+// Calls F<mode, modulate>::Run with the planned blend mode and whether m is on.
+template <template <FastBlend, bool> class F, typename... Args>
+auto ByBlend(FastBlend mode, bool modulate, Args&&... args) {
+  switch (mode) {
+    case FastBlend::kAlpha:
+      return modulate ? F<FastBlend::kAlpha, true>::Run(args...)
+                      : F<FastBlend::kAlpha, false>::Run(args...);
+    case FastBlend::kAdd:
+      return modulate ? F<FastBlend::kAdd, true>::Run(args...)
+                      : F<FastBlend::kAdd, false>::Run(args...);
+    default:
+      return modulate ? F<FastBlend::kAlphaAdd, true>::Run(args...)
+                      : F<FastBlend::kAlphaAdd, false>::Run(args...);
+  }
+}
+
+// dst = blend(src, dst) for n pixels, a multiple of four.
+void BlendSse2(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
+  ByBlend<BlendStepsSse2>(mode, m.on, src, m, dst, n);
 }
 
 // ---- AVX2 kernels: eight pixels per step, used when the CPU has AVX2 ----
@@ -235,8 +270,7 @@ inline uint16_t Narrow565(uint32_t c) {
 }
 
 // Eight R5G6B5 pixels widened to 0xAARRGGBB (bit replication, opaque), and back (truncation).
-void Widen565x8(const BYTE* in, uint32_t* out) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+inline void Widen565x8(__m128i v, __m128i* first, __m128i* second) {
   const __m128i m5 = _mm_set1_epi16(0x1f), m6 = _mm_set1_epi16(0x3f);
   const __m128i r = _mm_and_si128(_mm_srli_epi16(v, 11), m5);
   const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), m6);
@@ -246,8 +280,14 @@ void Widen565x8(const BYTE* in, uint32_t* out) {
   const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
   const __m128i bg = _mm_or_si128(b8, _mm_slli_epi16(g8, 8));
   const __m128i ra = _mm_or_si128(r8, _mm_set1_epi16(static_cast<short>(0xff00)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg, ra));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(bg, ra));
+  *first = _mm_unpacklo_epi16(bg, ra);
+  *second = _mm_unpackhi_epi16(bg, ra);
+}
+void Widen565x8(const BYTE* in, uint32_t* out) {
+  __m128i first, second;
+  Widen565x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), &first, &second);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), second);
 }
 inline __m128i Narrow565x4(__m128i c) {
   const __m128i r = _mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xf800));
@@ -256,13 +296,38 @@ inline __m128i Narrow565x4(__m128i c) {
   // Signed packing: shift the 16-bit values down by 0x8000 and back.
   return _mm_sub_epi32(_mm_or_si128(_mm_or_si128(r, g), b), _mm_set1_epi32(0x8000));
 }
-void Narrow565x8(const uint32_t* in, BYTE* out) {
-  const __m128i lo = Narrow565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-  const __m128i hi = Narrow565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4)));
-  const __m128i packed =
-      _mm_xor_si128(_mm_packs_epi32(lo, hi), _mm_set1_epi16(static_cast<short>(0x8000)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+inline __m128i Narrow565x8(__m128i first, __m128i second) {
+  return _mm_xor_si128(_mm_packs_epi32(Narrow565x4(first), Narrow565x4(second)),
+                       _mm_set1_epi16(static_cast<short>(0x8000)));
 }
+void Narrow565x8(const uint32_t* in, BYTE* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   Narrow565x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4))));
+}
+
+// A planned blend straight into an R5G6B5 row, eight pixels a step: widened, blended and
+// narrowed as LoadTarget, BlendRows and StoreTarget do. Run returns how many pixels it drew.
+template <FastBlend kMode, bool kModulate>
+struct Blend565Sse2 {
+  static int Run(const uint32_t* src, const Modulation& m, BYTE* row, int n) {
+    const Modulation4 m4(m);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      __m128i d0, d1;
+      Widen565x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i)), &d0, &d1);
+      __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+      if constexpr (kModulate) {
+        s0 = Modulate4(s0, m4);
+        s1 = Modulate4(s1, m4);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i),
+                       Narrow565x8(Blend4(kMode, s0, d0), Blend4(kMode, s1, d1)));
+    }
+    return i;
+  }
+};
 
 // Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
 __attribute__((target("avx2"))) inline void Widen565x16(__m256i v, __m256i* first,
@@ -323,6 +388,12 @@ __attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t*
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i), Narrow565x16(r0, r1));
   }
   return i;
+}
+
+// The fused R5G6B5 blend of the kernel set in use; returns how many pixels it drew.
+int Blend565(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* row, int n) {
+  if (UseAvx2()) return Blend565Avx2(mode, src, m, row, n);
+  return ByBlend<Blend565Sse2>(mode, m.on, src, m, row, n);
 }
 
 // Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.
@@ -449,8 +520,8 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
     BlendRows(f.blend, src, m, row, n);
     return;
   }
-  if (f.target == FastTarget::kRgb565 && pass == nullptr && !p.dither && planned && UseAvx2()) {
-    const int done = Blend565Avx2(f.blend, src, m, row, n);
+  if (f.target == FastTarget::kRgb565 && pass == nullptr && !p.dither && planned) {
+    const int done = Blend565(f.blend, src, m, row, n);
     src += done;
     row += 2 * done;
     x0 += done;
