@@ -512,14 +512,17 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const Texture& t,
   }
 }
 
-// Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
-bool Avx2Fetches(const Pipeline& p) {
+// Whether the wide fetches (RowSamplesAvx2, WalkBilinearSse2) can take the stage-0 texture of
+// a planned draw: 32-bit texels, a whole-texel pitch, CLAMP or a power-of-two WRAP.
+bool WideFetches(const Pipeline& p) {
   const Texture& t = p.stages[0].texture;
   auto axisOk = [](bool wrap, int size) { return !wrap || (size & (size - 1)) == 0; };
   return p.fast.texel != FastTexel::kOther && t.pitch > 0 && t.pitch % 4 == 0 &&
          static_cast<long long>(t.pitch / 4) * t.height < (1LL << 31) &&
-         axisOk(p.fast.wrapU, t.width) && axisOk(p.fast.wrapV, t.height) && UseAvx2();
+         axisOk(p.fast.wrapU, t.width) && axisOk(p.fast.wrapV, t.height);
 }
+// Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
+bool Avx2Fetches(const Pipeline& p) { return WideFetches(p) && UseAvx2(); }
 
 template <FastTexel F>
 void RowSamplesOf(const Pipeline& p, bool linear, const Plane& pu, const Plane& pv, double x0,
@@ -530,6 +533,11 @@ void RowSamplesOf(const Pipeline& p, bool linear, const Plane& pu, const Plane& 
         RowSamplesAvx2<F, true>(p, pu, pv, x0, bu, bv, walk, x, n, out);
       else
         RowSamplesAvx2<F, false>(p, pu, pv, x0, bu, bv, walk, x, n, out);
+      return;
+    }
+    if (linear && WideFetches(p)) {
+      WalkBilinearSse2<F == FastTexel::kXrgb>(p.stages[0].texture, p.fast.wrapU, p.fast.wrapV,
+                                              walk.u, walk.v, walk.du, walk.dv, n, out);
       return;
     }
   }

@@ -16,4 +16,12 @@ template <bool kXrgb>
 void BilinearRowSse2(const Texture& t, const BilinearColumn* columns, int lo, int hi, int row0,
                      int row1, int wy, int n, uint32_t* out);
 
+// Bilinear texels of n pixels at positions (texel coordinate - 0.5) walked in fixed point with
+// 32 fractional bits from (u, v) by (du, dv) a pixel, for 32-bit texels; each axis wraps (its
+// size a power of two) or clamps. Integer parts and weights as the scalar walk takes them:
+// high word, and ((low >> 23) + 1) >> 1.
+template <bool kXrgb>
+void WalkBilinearSse2(const Texture& t, bool wrapU, bool wrapV, int64_t u, int64_t v, int64_t du,
+                      int64_t dv, int n, uint32_t* out);
+
 }  // namespace d3d8raster::detail
