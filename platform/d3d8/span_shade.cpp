@@ -362,36 +362,46 @@ inline __m128i Narrow565Planes(__m128i b, __m128i g, __m128i r) {
 }
 
 // A planned blend straight into an R5G6B5 row, eight pixels a step with one channel a
-// register: the integers of LoadTarget, BlendRows and StoreTarget. Run returns how many pixels
-// it drew.
+// register: the integers of LoadTarget, BlendRows and StoreTarget.
 template <FastBlend kMode, bool kModulate>
 struct Blend565Sse2 {
+  static void Step(const uint32_t* src, const ModulationPlanes& mp, BYTE* row) {
+    __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4));
+    if constexpr (kModulate) {
+      s0 = _mm_or_si128(s0, mp.notTex);
+      s1 = _mm_or_si128(s1, mp.notTex);
+    }
+    Planes8 s = Split8(s0, s1);
+    if constexpr (kModulate) {
+      s.b = MulPlane(s.b, mp.k.b);
+      s.g = MulPlane(s.g, mp.k.g);
+      s.r = MulPlane(s.r, mp.k.r);
+      if constexpr (kMode != FastBlend::kAdd) s.a = MulPlane(s.a, mp.k.a);
+    }
+    __m128i db, dg, dr;
+    Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), &db, &dg, &dr);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(row),
+        Narrow565Planes(BlendPlane<kMode>(s.b, db, s.a, ia), BlendPlane<kMode>(s.g, dg, s.a, ia),
+                        BlendPlane<kMode>(s.r, dr, s.a, ia)));
+  }
+  // Draws all n pixels: the last partial step through a buffer of one step.
   static int Run(const uint32_t* src, const Modulation& m, BYTE* row, int n) {
     const ModulationPlanes mp(m);
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-      __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-      __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
-      if constexpr (kModulate) {
-        s0 = _mm_or_si128(s0, mp.notTex);
-        s1 = _mm_or_si128(s1, mp.notTex);
-      }
-      Planes8 s = Split8(s0, s1);
-      if constexpr (kModulate) {
-        s.b = MulPlane(s.b, mp.k.b);
-        s.g = MulPlane(s.g, mp.k.g);
-        s.r = MulPlane(s.r, mp.k.r);
-        if constexpr (kMode != FastBlend::kAdd) s.a = MulPlane(s.a, mp.k.a);
-      }
-      __m128i db, dg, dr;
-      Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i)), &db, &dg, &dr);
-      const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
-      _mm_storeu_si128(
-          reinterpret_cast<__m128i*>(row + 2 * i),
-          Narrow565Planes(BlendPlane<kMode>(s.b, db, s.a, ia), BlendPlane<kMode>(s.g, dg, s.a, ia),
-                          BlendPlane<kMode>(s.r, dr, s.a, ia)));
+    for (; i + 8 <= n; i += 8) Step(src + i, mp, row + 2 * i);
+    if (i < n) {
+      const size_t rest = static_cast<size_t>(n - i);
+      alignas(16) uint32_t sb[8] = {};
+      alignas(16) BYTE db[16] = {};
+      std::memcpy(sb, src + i, 4 * rest);
+      std::memcpy(db, row + 2 * i, 2 * rest);
+      Step(sb, mp, db);
+      std::memcpy(row + 2 * i, db, 2 * rest);
     }
-    return i;
+    return n;
   }
 };
 
