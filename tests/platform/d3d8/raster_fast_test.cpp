@@ -490,5 +490,61 @@ TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
   d3d8raster::detail::SetAvx2Allowed(true);
 }
 
+// The fourth byte of X8R8G8B8 texels holds anything (here random bytes): every filtered fetch
+// reads those texels as opaque, as the general routine does, so alpha blending sees no
+// difference. Rectangles near one to one (filtered down first), magnified ones (filtered
+// across and kept), turned quads and point samples, on both kernel sets.
+TEST(RasterFast, UndefinedByteOfX8R8G8B8TexelsIsReadAsOpaque) {
+  std::mt19937 rng(11);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  TextureData tex(kTex, kTex, D3DFMT_X8R8G8B8, argb);
+  for (BYTE& b : tex.memory) b = static_cast<BYTE>(rng());
+  struct Shape {
+    const char* name;
+    float l, t, r, b, u0, v0, u1, v1;
+    double angle;
+    DWORD filter;
+  } shapes[] = {
+      {"near one to one", 2.5f, 1.5f, 34.5f, 31.5f, 0.02f, 0.03f, 0.98f, 0.97f, 0.0,
+       D3DTEXF_LINEAR},
+      {"magnified", 1.5f, 0.5f, 62.5f, 47.5f, 0.1f, 0.05f, 0.6f, 0.45f, 0.0, D3DTEXF_LINEAR},
+      {"turned", 12.0f, 6.0f, 50.0f, 42.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.6, D3DTEXF_LINEAR},
+      {"point", 2.5f, 1.5f, 60.5f, 45.5f, 0.1f, 0.05f, 0.95f, 0.9f, 0.0, D3DTEXF_POINT},
+  };
+  for (bool avx2 : {true, false})
+    for (const Shape& sh : shapes) {
+      d3d8raster::detail::SetAvx2Allowed(avx2);
+      auto state = EngineState(kW, kH);
+      state.textures[0] = tex.texture;
+      state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = sh.filter;
+      TexVertex q[4];
+      Quad(q, sh.l, sh.t, sh.r, sh.b, 0xC0FFFFFF, sh.u0, sh.v0, sh.u1, sh.v1);
+      const double cx = (sh.l + sh.r) / 2, cy = (sh.t + sh.b) / 2;
+      for (TexVertex& v : q) {
+        const double dx = v.x - cx, dy = v.y - cy;
+        v.x = static_cast<float>(cx + dx * std::cos(sh.angle) - dy * std::sin(sh.angle));
+        v.y = static_cast<float>(cy + dx * std::sin(sh.angle) + dy * std::cos(sh.angle));
+      }
+      auto render = [&](bool fast) {
+        Surface s(kW, kH, D3DFMT_A8R8G8B8);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            d3d8raster::PackColor(D3DFMT_A8R8G8B8, 0xFF000000u | (0x10305u * (x ^ y) * 3),
+                                  s.PixelAddress(x, y));
+        d3d8raster::detail::SetFastPaths(fast);
+        d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+        d3d8raster::detail::SetFastPaths(true);
+        return s;
+      };
+      Surface general = render(false), fast = render(true);
+      int worst = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          worst = std::max(worst, ChannelDistance(general.At(x, y), fast.At(x, y)));
+      EXPECT_LE(worst, 2) << sh.name << (avx2 ? ", avx2" : ", sse2");
+    }
+  d3d8raster::detail::SetAvx2Allowed(true);
+}
+
 }  // namespace
 }  // namespace raster_test
