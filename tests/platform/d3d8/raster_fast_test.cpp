@@ -73,6 +73,15 @@ struct Case {
 
 DWORD RandomColor(std::mt19937& rng) { return static_cast<DWORD>(rng()); }
 
+// Turns the four vertices of q by angle radians about (cx, cy).
+void Turn(TexVertex* q, double cx, double cy, double angle) {
+  for (int i = 0; i < 4; ++i) {
+    const double dx = q[i].x - cx, dy = q[i].y - cy;
+    q[i].x = static_cast<float>(cx + dx * std::cos(angle) - dy * std::sin(angle));
+    q[i].y = static_cast<float>(cy + dx * std::sin(angle) + dy * std::cos(angle));
+  }
+}
+
 // A quad of one of the game's kinds, or an arbitrary one.
 void MakeQuad(std::mt19937& rng, Case* c) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -99,13 +108,7 @@ void MakeQuad(std::mt19937& rng, Case* c) {
          static_cast<float>(unit(rng) * 4 - 2), static_cast<float>(unit(rng) * 4 - 2));
   }
   if (kind == 3 || rng() % 3 == 0) {  // rotated about the centre
-    const double a = unit(rng) * 6.283185307179586;
-    const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
-    for (int i = 0; i < 4; ++i) {
-      const double dx = q[i].x - cx, dy = q[i].y - cy;
-      q[i].x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
-      q[i].y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
-    }
+    Turn(q, (q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2, unit(rng) * 6.283185307179586);
   }
   if (rng() % 8 == 0) q[2].diffuse = RandomColor(rng);  // Gouraud-shaded colours
   if (rng() % 8 == 0) q[1].rhw = q[2].rhw = 0.5f;       // perspective
@@ -266,14 +269,6 @@ TEST(RasterFast, NearRectanglesAreDrawnAsTheGeneralRoutineDrawsThem) {
   std::vector<D3DCOLOR> argb(16 * 16);
   for (D3DCOLOR& c : argb) c = RandomColor(rng);
   TextureData tex(16, 16, D3DFMT_A8R8G8B8, argb);
-  auto rotate = [](TexVertex* q, double a) {
-    const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
-    for (int i = 0; i < 4; ++i) {
-      const double dx = q[i].x - cx, dy = q[i].y - cy;
-      q[i].x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
-      q[i].y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
-    }
-  };
   struct Shape {
     const char* name;
     float l, t, r, b, u0, v0, u1, v1;
@@ -395,7 +390,8 @@ TEST(RasterFast, NearRectanglesAreDrawnAsTheGeneralRoutineDrawsThem) {
         c.type = D3DPT_TRIANGLEFAN;
         c.untextured = false;
         Quad(c.v, sh.l, sh.t, sh.r, sh.b, 0xC0FFE0A0, sh.u0, sh.v0, sh.u1, sh.v1);
-        if (sh.angle != 0) rotate(c.v, sh.angle);
+        if (sh.angle != 0)
+          Turn(c.v, (c.v[0].x + c.v[2].x) / 2, (c.v[0].y + c.v[2].y) / 2, sh.angle);
         Surface general = Render(c, false), fast = Render(c, true);
         int worst = 0, drawn = 0;
         Surface blank = Render(Case{c.what, c.state, c.target, c.type, {}, false, false}, false);
@@ -464,12 +460,7 @@ TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
       state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
       TexVertex q[4];
       Quad(q, -4.5f, -0.5f, kWide + 4.5f, kRows + 0.5f, 0xFFFFFFFF, r.u0, r.v0, r.u1, r.v1);
-      const double cx = kWide / 2.0, cy = kRows / 2.0;
-      for (TexVertex& v : q) {
-        const double dx = v.x - cx, dy = v.y - cy;
-        v.x = static_cast<float>(cx + dx * std::cos(r.angle) - dy * std::sin(r.angle));
-        v.y = static_cast<float>(cy + dx * std::sin(r.angle) + dy * std::cos(r.angle));
-      }
+      Turn(q, kWide / 2.0, kRows / 2.0, r.angle);
       auto render = [&](bool fast) {
         Surface s(kWide, kRows, D3DFMT_A8R8G8B8);
         d3d8raster::detail::SetFastPaths(fast);
@@ -519,12 +510,7 @@ TEST(RasterFast, UndefinedByteOfX8R8G8B8TexelsIsReadAsOpaque) {
       state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = sh.filter;
       TexVertex q[4];
       Quad(q, sh.l, sh.t, sh.r, sh.b, 0xC0FFFFFF, sh.u0, sh.v0, sh.u1, sh.v1);
-      const double cx = (sh.l + sh.r) / 2, cy = (sh.t + sh.b) / 2;
-      for (TexVertex& v : q) {
-        const double dx = v.x - cx, dy = v.y - cy;
-        v.x = static_cast<float>(cx + dx * std::cos(sh.angle) - dy * std::sin(sh.angle));
-        v.y = static_cast<float>(cy + dx * std::sin(sh.angle) + dy * std::cos(sh.angle));
-      }
+      Turn(q, (sh.l + sh.r) / 2.0, (sh.t + sh.b) / 2.0, sh.angle);
       auto render = [&](bool fast) {
         Surface s(kW, kH, D3DFMT_A8R8G8B8);
         for (int y = 0; y < kH; ++y)
