@@ -231,22 +231,24 @@ void Combine(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texM
 
 // dst = blend(src, dst) over 0xAARRGGBB pixels for the planned factor pairs (not kReplace /
 // kGeneric), src taken through the modulation first. With AVX2 the last partial step is
-// masked; the SSE2 baseline takes whole steps of eight pixels straight through and the rest
-// through a small buffer.
+// masked; the SSE2 baseline takes whole steps of four pixels straight through and the rest
+// through a buffer of one step.
 void BlendRows(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
   if (UseAvx2()) {
     BlendAvx2(mode, src, m, dst, n);
     return;
   }
-  const int whole = n & ~7;
-  BlendSse2(mode, src, m, dst, whole);
+  const int whole = n & ~3;
+  if (whole > 0) BlendSse2(mode, src, m, dst, whole);
   if (whole == n) return;
-  alignas(32) uint32_t s[8] = {}, d[8] = {};
-  const size_t rest = static_cast<size_t>(n - whole) * 4;
-  std::memcpy(s, src + whole, rest);
-  std::memcpy(d, dst + 4 * whole, rest);
-  BlendSse2(mode, s, m, reinterpret_cast<BYTE*>(d), 8);
-  std::memcpy(dst + 4 * whole, d, rest);
+  alignas(16) uint32_t s[4] = {}, d[4] = {};
+  const int rest = n - whole;
+  for (int i = 0; i < rest; ++i) {
+    s[i] = src[whole + i];
+    std::memcpy(&d[i], dst + 4 * (whole + i), 4);
+  }
+  BlendSse2(mode, s, m, reinterpret_cast<BYTE*>(d), 4);
+  for (int i = 0; i < rest; ++i) std::memcpy(dst + 4 * (whole + i), &d[i], 4);
 }
 
 inline uint32_t Load32(const BYTE* p) {
