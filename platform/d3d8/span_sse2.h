@@ -1,5 +1,5 @@
-// SSE2 forms of the specialised span routines that have a vertical-first or fused layout of
-// their own (the baseline beside the AVX2 forms; both compute the same integers).
+// SSE2 forms of the bilinear fetches (span_fetch_sse2.cpp): the baseline beside the AVX2 forms
+// of span_fetch.cpp, computing the same integers.
 #pragma once
 
 #include "platform/d3d8/span.h"
