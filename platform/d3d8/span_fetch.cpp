@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/d3d8/span.h"
+#include "platform/d3d8/span_sse2.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -41,9 +42,6 @@ void PointRow(const Texture& t, const int32_t* columns, int row, int n, uint32_t
   const BYTE* r = t.bits + static_cast<ptrdiff_t>(row) * t.pitch;
   for (int i = 0; i < n; ++i) out[i] = LoadTexel<F>(t, r, columns[i]);
 }
-
-// Texels of one texture row that the separable pass blends vertically at once.
-constexpr int kSpanTexels = 4 * kChunk + 2;
 
 template <FastTexel F>
 void BilinearRowGather(const Texture& t, const BilinearColumn* columns, const BYTE* r0,
@@ -514,14 +512,17 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const Texture& t,
   }
 }
 
-// Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
-bool Avx2Fetches(const Pipeline& p) {
+// Whether the wide fetches (RowSamplesAvx2, WalkBilinearSse2) can take the stage-0 texture of
+// a planned draw: 32-bit texels, a whole-texel pitch, CLAMP or a power-of-two WRAP.
+bool WideFetches(const Pipeline& p) {
   const Texture& t = p.stages[0].texture;
   auto axisOk = [](bool wrap, int size) { return !wrap || (size & (size - 1)) == 0; };
   return p.fast.texel != FastTexel::kOther && t.pitch > 0 && t.pitch % 4 == 0 &&
          static_cast<long long>(t.pitch / 4) * t.height < (1LL << 31) &&
-         axisOk(p.fast.wrapU, t.width) && axisOk(p.fast.wrapV, t.height) && UseAvx2();
+         axisOk(p.fast.wrapU, t.width) && axisOk(p.fast.wrapV, t.height);
 }
+// Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
+bool Avx2Fetches(const Pipeline& p) { return WideFetches(p) && UseAvx2(); }
 
 template <FastTexel F>
 void RowSamplesOf(const Pipeline& p, bool linear, const Plane& pu, const Plane& pv, double x0,
@@ -532,6 +533,11 @@ void RowSamplesOf(const Pipeline& p, bool linear, const Plane& pu, const Plane& 
         RowSamplesAvx2<F, true>(p, pu, pv, x0, bu, bv, walk, x, n, out);
       else
         RowSamplesAvx2<F, false>(p, pu, pv, x0, bu, bv, walk, x, n, out);
+      return;
+    }
+    if (linear && WideFetches(p)) {
+      WalkBilinearSse2<F == FastTexel::kXrgb>(p.stages[0].texture, p.fast.wrapU, p.fast.wrapV,
+                                              walk.u, walk.v, walk.du, walk.dv, n, out);
       return;
     }
   }
@@ -591,17 +597,22 @@ void FetchPoint(const Pipeline& p, const int32_t* columns, int row, int n, uint3
 void FetchBilinear(const Pipeline& p, const BilinearColumn* columns, int lo, int hi, bool adjacent,
                    int row0, int row1, int wy, int n, uint32_t* out) {
   const Texture& t = p.stages[0].texture;
-  const bool wide = adjacent && hi - lo + 1 <= kSpanTexels && UseAvx2();
+  const bool span = adjacent && hi - lo + 1 <= kSpanTexels;
+  const bool wide = span && UseAvx2();
   switch (p.fast.texel) {
     case FastTexel::kArgb:
       if (wide)
         BilinearRowAvx2<false>(t, columns, lo, hi, row0, row1, wy, n, out);
+      else if (span)
+        BilinearRowSse2<false>(t, columns, lo, hi, row0, row1, wy, n, out);
       else
         BilinearRow<FastTexel::kArgb>(t, columns, lo, hi, row0, row1, wy, n, out);
       break;
     case FastTexel::kXrgb:
       if (wide)
         BilinearRowAvx2<true>(t, columns, lo, hi, row0, row1, wy, n, out);
+      else if (span)
+        BilinearRowSse2<true>(t, columns, lo, hi, row0, row1, wy, n, out);
       else
         BilinearRow<FastTexel::kXrgb>(t, columns, lo, hi, row0, row1, wy, n, out);
       break;

@@ -44,22 +44,31 @@ struct Modulation {
   uint32_t k, texMask;
 };
 
+// The modulation's constants as registers: the stores of a blend may alias the Modulation they
+// come from, so the loops take them from here.
+struct Modulation4 {
+  __m128i k16, notTex;
+  explicit Modulation4(const Modulation& m)
+      : k16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), _mm_setzero_si128())),
+        notTex(_mm_set1_epi32(static_cast<int>(~m.texMask))) {}
+};
 // Four texels times the constant.
-inline __m128i Modulate4(__m128i t, const Modulation& m) {
+inline __m128i Modulate4(__m128i t, const Modulation4& m) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero);
   const __m128i round = _mm_set1_epi16(127);
-  t = _mm_or_si128(t, _mm_set1_epi32(static_cast<int>(~m.texMask)));
-  const __m128i lo = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), k16), round));
-  const __m128i hi = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), k16), round));
+  t = _mm_or_si128(t, m.notTex);
+  const __m128i lo =
+      Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), m.k16), round));
+  const __m128i hi =
+      Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), m.k16), round));
   return _mm_packus_epi16(lo, hi);
 }
 
 void CombineSse2(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texMask) {
-  const Modulation m{true, k, texMask};
+  const Modulation4 m4(Modulation{true, k, texMask});
   for (int i = 0; i < n; i += 4)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                     Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), m));
+                     Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), m4));
 }
 
 inline __m128i BlendAlpha16(__m128i s, __m128i d) {
@@ -73,25 +82,51 @@ inline __m128i ScaleByAlpha16(__m128i s) {
   return Div255(_mm_add_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), _mm_set1_epi16(127)));
 }
 
-void BlendSse2(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
+// One step of four pixels of a planned blend.
+inline __m128i Blend4(FastBlend mode, __m128i s, __m128i d) {
   const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if (m.on) s = Modulate4(s, m);
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
-    __m128i r;
-    if (mode == FastBlend::kAlpha) {
-      r = _mm_packus_epi16(BlendAlpha16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-                           BlendAlpha16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
-    } else if (mode == FastBlend::kAdd) {
-      r = _mm_adds_epu8(s, d);
-    } else {  // kAlphaAdd
-      r = _mm_adds_epu8(_mm_packus_epi16(ScaleByAlpha16(_mm_unpacklo_epi8(s, zero)),
-                                         ScaleByAlpha16(_mm_unpackhi_epi8(s, zero))),
-                        d);
+  if (mode == FastBlend::kAlpha)
+    return _mm_packus_epi16(BlendAlpha16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                            BlendAlpha16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+  if (mode == FastBlend::kAdd) return _mm_adds_epu8(s, d);
+  // kAlphaAdd
+  return _mm_adds_epu8(_mm_packus_epi16(ScaleByAlpha16(_mm_unpacklo_epi8(s, zero)),
+                                        ScaleByAlpha16(_mm_unpackhi_epi8(s, zero))),
+                       d);
+}
+
+template <FastBlend kMode, bool kModulate>
+struct BlendStepsSse2 {
+  static void Run(const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
+    const Modulation4 m4(m);
+    for (int i = 0; i < n; i += 4) {
+      __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      if constexpr (kModulate) s = Modulate4(s, m4);
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), Blend4(kMode, s, d));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
   }
+};
+
+// Calls F<mode, modulate>::Run with the planned blend mode and whether m is on.
+template <template <FastBlend, bool> class F, typename... Args>
+auto ByBlend(FastBlend mode, bool modulate, Args&&... args) {
+  switch (mode) {
+    case FastBlend::kAlpha:
+      return modulate ? F<FastBlend::kAlpha, true>::Run(args...)
+                      : F<FastBlend::kAlpha, false>::Run(args...);
+    case FastBlend::kAdd:
+      return modulate ? F<FastBlend::kAdd, true>::Run(args...)
+                      : F<FastBlend::kAdd, false>::Run(args...);
+    default:
+      return modulate ? F<FastBlend::kAlphaAdd, true>::Run(args...)
+                      : F<FastBlend::kAlphaAdd, false>::Run(args...);
+  }
+}
+
+// dst = blend(src, dst) for n pixels, a multiple of four.
+void BlendSse2(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
+  ByBlend<BlendStepsSse2>(mode, m.on, src, m, dst, n);
 }
 
 // ---- AVX2 kernels: eight pixels per step, used when the CPU has AVX2 ----
@@ -196,22 +231,24 @@ void Combine(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t texM
 
 // dst = blend(src, dst) over 0xAARRGGBB pixels for the planned factor pairs (not kReplace /
 // kGeneric), src taken through the modulation first. With AVX2 the last partial step is
-// masked; the SSE2 baseline takes whole steps of eight pixels straight through and the rest
-// through a small buffer.
+// masked; the SSE2 baseline takes whole steps of four pixels straight through and the rest
+// through a buffer of one step.
 void BlendRows(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* dst, int n) {
   if (UseAvx2()) {
     BlendAvx2(mode, src, m, dst, n);
     return;
   }
-  const int whole = n & ~7;
-  BlendSse2(mode, src, m, dst, whole);
+  const int whole = n & ~3;
+  if (whole > 0) BlendSse2(mode, src, m, dst, whole);
   if (whole == n) return;
-  alignas(32) uint32_t s[8] = {}, d[8] = {};
-  const size_t rest = static_cast<size_t>(n - whole) * 4;
-  std::memcpy(s, src + whole, rest);
-  std::memcpy(d, dst + 4 * whole, rest);
-  BlendSse2(mode, s, m, reinterpret_cast<BYTE*>(d), 8);
-  std::memcpy(dst + 4 * whole, d, rest);
+  alignas(16) uint32_t s[4] = {}, d[4] = {};
+  const int rest = n - whole;
+  for (int i = 0; i < rest; ++i) {
+    s[i] = src[whole + i];
+    std::memcpy(&d[i], dst + 4 * (whole + i), 4);
+  }
+  BlendSse2(mode, s, m, reinterpret_cast<BYTE*>(d), 4);
+  for (int i = 0; i < rest; ++i) std::memcpy(dst + 4 * (whole + i), &d[i], 4);
 }
 
 inline uint32_t Load32(const BYTE* p) {
@@ -235,8 +272,7 @@ inline uint16_t Narrow565(uint32_t c) {
 }
 
 // Eight R5G6B5 pixels widened to 0xAARRGGBB (bit replication, opaque), and back (truncation).
-void Widen565x8(const BYTE* in, uint32_t* out) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+inline void Widen565x8(__m128i v, __m128i* first, __m128i* second) {
   const __m128i m5 = _mm_set1_epi16(0x1f), m6 = _mm_set1_epi16(0x3f);
   const __m128i r = _mm_and_si128(_mm_srli_epi16(v, 11), m5);
   const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), m6);
@@ -246,8 +282,14 @@ void Widen565x8(const BYTE* in, uint32_t* out) {
   const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
   const __m128i bg = _mm_or_si128(b8, _mm_slli_epi16(g8, 8));
   const __m128i ra = _mm_or_si128(r8, _mm_set1_epi16(static_cast<short>(0xff00)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg, ra));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(bg, ra));
+  *first = _mm_unpacklo_epi16(bg, ra);
+  *second = _mm_unpackhi_epi16(bg, ra);
+}
+void Widen565x8(const BYTE* in, uint32_t* out) {
+  __m128i first, second;
+  Widen565x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), &first, &second);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), second);
 }
 inline __m128i Narrow565x4(__m128i c) {
   const __m128i r = _mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xf800));
@@ -256,13 +298,114 @@ inline __m128i Narrow565x4(__m128i c) {
   // Signed packing: shift the 16-bit values down by 0x8000 and back.
   return _mm_sub_epi32(_mm_or_si128(_mm_or_si128(r, g), b), _mm_set1_epi32(0x8000));
 }
-void Narrow565x8(const uint32_t* in, BYTE* out) {
-  const __m128i lo = Narrow565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-  const __m128i hi = Narrow565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4)));
-  const __m128i packed =
-      _mm_xor_si128(_mm_packs_epi32(lo, hi), _mm_set1_epi16(static_cast<short>(0x8000)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+inline __m128i Narrow565x8(__m128i first, __m128i second) {
+  return _mm_xor_si128(_mm_packs_epi32(Narrow565x4(first), Narrow565x4(second)),
+                       _mm_set1_epi16(static_cast<short>(0x8000)));
 }
+void Narrow565x8(const uint32_t* in, BYTE* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   Narrow565x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4))));
+}
+
+// Eight pixels with one channel a register (16-bit lanes, 0..255).
+struct Planes8 {
+  __m128i b, g, r, a;
+};
+// Eight 0xAARRGGBB pixels (first four, last four) split into channels.
+inline Planes8 Split8(__m128i first, __m128i second) {
+  // The low and high 16 bits of each pixel, sign-extended so that the signed pack keeps them.
+  const __m128i gb = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(first, 16), 16),
+                                     _mm_srai_epi32(_mm_slli_epi32(second, 16), 16));
+  const __m128i ar = _mm_packs_epi32(_mm_srai_epi32(first, 16), _mm_srai_epi32(second, 16));
+  const __m128i low = _mm_set1_epi16(0xff);
+  return Planes8{_mm_and_si128(gb, low), _mm_srli_epi16(gb, 8), _mm_and_si128(ar, low),
+                 _mm_srli_epi16(ar, 8)};
+}
+// The modulation's constant one channel a register.
+struct ModulationPlanes {
+  Planes8 k;
+  __m128i notTex;
+  explicit ModulationPlanes(const Modulation& m)
+      : k{_mm_set1_epi16(static_cast<short>(m.k & 0xff)),
+          _mm_set1_epi16(static_cast<short>((m.k >> 8) & 0xff)),
+          _mm_set1_epi16(static_cast<short>((m.k >> 16) & 0xff)),
+          _mm_set1_epi16(static_cast<short>(m.k >> 24))},
+        notTex(_mm_set1_epi32(static_cast<int>(~m.texMask))) {}
+};
+inline __m128i MulPlane(__m128i x, __m128i y) {
+  return Div255(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(127)));
+}
+// One channel of a planned blend, as Blend4 gives it.
+template <FastBlend kMode>
+inline __m128i BlendPlane(__m128i s, __m128i d, __m128i a, __m128i ia) {
+  if constexpr (kMode == FastBlend::kAlpha)
+    return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)),
+                                _mm_set1_epi16(127)));
+  else if constexpr (kMode == FastBlend::kAdd)
+    return _mm_min_epi16(_mm_add_epi16(s, d), _mm_set1_epi16(255));
+  else
+    return _mm_min_epi16(_mm_add_epi16(MulPlane(s, a), d), _mm_set1_epi16(255));
+}
+// Channels of eight R5G6B5 pixels widened to 8 bits as Widen565x8 does (alpha left out).
+inline void Widen565Planes(__m128i v, __m128i* b, __m128i* g, __m128i* r) {
+  const __m128i r5 = _mm_srli_epi16(v, 11);
+  const __m128i g6 = _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(0x3f));
+  const __m128i b5 = _mm_and_si128(v, _mm_set1_epi16(0x1f));
+  *r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+  *g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+  *b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+}
+// And back, truncating as Narrow565 does.
+inline __m128i Narrow565Planes(__m128i b, __m128i g, __m128i r) {
+  const __m128i hi = _mm_slli_epi16(_mm_and_si128(r, _mm_set1_epi16(0xf8)), 8);
+  const __m128i mid = _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xfc)), 3);
+  return _mm_or_si128(_mm_or_si128(hi, mid), _mm_srli_epi16(b, 3));
+}
+
+// A planned blend straight into an R5G6B5 row, eight pixels a step with one channel a
+// register: the integers of LoadTarget, BlendRows and StoreTarget.
+template <FastBlend kMode, bool kModulate>
+struct Blend565Sse2 {
+  static void Step(const uint32_t* src, const ModulationPlanes& mp, BYTE* row) {
+    __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4));
+    if constexpr (kModulate) {
+      s0 = _mm_or_si128(s0, mp.notTex);
+      s1 = _mm_or_si128(s1, mp.notTex);
+    }
+    Planes8 s = Split8(s0, s1);
+    if constexpr (kModulate) {
+      s.b = MulPlane(s.b, mp.k.b);
+      s.g = MulPlane(s.g, mp.k.g);
+      s.r = MulPlane(s.r, mp.k.r);
+      if constexpr (kMode != FastBlend::kAdd) s.a = MulPlane(s.a, mp.k.a);
+    }
+    __m128i db, dg, dr;
+    Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), &db, &dg, &dr);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(row),
+        Narrow565Planes(BlendPlane<kMode>(s.b, db, s.a, ia), BlendPlane<kMode>(s.g, dg, s.a, ia),
+                        BlendPlane<kMode>(s.r, dr, s.a, ia)));
+  }
+  // Draws all n pixels: the last partial step through a buffer of one step.
+  static int Run(const uint32_t* src, const Modulation& m, BYTE* row, int n) {
+    const ModulationPlanes mp(m);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) Step(src + i, mp, row + 2 * i);
+    if (i < n) {
+      const size_t rest = static_cast<size_t>(n - i);
+      alignas(16) uint32_t sb[8] = {};
+      alignas(16) BYTE db[16] = {};
+      std::memcpy(sb, src + i, 4 * rest);
+      std::memcpy(db, row + 2 * i, 2 * rest);
+      Step(sb, mp, db);
+      std::memcpy(row + 2 * i, db, 2 * rest);
+    }
+    return n;
+  }
+};
 
 // Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
 __attribute__((target("avx2"))) inline void Widen565x16(__m256i v, __m256i* first,
@@ -323,6 +466,12 @@ __attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t*
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i), Narrow565x16(r0, r1));
   }
   return i;
+}
+
+// The fused R5G6B5 blend of the kernel set in use; returns how many pixels it drew.
+int Blend565(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* row, int n) {
+  if (UseAvx2()) return Blend565Avx2(mode, src, m, row, n);
+  return ByBlend<Blend565Sse2>(mode, m.on, src, m, row, n);
 }
 
 // Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.
@@ -450,8 +599,8 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
     BlendRows(f.blend, src, m, row, n);
     return;
   }
-  if (f.target == FastTarget::kRgb565 && pass == nullptr && !p.dither && planned && UseAvx2()) {
-    const int done = Blend565Avx2(f.blend, src, m, row, n);
+  if (f.target == FastTarget::kRgb565 && pass == nullptr && !p.dither && planned) {
+    const int done = Blend565(f.blend, src, m, row, n);
     src += done;
     row += 2 * done;
     x0 += done;

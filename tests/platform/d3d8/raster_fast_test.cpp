@@ -70,6 +70,15 @@ struct Case {
 
 DWORD RandomColor(std::mt19937& rng) { return static_cast<DWORD>(rng()); }
 
+// Turns the four vertices of q by angle radians about (cx, cy).
+void Turn(TexVertex* q, double cx, double cy, double angle) {
+  for (int i = 0; i < 4; ++i) {
+    const double dx = q[i].x - cx, dy = q[i].y - cy;
+    q[i].x = static_cast<float>(cx + dx * std::cos(angle) - dy * std::sin(angle));
+    q[i].y = static_cast<float>(cy + dx * std::sin(angle) + dy * std::cos(angle));
+  }
+}
+
 // A quad of one of the game's kinds, or an arbitrary one.
 void MakeQuad(std::mt19937& rng, Case* c) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -96,13 +105,7 @@ void MakeQuad(std::mt19937& rng, Case* c) {
          static_cast<float>(unit(rng) * 4 - 2), static_cast<float>(unit(rng) * 4 - 2));
   }
   if (kind == 3 || rng() % 3 == 0) {  // rotated about the centre
-    const double a = unit(rng) * 6.283185307179586;
-    const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
-    for (int i = 0; i < 4; ++i) {
-      const double dx = q[i].x - cx, dy = q[i].y - cy;
-      q[i].x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
-      q[i].y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
-    }
+    Turn(q, (q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2, unit(rng) * 6.283185307179586);
   }
   if (rng() % 8 == 0) q[2].diffuse = RandomColor(rng);  // Gouraud-shaded colours
   if (rng() % 8 == 0) q[1].rhw = q[2].rhw = 0.5f;       // perspective
@@ -258,14 +261,6 @@ TEST(RasterFast, NearRectanglesAreDrawnAsTheGeneralRoutineDrawsThem) {
   std::vector<D3DCOLOR> argb(16 * 16);
   for (D3DCOLOR& c : argb) c = RandomColor(rng);
   TextureData tex(16, 16, D3DFMT_A8R8G8B8, argb);
-  auto rotate = [](TexVertex* q, double a) {
-    const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
-    for (int i = 0; i < 4; ++i) {
-      const double dx = q[i].x - cx, dy = q[i].y - cy;
-      q[i].x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
-      q[i].y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
-    }
-  };
   struct Shape {
     const char* name;
     float l, t, r, b, u0, v0, u1, v1;
@@ -387,7 +382,8 @@ TEST(RasterFast, NearRectanglesAreDrawnAsTheGeneralRoutineDrawsThem) {
         c.type = D3DPT_TRIANGLEFAN;
         c.untextured = false;
         Quad(c.v, sh.l, sh.t, sh.r, sh.b, 0xC0FFE0A0, sh.u0, sh.v0, sh.u1, sh.v1);
-        if (sh.angle != 0) rotate(c.v, sh.angle);
+        if (sh.angle != 0)
+          Turn(c.v, (c.v[0].x + c.v[2].x) / 2, (c.v[0].y + c.v[2].y) / 2, sh.angle);
         Surface general = Render(c, false), fast = Render(c, true);
         int worst = 0, drawn = 0;
         Surface blank = Render(Case{c.what, c.state, c.target, c.type, {}, false, false}, false);
@@ -456,12 +452,7 @@ TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
       state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
       TexVertex q[4];
       Quad(q, -4.5f, -0.5f, kWide + 4.5f, kRows + 0.5f, 0xFFFFFFFF, r.u0, r.v0, r.u1, r.v1);
-      const double cx = kWide / 2.0, cy = kRows / 2.0;
-      for (TexVertex& v : q) {
-        const double dx = v.x - cx, dy = v.y - cy;
-        v.x = static_cast<float>(cx + dx * std::cos(r.angle) - dy * std::sin(r.angle));
-        v.y = static_cast<float>(cy + dx * std::sin(r.angle) + dy * std::cos(r.angle));
-      }
+      Turn(q, kWide / 2.0, kRows / 2.0, r.angle);
       auto render = [&](bool fast) {
         Surface s(kWide, kRows, D3DFMT_A8R8G8B8);
         d3d8raster::detail::SetFastPaths(fast);
@@ -478,6 +469,57 @@ TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
         }
       EXPECT_LE(worst, 2) << r.name << (avx2 ? ", avx2" : ", sse2");
       EXPECT_GT(drawn, kWide * kRows / 2) << r.name;
+    }
+  d3d8raster::detail::SetAvx2Allowed(true);
+}
+
+// The fourth byte of X8R8G8B8 texels holds anything (here random bytes): every filtered fetch
+// reads those texels as opaque, as the general routine does, so alpha blending sees no
+// difference. Rectangles near one to one (filtered down first), magnified ones (filtered
+// across and kept), turned quads and point samples, on both kernel sets.
+TEST(RasterFast, UndefinedByteOfX8R8G8B8TexelsIsReadAsOpaque) {
+  std::mt19937 rng(11);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  TextureData tex(kTex, kTex, D3DFMT_X8R8G8B8, argb);
+  for (BYTE& b : tex.memory) b = static_cast<BYTE>(rng());
+  struct Shape {
+    const char* name;
+    float l, t, r, b, u0, v0, u1, v1;
+    double angle;
+    DWORD filter;
+  } shapes[] = {
+      {"near one to one", 2.5f, 1.5f, 34.5f, 31.5f, 0.02f, 0.03f, 0.98f, 0.97f, 0.0,
+       D3DTEXF_LINEAR},
+      {"magnified", 1.5f, 0.5f, 62.5f, 47.5f, 0.1f, 0.05f, 0.6f, 0.45f, 0.0, D3DTEXF_LINEAR},
+      {"turned", 12.0f, 6.0f, 50.0f, 42.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.6, D3DTEXF_LINEAR},
+      {"point", 2.5f, 1.5f, 60.5f, 45.5f, 0.1f, 0.05f, 0.95f, 0.9f, 0.0, D3DTEXF_POINT},
+  };
+  for (bool avx2 : {true, false})
+    for (const Shape& sh : shapes) {
+      d3d8raster::detail::SetAvx2Allowed(avx2);
+      auto state = EngineState(kW, kH);
+      state.textures[0] = tex.texture;
+      state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = sh.filter;
+      TexVertex q[4];
+      Quad(q, sh.l, sh.t, sh.r, sh.b, 0xC0FFFFFF, sh.u0, sh.v0, sh.u1, sh.v1);
+      Turn(q, (sh.l + sh.r) / 2.0, (sh.t + sh.b) / 2.0, sh.angle);
+      auto render = [&](bool fast) {
+        Surface s(kW, kH, D3DFMT_A8R8G8B8);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            d3d8raster::PackColor(D3DFMT_A8R8G8B8, 0xFF000000u | (0x10305u * (x ^ y) * 3),
+                                  s.PixelAddress(x, y));
+        d3d8raster::detail::SetFastPaths(fast);
+        d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+        d3d8raster::detail::SetFastPaths(true);
+        return s;
+      };
+      Surface general = render(false), fast = render(true);
+      int worst = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          worst = std::max(worst, ChannelDistance(general.At(x, y), fast.At(x, y)));
+      EXPECT_LE(worst, 2) << sh.name << (avx2 ? ", avx2" : ", sse2");
     }
   d3d8raster::detail::SetAvx2Allowed(true);
 }
