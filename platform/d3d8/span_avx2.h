@@ -86,9 +86,12 @@ __attribute__((target("avx2"))) inline __m256i Horizontal8(__m256i lr, __m256i p
                            15);
 }
 
-// The bilinear sample of eight pixels from their four texels, with RowSamples' formula.
-__attribute__((target("avx2"))) inline __m256i Filter8(__m256i t00, __m256i t10, __m256i t01,
-                                                       __m256i t11, __m256i wx, __m256i wy) {
+// The bilinear samples of eight pixels from their four texels, with RowSamples' formula, as the
+// 16-bit lanes that unpacking the bytes of the eight samples would give: pixels 0, 1 and 4, 5
+// in lo, 2, 3 and 6, 7 in hi (each sample is 0..255).
+__attribute__((target("avx2"))) inline void FilterHalves(__m256i t00, __m256i t10, __m256i t01,
+                                                         __m256i t11, __m256i wx, __m256i wy,
+                                                         __m256i* lo, __m256i* hi) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c256 = _mm256_set1_epi32(256);
   __m256i wyLo, wyHi, iyLo, iyHi;
@@ -107,7 +110,8 @@ __attribute__((target("avx2"))) inline __m256i Filter8(__m256i t00, __m256i t10,
   const __m256i s1 = Horizontal8(_mm256_unpackhi_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x55));
   const __m256i s2 = Horizontal8(_mm256_unpacklo_epi16(lHi, rHi), _mm256_shuffle_epi32(pair, 0xaa));
   const __m256i s3 = Horizontal8(_mm256_unpackhi_epi16(lHi, rHi), _mm256_shuffle_epi32(pair, 0xff));
-  return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
+  *lo = _mm256_packs_epi32(s0, s1);
+  *hi = _mm256_packs_epi32(s2, s3);
 }
 
 // Eight texels at (row, column).
@@ -180,55 +184,75 @@ class RowSampler8 {
   }
 
   // The texels of the next eight pixels.
-  __attribute__((target("avx2"))) __m256i Next() {
-    const int maskU = t_.width - 1, maskV = t_.height - 1;
-    if constexpr (!kLinear) {
-      const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
-      const __m256d h = _mm256_set1_pd(t_.height);
-      const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px_, last_), origin_);
-      const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px_, four), last_), origin_);
-      px_ = _mm256_add_pd(px_, _mm256_add_pd(four, four));
-      const __m256d ulo =
-          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc_, _mm256_mul_pd(ua_, dlo)), ub_), w);
-      const __m256d uhi =
-          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc_, _mm256_mul_pd(ua_, dhi)), ub_), w);
-      const __m256d vlo =
-          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dlo)), vb_), h);
-      const __m256d vhi =
-          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dhi)), vb_), h);
-      const __m256i cx = Address8(Floor8(ulo, uhi), t_.width, wrapU_, maskU);
-      const __m256i cy = Address8(Floor8(vlo, vhi), t_.height, wrapV_, maskV);
-      return Gather8(base_, stride_, cy, cx, alpha_);
+  __attribute__((target("avx2"), always_inline)) __m256i Next() {
+    if constexpr (kLinear) {
+      __m256i lo, hi;
+      NextLinear(&lo, &hi);
+      return _mm256_packus_epi16(lo, hi);
     } else {
-      // Lanes past the end of the row walk on; their addresses stay inside the texture and
-      // their results are not stored.
-      const __m256i one = _mm256_set1_epi32(1);
-      __m256i wx, wy;
-      const __m256i ix = SplitWalk8(uLo_, uHi_, &wx), iy = SplitWalk8(vLo_, vHi_, &wy);
-      uLo_ = _mm256_add_epi64(uLo_, stepU_);
-      uHi_ = _mm256_add_epi64(uHi_, stepU_);
-      vLo_ = _mm256_add_epi64(vLo_, stepV_);
-      vHi_ = _mm256_add_epi64(vHi_, stepV_);
-      const __m256i cx0 = Address8(ix, t_.width, wrapU_, maskU);
-      const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t_.width, wrapU_, maskU);
-      const __m256i cy0 = Address8(iy, t_.height, wrapV_, maskV);
-      const __m256i cy1 = Address8(_mm256_add_epi32(iy, one), t_.height, wrapV_, maskV);
-      __m256i t00, t10, t01, t11;
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
-        // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
-        LoadPairs8(base_, stride_, cy0, cx0, alpha_, &t00, &t10);
-        LoadPairs8(base_, stride_, cy1, cx0, alpha_, &t01, &t11);
-      } else {
-        t00 = Gather8(base_, stride_, cy0, cx0, alpha_);
-        t10 = Gather8(base_, stride_, cy0, cx1, alpha_);
-        t01 = Gather8(base_, stride_, cy1, cx0, alpha_);
-        t11 = Gather8(base_, stride_, cy1, cx1, alpha_);
-      }
-      return Filter8(t00, t10, t01, t11, wx, wy);
+      return NextPoint();
+    }
+  }
+  // The same texels as the 16-bit lanes that unpacking their bytes gives (FilterHalves).
+  __attribute__((target("avx2"), always_inline)) void NextHalves(__m256i* lo, __m256i* hi) {
+    if constexpr (kLinear) {
+      NextLinear(lo, hi);
+    } else {
+      const __m256i texels = NextPoint();
+      *lo = _mm256_unpacklo_epi8(texels, _mm256_setzero_si256());
+      *hi = _mm256_unpackhi_epi8(texels, _mm256_setzero_si256());
     }
   }
 
  private:
+  __attribute__((target("avx2"), always_inline)) __m256i NextPoint() {
+    const int maskU = t_.width - 1, maskV = t_.height - 1;
+    const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
+    const __m256d h = _mm256_set1_pd(t_.height);
+    const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px_, last_), origin_);
+    const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px_, four), last_), origin_);
+    px_ = _mm256_add_pd(px_, _mm256_add_pd(four, four));
+    const __m256d ulo =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc_, _mm256_mul_pd(ua_, dlo)), ub_), w);
+    const __m256d uhi =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc_, _mm256_mul_pd(ua_, dhi)), ub_), w);
+    const __m256d vlo =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dlo)), vb_), h);
+    const __m256d vhi =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dhi)), vb_), h);
+    const __m256i cx = Address8(Floor8(ulo, uhi), t_.width, wrapU_, maskU);
+    const __m256i cy = Address8(Floor8(vlo, vhi), t_.height, wrapV_, maskV);
+    return Gather8(base_, stride_, cy, cx, alpha_);
+  }
+  __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi) {
+    const int maskU = t_.width - 1, maskV = t_.height - 1;
+    // Lanes past the end of the row walk on; their addresses stay inside the texture and
+    // their results are not stored.
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i wx, wy;
+    const __m256i ix = SplitWalk8(uLo_, uHi_, &wx), iy = SplitWalk8(vLo_, vHi_, &wy);
+    uLo_ = _mm256_add_epi64(uLo_, stepU_);
+    uHi_ = _mm256_add_epi64(uHi_, stepU_);
+    vLo_ = _mm256_add_epi64(vLo_, stepV_);
+    vHi_ = _mm256_add_epi64(vHi_, stepV_);
+    const __m256i cx0 = Address8(ix, t_.width, wrapU_, maskU);
+    const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t_.width, wrapU_, maskU);
+    const __m256i cy0 = Address8(iy, t_.height, wrapV_, maskV);
+    const __m256i cy1 = Address8(_mm256_add_epi32(iy, one), t_.height, wrapV_, maskV);
+    __m256i t00, t10, t01, t11;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
+      // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
+      LoadPairs8(base_, stride_, cy0, cx0, alpha_, &t00, &t10);
+      LoadPairs8(base_, stride_, cy1, cx0, alpha_, &t01, &t11);
+    } else {
+      t00 = Gather8(base_, stride_, cy0, cx0, alpha_);
+      t10 = Gather8(base_, stride_, cy0, cx1, alpha_);
+      t01 = Gather8(base_, stride_, cy1, cx0, alpha_);
+      t11 = Gather8(base_, stride_, cy1, cx1, alpha_);
+    }
+    FilterHalves(t00, t10, t01, t11, wx, wy, lo, hi);
+  }
+
   const Texture& t_;
   const bool wrapU_, wrapV_;
   const int* base_;
@@ -255,26 +279,28 @@ __attribute__((target("avx2"))) inline __m256i AlphaLanesAvx(__m256i px16) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
 }
 
+// The texels times the constant on the 16-bit lanes of either half of their unpacked bytes.
+__attribute__((target("avx2"))) inline __m256i ModulateHalf(__m256i t16, const Modulation& m) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), zero);
+  const __m256i keep = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~m.texMask)), zero);
+  return Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, keep), k16),
+                                    _mm256_set1_epi16(127)));
+}
 // Eight texels times the constant, as Modulate4 does four.
 __attribute__((target("avx2"))) inline __m256i Modulate8(__m256i t, const Modulation& m) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), zero);
-  const __m256i round = _mm256_set1_epi16(127);
-  t = _mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(~m.texMask)));
-  const __m256i lo =
-      Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), k16), round));
-  const __m256i hi =
-      Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), k16), round));
-  return _mm256_packus_epi16(lo, hi);
+  return _mm256_packus_epi16(ModulateHalf(_mm256_unpacklo_epi8(t, zero), m),
+                             ModulateHalf(_mm256_unpackhi_epi8(t, zero), m));
 }
 
-// One step of eight pixels of BlendAvx2.
-__attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s, __m256i d) {
-  if (mode == FastBlend::kAdd) return _mm256_adds_epu8(s, d);
+// Blend8 of eight source pixels given as the 16-bit lanes of their unpacked halves.
+__attribute__((target("avx2"))) inline __m256i BlendHalves(FastBlend mode, __m256i slo, __m256i shi,
+                                                           __m256i d) {
+  if (mode == FastBlend::kAdd) return _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), d);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
   // unpack/pack work within 128-bit lanes, so the pixel order survives the round trip.
-  const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
   const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
   if (mode == FastBlend::kAlpha) {
     const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
@@ -292,6 +318,12 @@ __attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s,
   const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
   const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
+}
+// One step of eight pixels of BlendAvx2.
+__attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s, __m256i d) {
+  if (mode == FastBlend::kAdd) return _mm256_adds_epu8(s, d);
+  const __m256i zero = _mm256_setzero_si256();
+  return BlendHalves(mode, _mm256_unpacklo_epi8(s, zero), _mm256_unpackhi_epi8(s, zero), d);
 }
 
 // Copies count (< 8) 32-bit pixels, one by one: fewer than a library call would cost.

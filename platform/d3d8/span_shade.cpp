@@ -209,25 +209,36 @@ __attribute__((target("avx2"))) void Narrow565x16To(const uint32_t* in, BYTE* ou
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
 }
 
-// A planned blend straight into an R5G6B5 row, sixteen pixels a step: widened, blended and
-// narrowed as LoadTarget, BlendRows and StoreTarget do. Returns how many pixels it drew.
+// A planned blend straight into an R5G6B5 row, sixteen pixels a step, then eight, then the rest
+// through a buffer of one step (src holds whole steps of eight): widened, blended and narrowed
+// as LoadTarget, BlendRows and StoreTarget do. Returns how many pixels it drew: all of them.
 __attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t* src,
                                                  const Modulation& m, BYTE* row, int n) {
+  auto source = [&](int i) __attribute__((target("avx2"))) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    return m.on ? Modulate8(s, m) : s;
+  };
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     __m256i d0, d1;
     Widen565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * i)), &d0, &d1);
-    __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
-    if (m.on) {
-      s0 = Modulate8(s0, m);
-      s1 = Modulate8(s1, m);
-    }
-    const __m256i r0 = Blend8(mode, s0, d0);
-    const __m256i r1 = Blend8(mode, s1, d1);
+    const __m256i r0 = Blend8(mode, source(i), d0);
+    const __m256i r1 = Blend8(mode, source(i + 8), d1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i), Narrow565x16(r0, r1));
   }
-  return i;
+  if (i + 8 <= n) {
+    const __m256i d = Widen565x8Avx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i),
+                     Narrow565x8Half(Blend8(mode, source(i), d)));
+    i += 8;
+  }
+  if (i == n) return n;
+  alignas(16) BYTE buffer[16] = {};
+  CopyPixels565(buffer, row + 2 * i, n - i);
+  const __m256i d = Widen565x8Avx2(_mm_load_si128(reinterpret_cast<const __m128i*>(buffer)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(buffer), Narrow565x8Half(Blend8(mode, source(i), d)));
+  CopyPixels565(row + 2 * i, buffer, n - i);
+  return n;
 }
 
 // Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.

@@ -22,13 +22,21 @@ __attribute__((target("avx2"))) inline void StoreEight(BYTE* at, __m256i c) {
   else
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
 }
-// Eight texels shaded over the target pixels at `at`.
-template <FastBlend kMode, bool k565>
-__attribute__((target("avx2"))) inline void ShadeEight(__m256i texels, const Modulation& m,
+// The next eight texels shaded over the target pixels at `at`, kept as 16-bit lanes from the
+// filter to the blend.
+template <FastBlend kMode, bool k565, typename Samples>
+__attribute__((target("avx2"))) inline void ShadeEight(Samples* samples, const Modulation& m,
                                                        BYTE* at) {
-  if (m.on) texels = Modulate8(texels, m);
-  if constexpr (kMode != FastBlend::kReplace) texels = Blend8(kMode, texels, LoadEight<k565>(at));
-  StoreEight<k565>(at, texels);
+  __m256i lo, hi;
+  samples->NextHalves(&lo, &hi);
+  if (m.on) {
+    lo = ModulateHalf(lo, m);
+    hi = ModulateHalf(hi, m);
+  }
+  if constexpr (kMode == FastBlend::kReplace)
+    StoreEight<k565>(at, _mm256_packus_epi16(lo, hi));
+  else
+    StoreEight<k565>(at, BlendHalves(kMode, lo, hi, LoadEight<k565>(at)));
 }
 
 template <bool kLinear, FastBlend kMode, bool k565>
@@ -37,7 +45,7 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
   constexpr int kBytes = k565 ? 2 : 4;
   RowSampler8<kLinear> samples(p, s, x, n);
   int i = 0;
-  for (; i + 8 <= n; i += 8) ShadeEight<kMode, k565>(samples.Next(), m, row + kBytes * i);
+  for (; i + 8 <= n; i += 8) ShadeEight<kMode, k565>(&samples, m, row + kBytes * i);
   if (i == n) return;
   // The last partial step through a buffer of one step, so that only its own target pixels are
   // read and written.
@@ -46,11 +54,11 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
   alignas(32) BYTE buffer[32] = {};
   if constexpr (k565) {
     if constexpr (kMode != FastBlend::kReplace) CopyPixels565(buffer, at, rest);
-    ShadeEight<kMode, k565>(samples.Next(), m, buffer);
+    ShadeEight<kMode, k565>(&samples, m, buffer);
     CopyPixels565(at, buffer, rest);
   } else {
     if constexpr (kMode != FastBlend::kReplace) CopyPixels(buffer, at, rest);
-    ShadeEight<kMode, k565>(samples.Next(), m, buffer);
+    ShadeEight<kMode, k565>(&samples, m, buffer);
     CopyPixels(at, buffer, rest);
   }
 }
