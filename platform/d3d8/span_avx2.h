@@ -36,21 +36,23 @@ bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart
 // Whether the AVX2 sampler below can take the stage-0 texture of a planned draw.
 bool Avx2Fetches(const Pipeline& p);
 
-__attribute__((target("avx2"))) inline __m256i Address8(__m256i i, int size, bool wrap, int mask) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Address8(__m256i i, int size,
+                                                                       bool wrap, int mask) {
   if (wrap) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
   return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
 }
 
 // floor of eight coordinates as int32.
-__attribute__((target("avx2"))) inline __m256i Floor8(__m256d lo, __m256d hi) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Floor8(__m256d lo, __m256d hi) {
   return _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_floor_pd(hi)),
                           _mm256_cvttpd_epi32(_mm256_floor_pd(lo)));
 }
 
 // The low and the high 32-bit halves of eight 64-bit elements, pixels 0-3 in lo and 4-7 in
 // hi, each in pixel order.
-__attribute__((target("avx2"))) inline void Deinterleave8(__m256i lo, __m256i hi, __m256i* low,
-                                                          __m256i* high) {
+__attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256i lo, __m256i hi,
+                                                                         __m256i* low,
+                                                                         __m256i* high) {
   const __m256 a = _mm256_castsi256_ps(lo), b = _mm256_castsi256_ps(hi);
   // shuffle_ps works within 128-bit halves: pixels 0 1 4 5 | 2 3 6 7, reordered by the permute.
   *low = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
@@ -58,7 +60,8 @@ __attribute__((target("avx2"))) inline void Deinterleave8(__m256i lo, __m256i hi
 }
 
 // Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights.
-__attribute__((target("avx2"))) inline __m256i SplitWalk8(__m256i lo, __m256i hi, __m256i* weight) {
+__attribute__((target("avx2"), always_inline)) inline __m256i SplitWalk8(__m256i lo, __m256i hi,
+                                                                         __m256i* weight) {
   __m256i frac, whole;
   Deinterleave8(lo, hi, &frac, &whole);
   *weight =
@@ -68,20 +71,22 @@ __attribute__((target("avx2"))) inline __m256i SplitWalk8(__m256i lo, __m256i hi
 
 // One weight per pixel as the 16-bit lanes of its four channels after an unpack of bytes:
 // pixels 0, 1 (lo) or 2, 3 (hi) of each 128-bit half.
-__attribute__((target("avx2"))) inline void Spread16(__m256i w, __m256i* lo, __m256i* hi) {
+__attribute__((target("avx2"), always_inline)) inline void Spread16(__m256i w, __m256i* lo,
+                                                                    __m256i* hi) {
   const __m256i pairs = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
   *lo = _mm256_unpacklo_epi32(pairs, pairs);
   *hi = _mm256_unpackhi_epi32(pairs, pairs);
 }
 
 // Vertical step of the filter for the pixels of one unpack half: (top (256 - wy) + bottom wy) >> 1.
-__attribute__((target("avx2"))) inline __m256i Vertical8(__m256i top, __m256i bottom, __m256i inv,
-                                                         __m256i wy) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Vertical8(__m256i top, __m256i bottom,
+                                                                        __m256i inv, __m256i wy) {
   return _mm256_srli_epi16(
       _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
 }
 // Horizontal step: (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
-__attribute__((target("avx2"))) inline __m256i Horizontal8(__m256i lr, __m256i pair) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Horizontal8(__m256i lr,
+                                                                          __m256i pair) {
   return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), _mm256_set1_epi32(16384)),
                            15);
 }
@@ -89,9 +94,10 @@ __attribute__((target("avx2"))) inline __m256i Horizontal8(__m256i lr, __m256i p
 // The bilinear samples of eight pixels from their four texels, with RowSamples' formula, as the
 // 16-bit lanes that unpacking the bytes of the eight samples would give: pixels 0, 1 and 4, 5
 // in lo, 2, 3 and 6, 7 in hi (each sample is 0..255).
-__attribute__((target("avx2"))) inline void FilterHalves(__m256i t00, __m256i t10, __m256i t01,
-                                                         __m256i t11, __m256i wx, __m256i wy,
-                                                         __m256i* lo, __m256i* hi) {
+__attribute__((target("avx2"), always_inline)) inline void FilterHalves(__m256i t00, __m256i t10,
+                                                                        __m256i t01, __m256i t11,
+                                                                        __m256i wx, __m256i wy,
+                                                                        __m256i* lo, __m256i* hi) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c256 = _mm256_set1_epi32(256);
   __m256i wyLo, wyHi, iyLo, iyHi;
@@ -115,14 +121,16 @@ __attribute__((target("avx2"))) inline void FilterHalves(__m256i t00, __m256i t1
 }
 
 // Eight texels at (row, column).
-__attribute__((target("avx2"))) inline __m256i Gather8(const int* base, __m256i stride, __m256i row,
-                                                       __m256i col, __m256i alpha) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Gather8(const int* base,
+                                                                      __m256i stride, __m256i row,
+                                                                      __m256i col, __m256i alpha) {
   const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
   return _mm256_or_si256(_mm256_i32gather_epi32(base, idx, 4), alpha);
 }
 
 // Two 64-bit elements from memory as one 128-bit value.
-__attribute__((target("avx2"))) inline __m128i LoadTwo64(const int* a, const int* b) {
+__attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const int* a,
+                                                                        const int* b) {
   return _mm_castpd_si128(
       _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
                    reinterpret_cast<const double*>(b)));
@@ -130,9 +138,11 @@ __attribute__((target("avx2"))) inline __m128i LoadTwo64(const int* a, const int
 
 // The texels at (row, column) and (row, column + 1) of eight pixels, as one 64-bit load per
 // pixel (cheaper than a gather here), separated into the left and the right texels.
-__attribute__((target("avx2"))) inline void LoadPairs8(const int* base, __m256i stride, __m256i row,
-                                                       __m256i col, __m256i alpha, __m256i* left,
-                                                       __m256i* right) {
+__attribute__((target("avx2"), always_inline)) inline void LoadPairs8(const int* base,
+                                                                      __m256i stride, __m256i row,
+                                                                      __m256i col, __m256i alpha,
+                                                                      __m256i* left,
+                                                                      __m256i* right) {
   alignas(32) int idx[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                      _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col));
@@ -272,15 +282,16 @@ struct Modulation {
   uint32_t k, texMask;
 };
 
-__attribute__((target("avx2"))) inline __m256i Div255Avx(__m256i t) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Div255Avx(__m256i t) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
 }
-__attribute__((target("avx2"))) inline __m256i AlphaLanesAvx(__m256i px16) {
+__attribute__((target("avx2"), always_inline)) inline __m256i AlphaLanesAvx(__m256i px16) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
 }
 
 // The texels times the constant on the 16-bit lanes of either half of their unpacked bytes.
-__attribute__((target("avx2"))) inline __m256i ModulateHalf(__m256i t16, const Modulation& m) {
+__attribute__((target("avx2"), always_inline)) inline __m256i ModulateHalf(__m256i t16,
+                                                                           const Modulation& m) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), zero);
   const __m256i keep = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~m.texMask)), zero);
@@ -288,15 +299,17 @@ __attribute__((target("avx2"))) inline __m256i ModulateHalf(__m256i t16, const M
                                     _mm256_set1_epi16(127)));
 }
 // Eight texels times the constant, as Modulate4 does four.
-__attribute__((target("avx2"))) inline __m256i Modulate8(__m256i t, const Modulation& m) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Modulate8(__m256i t,
+                                                                        const Modulation& m) {
   const __m256i zero = _mm256_setzero_si256();
   return _mm256_packus_epi16(ModulateHalf(_mm256_unpacklo_epi8(t, zero), m),
                              ModulateHalf(_mm256_unpackhi_epi8(t, zero), m));
 }
 
 // Blend8 of eight source pixels given as the 16-bit lanes of their unpacked halves.
-__attribute__((target("avx2"))) inline __m256i BlendHalves(FastBlend mode, __m256i slo, __m256i shi,
-                                                           __m256i d) {
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendHalves(FastBlend mode,
+                                                                          __m256i slo, __m256i shi,
+                                                                          __m256i d) {
   if (mode == FastBlend::kAdd) return _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), d);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
@@ -320,7 +333,8 @@ __attribute__((target("avx2"))) inline __m256i BlendHalves(FastBlend mode, __m25
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
 }
 // One step of eight pixels of BlendAvx2.
-__attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s, __m256i d) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Blend8(FastBlend mode, __m256i s,
+                                                                     __m256i d) {
   if (mode == FastBlend::kAdd) return _mm256_adds_epu8(s, d);
   const __m256i zero = _mm256_setzero_si256();
   return BlendHalves(mode, _mm256_unpacklo_epi8(s, zero), _mm256_unpackhi_epi8(s, zero), d);
@@ -341,8 +355,8 @@ inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
 }
 
 // Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
-__attribute__((target("avx2"))) inline void Widen565x16(__m256i v, __m256i* first,
-                                                        __m256i* second) {
+__attribute__((target("avx2"), always_inline)) inline void Widen565x16(__m256i v, __m256i* first,
+                                                                       __m256i* second) {
   const __m256i m5 = _mm256_set1_epi16(0x1f), m6 = _mm256_set1_epi16(0x3f);
   const __m256i r = _mm256_and_si256(_mm256_srli_epi16(v, 11), m5);
   const __m256i g = _mm256_and_si256(_mm256_srli_epi16(v, 5), m6);
@@ -357,20 +371,21 @@ __attribute__((target("avx2"))) inline void Widen565x16(__m256i v, __m256i* firs
   *first = _mm256_permute2x128_si256(lo, hi, 0x20);
   *second = _mm256_permute2x128_si256(lo, hi, 0x31);
 }
-__attribute__((target("avx2"))) inline __m256i Narrow565x8Avx2(__m256i c) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x8Avx2(__m256i c) {
   const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
   const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07e0));
   const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
   return _mm256_or_si256(_mm256_or_si256(r, g), b);
 }
-__attribute__((target("avx2"))) inline __m256i Narrow565x16(__m256i first, __m256i second) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x16(__m256i first,
+                                                                           __m256i second) {
   // Values fit 16 bits unsigned, so the unsigned pack keeps them; it works within halves.
   return _mm256_permute4x64_epi64(
       _mm256_packus_epi32(Narrow565x8Avx2(first), Narrow565x8Avx2(second)), 0xd8);
 }
 // Eight R5G6B5 pixels (a 128-bit load) widened and eight pixels narrowed back, as Widen565x16
 // and Narrow565x16 do sixteen.
-__attribute__((target("avx2"))) inline __m256i Widen565x8Avx2(__m128i v) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen565x8Avx2(__m128i v) {
   const __m256i x = _mm256_cvtepu16_epi32(v);
   const __m256i m5 = _mm256_set1_epi32(0x1f), m6 = _mm256_set1_epi32(0x3f);
   const __m256i r = _mm256_and_si256(_mm256_srli_epi32(x, 11), m5);
@@ -382,7 +397,7 @@ __attribute__((target("avx2"))) inline __m256i Widen565x8Avx2(__m128i v) {
   return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
                          _mm256_or_si256(b8, _mm256_set1_epi32(static_cast<int>(0xff000000u))));
 }
-__attribute__((target("avx2"))) inline __m128i Narrow565x8Half(__m256i c) {
+__attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__m256i c) {
   const __m256i packed = _mm256_packus_epi32(Narrow565x8Avx2(c), Narrow565x8Avx2(c));
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
 }
@@ -400,6 +415,29 @@ inline void CopyPixels565(BYTE* to, const BYTE* from, int count) {
     from += 4;
   }
   if (count & 1) std::memcpy(to, from, 2);
+}
+
+// count (< 8) R5G6B5 pixels read straight into a register, the lanes after them zero: read
+// through a buffer, a vector load of pieces just stored would wait for them.
+inline __m128i LoadFew565(const BYTE* from, int count) {
+  uint64_t part[2] = {0, 0};
+  int at = 0;
+  if (count & 4) {
+    std::memcpy(&part[0], from, 8);
+    at = 8;
+  }
+  if (count & 2) {
+    uint32_t w;
+    std::memcpy(&w, from + at, 4);
+    part[at / 8] |= static_cast<uint64_t>(w) << (8 * (at % 8));
+    at += 4;
+  }
+  if (count & 1) {
+    uint16_t h;
+    std::memcpy(&h, from + at, 2);
+    part[at / 8] |= static_cast<uint64_t>(h) << (8 * (at % 8));
+  }
+  return _mm_set_epi64x(static_cast<long long>(part[1]), static_cast<long long>(part[0]));
 }
 
 // ---- rows of turned primitives in one pass (span_turned.cpp) ----
