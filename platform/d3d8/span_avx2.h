@@ -354,18 +354,25 @@ inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
   }
 }
 
+// The channels of R5G6B5 pixels (16-bit lanes) widened by bit replication, as blue | green << 8
+// and red | 0xff00 per lane. Each replication x << k | x >> (n - k) of an n-bit field is its
+// value times (2^n + 1) shifted down, taken here from the field in place by one high multiply.
+__attribute__((target("avx2"), always_inline)) inline void Widen565Lanes(__m256i v, __m256i* bg,
+                                                                         __m256i* ra) {
+  const __m256i r8 = _mm256_mulhi_epu16(
+      _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xf800))), _mm256_set1_epi16(264));
+  const __m256i g8 =
+      _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(0x07e0)), _mm256_set1_epi16(8320));
+  const __m256i b8 = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), _mm256_set1_epi16(264));
+  *bg = _mm256_or_si256(b8, _mm256_slli_epi16(g8, 8));
+  *ra = _mm256_or_si256(r8, _mm256_set1_epi16(static_cast<short>(0xff00)));
+}
+
 // Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
 __attribute__((target("avx2"), always_inline)) inline void Widen565x16(__m256i v, __m256i* first,
                                                                        __m256i* second) {
-  const __m256i m5 = _mm256_set1_epi16(0x1f), m6 = _mm256_set1_epi16(0x3f);
-  const __m256i r = _mm256_and_si256(_mm256_srli_epi16(v, 11), m5);
-  const __m256i g = _mm256_and_si256(_mm256_srli_epi16(v, 5), m6);
-  const __m256i b = _mm256_and_si256(v, m5);
-  const __m256i r8 = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
-  const __m256i g8 = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
-  const __m256i b8 = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
-  const __m256i bg = _mm256_or_si256(b8, _mm256_slli_epi16(g8, 8));
-  const __m256i ra = _mm256_or_si256(r8, _mm256_set1_epi16(static_cast<short>(0xff00)));
+  __m256i bg, ra;
+  Widen565Lanes(v, &bg, &ra);
   // Pixels 0-3 and 8-11, then 4-7 and 12-15: unpacking works within 128-bit halves.
   const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
   *first = _mm256_permute2x128_si256(lo, hi, 0x20);
@@ -386,16 +393,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x16(__m25
 // Eight R5G6B5 pixels (a 128-bit load) widened and eight pixels narrowed back, as Widen565x16
 // and Narrow565x16 do sixteen.
 __attribute__((target("avx2"), always_inline)) inline __m256i Widen565x8Avx2(__m128i v) {
-  const __m256i x = _mm256_cvtepu16_epi32(v);
-  const __m256i m5 = _mm256_set1_epi32(0x1f), m6 = _mm256_set1_epi32(0x3f);
-  const __m256i r = _mm256_and_si256(_mm256_srli_epi32(x, 11), m5);
-  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(x, 5), m6);
-  const __m256i b = _mm256_and_si256(x, m5);
-  const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r, 3), _mm256_srli_epi32(r, 2));
-  const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g, 2), _mm256_srli_epi32(g, 4));
-  const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b, 3), _mm256_srli_epi32(b, 2));
-  return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
-                         _mm256_or_si256(b8, _mm256_set1_epi32(static_cast<int>(0xff000000u))));
+  __m256i bg, ra;
+  Widen565Lanes(_mm256_castsi128_si256(v), &bg, &ra);
+  // Pixels 0-3 and 4-7 of the low half.
+  return _mm256_set_m128i(
+      _mm_unpackhi_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)),
+      _mm_unpacklo_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)));
 }
 __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__m256i c) {
   const __m256i packed = _mm256_packus_epi32(Narrow565x8Avx2(c), Narrow565x8Avx2(c));

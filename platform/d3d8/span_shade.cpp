@@ -210,7 +210,7 @@ __attribute__((target("avx2"))) void Narrow565x16To(const uint32_t* in, BYTE* ou
 }
 
 // A planned blend straight into an R5G6B5 row, sixteen pixels a step, then eight, then the rest
-// through a buffer of one step (src holds whole steps of eight): widened, blended and narrowed
+// as one step (src holds whole steps of eight): widened, blended and narrowed
 // as LoadTarget, BlendRows and StoreTarget do. Returns how many pixels it drew: all of them.
 __attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t* src,
                                                  const Modulation& m, BYTE* row, int n) {
@@ -219,23 +219,32 @@ __attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t*
     return m.on ? Modulate8(s, m) : s;
   };
   int i = 0;
+  // Sixteen pixels as 0-3 with 8-11 and 4-7 with 12-15, the order in which unpacking widens the
+  // target and packing narrows it back, so that neither needs its halves exchanged.
+  auto split = [&](int i) __attribute__((target("avx2"))) {
+    const __m256i s = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), 1);
+    return m.on ? Modulate8(s, m) : s;
+  };
   for (; i + 16 <= n; i += 16) {
-    __m256i d0, d1;
-    Widen565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * i)), &d0, &d1);
-    const __m256i r0 = Blend8(mode, source(i), d0);
-    const __m256i r1 = Blend8(mode, source(i + 8), d1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i), Narrow565x16(r0, r1));
+    __m256i bg, ra;
+    Widen565Lanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * i)), &bg, &ra);
+    const __m256i r0 = Blend8(mode, split(i), _mm256_unpacklo_epi16(bg, ra));
+    const __m256i r1 = Blend8(mode, split(i + 4), _mm256_unpackhi_epi16(bg, ra));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i),
+                        _mm256_packus_epi32(Narrow565x8Avx2(r0), Narrow565x8Avx2(r1)));
   }
   if (i + 8 <= n) {
-    const __m256i d = Widen565x8Avx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i)));
+    const __m256i d =
+        Widen565x8Avx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i),
                      Narrow565x8Half(Blend8(mode, source(i), d)));
     i += 8;
   }
   if (i == n) return n;
-  alignas(16) BYTE buffer[16] = {};
-  CopyPixels565(buffer, row + 2 * i, n - i);
-  const __m256i d = Widen565x8Avx2(_mm_load_si128(reinterpret_cast<const __m128i*>(buffer)));
+  alignas(16) BYTE buffer[16];
+  const __m256i d = Widen565x8Avx2(LoadFew565(row + 2 * i, n - i));
   _mm_store_si128(reinterpret_cast<__m128i*>(buffer), Narrow565x8Half(Blend8(mode, source(i), d)));
   CopyPixels565(row + 2 * i, buffer, n - i);
   return n;
