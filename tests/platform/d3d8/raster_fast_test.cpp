@@ -490,5 +490,64 @@ TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
   d3d8raster::detail::SetAvx2Allowed(true);
 }
 
+// Turned rows longer than one shading chunk into a 16-bit target, under each planned blend:
+// the one-pass AVX2 rows start their walk again at every chunk as the SSE2 kernels do, so the
+// two agree to the bit, and both stay with the general routine.
+TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
+  constexpr int kWide = 300, kRows = 12;
+  std::mt19937 rng(11);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = RandomColor(rng);
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const struct {
+    const char* name;
+    bool enable;
+    D3DBLEND src, dst;
+  } blends[] = {
+      {"replace", false, D3DBLEND_ONE, D3DBLEND_ZERO},
+      {"alpha", true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {"add", true, D3DBLEND_ONE, D3DBLEND_ONE},
+      {"alpha add", true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+  };
+  for (const auto& b : blends)
+    for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT}) {
+      auto state = EngineState(kWide, kRows);
+      state.textures[0] = tex.texture;
+      state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
+      state.render[D3DRS_ALPHABLENDENABLE] = b.enable;
+      state.render[D3DRS_SRCBLEND] = b.src;
+      state.render[D3DRS_DESTBLEND] = b.dst;
+      TexVertex q[4];
+      // A slightly turned band with a colour to modulate, rows of 250-odd pixels from x = 3.
+      Quad(q, 3.5f, -0.5f, kWide - 40.5f, kRows + 0.5f, 0xC080A0FFu, 0.1f, 0.2f, 3.7f, 0.6f);
+      const double a = 0.012, cx = kWide / 2.0, cy = kRows / 2.0;
+      for (TexVertex& v : q) {
+        const double dx = v.x - cx, dy = v.y - cy;
+        v.x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
+        v.y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
+      }
+      auto render = [&](bool fast, bool avx2) {
+        Surface s(kWide, kRows, D3DFMT_R5G6B5, 0xFF3C6E91u);
+        d3d8raster::detail::SetAvx2Allowed(avx2);
+        d3d8raster::detail::SetFastPaths(fast);
+        d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+        d3d8raster::detail::SetFastPaths(true);
+        d3d8raster::detail::SetAvx2Allowed(true);
+        return s;
+      };
+      Surface general = render(false, true), sse2 = render(true, false), avx2 = render(true, true);
+      const std::string what = std::string(b.name) + (filter == D3DTEXF_POINT ? ", point" : "");
+      EXPECT_TRUE(avx2.memory == sse2.memory) << what;
+      int worst = 0, drawn = 0;
+      for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kWide; ++x) {
+          worst = std::max(worst, ChannelDistance(general.At(x, y), avx2.At(x, y)));
+          drawn += general.At(x, y) != 0xFF3C6E91u;
+        }
+      EXPECT_LE(worst, filter == D3DTEXF_POINT ? 0 : 9) << what;
+      EXPECT_GT(drawn, kWide * kRows / 2) << what;
+    }
+}
+
 }  // namespace
 }  // namespace raster_test
