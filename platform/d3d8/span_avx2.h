@@ -5,7 +5,9 @@
 
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/d3d8/span.h"
 
@@ -30,9 +32,59 @@ struct RowStart {
   bool linear;
   RowWalk walk;
 };
+
+constexpr double kWalkOne = 4294967296.0;  // 2^32
+
+// The walk of pixels [x, x + n); false where a step or an end lies too far out for it (FetchAt
+// takes such rows).
+inline bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double x0, double bu,
+                      double bv, int x, int n, RowWalk* walk) {
+  const double w = t.width, h = t.height;
+  const double su = pu.a * w, sv = pv.a * h;
+  const double dx = static_cast<double>(x) - x0;
+  const double tx = ((pu.c + pu.a * dx) + bu) * w - 0.5, ty = ((pv.c + pv.a * dx) + bv) * h - 0.5;
+  const double ex = tx + su * (n - 1), ey = ty + sv * (n - 1);
+  // Ends inside kLimit keep every integer part within an int; steps inside kStepLimit keep
+  // eight of them (the AVX2 lanes' stride) well inside 64 bits.
+  constexpr double kLimit = 1 << 28, kStepLimit = 1 << 24;
+  if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit && std::fabs(ex) < kLimit &&
+        std::fabs(ey) < kLimit && std::fabs(su) < kStepLimit && std::fabs(sv) < kStepLimit))
+    return false;
+  walk->u = static_cast<int64_t>(tx * kWalkOne);
+  walk->v = static_cast<int64_t>(ty * kWalkOne);
+  walk->du = static_cast<int64_t>(su * kWalkOne);
+  walk->dv = static_cast<int64_t>(sv * kWalkOne);
+  return true;
+}
+
 // False when the coordinates of the pixels lie too far out for the fast addressing (FetchAt
 // takes them).
-bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s);
+inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) {
+  const Texture& t = p.stages[0].texture;
+  const Plane& pu = in.tex[p.fast.texCoordIndex][0];
+  const Plane& pv = in.tex[p.fast.texCoordIndex][1];
+  const double fy = y;
+  s->pu = &pu;
+  s->pv = &pv;
+  s->x0 = in.x0;
+  s->bu = pu.b * (fy - in.y0);
+  s->bv = pv.b * (fy - in.y0);
+  const DWORD filter = in.filter[0];
+  s->linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+  if (s->linear) return StartWalk(t, pu, pv, in.x0, s->bu, s->bv, x, n, &s->walk);
+  s->walk = RowWalk{};
+  // The texel coordinates are linear along the row, so both ends bound all of them: inside
+  // this range no folding is needed and floors fit an int.
+  constexpr double kLimit = 1 << 28;
+  for (int end : {x, x + n - 1}) {
+    const double dx = static_cast<double>(end) - in.x0;
+    const double tx = ((pu.c + pu.a * dx) + s->bu) * t.width,
+                 ty = ((pv.c + pv.a * dx) + s->bv) * t.height;
+    if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit)) return false;
+  }
+  return true;
+}
+
 // Whether the AVX2 sampler below can take the stage-0 texture of a planned draw.
 bool Avx2Fetches(const Pipeline& p);
 
