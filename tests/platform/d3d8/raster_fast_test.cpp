@@ -73,6 +73,22 @@ struct Case {
 
 DWORD RandomColor(std::mt19937& rng) { return static_cast<DWORD>(rng()); }
 
+// A kTex x kTex A8R8G8B8 texture of random texels.
+TextureData RandomArgbTexture(std::mt19937& rng) {
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = RandomColor(rng);
+  return TextureData(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+}
+
+// Turns the four corners of a quad by `angle` about (cx, cy).
+void TurnAbout(TexVertex* q, double angle, double cx, double cy) {
+  for (int i = 0; i < 4; ++i) {
+    const double dx = q[i].x - cx, dy = q[i].y - cy;
+    q[i].x = static_cast<float>(cx + dx * std::cos(angle) - dy * std::sin(angle));
+    q[i].y = static_cast<float>(cy + dx * std::sin(angle) + dy * std::cos(angle));
+  }
+}
+
 // A quad of one of the game's kinds, or an arbitrary one.
 void MakeQuad(std::mt19937& rng, Case* c) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -99,13 +115,7 @@ void MakeQuad(std::mt19937& rng, Case* c) {
          static_cast<float>(unit(rng) * 4 - 2), static_cast<float>(unit(rng) * 4 - 2));
   }
   if (kind == 3 || rng() % 3 == 0) {  // rotated about the centre
-    const double a = unit(rng) * 6.283185307179586;
-    const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
-    for (int i = 0; i < 4; ++i) {
-      const double dx = q[i].x - cx, dy = q[i].y - cy;
-      q[i].x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
-      q[i].y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
-    }
+    TurnAbout(q, unit(rng) * 6.283185307179586, (q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2);
   }
   if (rng() % 8 == 0) q[2].diffuse = RandomColor(rng);  // Gouraud-shaded colours
   if (rng() % 8 == 0) q[1].rhw = q[2].rhw = 0.5f;       // perspective
@@ -442,9 +452,7 @@ TEST(RasterFast, UnscaledTexelCentreQuadIsACopy) {
 TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
   constexpr int kWide = 640, kRows = 8;
   std::mt19937 rng(5);
-  std::vector<D3DCOLOR> argb(kTex * kTex);
-  for (D3DCOLOR& c : argb) c = RandomColor(rng);
-  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const TextureData tex = RandomArgbTexture(rng);
   struct Row {
     const char* name;
     float u0, u1, v0, v1;
@@ -464,12 +472,7 @@ TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
       state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
       TexVertex q[4];
       Quad(q, -4.5f, -0.5f, kWide + 4.5f, kRows + 0.5f, 0xFFFFFFFF, r.u0, r.v0, r.u1, r.v1);
-      const double cx = kWide / 2.0, cy = kRows / 2.0;
-      for (TexVertex& v : q) {
-        const double dx = v.x - cx, dy = v.y - cy;
-        v.x = static_cast<float>(cx + dx * std::cos(r.angle) - dy * std::sin(r.angle));
-        v.y = static_cast<float>(cy + dx * std::sin(r.angle) + dy * std::cos(r.angle));
-      }
+      TurnAbout(q, r.angle, kWide / 2.0, kRows / 2.0);
       auto render = [&](bool fast) {
         Surface s(kWide, kRows, D3DFMT_A8R8G8B8);
         d3d8raster::detail::SetFastPaths(fast);
@@ -496,9 +499,7 @@ TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
 TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
   constexpr int kWide = 300, kRows = 12;
   std::mt19937 rng(11);
-  std::vector<D3DCOLOR> argb(kTex * kTex);
-  for (D3DCOLOR& c : argb) c = RandomColor(rng);
-  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const TextureData tex = RandomArgbTexture(rng);
   const struct {
     const char* name;
     bool enable;
@@ -520,12 +521,7 @@ TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
       TexVertex q[4];
       // A slightly turned band with a colour to modulate, rows of 250-odd pixels from x = 3.
       Quad(q, 3.5f, -0.5f, kWide - 40.5f, kRows + 0.5f, 0xC080A0FFu, 0.1f, 0.2f, 3.7f, 0.6f);
-      const double a = 0.012, cx = kWide / 2.0, cy = kRows / 2.0;
-      for (TexVertex& v : q) {
-        const double dx = v.x - cx, dy = v.y - cy;
-        v.x = static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a));
-        v.y = static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a));
-      }
+      TurnAbout(q, 0.012, kWide / 2.0, kRows / 2.0);
       auto render = [&](bool fast, bool avx2) {
         Surface s(kWide, kRows, D3DFMT_R5G6B5, 0xFF3C6E91u);
         d3d8raster::detail::SetAvx2Allowed(avx2);
