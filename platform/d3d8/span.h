@@ -6,6 +6,8 @@
 //             the primitive's planes for every other primitive (FastSpan);
 //   shade   - texel times the draw's constant, the alpha test, the blend with the target and the
 //             store in the target's format (span_shade.cpp).
+// With AVX2, rows of primitives other than rectangles take both steps in one pass, eight pixels
+// at a time in registers (span_turned.cpp, on the shared pieces of span_avx2.h).
 // Every step has an SSE2 form, the baseline, and the hot ones an AVX2 form chosen at run time
 // (UseAvx2): the texel tables of rectangles, bilinear rows, fetches along the rows of other
 // primitives, modulation, the planned blends and the R5G6B5 conversions. Both forms compute

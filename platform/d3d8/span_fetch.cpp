@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/d3d8/span.h"
+#include "platform/d3d8/span_avx2.h"
 #include "platform/d3d8/span_sse2.h"
 
 namespace d3d8raster::detail {
@@ -147,38 +147,6 @@ inline int FloorInt(double x) {
   return i - (x < static_cast<double>(i) ? 1 : 0);
 }
 
-// Bilinear sample positions along a row (texel coordinate - 0.5) as a fixed-point walk with
-// 32 fractional bits: the integer part is the high word, the 8-bit weight the fraction rounded
-// half up, ((low >> 23) + 1) >> 1 in 0..256. The start comes from the planes as the point
-// samples' coordinates do; the step drifts by under 2^-33 texel a pixel.
-struct RowWalk {
-  int64_t u, v, du, dv;
-};
-
-constexpr double kWalkOne = 4294967296.0;  // 2^32
-
-// The walk of pixels [x, x + n); false where a step or an end lies too far out for it (FetchAt
-// takes such rows).
-bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double x0, double bu, double bv,
-               int x, int n, RowWalk* walk) {
-  const double w = t.width, h = t.height;
-  const double su = pu.a * w, sv = pv.a * h;
-  const double dx = static_cast<double>(x) - x0;
-  const double tx = ((pu.c + pu.a * dx) + bu) * w - 0.5, ty = ((pv.c + pv.a * dx) + bv) * h - 0.5;
-  const double ex = tx + su * (n - 1), ey = ty + sv * (n - 1);
-  // Ends inside kLimit keep every integer part within an int; steps inside kStepLimit keep
-  // eight of them (the AVX2 lanes' stride) well inside 64 bits.
-  constexpr double kLimit = 1 << 28, kStepLimit = 1 << 24;
-  if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit && std::fabs(ex) < kLimit &&
-        std::fabs(ey) < kLimit && std::fabs(su) < kStepLimit && std::fabs(sv) < kStepLimit))
-    return false;
-  walk->u = static_cast<int64_t>(tx * kWalkOne);
-  walk->v = static_cast<int64_t>(ty * kWalkOne);
-  walk->du = static_cast<int64_t>(su * kWalkOne);
-  walk->dv = static_cast<int64_t>(sv * kWalkOne);
-  return true;
-}
-
 inline int WalkFloor(int64_t f) { return static_cast<int>(f >> 32); }
 inline int WalkWeight(int64_t f) {
   return static_cast<int>((((static_cast<uint64_t>(f) & 0xffffffffu) >> 23) + 1) >> 1);
@@ -233,195 +201,19 @@ void RowSamples(const Pipeline& p, const Plane& pu, const Plane& pv, double x0, 
   }
 }
 
-// ---- AVX2: eight pixels a step ----
-//
-// The same coordinates as RowSamples (for point samples the same double operations in the
-// same order in each lane, for bilinear ones the same walk), the same addressing and the same
-// integer filter, so both give identical texels. Taken for 32-bit texels whose pitch is a whole
-// number of texels, with CLAMP or a power-of-two WRAP on each axis.
+// ---- AVX2 ----
 
-__attribute__((target("avx2"))) inline __m256i Address8(__m256i i, int size, bool wrap, int mask) {
-  if (wrap) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
-  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
-}
-
-// floor of eight coordinates as int32.
-__attribute__((target("avx2"))) inline __m256i Floor8(__m256d lo, __m256d hi) {
-  return _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_floor_pd(hi)),
-                          _mm256_cvttpd_epi32(_mm256_floor_pd(lo)));
-}
-
-// The low and the high 32-bit halves of eight 64-bit elements, pixels 0-3 in lo and 4-7 in
-// hi, each in pixel order.
-__attribute__((target("avx2"))) inline void Deinterleave8(__m256i lo, __m256i hi, __m256i* low,
-                                                          __m256i* high) {
-  const __m256 a = _mm256_castsi256_ps(lo), b = _mm256_castsi256_ps(hi);
-  // shuffle_ps works within 128-bit halves: pixels 0 1 4 5 | 2 3 6 7, reordered by the permute.
-  *low = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
-  *high = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8);
-}
-
-// Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights.
-__attribute__((target("avx2"))) inline __m256i SplitWalk8(__m256i lo, __m256i hi, __m256i* weight) {
-  __m256i frac, whole;
-  Deinterleave8(lo, hi, &frac, &whole);
-  *weight =
-      _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), _mm256_set1_epi32(1)), 1);
-  return whole;
-}
-
-// One weight per pixel as the 16-bit lanes of its four channels after an unpack of bytes:
-// pixels 0, 1 (lo) or 2, 3 (hi) of each 128-bit half.
-__attribute__((target("avx2"))) inline void Spread16(__m256i w, __m256i* lo, __m256i* hi) {
-  const __m256i pairs = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-  *lo = _mm256_unpacklo_epi32(pairs, pairs);
-  *hi = _mm256_unpackhi_epi32(pairs, pairs);
-}
-
-// Vertical step of the filter for the pixels of one unpack half: (top (256 - wy) + bottom wy) >> 1.
-__attribute__((target("avx2"))) inline __m256i Vertical8(__m256i top, __m256i bottom, __m256i inv,
-                                                         __m256i wy) {
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
-}
-// Horizontal step: (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
-__attribute__((target("avx2"))) inline __m256i Horizontal8(__m256i lr, __m256i pair) {
-  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), _mm256_set1_epi32(16384)),
-                           15);
-}
-
-// The bilinear sample of eight pixels from their four texels, with RowSamples' formula.
-__attribute__((target("avx2"))) inline __m256i Filter8(__m256i t00, __m256i t10, __m256i t01,
-                                                       __m256i t11, __m256i wx, __m256i wy) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i c256 = _mm256_set1_epi32(256);
-  __m256i wyLo, wyHi, iyLo, iyHi;
-  Spread16(wy, &wyLo, &wyHi);
-  Spread16(_mm256_sub_epi32(c256, wy), &iyLo, &iyHi);
-  const __m256i lLo =
-      Vertical8(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), iyLo, wyLo);
-  const __m256i lHi =
-      Vertical8(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), iyHi, wyHi);
-  const __m256i rLo =
-      Vertical8(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), iyLo, wyLo);
-  const __m256i rHi =
-      Vertical8(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), iyHi, wyHi);
-  const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(c256, wx));
-  const __m256i s0 = Horizontal8(_mm256_unpacklo_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x00));
-  const __m256i s1 = Horizontal8(_mm256_unpackhi_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x55));
-  const __m256i s2 = Horizontal8(_mm256_unpacklo_epi16(lHi, rHi), _mm256_shuffle_epi32(pair, 0xaa));
-  const __m256i s3 = Horizontal8(_mm256_unpackhi_epi16(lHi, rHi), _mm256_shuffle_epi32(pair, 0xff));
-  return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
-}
-
-// Eight texels at (row, column).
-__attribute__((target("avx2"))) inline __m256i Gather8(const int* base, __m256i stride, __m256i row,
-                                                       __m256i col, __m256i alpha) {
-  const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
-  return _mm256_or_si256(_mm256_i32gather_epi32(base, idx, 4), alpha);
-}
-
-// Two 64-bit elements from memory as one 128-bit value.
-__attribute__((target("avx2"))) inline __m128i LoadTwo64(const int* a, const int* b) {
-  return _mm_castpd_si128(
-      _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
-                   reinterpret_cast<const double*>(b)));
-}
-
-// The texels at (row, column) and (row, column + 1) of eight pixels, as one 64-bit load per
-// pixel (cheaper than a gather here), separated into the left and the right texels.
-__attribute__((target("avx2"))) inline void LoadPairs8(const int* base, __m256i stride, __m256i row,
-                                                       __m256i col, __m256i alpha, __m256i* left,
-                                                       __m256i* right) {
-  alignas(32) int idx[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                     _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col));
-  const __m256i lo = _mm256_set_m128i(LoadTwo64(base + idx[2], base + idx[3]),
-                                      LoadTwo64(base + idx[0], base + idx[1]));
-  const __m256i hi = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
-                                      LoadTwo64(base + idx[4], base + idx[5]));
-  Deinterleave8(lo, hi, left, right);
-  *left = _mm256_or_si256(*left, alpha);
-  *right = _mm256_or_si256(*right, alpha);
-}
-
-template <FastTexel F, bool kLinear>
-__attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const Plane& pu,
-                                                    const Plane& pv, double x0, double bu,
-                                                    double bv, const RowWalk& walk, int x, int n,
-                                                    uint32_t* out) {
-  const Texture& t = p.stages[0].texture;
-  const bool wrapU = p.fast.wrapU, wrapV = p.fast.wrapV;
-  const int maskU = t.width - 1, maskV = t.height - 1;
-  const __m256i stride = _mm256_set1_epi32(t.pitch / 4);
-  const int* base = reinterpret_cast<const int*>(t.bits);
-  const __m256d uc = _mm256_set1_pd(pu.c), ua = _mm256_set1_pd(pu.a), ub = _mm256_set1_pd(bu);
-  const __m256d vc = _mm256_set1_pd(pv.c), va = _mm256_set1_pd(pv.a), vb = _mm256_set1_pd(bv);
-  const __m256d w = _mm256_set1_pd(t.width), h = _mm256_set1_pd(t.height);
-  const __m256d origin = _mm256_set1_pd(x0);
-  const __m256d steps = _mm256_set_pd(3.0, 2.0, 1.0, 0.0), four = _mm256_set1_pd(4.0);
-  const __m256i alpha =
-      _mm256_set1_epi32(F == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
-  const __m256i one = _mm256_set1_epi32(1);
-  // Point lanes past the end of the row repeat its last pixel, so that every lane stays within
-  // the range FetchAlongRow checked; their results are not stored.
-  const __m256d last = _mm256_set1_pd(static_cast<double>(x + n - 1));
-  // Lanes of the walk: pixels 0-3 and 4-7 of a step.
-  const __m256i stepU = _mm256_set1_epi64x(walk.du * 8), stepV = _mm256_set1_epi64x(walk.dv * 8);
-  __m256i uLo =
-      _mm256_set_epi64x(walk.u + 3 * walk.du, walk.u + 2 * walk.du, walk.u + walk.du, walk.u);
-  __m256i vLo =
-      _mm256_set_epi64x(walk.v + 3 * walk.dv, walk.v + 2 * walk.dv, walk.v + walk.dv, walk.v);
-  __m256i uHi = _mm256_add_epi64(uLo, _mm256_set1_epi64x(walk.du * 4));
-  __m256i vHi = _mm256_add_epi64(vLo, _mm256_set1_epi64x(walk.dv * 4));
+template <bool kLinear>
+__attribute__((target("avx2"))) void RowSamplesAvx2(const Pipeline& p, const RowStart& s, int x,
+                                                    int n, uint32_t* out) {
+  RowSampler8<kLinear> samples(p, s, x, n);
   for (int i = 0; i < n; i += 8) {
-    __m256i result;
-    if constexpr (!kLinear) {
-      const __m256d px = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x + i)), steps);
-      const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px, last), origin);
-      const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px, four), last), origin);
-      const __m256d ulo =
-          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dlo)), ub), w);
-      const __m256d uhi =
-          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc, _mm256_mul_pd(ua, dhi)), ub), w);
-      const __m256d vlo =
-          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dlo)), vb), h);
-      const __m256d vhi =
-          _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc, _mm256_mul_pd(va, dhi)), vb), h);
-      const __m256i cx = Address8(Floor8(ulo, uhi), t.width, wrapU, maskU);
-      const __m256i cy = Address8(Floor8(vlo, vhi), t.height, wrapV, maskV);
-      result = Gather8(base, stride, cy, cx, alpha);
-    } else {
-      // Lanes past the end of the row walk on; their addresses stay inside the texture and
-      // their results are not stored.
-      __m256i wx, wy;
-      const __m256i ix = SplitWalk8(uLo, uHi, &wx), iy = SplitWalk8(vLo, vHi, &wy);
-      uLo = _mm256_add_epi64(uLo, stepU);
-      uHi = _mm256_add_epi64(uHi, stepU);
-      vLo = _mm256_add_epi64(vLo, stepV);
-      vHi = _mm256_add_epi64(vHi, stepV);
-      const __m256i cx0 = Address8(ix, t.width, wrapU, maskU);
-      const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t.width, wrapU, maskU);
-      const __m256i cy0 = Address8(iy, t.height, wrapV, maskV);
-      const __m256i cy1 = Address8(_mm256_add_epi32(iy, one), t.height, wrapV, maskV);
-      __m256i t00, t10, t01, t11;
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
-        // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
-        LoadPairs8(base, stride, cy0, cx0, alpha, &t00, &t10);
-        LoadPairs8(base, stride, cy1, cx0, alpha, &t01, &t11);
-      } else {
-        t00 = Gather8(base, stride, cy0, cx0, alpha);
-        t10 = Gather8(base, stride, cy0, cx1, alpha);
-        t01 = Gather8(base, stride, cy1, cx0, alpha);
-        t11 = Gather8(base, stride, cy1, cx1, alpha);
-      }
-      result = Filter8(t00, t10, t01, t11, wx, wy);
-    }
+    const __m256i texels = samples.Next();
     if (n - i >= 8) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), texels);
     } else {
       alignas(32) uint32_t rest[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(rest), texels);
       std::memcpy(out + i, rest, static_cast<size_t>(n - i) * 4);
     }
   }
@@ -521,66 +313,41 @@ bool WideFetches(const Pipeline& p) {
          static_cast<long long>(t.pitch / 4) * t.height < (1LL << 31) &&
          axisOk(p.fast.wrapU, t.width) && axisOk(p.fast.wrapV, t.height);
 }
-// Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
-bool Avx2Fetches(const Pipeline& p) { return WideFetches(p) && UseAvx2(); }
 
 template <FastTexel F>
-void RowSamplesOf(const Pipeline& p, bool linear, const Plane& pu, const Plane& pv, double x0,
-                  double bu, double bv, const RowWalk& walk, int x, int n, uint32_t* out) {
+void RowSamplesOf(const Pipeline& p, const RowStart& s, int x, int n, uint32_t* out) {
   if constexpr (F != FastTexel::kOther) {
     if (Avx2Fetches(p)) {
-      if (linear)
-        RowSamplesAvx2<F, true>(p, pu, pv, x0, bu, bv, walk, x, n, out);
+      if (s.linear)
+        RowSamplesAvx2<true>(p, s, x, n, out);
       else
-        RowSamplesAvx2<F, false>(p, pu, pv, x0, bu, bv, walk, x, n, out);
+        RowSamplesAvx2<false>(p, s, x, n, out);
       return;
     }
-    if (linear && WideFetches(p)) {
+    if (s.linear && WideFetches(p)) {
       WalkBilinearSse2<F == FastTexel::kXrgb>(p.stages[0].texture, p.fast.wrapU, p.fast.wrapV,
-                                              walk.u, walk.v, walk.du, walk.dv, n, out);
+                                              s.walk.u, s.walk.v, s.walk.du, s.walk.dv, n, out);
       return;
     }
   }
-  if (linear)
-    RowSamples<F, true>(p, pu, pv, x0, bu, bv, walk, x, n, out);
+  if (s.linear)
+    RowSamples<F, true>(p, *s.pu, *s.pv, s.x0, s.bu, s.bv, s.walk, x, n, out);
   else
-    RowSamples<F, false>(p, pu, pv, x0, bu, bv, walk, x, n, out);
+    RowSamples<F, false>(p, *s.pu, *s.pv, s.x0, s.bu, s.bv, s.walk, x, n, out);
 }
 
 }  // namespace
 
+// Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
+bool Avx2Fetches(const Pipeline& p) { return WideFetches(p) && UseAvx2(); }
+
 bool FetchAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t* out) {
-  const Texture& t = p.stages[0].texture;
-  const Plane& pu = in.tex[p.fast.texCoordIndex][0];
-  const Plane& pv = in.tex[p.fast.texCoordIndex][1];
-  const double fy = y;
-  const double bu = pu.b * (fy - in.y0), bv = pv.b * (fy - in.y0);
-  const DWORD filter = in.filter[0];
-  const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  RowWalk walk{};
-  if (linear) {
-    if (!StartWalk(t, pu, pv, in.x0, bu, bv, x, n, &walk)) return false;
-  } else {
-    // The texel coordinates are linear along the row, so both ends bound all of them: inside
-    // this range no folding is needed and floors fit an int.
-    constexpr double kLimit = 1 << 28;
-    for (int end : {x, x + n - 1}) {
-      const double dx = static_cast<double>(end) - in.x0;
-      const double tx = ((pu.c + pu.a * dx) + bu) * t.width,
-                   ty = ((pv.c + pv.a * dx) + bv) * t.height;
-      if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit)) return false;
-    }
-  }
+  RowStart s;
+  if (!StartRow(p, in, y, x, n, &s)) return false;
   switch (p.fast.texel) {
-    case FastTexel::kArgb:
-      RowSamplesOf<FastTexel::kArgb>(p, linear, pu, pv, in.x0, bu, bv, walk, x, n, out);
-      break;
-    case FastTexel::kXrgb:
-      RowSamplesOf<FastTexel::kXrgb>(p, linear, pu, pv, in.x0, bu, bv, walk, x, n, out);
-      break;
-    default:
-      RowSamplesOf<FastTexel::kOther>(p, linear, pu, pv, in.x0, bu, bv, walk, x, n, out);
-      break;
+    case FastTexel::kArgb: RowSamplesOf<FastTexel::kArgb>(p, s, x, n, out); break;
+    case FastTexel::kXrgb: RowSamplesOf<FastTexel::kXrgb>(p, s, x, n, out); break;
+    default: RowSamplesOf<FastTexel::kOther>(p, s, x, n, out); break;
   }
   return true;
 }

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/d3d8/span.h"
+#include "platform/d3d8/span_avx2.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -36,13 +36,6 @@ inline __m128i Div255(__m128i t) {
 inline __m128i AlphaLanes(__m128i px16) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff);
 }
-
-// The stage result of texels: texel channels in texMask times k, the others k alone (the
-// texel is taken as all ones there). Off, the texels pass unchanged.
-struct Modulation {
-  bool on;
-  uint32_t k, texMask;
-};
 
 // The modulation's constants as registers: the stores of a blend may alias the Modulation they
 // come from, so the loops take them from here.
@@ -131,72 +124,12 @@ void BlendSse2(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* d
 
 // ---- AVX2 kernels: eight pixels per step, used when the CPU has AVX2 ----
 
-__attribute__((target("avx2"))) inline __m256i Div255Avx(__m256i t) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
-}
-__attribute__((target("avx2"))) inline __m256i AlphaLanesAvx(__m256i px16) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
-}
-
-// Eight texels times the constant, as Modulate4 does four.
-__attribute__((target("avx2"))) inline __m256i Modulate8(__m256i t, const Modulation& m) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), zero);
-  const __m256i round = _mm256_set1_epi16(127);
-  t = _mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(~m.texMask)));
-  const __m256i lo =
-      Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), k16), round));
-  const __m256i hi =
-      Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), k16), round));
-  return _mm256_packus_epi16(lo, hi);
-}
-
 __attribute__((target("avx2"))) void CombineAvx2(const uint32_t* in, uint32_t* out, int n,
                                                  uint32_t k, uint32_t texMask) {
   const Modulation m{true, k, texMask};
   for (int i = 0; i < n; i += 8)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                         Modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), m));
-}
-
-// One step of eight pixels of BlendAvx2.
-__attribute__((target("avx2"))) inline __m256i Blend8(FastBlend mode, __m256i s, __m256i d) {
-  if (mode == FastBlend::kAdd) return _mm256_adds_epu8(s, d);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
-  // unpack/pack work within 128-bit lanes, so the pixel order survives the round trip.
-  const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-  const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
-  if (mode == FastBlend::kAlpha) {
-    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i lo = Div255Avx(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                                          _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-                         c127));
-    const __m256i hi = Div255Avx(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                                          _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-                         c127));
-    return _mm256_packus_epi16(lo, hi);
-  }
-  // kAlphaAdd
-  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
-  return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
-}
-
-// Copies count (< 8) 32-bit pixels, one by one: fewer than a library call would cost.
-inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
-  switch (count) {
-    case 7: std::memcpy(to + 24, from + 24, 4); [[fallthrough]];
-    case 6: std::memcpy(to + 20, from + 20, 4); [[fallthrough]];
-    case 5: std::memcpy(to + 16, from + 16, 4); [[fallthrough]];
-    case 4: std::memcpy(to + 12, from + 12, 4); [[fallthrough]];
-    case 3: std::memcpy(to + 8, from + 8, 4); [[fallthrough]];
-    case 2: std::memcpy(to + 4, from + 4, 4); [[fallthrough]];
-    case 1: std::memcpy(to, from, 4); [[fallthrough]];
-    default: break;
-  }
 }
 
 // Any n: the last partial step loads and stores only its own target pixels.
@@ -407,65 +340,57 @@ struct Blend565Sse2 {
   }
 };
 
-// Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
-__attribute__((target("avx2"))) inline void Widen565x16(__m256i v, __m256i* first,
-                                                        __m256i* second) {
-  const __m256i m5 = _mm256_set1_epi16(0x1f), m6 = _mm256_set1_epi16(0x3f);
-  const __m256i r = _mm256_and_si256(_mm256_srli_epi16(v, 11), m5);
-  const __m256i g = _mm256_and_si256(_mm256_srli_epi16(v, 5), m6);
-  const __m256i b = _mm256_and_si256(v, m5);
-  const __m256i r8 = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
-  const __m256i g8 = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
-  const __m256i b8 = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
-  const __m256i bg = _mm256_or_si256(b8, _mm256_slli_epi16(g8, 8));
-  const __m256i ra = _mm256_or_si256(r8, _mm256_set1_epi16(static_cast<short>(0xff00)));
-  // Pixels 0-3 and 8-11, then 4-7 and 12-15: unpacking works within 128-bit halves.
-  const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
-  *first = _mm256_permute2x128_si256(lo, hi, 0x20);
-  *second = _mm256_permute2x128_si256(lo, hi, 0x31);
-}
-__attribute__((target("avx2"))) inline __m256i Narrow565x8Avx2(__m256i c) {
-  const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
-  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07e0));
-  const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
-  return _mm256_or_si256(_mm256_or_si256(r, g), b);
-}
-__attribute__((target("avx2"))) inline __m256i Narrow565x16(__m256i first, __m256i second) {
-  // Values fit 16 bits unsigned, so the unsigned pack keeps them; it works within halves.
-  return _mm256_permute4x64_epi64(
-      _mm256_packus_epi32(Narrow565x8Avx2(first), Narrow565x8Avx2(second)), 0xd8);
-}
-__attribute__((target("avx2"))) void Widen565x16(const BYTE* in, uint32_t* out) {
+__attribute__((target("avx2"))) void Widen565x16To(const BYTE* in, uint32_t* out) {
   __m256i first, second;
   Widen565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), &first, &second);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), second);
 }
-__attribute__((target("avx2"))) void Narrow565x16(const uint32_t* in, BYTE* out) {
+__attribute__((target("avx2"))) void Narrow565x16To(const uint32_t* in, BYTE* out) {
   const __m256i packed = Narrow565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
 }
 
-// A planned blend straight into an R5G6B5 row, sixteen pixels a step: widened, blended and
-// narrowed as LoadTarget, BlendRows and StoreTarget do. Returns how many pixels it drew.
+// A planned blend straight into an R5G6B5 row, sixteen pixels a step, then eight, then the rest
+// as one step (src holds whole steps of eight): widened, blended and narrowed
+// as LoadTarget, BlendRows and StoreTarget do. Returns how many pixels it drew: all of them.
 __attribute__((target("avx2"))) int Blend565Avx2(FastBlend mode, const uint32_t* src,
                                                  const Modulation& m, BYTE* row, int n) {
+  auto source = [&](int i) __attribute__((target("avx2"))) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    return m.on ? Modulate8(s, m) : s;
+  };
   int i = 0;
+  // Sixteen pixels as 0-3 with 8-11 and 4-7 with 12-15, the order in which unpacking widens the
+  // target and packing narrows it back, so that neither needs its halves exchanged.
+  auto split = [&](int i) __attribute__((target("avx2"))) {
+    const __m256i s = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), 1);
+    return m.on ? Modulate8(s, m) : s;
+  };
   for (; i + 16 <= n; i += 16) {
-    __m256i d0, d1;
-    Widen565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * i)), &d0, &d1);
-    __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
-    if (m.on) {
-      s0 = Modulate8(s0, m);
-      s1 = Modulate8(s1, m);
-    }
-    const __m256i r0 = Blend8(mode, s0, d0);
-    const __m256i r1 = Blend8(mode, s1, d1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i), Narrow565x16(r0, r1));
+    __m256i bg, ra;
+    Widen565Lanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * i)), &bg, &ra);
+    const __m256i r0 = Blend8(mode, split(i), _mm256_unpacklo_epi16(bg, ra));
+    const __m256i r1 = Blend8(mode, split(i + 4), _mm256_unpackhi_epi16(bg, ra));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 2 * i),
+                        _mm256_packus_epi32(Narrow565x8Avx2(r0), Narrow565x8Avx2(r1)));
   }
-  return i;
+  if (i + 8 <= n) {
+    const __m256i d =
+        Widen565x8Avx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i),
+                     Narrow565x8Half(Blend8(mode, source(i), d)));
+    i += 8;
+  }
+  if (i == n) return n;
+  alignas(16) BYTE buffer[16];
+  const __m256i d = Widen565x8Avx2(LoadFew565(row + 2 * i, n - i));
+  _mm_store_si128(reinterpret_cast<__m128i*>(buffer), Narrow565x8Half(Blend8(mode, source(i), d)));
+  CopyPixels565(row + 2 * i, buffer, n - i);
+  return n;
 }
 
 // The fused R5G6B5 blend of the kernel set in use; returns how many pixels it drew.
@@ -484,7 +409,7 @@ void LoadTarget(const Pipeline& p, const BYTE* row, int n, uint32_t* out) {
     case FastTarget::kRgb565: {
       int i = 0;
       if (UseAvx2())
-        for (; i + 16 <= n; i += 16) Widen565x16(row + 2 * i, out + i);
+        for (; i + 16 <= n; i += 16) Widen565x16To(row + 2 * i, out + i);
       for (; i + 8 <= n; i += 8) Widen565x8(row + 2 * i, out + i);
       for (; i < n; ++i) out[i] = Widen565(Load16(row + 2 * i));
       break;
@@ -505,7 +430,7 @@ void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* r
   }
   if (pass == nullptr && p.fast.target == FastTarget::kRgb565 && !p.dither) {
     if (UseAvx2())
-      for (; i + 16 <= n; i += 16) Narrow565x16(c + i, row + 2 * i);
+      for (; i + 16 <= n; i += 16) Narrow565x16To(c + i, row + 2 * i);
     for (; i + 8 <= n; i += 8) Narrow565x8(c + i, row + 2 * i);
   }
   const int bpp = p.bytesPerPixel;

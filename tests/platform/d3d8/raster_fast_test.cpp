@@ -70,8 +70,15 @@ struct Case {
 
 DWORD RandomColor(std::mt19937& rng) { return static_cast<DWORD>(rng()); }
 
-// Turns the four vertices of q by angle radians about (cx, cy).
-void Turn(TexVertex* q, double cx, double cy, double angle) {
+// A kTex x kTex A8R8G8B8 texture of random texels.
+TextureData RandomArgbTexture(std::mt19937& rng) {
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = RandomColor(rng);
+  return TextureData(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+}
+
+// Turns the four corners of a quad by `angle` about (cx, cy).
+void TurnAbout(TexVertex* q, double angle, double cx, double cy) {
   for (int i = 0; i < 4; ++i) {
     const double dx = q[i].x - cx, dy = q[i].y - cy;
     q[i].x = static_cast<float>(cx + dx * std::cos(angle) - dy * std::sin(angle));
@@ -105,7 +112,7 @@ void MakeQuad(std::mt19937& rng, Case* c) {
          static_cast<float>(unit(rng) * 4 - 2), static_cast<float>(unit(rng) * 4 - 2));
   }
   if (kind == 3 || rng() % 3 == 0) {  // rotated about the centre
-    Turn(q, (q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2, unit(rng) * 6.283185307179586);
+    TurnAbout(q, unit(rng) * 6.283185307179586, (q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2);
   }
   if (rng() % 8 == 0) q[2].diffuse = RandomColor(rng);  // Gouraud-shaded colours
   if (rng() % 8 == 0) q[1].rhw = q[2].rhw = 0.5f;       // perspective
@@ -383,7 +390,7 @@ TEST(RasterFast, NearRectanglesAreDrawnAsTheGeneralRoutineDrawsThem) {
         c.untextured = false;
         Quad(c.v, sh.l, sh.t, sh.r, sh.b, 0xC0FFE0A0, sh.u0, sh.v0, sh.u1, sh.v1);
         if (sh.angle != 0)
-          Turn(c.v, (c.v[0].x + c.v[2].x) / 2, (c.v[0].y + c.v[2].y) / 2, sh.angle);
+          TurnAbout(c.v, sh.angle, (c.v[0].x + c.v[2].x) / 2, (c.v[0].y + c.v[2].y) / 2);
         Surface general = Render(c, false), fast = Render(c, true);
         int worst = 0, drawn = 0;
         Surface blank = Render(Case{c.what, c.state, c.target, c.type, {}, false, false}, false);
@@ -430,9 +437,7 @@ TEST(RasterFast, UnscaledTexelCentreQuadIsACopy) {
 TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
   constexpr int kWide = 640, kRows = 8;
   std::mt19937 rng(5);
-  std::vector<D3DCOLOR> argb(kTex * kTex);
-  for (D3DCOLOR& c : argb) c = RandomColor(rng);
-  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const TextureData tex = RandomArgbTexture(rng);
   struct Row {
     const char* name;
     float u0, u1, v0, v1;
@@ -452,7 +457,7 @@ TEST(RasterFast, LongFilteredRowsStayWithTheGeneralRoutine) {
       state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
       TexVertex q[4];
       Quad(q, -4.5f, -0.5f, kWide + 4.5f, kRows + 0.5f, 0xFFFFFFFF, r.u0, r.v0, r.u1, r.v1);
-      Turn(q, kWide / 2.0, kRows / 2.0, r.angle);
+      TurnAbout(q, r.angle, kWide / 2.0, kRows / 2.0);
       auto render = [&](bool fast) {
         Surface s(kWide, kRows, D3DFMT_A8R8G8B8);
         d3d8raster::detail::SetFastPaths(fast);
@@ -502,7 +507,7 @@ TEST(RasterFast, UndefinedByteOfX8R8G8B8TexelsIsReadAsOpaque) {
       state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = sh.filter;
       TexVertex q[4];
       Quad(q, sh.l, sh.t, sh.r, sh.b, 0xC0FFFFFF, sh.u0, sh.v0, sh.u1, sh.v1);
-      Turn(q, (sh.l + sh.r) / 2.0, (sh.t + sh.b) / 2.0, sh.angle);
+      TurnAbout(q, sh.angle, (sh.l + sh.r) / 2.0, (sh.t + sh.b) / 2.0);
       auto render = [&](bool fast) {
         Surface s(kW, kH, D3DFMT_A8R8G8B8);
         for (int y = 0; y < kH; ++y)
@@ -522,6 +527,58 @@ TEST(RasterFast, UndefinedByteOfX8R8G8B8TexelsIsReadAsOpaque) {
       EXPECT_LE(worst, 2) << sh.name << (avx2 ? ", avx2" : ", sse2");
     }
   d3d8raster::detail::SetAvx2Allowed(true);
+}
+
+// Turned rows longer than one shading chunk into a 16-bit target, under each planned blend:
+// the one-pass AVX2 rows start their walk again at every chunk as the SSE2 kernels do, so the
+// two agree to the bit, and both stay with the general routine.
+TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
+  constexpr int kWide = 300, kRows = 12;
+  std::mt19937 rng(11);
+  const TextureData tex = RandomArgbTexture(rng);
+  const struct {
+    const char* name;
+    bool enable;
+    D3DBLEND src, dst;
+  } blends[] = {
+      {"replace", false, D3DBLEND_ONE, D3DBLEND_ZERO},
+      {"alpha", true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {"add", true, D3DBLEND_ONE, D3DBLEND_ONE},
+      {"alpha add", true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+  };
+  for (const auto& b : blends)
+    for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT}) {
+      auto state = EngineState(kWide, kRows);
+      state.textures[0] = tex.texture;
+      state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
+      state.render[D3DRS_ALPHABLENDENABLE] = b.enable;
+      state.render[D3DRS_SRCBLEND] = b.src;
+      state.render[D3DRS_DESTBLEND] = b.dst;
+      TexVertex q[4];
+      // A slightly turned band with a colour to modulate, rows of 250-odd pixels from x = 3.
+      Quad(q, 3.5f, -0.5f, kWide - 40.5f, kRows + 0.5f, 0xC080A0FFu, 0.1f, 0.2f, 3.7f, 0.6f);
+      TurnAbout(q, 0.012, kWide / 2.0, kRows / 2.0);
+      auto render = [&](bool fast, bool avx2) {
+        Surface s(kWide, kRows, D3DFMT_R5G6B5, 0xFF3C6E91u);
+        d3d8raster::detail::SetAvx2Allowed(avx2);
+        d3d8raster::detail::SetFastPaths(fast);
+        d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+        d3d8raster::detail::SetFastPaths(true);
+        d3d8raster::detail::SetAvx2Allowed(true);
+        return s;
+      };
+      Surface general = render(false, true), sse2 = render(true, false), avx2 = render(true, true);
+      const std::string what = std::string(b.name) + (filter == D3DTEXF_POINT ? ", point" : "");
+      EXPECT_TRUE(avx2.memory == sse2.memory) << what;
+      int worst = 0, drawn = 0;
+      for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kWide; ++x) {
+          worst = std::max(worst, ChannelDistance(general.At(x, y), avx2.At(x, y)));
+          drawn += general.At(x, y) != 0xFF3C6E91u;
+        }
+      EXPECT_LE(worst, filter == D3DTEXF_POINT ? 0 : 9) << what;
+      EXPECT_GT(drawn, kWide * kRows / 2) << what;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,508 @@
+// AVX2 pieces shared by the specialised routines: bilinear filtering of eight pixels, the walk
+// of turned primitives' rows, and the shading of eight pixels (modulation, planned blends,
+// R5G6B5 conversions). Each computes the same integers as its SSE2 counterpart.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/d3d8/span.h"
+
+namespace d3d8raster::detail {
+
+// ---- texel fetch ----
+
+// Bilinear sample positions along a row (texel coordinate - 0.5) as a fixed-point walk with
+// 32 fractional bits: the integer part is the high word, the 8-bit weight the fraction rounded
+// half up, ((low >> 23) + 1) >> 1 in 0..256. The start comes from the planes as the point
+// samples' coordinates do; the step drifts by under 2^-33 texel a pixel.
+struct RowWalk {
+  int64_t u, v, du, dv;
+};
+
+// Where the texels of pixels [x, x + n) of a row of a primitive come from: the texture
+// coordinate planes, their row terms and, for bilinear filtering, the walk.
+struct RowStart {
+  const Plane* pu;
+  const Plane* pv;
+  double x0, bu, bv;
+  bool linear;
+  RowWalk walk;
+};
+
+constexpr double kWalkOne = 4294967296.0;  // 2^32
+
+// The walk of pixels [x, x + n); false where a step or an end lies too far out for it (FetchAt
+// takes such rows).
+inline bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double x0, double bu,
+                      double bv, int x, int n, RowWalk* walk) {
+  const double w = t.width, h = t.height;
+  const double su = pu.a * w, sv = pv.a * h;
+  const double dx = static_cast<double>(x) - x0;
+  const double tx = ((pu.c + pu.a * dx) + bu) * w - 0.5, ty = ((pv.c + pv.a * dx) + bv) * h - 0.5;
+  const double ex = tx + su * (n - 1), ey = ty + sv * (n - 1);
+  // Ends inside kLimit keep every integer part within an int; steps inside kStepLimit keep
+  // eight of them (the AVX2 lanes' stride) well inside 64 bits.
+  constexpr double kLimit = 1 << 28, kStepLimit = 1 << 24;
+  if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit && std::fabs(ex) < kLimit &&
+        std::fabs(ey) < kLimit && std::fabs(su) < kStepLimit && std::fabs(sv) < kStepLimit))
+    return false;
+  walk->u = static_cast<int64_t>(tx * kWalkOne);
+  walk->v = static_cast<int64_t>(ty * kWalkOne);
+  walk->du = static_cast<int64_t>(su * kWalkOne);
+  walk->dv = static_cast<int64_t>(sv * kWalkOne);
+  return true;
+}
+
+// False when the coordinates of the pixels lie too far out for the fast addressing (FetchAt
+// takes them).
+inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) {
+  const Texture& t = p.stages[0].texture;
+  const Plane& pu = in.tex[p.fast.texCoordIndex][0];
+  const Plane& pv = in.tex[p.fast.texCoordIndex][1];
+  const double fy = y;
+  s->pu = &pu;
+  s->pv = &pv;
+  s->x0 = in.x0;
+  s->bu = pu.b * (fy - in.y0);
+  s->bv = pv.b * (fy - in.y0);
+  const DWORD filter = in.filter[0];
+  s->linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+  if (s->linear) return StartWalk(t, pu, pv, in.x0, s->bu, s->bv, x, n, &s->walk);
+  s->walk = RowWalk{};
+  // The texel coordinates are linear along the row, so both ends bound all of them: inside
+  // this range no folding is needed and floors fit an int.
+  constexpr double kLimit = 1 << 28;
+  for (int end : {x, x + n - 1}) {
+    const double dx = static_cast<double>(end) - in.x0;
+    const double tx = ((pu.c + pu.a * dx) + s->bu) * t.width,
+                 ty = ((pv.c + pv.a * dx) + s->bv) * t.height;
+    if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit)) return false;
+  }
+  return true;
+}
+
+// Whether the AVX2 sampler below can take the stage-0 texture of a planned draw.
+bool Avx2Fetches(const Pipeline& p);
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Address8(__m256i i, int size,
+                                                                       bool wrap, int mask) {
+  if (wrap) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
+  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
+}
+
+// floor of eight coordinates as int32.
+__attribute__((target("avx2"), always_inline)) inline __m256i Floor8(__m256d lo, __m256d hi) {
+  return _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_floor_pd(hi)),
+                          _mm256_cvttpd_epi32(_mm256_floor_pd(lo)));
+}
+
+// The low and the high 32-bit halves of eight 64-bit elements, pixels 0-3 in lo and 4-7 in
+// hi, each in pixel order.
+__attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256i lo, __m256i hi,
+                                                                         __m256i* low,
+                                                                         __m256i* high) {
+  const __m256 a = _mm256_castsi256_ps(lo), b = _mm256_castsi256_ps(hi);
+  // shuffle_ps works within 128-bit halves: pixels 0 1 4 5 | 2 3 6 7, reordered by the permute.
+  *low = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
+  *high = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8);
+}
+
+// Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights.
+__attribute__((target("avx2"), always_inline)) inline __m256i SplitWalk8(__m256i lo, __m256i hi,
+                                                                         __m256i* weight) {
+  __m256i frac, whole;
+  Deinterleave8(lo, hi, &frac, &whole);
+  *weight =
+      _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), _mm256_set1_epi32(1)), 1);
+  return whole;
+}
+
+// One weight per pixel as the 16-bit lanes of its four channels after an unpack of bytes:
+// pixels 0, 1 (lo) or 2, 3 (hi) of each 128-bit half.
+__attribute__((target("avx2"), always_inline)) inline void Spread16(__m256i w, __m256i* lo,
+                                                                    __m256i* hi) {
+  const __m256i pairs = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+  *lo = _mm256_unpacklo_epi32(pairs, pairs);
+  *hi = _mm256_unpackhi_epi32(pairs, pairs);
+}
+
+// Vertical step of the filter for the pixels of one unpack half: (top (256 - wy) + bottom wy) >> 1.
+__attribute__((target("avx2"), always_inline)) inline __m256i Vertical8(__m256i top, __m256i bottom,
+                                                                        __m256i inv, __m256i wy) {
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
+}
+// Horizontal step: (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i Horizontal8(__m256i lr,
+                                                                          __m256i pair) {
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), _mm256_set1_epi32(16384)),
+                           15);
+}
+
+// The bilinear samples of eight pixels from their four texels, with RowSamples' formula, as the
+// 16-bit lanes that unpacking the bytes of the eight samples would give: pixels 0, 1 and 4, 5
+// in lo, 2, 3 and 6, 7 in hi (each sample is 0..255).
+__attribute__((target("avx2"), always_inline)) inline void FilterHalves(__m256i t00, __m256i t10,
+                                                                        __m256i t01, __m256i t11,
+                                                                        __m256i wx, __m256i wy,
+                                                                        __m256i* lo, __m256i* hi) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c256 = _mm256_set1_epi32(256);
+  __m256i wyLo, wyHi, iyLo, iyHi;
+  Spread16(wy, &wyLo, &wyHi);
+  Spread16(_mm256_sub_epi32(c256, wy), &iyLo, &iyHi);
+  const __m256i lLo =
+      Vertical8(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), iyLo, wyLo);
+  const __m256i lHi =
+      Vertical8(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), iyHi, wyHi);
+  const __m256i rLo =
+      Vertical8(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), iyLo, wyLo);
+  const __m256i rHi =
+      Vertical8(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), iyHi, wyHi);
+  const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(c256, wx));
+  const __m256i s0 = Horizontal8(_mm256_unpacklo_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x00));
+  const __m256i s1 = Horizontal8(_mm256_unpackhi_epi16(lLo, rLo), _mm256_shuffle_epi32(pair, 0x55));
+  const __m256i s2 = Horizontal8(_mm256_unpacklo_epi16(lHi, rHi), _mm256_shuffle_epi32(pair, 0xaa));
+  const __m256i s3 = Horizontal8(_mm256_unpackhi_epi16(lHi, rHi), _mm256_shuffle_epi32(pair, 0xff));
+  *lo = _mm256_packs_epi32(s0, s1);
+  *hi = _mm256_packs_epi32(s2, s3);
+}
+
+// Eight texels at (row, column).
+__attribute__((target("avx2"), always_inline)) inline __m256i Gather8(const int* base,
+                                                                      __m256i stride, __m256i row,
+                                                                      __m256i col, __m256i alpha) {
+  const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col);
+  return _mm256_or_si256(_mm256_i32gather_epi32(base, idx, 4), alpha);
+}
+
+// Two 64-bit elements from memory as one 128-bit value.
+__attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const int* a,
+                                                                        const int* b) {
+  return _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                   reinterpret_cast<const double*>(b)));
+}
+
+// The texels at (row, column) and (row, column + 1) of eight pixels, as one 64-bit load per
+// pixel (cheaper than a gather here), separated into the left and the right texels.
+__attribute__((target("avx2"), always_inline)) inline void LoadPairs8(const int* base,
+                                                                      __m256i stride, __m256i row,
+                                                                      __m256i col, __m256i alpha,
+                                                                      __m256i* left,
+                                                                      __m256i* right) {
+  alignas(32) int idx[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+                     _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col));
+  const __m256i lo = _mm256_set_m128i(LoadTwo64(base + idx[2], base + idx[3]),
+                                      LoadTwo64(base + idx[0], base + idx[1]));
+  const __m256i hi = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
+                                      LoadTwo64(base + idx[4], base + idx[5]));
+  Deinterleave8(lo, hi, left, right);
+  *left = _mm256_or_si256(*left, alpha);
+  *right = _mm256_or_si256(*right, alpha);
+}
+
+// Texels of a row of a turned primitive, eight pixels a step, with RowSamples' coordinates (for
+// point samples the same double operations in the same order in each lane, for bilinear ones
+// the same walk), addressing and integer filter, so both give identical texels. For 32-bit
+// texels whose pitch is a whole number of texels, with CLAMP or a power-of-two WRAP on each
+// axis (Avx2Fetches).
+template <bool kLinear>
+class RowSampler8 {
+ public:
+  __attribute__((target("avx2"))) RowSampler8(const Pipeline& p, const RowStart& s, int x, int n)
+      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
+    stride_ = _mm256_set1_epi32(t_.pitch / 4);
+    base_ = reinterpret_cast<const int*>(t_.bits);
+    alpha_ =
+        _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+    if constexpr (kLinear) {
+      const RowWalk& w = s.walk;
+      stepU_ = _mm256_set1_epi64x(w.du * 8);
+      stepV_ = _mm256_set1_epi64x(w.dv * 8);
+      uLo_ = _mm256_set_epi64x(w.u + 3 * w.du, w.u + 2 * w.du, w.u + w.du, w.u);
+      vLo_ = _mm256_set_epi64x(w.v + 3 * w.dv, w.v + 2 * w.dv, w.v + w.dv, w.v);
+      uHi_ = _mm256_add_epi64(uLo_, _mm256_set1_epi64x(w.du * 4));
+      vHi_ = _mm256_add_epi64(vLo_, _mm256_set1_epi64x(w.dv * 4));
+    } else {
+      uc_ = _mm256_set1_pd(s.pu->c);
+      ua_ = _mm256_set1_pd(s.pu->a);
+      ub_ = _mm256_set1_pd(s.bu);
+      vc_ = _mm256_set1_pd(s.pv->c);
+      va_ = _mm256_set1_pd(s.pv->a);
+      vb_ = _mm256_set1_pd(s.bv);
+      origin_ = _mm256_set1_pd(s.x0);
+      // Lanes past the end of the row repeat its last pixel, so that every lane stays within
+      // the range StartRow checked; their results are not stored.
+      last_ = _mm256_set1_pd(static_cast<double>(x + n - 1));
+      px_ =
+          _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
+    }
+  }
+
+  // The texels of the next eight pixels.
+  __attribute__((target("avx2"), always_inline)) __m256i Next() {
+    if constexpr (kLinear) {
+      __m256i lo, hi;
+      NextLinear(&lo, &hi);
+      return _mm256_packus_epi16(lo, hi);
+    } else {
+      return NextPoint();
+    }
+  }
+  // The same texels as the 16-bit lanes that unpacking their bytes gives (FilterHalves).
+  __attribute__((target("avx2"), always_inline)) void NextHalves(__m256i* lo, __m256i* hi) {
+    if constexpr (kLinear) {
+      NextLinear(lo, hi);
+    } else {
+      const __m256i texels = NextPoint();
+      *lo = _mm256_unpacklo_epi8(texels, _mm256_setzero_si256());
+      *hi = _mm256_unpackhi_epi8(texels, _mm256_setzero_si256());
+    }
+  }
+
+ private:
+  __attribute__((target("avx2"), always_inline)) __m256i NextPoint() {
+    const int maskU = t_.width - 1, maskV = t_.height - 1;
+    const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
+    const __m256d h = _mm256_set1_pd(t_.height);
+    const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px_, last_), origin_);
+    const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px_, four), last_), origin_);
+    px_ = _mm256_add_pd(px_, _mm256_add_pd(four, four));
+    const __m256d ulo =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc_, _mm256_mul_pd(ua_, dlo)), ub_), w);
+    const __m256d uhi =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(uc_, _mm256_mul_pd(ua_, dhi)), ub_), w);
+    const __m256d vlo =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dlo)), vb_), h);
+    const __m256d vhi =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dhi)), vb_), h);
+    const __m256i cx = Address8(Floor8(ulo, uhi), t_.width, wrapU_, maskU);
+    const __m256i cy = Address8(Floor8(vlo, vhi), t_.height, wrapV_, maskV);
+    return Gather8(base_, stride_, cy, cx, alpha_);
+  }
+  __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi) {
+    const int maskU = t_.width - 1, maskV = t_.height - 1;
+    // Lanes past the end of the row walk on; their addresses stay inside the texture and
+    // their results are not stored.
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i wx, wy;
+    const __m256i ix = SplitWalk8(uLo_, uHi_, &wx), iy = SplitWalk8(vLo_, vHi_, &wy);
+    uLo_ = _mm256_add_epi64(uLo_, stepU_);
+    uHi_ = _mm256_add_epi64(uHi_, stepU_);
+    vLo_ = _mm256_add_epi64(vLo_, stepV_);
+    vHi_ = _mm256_add_epi64(vHi_, stepV_);
+    const __m256i cx0 = Address8(ix, t_.width, wrapU_, maskU);
+    const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t_.width, wrapU_, maskU);
+    const __m256i cy0 = Address8(iy, t_.height, wrapV_, maskV);
+    const __m256i cy1 = Address8(_mm256_add_epi32(iy, one), t_.height, wrapV_, maskV);
+    __m256i t00, t10, t01, t11;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
+      // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
+      LoadPairs8(base_, stride_, cy0, cx0, alpha_, &t00, &t10);
+      LoadPairs8(base_, stride_, cy1, cx0, alpha_, &t01, &t11);
+    } else {
+      t00 = Gather8(base_, stride_, cy0, cx0, alpha_);
+      t10 = Gather8(base_, stride_, cy0, cx1, alpha_);
+      t01 = Gather8(base_, stride_, cy1, cx0, alpha_);
+      t11 = Gather8(base_, stride_, cy1, cx1, alpha_);
+    }
+    FilterHalves(t00, t10, t01, t11, wx, wy, lo, hi);
+  }
+
+  const Texture& t_;
+  const bool wrapU_, wrapV_;
+  const int* base_;
+  __m256i stride_, alpha_;
+  // The walk: pixels 0-3 and 4-7 of the next step, and the step of eight.
+  __m256i uLo_, uHi_, vLo_, vHi_, stepU_, stepV_;
+  // Point samples: the planes and the pixel positions of the next step.
+  __m256d uc_, ua_, ub_, vc_, va_, vb_, origin_, last_, px_;
+};
+
+// ---- shading ----
+
+// The stage result of texels: texel channels in texMask times k, the others k alone (the
+// texel is taken as all ones there). Off, the texels pass unchanged.
+struct Modulation {
+  bool on;
+  uint32_t k, texMask;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Div255Avx(__m256i t) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i AlphaLanesAvx(__m256i px16) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
+}
+
+// The texels times the constant on the 16-bit lanes of either half of their unpacked bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256i ModulateHalf(__m256i t16,
+                                                                           const Modulation& m) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), zero);
+  const __m256i keep = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~m.texMask)), zero);
+  return Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, keep), k16),
+                                    _mm256_set1_epi16(127)));
+}
+// Eight texels times the constant, as Modulate4 does four.
+__attribute__((target("avx2"), always_inline)) inline __m256i Modulate8(__m256i t,
+                                                                        const Modulation& m) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(ModulateHalf(_mm256_unpacklo_epi8(t, zero), m),
+                             ModulateHalf(_mm256_unpackhi_epi8(t, zero), m));
+}
+
+// Blend8 of eight source pixels given as the 16-bit lanes of their unpacked halves.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendHalves(FastBlend mode,
+                                                                          __m256i slo, __m256i shi,
+                                                                          __m256i d) {
+  if (mode == FastBlend::kAdd) return _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), d);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+  // unpack/pack work within 128-bit lanes, so the pixel order survives the round trip.
+  const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
+  if (mode == FastBlend::kAlpha) {
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i lo = Div255Avx(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                          _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+                         c127));
+    const __m256i hi = Div255Avx(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                          _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+                         c127));
+    return _mm256_packus_epi16(lo, hi);
+  }
+  // kAlphaAdd
+  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+  return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
+}
+// One step of eight pixels of BlendAvx2.
+__attribute__((target("avx2"), always_inline)) inline __m256i Blend8(FastBlend mode, __m256i s,
+                                                                     __m256i d) {
+  if (mode == FastBlend::kAdd) return _mm256_adds_epu8(s, d);
+  const __m256i zero = _mm256_setzero_si256();
+  return BlendHalves(mode, _mm256_unpacklo_epi8(s, zero), _mm256_unpackhi_epi8(s, zero), d);
+}
+
+// Copies count (< 8) 32-bit pixels, one by one: fewer than a library call would cost.
+inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
+  switch (count) {
+    case 7: std::memcpy(to + 24, from + 24, 4); [[fallthrough]];
+    case 6: std::memcpy(to + 20, from + 20, 4); [[fallthrough]];
+    case 5: std::memcpy(to + 16, from + 16, 4); [[fallthrough]];
+    case 4: std::memcpy(to + 12, from + 12, 4); [[fallthrough]];
+    case 3: std::memcpy(to + 8, from + 8, 4); [[fallthrough]];
+    case 2: std::memcpy(to + 4, from + 4, 4); [[fallthrough]];
+    case 1: std::memcpy(to, from, 4); [[fallthrough]];
+    default: break;
+  }
+}
+
+// The channels of R5G6B5 pixels (16-bit lanes) widened by bit replication, as blue | green << 8
+// and red | 0xff00 per lane. Each replication x << k | x >> (n - k) of an n-bit field is its
+// value times (2^n + 1) shifted down, taken here from the field in place by one high multiply.
+__attribute__((target("avx2"), always_inline)) inline void Widen565Lanes(__m256i v, __m256i* bg,
+                                                                         __m256i* ra) {
+  const __m256i r8 = _mm256_mulhi_epu16(
+      _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xf800))), _mm256_set1_epi16(264));
+  const __m256i g8 =
+      _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(0x07e0)), _mm256_set1_epi16(8320));
+  const __m256i b8 = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), _mm256_set1_epi16(264));
+  *bg = _mm256_or_si256(b8, _mm256_slli_epi16(g8, 8));
+  *ra = _mm256_or_si256(r8, _mm256_set1_epi16(static_cast<short>(0xff00)));
+}
+
+// Sixteen pixels at a time, as Widen565x8 and Narrow565x8 do eight.
+__attribute__((target("avx2"), always_inline)) inline void Widen565x16(__m256i v, __m256i* first,
+                                                                       __m256i* second) {
+  __m256i bg, ra;
+  Widen565Lanes(v, &bg, &ra);
+  // Pixels 0-3 and 8-11, then 4-7 and 12-15: unpacking works within 128-bit halves.
+  const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
+  *first = _mm256_permute2x128_si256(lo, hi, 0x20);
+  *second = _mm256_permute2x128_si256(lo, hi, 0x31);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x8Avx2(__m256i c) {
+  const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
+  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07e0));
+  const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
+  return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x16(__m256i first,
+                                                                           __m256i second) {
+  // Values fit 16 bits unsigned, so the unsigned pack keeps them; it works within halves.
+  return _mm256_permute4x64_epi64(
+      _mm256_packus_epi32(Narrow565x8Avx2(first), Narrow565x8Avx2(second)), 0xd8);
+}
+// Eight R5G6B5 pixels (a 128-bit load) widened and eight pixels narrowed back, as Widen565x16
+// and Narrow565x16 do sixteen.
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen565x8Avx2(__m128i v) {
+  __m256i bg, ra;
+  Widen565Lanes(_mm256_castsi128_si256(v), &bg, &ra);
+  // Pixels 0-3 and 4-7 of the low half.
+  return _mm256_set_m128i(
+      _mm_unpackhi_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)),
+      _mm_unpacklo_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)));
+}
+__attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__m256i c) {
+  const __m256i packed = _mm256_packus_epi32(Narrow565x8Avx2(c), Narrow565x8Avx2(c));
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+}
+
+// Copies count (< 8) 16-bit pixels, as CopyPixels does 32-bit ones.
+inline void CopyPixels565(BYTE* to, const BYTE* from, int count) {
+  if (count & 4) {
+    std::memcpy(to, from, 8);
+    to += 8;
+    from += 8;
+  }
+  if (count & 2) {
+    std::memcpy(to, from, 4);
+    to += 4;
+    from += 4;
+  }
+  if (count & 1) std::memcpy(to, from, 2);
+}
+
+// count (< 8) R5G6B5 pixels read straight into a register, the lanes after them zero: read
+// through a buffer, a vector load of pieces just stored would wait for them.
+inline __m128i LoadFew565(const BYTE* from, int count) {
+  uint64_t part[2] = {0, 0};
+  int at = 0;
+  if (count & 4) {
+    std::memcpy(&part[0], from, 8);
+    at = 8;
+  }
+  if (count & 2) {
+    uint32_t w;
+    std::memcpy(&w, from + at, 4);
+    part[at / 8] |= static_cast<uint64_t>(w) << (8 * (at % 8));
+    at += 4;
+  }
+  if (count & 1) {
+    uint16_t h;
+    std::memcpy(&h, from + at, 2);
+    part[at / 8] |= static_cast<uint64_t>(h) << (8 * (at % 8));
+  }
+  return _mm_set_epi64x(static_cast<long long>(part[1]), static_cast<long long>(part[0]));
+}
+
+// ---- rows of turned primitives in one pass (span_turned.cpp) ----
+
+// Whether ShadeAlongRow can take the rows of a planned draw: a 32-bit texture the sampler
+// takes, no alpha test, a planned blend or none, an A8R8G8B8 or undithered R5G6B5 target, AVX2.
+bool FusesTurnedRows(const Pipeline& p);
+// Draws pixels [x, x + n) of row y (n <= kChunk) of a primitive whose stage result is the
+// constant times the texel (Interp::fastConstant) as FetchAlongRow and ShadeRow would; false
+// (nothing drawn) when FetchAlongRow would refuse them.
+bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n);
+
+}  // namespace d3d8raster::detail

@@ -1,0 +1,152 @@
+// Rows of primitives other than axis-aligned rectangles drawn in one pass with AVX2: eight
+// texels sampled along the row, times the stage constant, blended with the target and stored,
+// all in registers. The same integers as fetching the row (FetchAlongRow) and shading it
+// (ShadeRow), so the pixels are the same.
+#include "platform/d3d8/span_avx2.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+// Eight target pixels as 0xAARRGGBB, and eight stored back.
+template <bool k565>
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadEight(const BYTE* at) {
+  if constexpr (k565)
+    return Widen565x8Avx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+  else
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+template <bool k565>
+__attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, __m256i c) {
+  if constexpr (k565)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), Narrow565x8Half(c));
+  else
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
+}
+// The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
+// the filter to the blend.
+template <FastBlend kMode, typename Samples>
+__attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples* samples,
+                                                                         const Modulation& m,
+                                                                         __m256i d) {
+  __m256i lo, hi;
+  samples->NextHalves(&lo, &hi);
+  if (m.on) {
+    lo = ModulateHalf(lo, m);
+    hi = ModulateHalf(hi, m);
+  }
+  if constexpr (kMode == FastBlend::kReplace)
+    return _mm256_packus_epi16(lo, hi);
+  else
+    return BlendHalves(kMode, lo, hi, d);
+}
+
+// A row of fewer than eight pixels: one step whose target pixels are read and written alone.
+template <FastBlend kMode, bool k565, typename Samples>
+__attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation& m, BYTE* row,
+                                              int n) {
+  __m256i d = _mm256_setzero_si256();
+  alignas(32) BYTE buffer[32];
+  if constexpr (k565) {
+    if constexpr (kMode != FastBlend::kReplace) d = Widen565x8Avx2(LoadFew565(row, n));
+    _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
+                    Narrow565x8Half(ShadeEight<kMode>(samples, m, d)));
+    CopyPixels565(row, buffer, n);
+  } else {
+    if constexpr (kMode != FastBlend::kReplace) {
+      const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+      d = _mm256_maskload_epi32(reinterpret_cast<const int*>(row),
+                                _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes));
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(buffer), ShadeEight<kMode>(samples, m, d));
+    CopyPixels(row, buffer, n);
+  }
+}
+
+// Rows of eight pixels or more take whole steps; a partial last step of `rest` pixels is drawn as
+// the eight pixels ending the row. Its target pixels are read before the step ahead of it is
+// stored (a load across a pending store would wait for it), and the pixels it shares with that
+// step take that step's results.
+template <bool kLinear, FastBlend kMode, bool k565>
+__attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart& s,
+                                               const Modulation& m, BYTE* row, int x, int n) {
+  constexpr int kBytes = k565 ? 2 : 4;
+  constexpr bool kReads = kMode != FastBlend::kReplace;
+  RowSampler8<kLinear> samples(p, s, x, n);
+  if (n < 8) {
+    ShortRow<kMode, k565>(&samples, m, row, n);
+    return;
+  }
+  const int last = (n - 1) & ~7;  // the last step, whole or not
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 < n; i += 8) {
+    BYTE* at = row + kBytes * i;
+    if (i + 8 == last && last + 8 != n) break;
+    StoreEight<k565>(at, ShadeEight<kMode>(&samples, m, kReads ? LoadEight<k565>(at) : zero));
+  }
+  if (i == last) {  // whole last step
+    BYTE* at = row + kBytes * i;
+    StoreEight<k565>(at, ShadeEight<kMode>(&samples, m, kReads ? LoadEight<k565>(at) : zero));
+    return;
+  }
+  // i + 8 == last: the step before a partial last one.
+  const int rest = n - last, k = 8 - rest;
+  BYTE* at = row + kBytes * i;
+  BYTE* end = row + kBytes * (n - 8);
+  const __m256i before = kReads ? LoadEight<k565>(at) : zero;
+  const __m256i ending = kReads ? LoadEight<k565>(end) : zero;
+  const __m256i r = ShadeEight<kMode>(&samples, m, before);
+  StoreEight<k565>(at, r);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i kk = _mm256_set1_epi32(k);
+  // Lane j of the last step is pixel last + j, lane j of `ending` pixel n - 8 + j.
+  const __m256i d = _mm256_permutevar8x32_epi32(
+      ending, _mm256_min_epi32(_mm256_add_epi32(lanes, kk), _mm256_set1_epi32(7)));
+  const __m256i t = ShadeEight<kMode>(&samples, m, d);
+  const __m256i moved =
+      _mm256_permutevar8x32_epi32(t, _mm256_max_epi32(_mm256_sub_epi32(lanes, kk), zero));
+  const __m256i shared = _mm256_permutevar8x32_epi32(
+      r, _mm256_and_si256(_mm256_add_epi32(lanes, _mm256_set1_epi32(rest)), _mm256_set1_epi32(7)));
+  StoreEight<k565>(end, _mm256_blendv_epi8(moved, shared, _mm256_cmpgt_epi32(kk, lanes)));
+}
+
+using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
+
+template <bool kLinear, bool k565>
+TurnedRowFn TurnedRowFor(FastBlend mode) {
+  switch (mode) {
+    case FastBlend::kReplace: return TurnedRow<kLinear, FastBlend::kReplace, k565>;
+    case FastBlend::kAlpha: return TurnedRow<kLinear, FastBlend::kAlpha, k565>;
+    case FastBlend::kAdd: return TurnedRow<kLinear, FastBlend::kAdd, k565>;
+    case FastBlend::kAlphaAdd: return TurnedRow<kLinear, FastBlend::kAlphaAdd, k565>;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+bool FusesTurnedRows(const Pipeline& p) {
+  const FastPlan& f = p.fast;
+  return f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
+         (f.target == FastTarget::kArgb || (f.target == FastTarget::kRgb565 && !p.dither)) &&
+         Avx2Fetches(p);
+}
+
+bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
+  RowStart s;
+  if (!StartRow(p, in, y, x, n, &s)) return false;
+  const FastPlan& f = p.fast;
+  const bool k565 = f.target == FastTarget::kRgb565;
+  const TurnedRowFn fn =
+      s.linear ? (k565 ? TurnedRowFor<true, true>(f.blend) : TurnedRowFor<true, false>(f.blend))
+               : (k565 ? TurnedRowFor<false, true>(f.blend) : TurnedRowFor<false, false>(f.blend));
+  // Mul(t, 255) = t: an all-ones constant leaves the texels as they are when every channel
+  // takes the texel; the others take the constant alone.
+  const Modulation m{in.fastK != 0xffffffffu || f.texMask != 0xffffffffu, in.fastK, f.texMask};
+  BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
+              static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
+  fn(p, s, m, row, x, n);
+  return true;
+}
+
+}  // namespace d3d8raster::detail
