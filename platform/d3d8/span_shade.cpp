@@ -400,9 +400,28 @@ __attribute__((target("avx2"))) void StorePassedAvx2(const uint32_t* c, const bo
 // A planned blend straight into an X8R8G8B8 row: the colour channels of every planned blend
 // read the target's colour channels alone, so the row's own top byte may take part and is set
 // opaque afterwards, as StoreTarget would store it.
+__attribute__((target("avx2"))) void BlendOpaqueAvx2(FastBlend mode, const uint32_t* src,
+                                                     const Modulation& m, BYTE* row, int n) {
+  const __m256i high = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if (m.on) s = Modulate8(s, m);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * i),
+                        _mm256_or_si256(Blend8(mode, s, d), high));
+  }
+  if (i == n) return;
+  BlendAvx2(mode, src + i, m, row + 4 * i, n - i);
+  CopyOpaqueSse2(row + 4 * i, row + 4 * i, n - i, 0xff000000u);
+}
 void BlendRowsOpaque(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* row, int n) {
+  if (UseAvx2()) {
+    BlendOpaqueAvx2(mode, src, m, row, n);
+    return;
+  }
   BlendRows(mode, src, m, row, n);
-  CopyOpaque(row, row, n);
+  CopyOpaqueSse2(row, row, n, 0xff000000u);
 }
 
 // Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.
