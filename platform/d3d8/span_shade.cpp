@@ -399,21 +399,29 @@ __attribute__((target("avx2"))) void StorePassedAvx2(const uint32_t* c, const bo
 
 // A planned blend straight into an X8R8G8B8 row: the colour channels of every planned blend
 // read the target's colour channels alone, so the row's own top byte may take part and is set
-// opaque afterwards, as StoreTarget would store it.
+// opaque in the store, as StoreTarget would store it. A row of eight pixels or more ends with a
+// step over its last eight, blended from the row as it was before the whole steps overwrite
+// part of them.
+__attribute__((target("avx2"))) inline __m256i BlendOpaque8(FastBlend mode, const uint32_t* src,
+                                                            const Modulation& m, const BYTE* row) {
+  __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  if (m.on) s = Modulate8(s, m);
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+  return _mm256_or_si256(Blend8(mode, s, d), _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+}
 __attribute__((target("avx2"))) void BlendOpaqueAvx2(FastBlend mode, const uint32_t* src,
                                                      const Modulation& m, BYTE* row, int n) {
-  const __m256i high = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    if (m.on) s = Modulate8(s, m);
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * i),
-                        _mm256_or_si256(Blend8(mode, s, d), high));
+  if (n < 8) {
+    BlendAvx2(mode, src, m, row, n);
+    CopyOpaqueSse2(row, row, n, 0xff000000u);
+    return;
   }
-  if (i == n) return;
-  BlendAvx2(mode, src + i, m, row + 4 * i, n - i);
-  CopyOpaqueSse2(row + 4 * i, row + 4 * i, n - i, 0xff000000u);
+  const __m256i last = BlendOpaque8(mode, src + n - 8, m, row + 4 * (n - 8));
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * i),
+                        BlendOpaque8(mode, src + i, m, row + 4 * i));
+  if (i != n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * (n - 8)), last);
 }
 void BlendRowsOpaque(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* row, int n) {
   if (UseAvx2()) {
