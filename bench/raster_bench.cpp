@@ -12,7 +12,8 @@
 //   zoomed   - 300 colour-modulated alpha-blended 16x16 sprites drawn 64x64
 //   tiny     - 20,000 colour-modulated alpha-blended 1x1 sprites: the fixed cost of a draw
 //              (the table adds microseconds per draw)
-// Each also into an R5G6B5 target (ours only; the SDL column repeats its 32-bit time).
+// Each also into an X8R8G8B8 target, the game's back buffer, and an R5G6B5 one (ours only; the
+// SDL column repeats its ARGB time).
 // "layers" and "sprites" are the two halves of "bullets". --sse2 keeps our device on its SSE2
 // kernels, as on a processor without AVX2.
 #include <SDL.h>
@@ -364,6 +365,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("ours/") + n + "/argb").c_str(), BM_Ours, n,
                                  D3DFMT_A8R8G8B8)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("ours/") + n + "/xrgb").c_str(), BM_Ours, n,
+                                 D3DFMT_X8R8G8B8)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("ours/") + n + "/r5g6b5").c_str(), BM_Ours, n,
                                  D3DFMT_R5G6B5)
         ->Unit(benchmark::kMillisecond);
@@ -381,13 +385,13 @@ int main(int argc, char** argv) {
   std::printf("\n%-18s %9s %9s %9s %9s %9s %7s\n", "workload", "ours ms", "SDL2 ms", "kernel ms",
               "ours/SDL", "ours/kern", "diff");
   for (const char* n : names) {
-    for (const char* fmt : {"argb", "r5g6b5"}) {
+    for (const char* fmt : {"argb", "xrgb", "r5g6b5"}) {
       const std::string ours = std::string("ours/") + n + "/" + fmt, sdl = std::string("sdl/") + n;
       const std::string kernel = std::string("kernel/") + n;
       if (!reporter.ms.count(ours) || !reporter.ms.count(sdl)) continue;
       const double a = reporter.ms[ours], b = reporter.ms[sdl];
       std::printf("%-18s %9.3f %9.3f", (std::string(n) + " " + fmt).c_str(), a, b);
-      // The kernel draws A8R8G8B8 only: its columns stay empty on the 16-bit rows.
+      // The kernel draws A8R8G8B8 only: its columns stay empty on the other rows.
       if (reporter.ms.count(kernel) && std::strcmp(fmt, "argb") == 0) {
         const int diff = KernelDistance(GetWorkload(n));
         std::printf(

@@ -1,5 +1,7 @@
 // Present: the back buffer converted to a 32-bit picture, kept for read-back and shown in the
 // window when there is a display. The COPY swap effect leaves the back buffer as it was.
+#include <emmintrin.h>
+
 #include "adapter.h"
 #include "device.h"
 #include "present.h"
@@ -7,6 +9,23 @@
 #include "platform/win32/window_internal.h"
 
 namespace d3d8dev {
+namespace {
+
+// One row of the back buffer as opaque 0xAARRGGBB; 32-bit formats four pixels a step.
+void PresentRow(D3DFORMAT format, const BYTE* row, int width, uint32_t* out) {
+  int x = 0;
+  if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= width; x += 4)
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(out + x),
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)), opaque));
+  }
+  const int bytes = d3d8raster::BytesPerPixel(format);
+  for (; x < width; ++x) out[x] = d3d8raster::UnpackColor(format, row + x * bytes) | 0xFF000000u;
+}
+
+}  // namespace
 
 HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride, const void*) {
   Guard lock(D3D8Lock());
@@ -31,9 +50,8 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
     const BYTE* row = backBuffer_->Bits() +
                       static_cast<ptrdiff_t>(rect.top + y) * backBuffer_->Pitch() +
                       static_cast<ptrdiff_t>(rect.left) * bytes;
-    uint32_t* out = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
-    for (int x = 0; x < frame.width; ++x)
-      out[x] = d3d8raster::UnpackColor(format, row + x * bytes) | 0xFF000000u;
+    PresentRow(format, row, frame.width,
+               frame.pixels.data() + static_cast<size_t>(y) * frame.width);
   }
   ++adapter.presentCount;
 

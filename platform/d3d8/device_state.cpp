@@ -39,6 +39,18 @@ d3d8raster::Target TargetOf(Surface* surface) {
 
 constexpr DWORD kTransformCount = 512;
 
+// Moves `now` into `kept` and tells whether anything of it differed. Every draw runs this for
+// every stage. The fields are compared out of their order: in order, the compiler joins the
+// last two into one 64-bit load of a value it has just stored as two halves, which stalls.
+template <class T>
+bool Refresh(T& kept, const T& now) {
+  if (kept.bits == now.bits && kept.width == now.width && kept.format == now.format &&
+      kept.pitch == now.pitch && kept.height == now.height)
+    return false;
+  kept = now;
+  return true;
+}
+
 }  // namespace
 
 HRESULT Device::BeginScene() {
@@ -242,19 +254,13 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
       slot.height = static_cast<int>(top.Height());
       slot.format = top.Format();
     }
-    d3d8raster::Texture& old = state_.textures[stage];
-    moved |= old.bits != slot.bits || old.pitch != slot.pitch || old.width != slot.width ||
-             old.height != slot.height || old.format != slot.format;
-    old = slot;
+    moved |= Refresh(state_.textures[stage], slot);
   }
   d3d8raster::Target depth;
   if (depth_ && depth_->Width() >= renderTarget_->Width() &&
       depth_->Height() >= renderTarget_->Height())
     depth = TargetOf(depth_);
-  const d3d8raster::Target& was = state_.depth;
-  moved |= was.bits != depth.bits || was.pitch != depth.pitch || was.width != depth.width ||
-           was.height != depth.height || was.format != depth.format;
-  state_.depth = depth;
+  moved |= Refresh(state_.depth, depth);
   if (moved) StateChanged();
   // The fixed-function stage reads the transforms as they stand at the draw.
   state_.vertex.world = transforms_[D3DTS_WORLD];

@@ -399,13 +399,118 @@ int Blend565(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* row
   return ByBlend<Blend565Sse2>(mode, m.on, src, m, row, n);
 }
 
+// ---- 32-bit targets: X8R8G8B8 rows are read and written as opaque 0xAARRGGBB ----
+
+// n pixels copied with `high` or'd in (0xff000000 for X8R8G8B8, 0 for A8R8G8B8); from and
+// to may be the same row.
+void CopyOpaqueSse2(const BYTE* from, BYTE* to, int n, uint32_t high) {
+  const __m128i h = _mm_set1_epi32(static_cast<int>(high));
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(to + 4 * i),
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i)), h));
+  for (; i < n; ++i) {
+    const uint32_t v = Load32(from + 4 * i) | high;
+    std::memcpy(to + 4 * i, &v, 4);
+  }
+}
+__attribute__((target("avx2"))) void CopyOpaqueAvx2(const BYTE* from, BYTE* to, int n,
+                                                    uint32_t high) {
+  const __m256i h = _mm256_set1_epi32(static_cast<int>(high));
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(to + 4 * i),
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 4 * i)), h));
+  CopyOpaqueSse2(from + 4 * i, to + 4 * i, n - i, high);
+}
+void CopyOpaque(const void* from, void* to, int n, uint32_t high = 0xff000000u) {
+  const BYTE* f = static_cast<const BYTE*>(from);
+  BYTE* t = static_cast<BYTE*>(to);
+  if (UseAvx2())
+    CopyOpaqueAvx2(f, t, n, high);
+  else
+    CopyOpaqueSse2(f, t, n, high);
+}
+
+// The pixels of c whose pass is set, with `high` or'd in, into a 32-bit row; the others keep
+// the row's.
+void StorePassedSse2(const uint32_t* c, const bool* pass, BYTE* row, int n, uint32_t high) {
+  const __m128i h = _mm_set1_epi32(static_cast<int>(high)), zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    int32_t flags;
+    std::memcpy(&flags, pass + i, 4);
+    // A bool is 0 or 1: a byte greater than zero becomes a whole-pixel mask.
+    __m128i m = _mm_cmpgt_epi8(_mm_cvtsi32_si128(flags), zero);
+    m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(m, m), _mm_unpacklo_epi8(m, m));
+    const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)), h);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * i),
+                     _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, d)));
+  }
+  for (; i < n; ++i) {
+    if (!pass[i]) continue;
+    const uint32_t v = c[i] | high;
+    std::memcpy(row + 4 * i, &v, 4);
+  }
+}
+__attribute__((target("avx2"))) void StorePassedAvx2(const uint32_t* c, const bool* pass, BYTE* row,
+                                                     int n, uint32_t high) {
+  const __m256i h = _mm256_set1_epi32(static_cast<int>(high)), zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i m = _mm256_sub_epi32(
+        zero, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pass + i))));
+    const __m256i s =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + i)), h);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * i), _mm256_blendv_epi8(d, s, m));
+  }
+  StorePassedSse2(c + i, pass + i, row + 4 * i, n - i, high);
+}
+
+// A planned blend straight into an X8R8G8B8 row: the colour channels of every planned blend
+// read the target's colour channels alone, so the row's own top byte may take part and is set
+// opaque in the store, as StoreTarget would store it. A row of eight pixels or more ends with a
+// step over its last eight, blended from the row as it was before the whole steps overwrite
+// part of them.
+__attribute__((target("avx2"))) inline __m256i BlendOpaque8(FastBlend mode, const uint32_t* src,
+                                                            const Modulation& m, const BYTE* row) {
+  __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  if (m.on) s = Modulate8(s, m);
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+  return _mm256_or_si256(Blend8(mode, s, d), _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+}
+__attribute__((target("avx2"))) void BlendOpaqueAvx2(FastBlend mode, const uint32_t* src,
+                                                     const Modulation& m, BYTE* row, int n) {
+  if (n < 8) {
+    BlendAvx2(mode, src, m, row, n);
+    CopyOpaqueSse2(row, row, n, 0xff000000u);
+    return;
+  }
+  const __m256i last = BlendOpaque8(mode, src + n - 8, m, row + 4 * (n - 8));
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * i),
+                        BlendOpaque8(mode, src + i, m, row + 4 * i));
+  if (i != n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * (n - 8)), last);
+}
+void BlendRowsOpaque(FastBlend mode, const uint32_t* src, const Modulation& m, BYTE* row, int n) {
+  if (UseAvx2()) {
+    BlendOpaqueAvx2(mode, src, m, row, n);
+    return;
+  }
+  BlendRows(mode, src, m, row, n);
+  CopyOpaqueSse2(row, row, n, 0xff000000u);
+}
+
 // Pixels of the target row as 0xAARRGGBB, as UnpackColor reads them.
 void LoadTarget(const Pipeline& p, const BYTE* row, int n, uint32_t* out) {
   switch (p.fast.target) {
     case FastTarget::kArgb: std::memcpy(out, row, static_cast<size_t>(n) * 4); break;
-    case FastTarget::kXrgb:
-      for (int i = 0; i < n; ++i) out[i] = Load32(row + 4 * i) | 0xff000000u;
-      break;
+    case FastTarget::kXrgb: CopyOpaque(row, out, n); break;
     case FastTarget::kRgb565: {
       int i = 0;
       if (UseAvx2())
@@ -424,8 +529,16 @@ void LoadTarget(const Pipeline& p, const BYTE* row, int n, uint32_t* out) {
 void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* row, int y, int x0,
                  int n) {
   int i = 0;
-  if (pass == nullptr && p.fast.target == FastTarget::kArgb) {
-    std::memcpy(row, c, static_cast<size_t>(n) * 4);
+  if (p.fast.target == FastTarget::kArgb || p.fast.target == FastTarget::kXrgb) {
+    const uint32_t high = p.fast.target == FastTarget::kXrgb ? 0xff000000u : 0;
+    if (pass == nullptr && high == 0)
+      std::memcpy(row, c, static_cast<size_t>(n) * 4);
+    else if (pass == nullptr)
+      CopyOpaque(c, row, n, high);
+    else if (UseAvx2())
+      StorePassedAvx2(c, pass, row, n, high);
+    else
+      StorePassedSse2(c, pass, row, n, high);
     return;
   }
   if (pass == nullptr && p.fast.target == FastTarget::kRgb565 && !p.dither) {
@@ -442,12 +555,8 @@ void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* r
       continue;
     }
     switch (p.fast.target) {
-      case FastTarget::kArgb: std::memcpy(px, &c[i], 4); break;
-      case FastTarget::kXrgb: {
-        const uint32_t v = c[i] | 0xff000000u;
-        std::memcpy(px, &v, 4);
-        break;
-      }
+      case FastTarget::kArgb:
+      case FastTarget::kXrgb: break;  // stored above
       case FastTarget::kRgb565: {
         const uint16_t v = Narrow565(c[i]);
         std::memcpy(px, &v, 2);
@@ -522,6 +631,10 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
   }
   if (f.target == FastTarget::kArgb && pass == nullptr && planned) {
     BlendRows(f.blend, src, m, row, n);
+    return;
+  }
+  if (f.target == FastTarget::kXrgb && pass == nullptr && planned) {
+    BlendRowsOpaque(f.blend, src, m, row, n);
     return;
   }
   if (f.target == FastTarget::kRgb565 && pass == nullptr && !p.dither && planned) {

@@ -29,7 +29,8 @@ TEST_F(PresentTest, EveryBackBufferFormatIsPresentedAsOpaque32Bit) {
                         {D3DFMT_X4R4G4B4, 0xFF888888}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    IDirect3DDevice8* device = MakeWindowedDevice(8, 4, c.format);
+    // 11 pixels wide: rows of 32-bit formats are converted a few pixels a step, with a rest.
+    IDirect3DDevice8* device = MakeWindowedDevice(11, 4, c.format);
     ASSERT_NE(device, nullptr);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 0.0f, 0), D3D_OK);  // alpha 0
@@ -43,7 +44,7 @@ TEST_F(PresentTest, EveryBackBufferFormatIsPresentedAsOpaque32Bit) {
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(PresentCount(), count + 1);
     const auto frame = LastPresentedFrame();
-    ASSERT_EQ(frame.width, 8);
+    ASSERT_EQ(frame.width, 11);
     ASSERT_EQ(frame.height, 4);
     EXPECT_EQ(frame.At(0, 3), 0xFFFF0000u);
     EXPECT_EQ(frame.At(1, 0), 0xFF00FF00u);
@@ -52,6 +53,7 @@ TEST_F(PresentTest, EveryBackBufferFormatIsPresentedAsOpaque32Bit) {
     EXPECT_EQ(frame.At(4, 3), 0xFF000000u);
     EXPECT_EQ(frame.At(5, 0), c.grey);
     EXPECT_EQ(frame.At(7, 3), 0xFFFF0000u);
+    EXPECT_EQ(frame.At(10, 3), 0xFFFF0000u);
     EXPECT_EQ(device->Release(), 0u);
   }
 }
