@@ -431,10 +431,11 @@ __attribute__((target("avx2"), always_inline)) inline void Widen565x16(__m256i v
   *second = _mm256_permute2x128_si256(lo, hi, 0x31);
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x8Avx2(__m256i c) {
-  const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
-  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07e0));
-  const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
-  return _mm256_or_si256(_mm256_or_si256(r, g), b);
+  // The kept bits of each channel (b, g, r as bytes), weighed into 8 times the pixel:
+  // (b + 64 g) + 2048 r.
+  const __m256i kept = _mm256_and_si256(c, _mm256_set1_epi32(0x00f8fcf8));
+  const __m256i parts = _mm256_maddubs_epi16(kept, _mm256_set1_epi32(0x00014001));
+  return _mm256_srli_epi32(_mm256_madd_epi16(parts, _mm256_set1_epi32(0x08000001)), 3);
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x16(__m256i first,
                                                                            __m256i second) {
@@ -455,6 +456,70 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Widen565x8Avx2(__m
 __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__m256i c) {
   const __m256i packed = _mm256_packus_epi32(Narrow565x8Avx2(c), Narrow565x8Avx2(c));
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+}
+
+// R5G6B5 pixels widened straight to the 16-bit channel lanes the blends work on (pixels 0, 1 |
+// 4, 5 of a step in *lo, 2, 3 | 6, 7 in *hi, as unpacking the bytes of eight pixels leaves
+// them; alpha 255), with Widen565Lanes' integers. v holds the step's pixels 0-3 | 4-7 in the
+// low (kHigh false) or the high (kHigh true) 64 bits of its 128-bit halves.
+template <bool kHigh>
+__attribute__((target("avx2"), always_inline)) inline void Widen565Halves(__m256i v, __m256i* lo,
+                                                                          __m256i* hi) {
+  const __m256i r8 = _mm256_mulhi_epu16(
+      _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xf800))), _mm256_set1_epi16(264));
+  const __m256i g8 =
+      _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(0x07e0)), _mm256_set1_epi16(8320));
+  const __m256i b8 = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), _mm256_set1_epi16(264));
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i bg = kHigh ? _mm256_unpackhi_epi16(b8, g8) : _mm256_unpacklo_epi16(b8, g8);
+  const __m256i ra = kHigh ? _mm256_unpackhi_epi16(r8, c255) : _mm256_unpacklo_epi16(r8, c255);
+  *lo = _mm256_unpacklo_epi32(bg, ra);
+  *hi = _mm256_unpackhi_epi32(bg, ra);
+}
+// Sixteen R5G6B5 pixels as the lanes of two steps: d[0], d[1] pixels 0-7, d[2], d[3] 8-15.
+__attribute__((target("avx2"), always_inline)) inline void Widen565Steps(const BYTE* at,
+                                                                         __m256i d[4]) {
+  // Pixels 0-3, 8-11 | 4-7, 12-15.
+  const __m256i v =
+      _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), 0xd8);
+  Widen565Halves<false>(v, &d[0], &d[1]);
+  Widen565Halves<true>(v, &d[2], &d[3]);
+}
+// Eight R5G6B5 pixels as the lanes of one step.
+__attribute__((target("avx2"), always_inline)) inline void Widen565Step(__m128i v, __m256i* lo,
+                                                                        __m256i* hi) {
+  Widen565Halves<false>(_mm256_permute4x64_epi64(_mm256_castsi128_si256(v), 0x50), lo, hi);
+}
+
+// The planned blend of eight source pixels over eight target pixels, both as 16-bit channel
+// lanes (FilterHalves' order); the result as bytes. kReplace takes the source.
+template <FastBlend kMode>
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendOverHalves(__m256i slo,
+                                                                              __m256i shi,
+                                                                              __m256i dlo,
+                                                                              __m256i dhi) {
+  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+  if constexpr (kMode == FastBlend::kReplace) {
+    return _mm256_packus_epi16(slo, shi);
+  } else if constexpr (kMode == FastBlend::kAdd) {
+    // Saturating byte sums, taken on lanes that hold at most 255 each.
+    return _mm256_packus_epi16(_mm256_min_epu16(_mm256_add_epi16(slo, dlo), c255),
+                               _mm256_min_epu16(_mm256_add_epi16(shi, dhi), c255));
+  } else {
+    const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                           6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alo = _mm256_shuffle_epi8(slo, alpha), ahi = _mm256_shuffle_epi8(shi, alpha);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127);
+    if constexpr (kMode == FastBlend::kAlpha) {
+      lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
+      hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+      return _mm256_packus_epi16(Div255Avx(lo), Div255Avx(hi));
+    } else {  // kAlphaAdd
+      return _mm256_packus_epi16(_mm256_min_epu16(_mm256_add_epi16(Div255Avx(lo), dlo), c255),
+                                 _mm256_min_epu16(_mm256_add_epi16(Div255Avx(hi), dhi), c255));
+    }
+  }
 }
 
 // Copies count (< 8) 16-bit pixels, as CopyPixels does 32-bit ones.
