@@ -406,16 +406,22 @@ inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
   }
 }
 
-// The channels of R5G6B5 pixels (16-bit lanes) widened by bit replication, as blue | green << 8
-// and red | 0xff00 per lane. Each replication x << k | x >> (n - k) of an n-bit field is its
+// The channels of R5G6B5 pixels (16-bit lanes) widened by bit replication, one channel a lane.
+// Each replication x << k | x >> (n - k) of an n-bit field is its
 // value times (2^n + 1) shifted down, taken here from the field in place by one high multiply.
+__attribute__((target("avx2"), always_inline)) inline void Widen565Fields(__m256i v, __m256i* b8,
+                                                                          __m256i* g8,
+                                                                          __m256i* r8) {
+  *r8 = _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xf800))),
+                           _mm256_set1_epi16(264));
+  *g8 = _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(0x07e0)), _mm256_set1_epi16(8320));
+  *b8 = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), _mm256_set1_epi16(264));
+}
 __attribute__((target("avx2"), always_inline)) inline void Widen565Lanes(__m256i v, __m256i* bg,
                                                                          __m256i* ra) {
-  const __m256i r8 = _mm256_mulhi_epu16(
-      _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xf800))), _mm256_set1_epi16(264));
-  const __m256i g8 =
-      _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(0x07e0)), _mm256_set1_epi16(8320));
-  const __m256i b8 = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), _mm256_set1_epi16(264));
+  __m256i b8, g8, r8;
+  Widen565Fields(v, &b8, &g8, &r8);
+  // As blue | green << 8 and red | 0xff00 per lane.
   *bg = _mm256_or_si256(b8, _mm256_slli_epi16(g8, 8));
   *ra = _mm256_or_si256(r8, _mm256_set1_epi16(static_cast<short>(0xff00)));
 }
@@ -465,11 +471,8 @@ __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__
 template <bool kHigh>
 __attribute__((target("avx2"), always_inline)) inline void Widen565Halves(__m256i v, __m256i* lo,
                                                                           __m256i* hi) {
-  const __m256i r8 = _mm256_mulhi_epu16(
-      _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xf800))), _mm256_set1_epi16(264));
-  const __m256i g8 =
-      _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(0x07e0)), _mm256_set1_epi16(8320));
-  const __m256i b8 = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), _mm256_set1_epi16(264));
+  __m256i b8, g8, r8;
+  Widen565Fields(v, &b8, &g8, &r8);
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i bg = kHigh ? _mm256_unpackhi_epi16(b8, g8) : _mm256_unpacklo_epi16(b8, g8);
   const __m256i ra = kHigh ? _mm256_unpackhi_epi16(r8, c255) : _mm256_unpacklo_epi16(r8, c255);

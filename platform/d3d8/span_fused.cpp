@@ -281,54 +281,39 @@ __attribute__((target("avx2"))) inline __m256i DrawStep565(const Step& s, const 
   return BlendOverHalves<kBlend>(lo, hi, dlo, dhi);
 }
 
-// FusedRows into R5G6B5: sixteen pixels (one 256-bit load and store) a step where they fit,
-// the target widened straight to the blend's 16-bit lanes.
+// A row of FusedRows into R5G6B5: sixteen pixels (one 256-bit load and store) a step where they
+// fit, the target widened straight to the blend's 16-bit lanes.
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel>
-__attribute__((target("avx2"))) void FusedRows565(const Pipeline& p, const Step* steps, int n,
-                                                  const BilinearColumn* rows, int height, BYTE* dst,
-                                                  uint32_t k) {
-  const Texture& t = p.stages[0].texture;
-  const __m256i zero = _mm256_setzero_si256();
-  Constant c;
-  c.k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
-  c.unmasked16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
-  const int pairs = n / 16, single = (n / 8) % 2, rest = n % 8;
-  for (int y = 0; y < height; ++y, dst += p.target.pitch) {
-    const BilinearColumn& r = rows[y];
-    const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(r.x0) * t.pitch;
-    const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(r.x1) * t.pitch;
-    const __m256i wy = _mm256_set1_epi16(static_cast<short>(r.w));
-    const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - r.w));
-    BYTE* out = dst;
-    const Step* s = steps;
-    for (int i = 0; i < pairs; ++i, out += 32, s += 2) {
-      __m256i d[4];
-      Widen565Steps(out, d);
-      const __m256i first =
-          DrawStep565<kBlend, kModulate, kXrgbTexel>(s[0], r0, r1, inv, wy, c, d[0], d[1]);
-      const __m256i second =
-          DrawStep565<kBlend, kModulate, kXrgbTexel>(s[1], r0, r1, inv, wy, c, d[2], d[3]);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Narrow565x16(first, second));
-    }
-    if (single != 0) {
-      __m256i dlo, dhi;
-      Widen565Step(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), &dlo, &dhi);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                       Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(
-                           *s, r0, r1, inv, wy, c, dlo, dhi)));
-      out += 16;
-      ++s;
-    }
-    if (rest != 0) {
-      // The last pixels read and written alone.
-      __m256i dlo, dhi;
-      Widen565Step(LoadFew565(out, rest), &dlo, &dhi);
-      alignas(16) BYTE buffer[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
-                      Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv,
-                                                                                 wy, c, dlo, dhi)));
-      CopyPixels565(out, buffer, rest);
-    }
+__attribute__((target("avx2"))) void FusedRow565(const Step* s, int n, const BYTE* r0,
+                                                 const BYTE* r1, __m256i inv, __m256i wy,
+                                                 const Constant& c, BYTE* out) {
+  for (int i = 0; i < n / 16; ++i, out += 32, s += 2) {
+    __m256i d[4];
+    Widen565Steps(out, d);
+    const __m256i first =
+        DrawStep565<kBlend, kModulate, kXrgbTexel>(s[0], r0, r1, inv, wy, c, d[0], d[1]);
+    const __m256i second =
+        DrawStep565<kBlend, kModulate, kXrgbTexel>(s[1], r0, r1, inv, wy, c, d[2], d[3]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Narrow565x16(first, second));
+  }
+  if ((n & 8) != 0) {
+    __m256i dlo, dhi;
+    Widen565Step(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), &dlo, &dhi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv, wy,
+                                                                                c, dlo, dhi)));
+    out += 16;
+    ++s;
+  }
+  if (const int rest = n % 8; rest != 0) {
+    // The last pixels read and written alone.
+    __m256i dlo, dhi;
+    Widen565Step(LoadFew565(out, rest), &dlo, &dhi);
+    alignas(16) BYTE buffer[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
+                    Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv, wy,
+                                                                               c, dlo, dhi)));
+    CopyPixels565(out, buffer, rest);
   }
 }
 
@@ -337,10 +322,6 @@ template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* steps, int n,
                                                const BilinearColumn* rows, int height, BYTE* dst,
                                                uint32_t k) {
-  if constexpr (kTarget == FastTarget::kRgb565) {
-    FusedRows565<kBlend, kModulate, kXrgbTexel>(p, steps, n, rows, height, dst, k);
-    return;
-  }
   constexpr Form<kBlend, kModulate, kXrgbTexel, kTarget> form;
   constexpr int kBytes = 4;
   const Texture& t = p.stages[0].texture;
@@ -356,6 +337,10 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
     const __m256i wy = _mm256_set1_epi16(static_cast<short>(r.w));
     const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - r.w));
     BYTE* out = dst;
+    if constexpr (kTarget == FastTarget::kRgb565) {
+      FusedRow565<kBlend, kModulate, kXrgbTexel>(steps, n, r0, r1, inv, wy, c, out);
+      continue;
+    }
     for (int i = 0; i < whole; ++i, out += 8 * kBytes)
       StoreStep<kTarget>(out, DrawStep(form, steps[i], r0, r1, inv, wy, c, LoadStep<kTarget>(out)));
     if (rest != 0) {
