@@ -136,7 +136,7 @@ template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 struct Form {};
 
 // Target pixels per step and back, as LoadTarget and StoreTarget convert them: X8R8G8B8 opaque.
-// (R5G6B5 targets take FusedRows565.)
+// (R5G6B5 targets take FusedRow565.)
 template <FastTarget kTarget>
 __attribute__((target("avx2"))) inline __m256i LoadStep(const BYTE* at) {
   const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));

@@ -22,6 +22,17 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, 
   else
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
 }
+// The next eight texels times the constant, as 16-bit lanes (FilterHalves' order).
+template <typename Samples>
+__attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples* samples,
+                                                                         const Modulation& m,
+                                                                         __m256i* lo, __m256i* hi) {
+  samples->NextHalves(lo, hi);
+  if (m.on) {
+    *lo = ModulateHalf(*lo, m);
+    *hi = ModulateHalf(*hi, m);
+  }
+}
 // The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
 // the filter to the blend.
 template <FastBlend kMode, typename Samples>
@@ -29,29 +40,19 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples
                                                                          const Modulation& m,
                                                                          __m256i d) {
   __m256i lo, hi;
-  samples->NextHalves(&lo, &hi);
-  if (m.on) {
-    lo = ModulateHalf(lo, m);
-    hi = ModulateHalf(hi, m);
-  }
+  NextModulated(samples, m, &lo, &hi);
   if constexpr (kMode == FastBlend::kReplace)
     return _mm256_packus_epi16(lo, hi);
   else
     return BlendHalves(kMode, lo, hi, d);
 }
-
-// The next eight texels shaded over R5G6B5 target pixels widened to 16-bit lanes; the result
-// as bytes.
+// The same over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
 template <FastBlend kMode, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples* samples,
                                                                         const Modulation& m,
                                                                         __m256i dlo, __m256i dhi) {
   __m256i lo, hi;
-  samples->NextHalves(&lo, &hi);
-  if (m.on) {
-    lo = ModulateHalf(lo, m);
-    hi = ModulateHalf(hi, m);
-  }
+  NextModulated(samples, m, &lo, &hi);
   return BlendOverHalves<kMode>(lo, hi, dlo, dhi);
 }
 
