@@ -406,22 +406,16 @@ inline void CopyPixels(BYTE* to, const BYTE* from, int count) {
   }
 }
 
-// The channels of R5G6B5 pixels (16-bit lanes) widened by bit replication, one channel a lane.
-// Each replication x << k | x >> (n - k) of an n-bit field is its
+// The channels of R5G6B5 pixels (16-bit lanes) widened by bit replication, as blue | green << 8
+// and red | 0xff00 per lane. Each replication x << k | x >> (n - k) of an n-bit field is its
 // value times (2^n + 1) shifted down, taken here from the field in place by one high multiply.
-__attribute__((target("avx2"), always_inline)) inline void Widen565Fields(__m256i v, __m256i* b8,
-                                                                          __m256i* g8,
-                                                                          __m256i* r8) {
-  *r8 = _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xf800))),
-                           _mm256_set1_epi16(264));
-  *g8 = _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(0x07e0)), _mm256_set1_epi16(8320));
-  *b8 = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), _mm256_set1_epi16(264));
-}
 __attribute__((target("avx2"), always_inline)) inline void Widen565Lanes(__m256i v, __m256i* bg,
                                                                          __m256i* ra) {
-  __m256i b8, g8, r8;
-  Widen565Fields(v, &b8, &g8, &r8);
-  // As blue | green << 8 and red | 0xff00 per lane.
+  const __m256i r8 = _mm256_mulhi_epu16(
+      _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xf800))), _mm256_set1_epi16(264));
+  const __m256i g8 =
+      _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi16(0x07e0)), _mm256_set1_epi16(8320));
+  const __m256i b8 = _mm256_mulhi_epu16(_mm256_slli_epi16(v, 11), _mm256_set1_epi16(264));
   *bg = _mm256_or_si256(b8, _mm256_slli_epi16(g8, 8));
   *ra = _mm256_or_si256(r8, _mm256_set1_epi16(static_cast<short>(0xff00)));
 }
@@ -466,32 +460,38 @@ __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__
 
 // R5G6B5 pixels widened straight to the 16-bit channel lanes the blends work on (pixels 0, 1 |
 // 4, 5 of a step in *lo, 2, 3 | 6, 7 in *hi, as unpacking the bytes of eight pixels leaves
-// them; alpha 255), with Widen565Lanes' integers. v holds the step's pixels 0-3 | 4-7 in the
-// low (kHigh false) or the high (kHigh true) 64 bits of its 128-bit halves.
-template <bool kHigh>
-__attribute__((target("avx2"), always_inline)) inline void Widen565Halves(__m256i v, __m256i* lo,
+// them), with Widen565Lanes' integers; alpha is left 0 (R5G6B5 keeps none). v holds the eight
+// pixels in both 128-bit halves. One byte shuffle puts each pixel's value in its red and green
+// lanes and its low byte, shifted up by 8, in its blue lane: every field then lies where one
+// mask and one high multiply replicate its bits ((f << 8) * 2112 >> 16 for blue).
+__attribute__((target("avx2"), always_inline)) inline void Widen565Step(__m256i v, __m256i* lo,
+                                                                        __m256i* hi) {
+  const __m256i lanes0145 =
+      _mm256_setr_epi8(-128, 0, 0, 1, 0, 1, -128, -128, -128, 2, 2, 3, 2, 3, -128, -128, -128, 8, 8,
+                       9, 8, 9, -128, -128, -128, 10, 10, 11, 10, 11, -128, -128);
+  const __m256i lanes2367 =
+      _mm256_setr_epi8(-128, 4, 4, 5, 4, 5, -128, -128, -128, 6, 6, 7, 6, 7, -128, -128, -128, 12,
+                       12, 13, 12, 13, -128, -128, -128, 14, 14, 15, 14, 15, -128, -128);
+  const __m256i fields = _mm256_setr_epi16(
+      0x1f00, 0x07e0, static_cast<short>(0xf800), 0, 0x1f00, 0x07e0, static_cast<short>(0xf800), 0,
+      0x1f00, 0x07e0, static_cast<short>(0xf800), 0, 0x1f00, 0x07e0, static_cast<short>(0xf800), 0);
+  const __m256i scale = _mm256_setr_epi16(2112, 8320, 264, 0, 2112, 8320, 264, 0, 2112, 8320, 264,
+                                          0, 2112, 8320, 264, 0);
+  *lo = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_shuffle_epi8(v, lanes0145), fields), scale);
+  *hi = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_shuffle_epi8(v, lanes2367), fields), scale);
+}
+// Eight R5G6B5 pixels from memory as the lanes of one step.
+__attribute__((target("avx2"), always_inline)) inline void Widen565StepAt(const BYTE* at,
+                                                                          __m256i* lo,
                                                                           __m256i* hi) {
-  __m256i b8, g8, r8;
-  Widen565Fields(v, &b8, &g8, &r8);
-  const __m256i c255 = _mm256_set1_epi16(255);
-  const __m256i bg = kHigh ? _mm256_unpackhi_epi16(b8, g8) : _mm256_unpacklo_epi16(b8, g8);
-  const __m256i ra = kHigh ? _mm256_unpackhi_epi16(r8, c255) : _mm256_unpacklo_epi16(r8, c255);
-  *lo = _mm256_unpacklo_epi32(bg, ra);
-  *hi = _mm256_unpackhi_epi32(bg, ra);
+  Widen565Step(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+               lo, hi);
 }
 // Sixteen R5G6B5 pixels as the lanes of two steps: d[0], d[1] pixels 0-7, d[2], d[3] 8-15.
 __attribute__((target("avx2"), always_inline)) inline void Widen565Steps(const BYTE* at,
                                                                          __m256i d[4]) {
-  // Pixels 0-3, 8-11 | 4-7, 12-15.
-  const __m256i v =
-      _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), 0xd8);
-  Widen565Halves<false>(v, &d[0], &d[1]);
-  Widen565Halves<true>(v, &d[2], &d[3]);
-}
-// Eight R5G6B5 pixels as the lanes of one step.
-__attribute__((target("avx2"), always_inline)) inline void Widen565Step(__m128i v, __m256i* lo,
-                                                                        __m256i* hi) {
-  Widen565Halves<false>(_mm256_permute4x64_epi64(_mm256_castsi128_si256(v), 0x50), lo, hi);
+  Widen565StepAt(at, &d[0], &d[1]);
+  Widen565StepAt(at + 16, &d[2], &d[3]);
 }
 
 // The planned blend of eight source pixels over eight target pixels, both as 16-bit channel

@@ -298,7 +298,7 @@ __attribute__((target("avx2"))) void FusedRow565(const Step* s, int n, const BYT
   }
   if ((n & 8) != 0) {
     __m256i dlo, dhi;
-    Widen565Step(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), &dlo, &dhi);
+    Widen565StepAt(out, &dlo, &dhi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv, wy,
                                                                                 c, dlo, dhi)));
@@ -308,7 +308,7 @@ __attribute__((target("avx2"))) void FusedRow565(const Step* s, int n, const BYT
   if (const int rest = n % 8; rest != 0) {
     // The last pixels read and written alone.
     __m256i dlo, dhi;
-    Widen565Step(LoadFew565(out, rest), &dlo, &dhi);
+    Widen565Step(_mm256_broadcastsi128_si256(LoadFew565(out, rest)), &dlo, &dhi);
     alignas(16) BYTE buffer[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
                     Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv, wy,
