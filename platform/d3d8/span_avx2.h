@@ -431,10 +431,11 @@ __attribute__((target("avx2"), always_inline)) inline void Widen565x16(__m256i v
   *second = _mm256_permute2x128_si256(lo, hi, 0x31);
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x8Avx2(__m256i c) {
-  const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xf800));
-  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07e0));
-  const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001f));
-  return _mm256_or_si256(_mm256_or_si256(r, g), b);
+  // The kept bits of each channel (b, g, r as bytes), weighed into 8 times the pixel:
+  // (b + 64 g) + 2048 r.
+  const __m256i kept = _mm256_and_si256(c, _mm256_set1_epi32(0x00f8fcf8));
+  const __m256i parts = _mm256_maddubs_epi16(kept, _mm256_set1_epi32(0x00014001));
+  return _mm256_srli_epi32(_mm256_madd_epi16(parts, _mm256_set1_epi32(0x08000001)), 3);
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x16(__m256i first,
                                                                            __m256i second) {
@@ -455,6 +456,73 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Widen565x8Avx2(__m
 __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__m256i c) {
   const __m256i packed = _mm256_packus_epi32(Narrow565x8Avx2(c), Narrow565x8Avx2(c));
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+}
+
+// R5G6B5 pixels widened straight to the 16-bit channel lanes the blends work on (pixels 0, 1 |
+// 4, 5 of a step in *lo, 2, 3 | 6, 7 in *hi, as unpacking the bytes of eight pixels leaves
+// them), with Widen565Lanes' integers; alpha is left 0 (R5G6B5 keeps none). v holds the eight
+// pixels in both 128-bit halves. One byte shuffle puts each pixel's value in its red and green
+// lanes and its low byte, shifted up by 8, in its blue lane: every field then lies where one
+// mask and one high multiply replicate its bits ((f << 8) * 2112 >> 16 for blue).
+__attribute__((target("avx2"), always_inline)) inline void Widen565Step(__m256i v, __m256i* lo,
+                                                                        __m256i* hi) {
+  const __m256i lanes0145 =
+      _mm256_setr_epi8(-128, 0, 0, 1, 0, 1, -128, -128, -128, 2, 2, 3, 2, 3, -128, -128, -128, 8, 8,
+                       9, 8, 9, -128, -128, -128, 10, 10, 11, 10, 11, -128, -128);
+  const __m256i lanes2367 =
+      _mm256_setr_epi8(-128, 4, 4, 5, 4, 5, -128, -128, -128, 6, 6, 7, 6, 7, -128, -128, -128, 12,
+                       12, 13, 12, 13, -128, -128, -128, 14, 14, 15, 14, 15, -128, -128);
+  const __m256i fields = _mm256_setr_epi16(
+      0x1f00, 0x07e0, static_cast<short>(0xf800), 0, 0x1f00, 0x07e0, static_cast<short>(0xf800), 0,
+      0x1f00, 0x07e0, static_cast<short>(0xf800), 0, 0x1f00, 0x07e0, static_cast<short>(0xf800), 0);
+  const __m256i scale = _mm256_setr_epi16(2112, 8320, 264, 0, 2112, 8320, 264, 0, 2112, 8320, 264,
+                                          0, 2112, 8320, 264, 0);
+  *lo = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_shuffle_epi8(v, lanes0145), fields), scale);
+  *hi = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_shuffle_epi8(v, lanes2367), fields), scale);
+}
+// Eight R5G6B5 pixels from memory as the lanes of one step.
+__attribute__((target("avx2"), always_inline)) inline void Widen565StepAt(const BYTE* at,
+                                                                          __m256i* lo,
+                                                                          __m256i* hi) {
+  Widen565Step(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+               lo, hi);
+}
+// Sixteen R5G6B5 pixels as the lanes of two steps: d[0], d[1] pixels 0-7, d[2], d[3] 8-15.
+__attribute__((target("avx2"), always_inline)) inline void Widen565Steps(const BYTE* at,
+                                                                         __m256i d[4]) {
+  Widen565StepAt(at, &d[0], &d[1]);
+  Widen565StepAt(at + 16, &d[2], &d[3]);
+}
+
+// The planned blend of eight source pixels over eight target pixels, both as 16-bit channel
+// lanes (FilterHalves' order); the result as bytes. kReplace takes the source.
+template <FastBlend kMode>
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendOverHalves(__m256i slo,
+                                                                              __m256i shi,
+                                                                              __m256i dlo,
+                                                                              __m256i dhi) {
+  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+  if constexpr (kMode == FastBlend::kReplace) {
+    return _mm256_packus_epi16(slo, shi);
+  } else if constexpr (kMode == FastBlend::kAdd) {
+    // Saturating byte sums, taken on lanes that hold at most 255 each.
+    return _mm256_packus_epi16(_mm256_min_epu16(_mm256_add_epi16(slo, dlo), c255),
+                               _mm256_min_epu16(_mm256_add_epi16(shi, dhi), c255));
+  } else {
+    const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                           6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alo = _mm256_shuffle_epi8(slo, alpha), ahi = _mm256_shuffle_epi8(shi, alpha);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127);
+    if constexpr (kMode == FastBlend::kAlpha) {
+      lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
+      hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+      return _mm256_packus_epi16(Div255Avx(lo), Div255Avx(hi));
+    } else {  // kAlphaAdd
+      return _mm256_packus_epi16(_mm256_min_epu16(_mm256_add_epi16(Div255Avx(lo), dlo), c255),
+                                 _mm256_min_epu16(_mm256_add_epi16(Div255Avx(hi), dhi), c255));
+    }
+  }
 }
 
 // Copies count (< 8) 16-bit pixels, as CopyPixels does 32-bit ones.

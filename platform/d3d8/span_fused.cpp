@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/d3d8/span.h"
+#include "platform/d3d8/span_avx2.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -134,49 +135,21 @@ __attribute__((target("avx2"))) inline __m256i Across(__m256i lr, const int32_t*
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 struct Form {};
 
-// Target pixels per step and back, as LoadTarget and StoreTarget convert them: X8R8G8B8 opaque,
-// R5G6B5 widened by repeating its top bits and narrowed by truncation.
-template <FastTarget kTarget>
-constexpr int kTargetBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
-
+// Target pixels per step and back, as LoadTarget and StoreTarget convert them: X8R8G8B8 opaque.
+// (R5G6B5 targets take FusedRow565.)
 template <FastTarget kTarget>
 __attribute__((target("avx2"))) inline __m256i LoadStep(const BYTE* at) {
-  if constexpr (kTarget == FastTarget::kRgb565) {
-    // Each field moved to the top of its lane and scaled by mulhi: (f << 11) * 264 >> 16 is
-    // (f << 3) | (f >> 2) for five bits, (f << 5) * 8320 >> 16 is (f << 2) | (f >> 4) for six.
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i k5 = _mm_set1_epi16(264);
-    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(-2048)), k5);
-    const __m128i g =
-        _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(0x07e0)), _mm_set1_epi16(8320));
-    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(v, 11), k5);
-    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
-    const __m128i ra = _mm_or_si128(r, _mm_set1_epi16(-256));
-    return _mm256_set_m128i(_mm_unpackhi_epi16(bg, ra), _mm_unpacklo_epi16(bg, ra));
-  } else {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    if constexpr (kTarget == FastTarget::kXrgb)
-      return _mm256_or_si256(d, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
-    return d;
-  }
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  if constexpr (kTarget == FastTarget::kXrgb)
+    return _mm256_or_si256(d, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+  return d;
 }
 
 template <FastTarget kTarget>
 __attribute__((target("avx2"))) inline void StoreStep(BYTE* at, __m256i c) {
-  if constexpr (kTarget == FastTarget::kRgb565) {
-    // The kept bits of each channel (b, g, r as bytes), weighed into 8 times the pixel:
-    // (b + 64 g) + 2048 r.
-    const __m256i kept = _mm256_and_si256(c, _mm256_set1_epi32(0x00f8fcf8));
-    const __m256i parts = _mm256_maddubs_epi16(kept, _mm256_set1_epi32(0x00014001));
-    const __m256i v = _mm256_srli_epi32(_mm256_madd_epi16(parts, _mm256_set1_epi32(0x08000001)), 3);
-    // Values fit 16 bits unsigned; the pack works within halves: pixels 0-3 and 4-7 low in each.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
-  } else {
-    if constexpr (kTarget == FastTarget::kXrgb)
-      c = _mm256_or_si256(c, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
-  }
+  if constexpr (kTarget == FastTarget::kXrgb)
+    c = _mm256_or_si256(c, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
 }
 
 // The stage constant, one channel a 16-bit lane, and 255 in the lanes of channels that take it
@@ -293,13 +266,64 @@ __attribute__((target("avx2"))) inline __m256i DrawStep(
   return BlendStep<kBlend>(lo, hi, d);
 }
 
+// One step over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel>
+__attribute__((target("avx2"))) inline __m256i DrawStep565(const Step& s, const BYTE* r0,
+                                                           const BYTE* r1, __m256i inv, __m256i wy,
+                                                           const Constant& c, __m256i dlo,
+                                                           __m256i dhi) {
+  __m256i lo, hi;
+  FilterStep<kXrgbTexel>(s, r0, r1, inv, wy, &lo, &hi);
+  if constexpr (kModulate) {
+    lo = Modulate(lo, c);
+    hi = Modulate(hi, c);
+  }
+  return BlendOverHalves<kBlend>(lo, hi, dlo, dhi);
+}
+
+// A row of FusedRows into R5G6B5: sixteen pixels (one 256-bit load and store) a step where they
+// fit, the target widened straight to the blend's 16-bit lanes.
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel>
+__attribute__((target("avx2"))) void FusedRow565(const Step* s, int n, const BYTE* r0,
+                                                 const BYTE* r1, __m256i inv, __m256i wy,
+                                                 const Constant& c, BYTE* out) {
+  for (int i = 0; i < n / 16; ++i, out += 32, s += 2) {
+    __m256i d[4];
+    Widen565Steps(out, d);
+    const __m256i first =
+        DrawStep565<kBlend, kModulate, kXrgbTexel>(s[0], r0, r1, inv, wy, c, d[0], d[1]);
+    const __m256i second =
+        DrawStep565<kBlend, kModulate, kXrgbTexel>(s[1], r0, r1, inv, wy, c, d[2], d[3]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Narrow565x16(first, second));
+  }
+  if ((n & 8) != 0) {
+    __m256i dlo, dhi;
+    Widen565StepAt(out, &dlo, &dhi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv, wy,
+                                                                                c, dlo, dhi)));
+    out += 16;
+    ++s;
+  }
+  if (const int rest = n % 8; rest != 0) {
+    // The last pixels read and written alone.
+    __m256i dlo, dhi;
+    Widen565Step(_mm256_broadcastsi128_si256(LoadFew565(out, rest)), &dlo, &dhi);
+    alignas(16) BYTE buffer[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
+                    Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv, wy,
+                                                                               c, dlo, dhi)));
+    CopyPixels565(out, buffer, rest);
+  }
+}
+
 // The rectangle's rows: n pixels from dst on, height rows, the steps planned for its columns.
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* steps, int n,
                                                const BilinearColumn* rows, int height, BYTE* dst,
                                                uint32_t k) {
   constexpr Form<kBlend, kModulate, kXrgbTexel, kTarget> form;
-  constexpr int kBytes = kTargetBytes<kTarget>;
+  constexpr int kBytes = 4;
   const Texture& t = p.stages[0].texture;
   const __m256i zero = _mm256_setzero_si256();
   Constant c;
@@ -313,6 +337,10 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
     const __m256i wy = _mm256_set1_epi16(static_cast<short>(r.w));
     const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - r.w));
     BYTE* out = dst;
+    if constexpr (kTarget == FastTarget::kRgb565) {
+      FusedRow565<kBlend, kModulate, kXrgbTexel>(steps, n, r0, r1, inv, wy, c, out);
+      continue;
+    }
     for (int i = 0; i < whole; ++i, out += 8 * kBytes)
       StoreStep<kTarget>(out, DrawStep(form, steps[i], r0, r1, inv, wy, c, LoadStep<kTarget>(out)));
     if (rest != 0) {

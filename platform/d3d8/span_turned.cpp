@@ -22,6 +22,17 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, 
   else
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
 }
+// The next eight texels times the constant, as 16-bit lanes (FilterHalves' order).
+template <typename Samples>
+__attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples* samples,
+                                                                         const Modulation& m,
+                                                                         __m256i* lo, __m256i* hi) {
+  samples->NextHalves(lo, hi);
+  if (m.on) {
+    *lo = ModulateHalf(*lo, m);
+    *hi = ModulateHalf(*hi, m);
+  }
+}
 // The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
 // the filter to the blend.
 template <FastBlend kMode, typename Samples>
@@ -29,15 +40,20 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples
                                                                          const Modulation& m,
                                                                          __m256i d) {
   __m256i lo, hi;
-  samples->NextHalves(&lo, &hi);
-  if (m.on) {
-    lo = ModulateHalf(lo, m);
-    hi = ModulateHalf(hi, m);
-  }
+  NextModulated(samples, m, &lo, &hi);
   if constexpr (kMode == FastBlend::kReplace)
     return _mm256_packus_epi16(lo, hi);
   else
     return BlendHalves(kMode, lo, hi, d);
+}
+// The same over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
+template <FastBlend kMode, typename Samples>
+__attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples* samples,
+                                                                        const Modulation& m,
+                                                                        __m256i dlo, __m256i dhi) {
+  __m256i lo, hi;
+  NextModulated(samples, m, &lo, &hi);
+  return BlendOverHalves<kMode>(lo, hi, dlo, dhi);
 }
 
 // A row of fewer than eight pixels: one step whose target pixels are read and written alone.
@@ -79,6 +95,18 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
   const int last = (n - 1) & ~7;  // the last step, whole or not
   const __m256i zero = _mm256_setzero_si256();
   int i = 0;
+  if constexpr (k565) {
+    // Sixteen pixels (one 256-bit load and store) a step, up to the steps the ending takes.
+    const int stop = n - last < 8 ? last - 8 : last;
+    for (; i + 16 <= stop; i += 16) {
+      BYTE* at = row + 2 * i;
+      __m256i d[4] = {zero, zero, zero, zero};
+      if constexpr (kReads) Widen565Steps(at, d);
+      const __m256i first = ShadeOver<kMode>(&samples, m, d[0], d[1]);
+      const __m256i second = ShadeOver<kMode>(&samples, m, d[2], d[3]);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Narrow565x16(first, second));
+    }
+  }
   for (; i + 8 < n; i += 8) {
     BYTE* at = row + kBytes * i;
     if (i + 8 == last && last + 8 != n) break;

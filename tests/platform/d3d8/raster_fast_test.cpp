@@ -595,39 +595,43 @@ TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
       {"add", true, D3DBLEND_ONE, D3DBLEND_ONE},
       {"alpha add", true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
   };
-  for (const auto& b : blends)
-    for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT}) {
-      auto state = EngineState(kWide, kRows);
-      state.textures[0] = tex.texture;
-      state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
-      state.render[D3DRS_ALPHABLENDENABLE] = b.enable;
-      state.render[D3DRS_SRCBLEND] = b.src;
-      state.render[D3DRS_DESTBLEND] = b.dst;
-      TexVertex q[4];
-      // A slightly turned band with a colour to modulate, rows of 250-odd pixels from x = 3.
-      Quad(q, 3.5f, -0.5f, kWide - 40.5f, kRows + 0.5f, 0xC080A0FFu, 0.1f, 0.2f, 3.7f, 0.6f);
-      TurnAbout(q, 0.012, kWide / 2.0, kRows / 2.0);
-      auto render = [&](bool fast, bool avx2) {
-        Surface s(kWide, kRows, D3DFMT_R5G6B5, 0xFF3C6E91u);
-        d3d8raster::detail::SetAvx2Allowed(avx2);
-        d3d8raster::detail::SetFastPaths(fast);
-        d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
-        d3d8raster::detail::SetFastPaths(true);
-        d3d8raster::detail::SetAvx2Allowed(true);
-        return s;
-      };
-      Surface general = render(false, true), sse2 = render(true, false), avx2 = render(true, true);
-      const std::string what = std::string(b.name) + (filter == D3DTEXF_POINT ? ", point" : "");
-      EXPECT_TRUE(avx2.memory == sse2.memory) << what;
-      int worst = 0, drawn = 0;
-      for (int y = 0; y < kRows; ++y)
-        for (int x = 0; x < kWide; ++x) {
-          worst = std::max(worst, ChannelDistance(general.At(x, y), avx2.At(x, y)));
-          drawn += general.At(x, y) != 0xFF3C6E91u;
-        }
-      EXPECT_LE(worst, filter == D3DTEXF_POINT ? 0 : 9) << what;
-      EXPECT_GT(drawn, kWide * kRows / 2) << what;
-    }
+  // Right ends for rows whose lengths end on a whole step or not, at 8 or 16 pixels a step.
+  for (float right : {kWide - 40.5f, kWide - 32.5f, kWide - 34.2f})
+    for (const auto& b : blends)
+      for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT}) {
+        auto state = EngineState(kWide, kRows);
+        state.textures[0] = tex.texture;
+        state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
+        state.render[D3DRS_ALPHABLENDENABLE] = b.enable;
+        state.render[D3DRS_SRCBLEND] = b.src;
+        state.render[D3DRS_DESTBLEND] = b.dst;
+        TexVertex q[4];
+        // A slightly turned band with a colour to modulate, rows of 250-odd pixels from x = 3.
+        Quad(q, 3.5f, -0.5f, right, kRows + 0.5f, 0xC080A0FFu, 0.1f, 0.2f, 3.7f, 0.6f);
+        TurnAbout(q, 0.012, kWide / 2.0, kRows / 2.0);
+        auto render = [&](bool fast, bool avx2) {
+          Surface s(kWide, kRows, D3DFMT_R5G6B5, 0xFF3C6E91u);
+          d3d8raster::detail::SetAvx2Allowed(avx2);
+          d3d8raster::detail::SetFastPaths(fast);
+          d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+          d3d8raster::detail::SetFastPaths(true);
+          d3d8raster::detail::SetAvx2Allowed(true);
+          return s;
+        };
+        Surface general = render(false, true), sse2 = render(true, false),
+                avx2 = render(true, true);
+        const std::string what = std::string(b.name) + (filter == D3DTEXF_POINT ? ", point" : "") +
+                                 ", right end " + std::to_string(right);
+        EXPECT_TRUE(avx2.memory == sse2.memory) << what;
+        int worst = 0, drawn = 0;
+        for (int y = 0; y < kRows; ++y)
+          for (int x = 0; x < kWide; ++x) {
+            worst = std::max(worst, ChannelDistance(general.At(x, y), avx2.At(x, y)));
+            drawn += general.At(x, y) != 0xFF3C6E91u;
+          }
+        EXPECT_LE(worst, filter == D3DTEXF_POINT ? 0 : 9) << what;
+        EXPECT_GT(drawn, kWide * kRows / 2) << what;
+      }
 }
 
 }  // namespace
