@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/d3d8/span_avx2.h"
+#include "platform/d3d8/span_sse2.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -29,13 +30,6 @@ inline uint32_t ArgbOf(const Color& c) {
 }
 
 // ---- SSE2 kernels: four pixels per step over whole chunks (buffers are kChunk long) ----
-
-inline __m128i Div255(__m128i t) {
-  return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(-32639)), 7);
-}
-inline __m128i AlphaLanes(__m128i px16) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff);
-}
 
 // The modulation's constants as registers: the stores of a blend may alias the Modulation they
 // come from, so the loops take them from here.
@@ -62,17 +56,6 @@ void CombineSse2(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t 
   for (int i = 0; i < n; i += 4)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                      Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), m4));
-}
-
-inline __m128i BlendAlpha16(__m128i s, __m128i d) {
-  const __m128i a = AlphaLanes(s);
-  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)),
-                                  _mm_set1_epi16(127));
-  return Div255(t);
-}
-inline __m128i ScaleByAlpha16(__m128i s) {
-  return Div255(_mm_add_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), _mm_set1_epi16(127)));
 }
 
 // One step of four pixels of a planned blend.

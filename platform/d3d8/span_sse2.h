@@ -2,9 +2,32 @@
 // of span_fetch.cpp, computing the same integers.
 #pragma once
 
+#include <emmintrin.h>
+
 #include "platform/d3d8/span.h"
 
 namespace d3d8raster::detail {
+
+// t / 255 rounded down for 16-bit channels t: (t * 0x8081) >> 23.
+inline __m128i Div255(__m128i t) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(-32639)), 7);
+}
+// The alpha of each pixel over its four 16-bit channels.
+inline __m128i AlphaLanes(__m128i px16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff);
+}
+// The SRCALPHA / INVSRCALPHA blend of two pixels of 16-bit channels s over d.
+inline __m128i BlendAlpha16(__m128i s, __m128i d) {
+  const __m128i a = AlphaLanes(s);
+  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)),
+                                  _mm_set1_epi16(127));
+  return Div255(t);
+}
+// Two pixels of 16-bit channels times their alpha: Mul(s, a).
+inline __m128i ScaleByAlpha16(__m128i s) {
+  return Div255(_mm_add_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), _mm_set1_epi16(127)));
+}
 
 // Texels of one texture row that a chunk's vertical pass blends at once.
 constexpr int kSpanTexels = 4 * kChunk + 2;

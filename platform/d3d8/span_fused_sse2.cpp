@@ -1,0 +1,244 @@
+// Filtered rectangles from 32-bit textures drawn in one pass per row with SSE2: texture rows to
+// target pixels in registers, four pixels a step, each planned step of eight (span_fused.h) in
+// two halves.
+//
+// The integers are those of the AVX2 rows of span_fused.cpp: vertical (t0 (256 - wy) + t1 wy)
+// >> 1 plus 64 (the horizontal rounding term carried over), horizontal (cl (256 - wx) + cr wx)
+// >> 15, then Mul by the stage constant and the planned blend, with the filtered channels kept
+// in 16-bit lanes throughout.
+//
+// A half whose pixels take one texel each, in order, loads its left texels and, shifted by one,
+// their right ones; a half picked from a window loads each pixel's texel pair at once; others
+// load their texels one by one.
+#include <emmintrin.h>
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "platform/d3d8/span_fused.h"
+#include "platform/d3d8/span_sse2.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+// The vertical step over 16-bit channels: (top (256 - wy) + bottom wy) >> 1, plus 64, as the
+// average of top (256 - wy) + 127 and bottom wy rounded up (sums below 2^16). 64 on both texels
+// of a pair adds 64 * 256 = 16384 to the horizontal sum, its rounding term.
+inline __m128i Down(__m128i top, __m128i bottom, __m128i inv, __m128i wy) {
+  return _mm_avg_epu16(_mm_add_epi16(_mm_mullo_epi16(top, inv), _mm_set1_epi16(127)),
+                       _mm_mullo_epi16(bottom, wy));
+}
+// The horizontal step: (left (256 - wx) + right wx) >> 15 over interleaved left/right lanes of
+// one pixel, rounded by what Down added (values below 2^15).
+inline __m128i Across(__m128i lr, const int32_t* pair) {
+  return _mm_srai_epi32(_mm_madd_epi16(lr, _mm_load_si128(reinterpret_cast<const __m128i*>(pair))),
+                        15);
+}
+
+inline __m128i Texel(const BYTE* row, int x) {
+  uint32_t v;
+  std::memcpy(&v, row + 4 * static_cast<ptrdiff_t>(x), 4);
+  return _mm_cvtsi32_si128(static_cast<int>(v));
+}
+// Four texels as one register, the first lowest.
+inline __m128i Four(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+}
+inline __m128i Pair(const BYTE* row, int x) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * static_cast<ptrdiff_t>(x)));
+}
+// The left and the right texels of four pixels from their pairs [left right].
+inline void SplitPairs(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i* l, __m128i* r) {
+  const __m128i a = _mm_unpacklo_epi32(p0, p1), b = _mm_unpacklo_epi32(p2, p3);
+  *l = _mm_unpacklo_epi64(a, b);
+  *r = _mm_unpackhi_epi64(a, b);
+}
+
+template <FastTarget kTarget>
+constexpr int kTargetBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
+
+// Four target pixels as 0xAARRGGBB, as LoadTarget converts them: X8R8G8B8 opaque, R5G6B5
+// widened by repeating its top bits.
+template <FastTarget kTarget>
+inline __m128i LoadHalf(const BYTE* at) {
+  if constexpr (kTarget == FastTarget::kRgb565) {
+    // Each field moved to the top of its lane and scaled by mulhi: (f << 11) * 264 >> 16 is
+    // (f << 3) | (f >> 2) for five bits, (f << 5) * 8320 >> 16 is (f << 2) | (f >> 4) for six.
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    const __m128i k5 = _mm_set1_epi16(264);
+    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(-2048)), k5);
+    const __m128i g =
+        _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(0x07e0)), _mm_set1_epi16(8320));
+    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(v, 11), k5);
+    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    const __m128i ra = _mm_or_si128(r, _mm_set1_epi16(-256));
+    return _mm_unpacklo_epi16(bg, ra);
+  } else {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if constexpr (kTarget == FastTarget::kXrgb)
+      return _mm_or_si128(d, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    return d;
+  }
+}
+
+// Four pixels stored as StoreTarget stores them undithered: R5G6B5 narrowed by truncation.
+template <FastTarget kTarget>
+inline void StoreHalf(BYTE* at, __m128i c) {
+  if constexpr (kTarget == FastTarget::kRgb565) {
+    const __m128i b = _mm_srli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xf8)), 3);
+    const __m128i g = _mm_srli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xfc00)), 5);
+    const __m128i r = _mm_srli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xf80000)), 8);
+    // Values below 2^16: sign-extended from their low half, the signed pack keeps their bits.
+    const __m128i v = _mm_or_si128(_mm_or_si128(b, g), r);
+    const __m128i s = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packs_epi32(s, s));
+  } else {
+    if constexpr (kTarget == FastTarget::kXrgb)
+      c = _mm_or_si128(c, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), c);
+  }
+}
+
+// The filtered texels of half h (pixels 4h .. 4h + 3) of a step as 16-bit channels: pixels 0, 1
+// in *lo and 2, 3 in *hi.
+template <bool kXrgbTexel>
+inline void FilterHalf(const Step& s, int h, const BYTE* r0, const BYTE* r1, __m128i inv,
+                       __m128i wy, __m128i* lo, __m128i* hi) {
+  __m128i l0, r0t, l1, r1t;  // left and right texels of the top and the bottom row
+  const int* pick = s.pick + 4 * h;
+  const bool inOrder = s.kind == StepKind::kInOrder;
+  if (inOrder) {
+    const BYTE* a = r0 + 4 * static_cast<ptrdiff_t>(s.base + 4 * h);
+    const BYTE* b = r1 + 4 * static_cast<ptrdiff_t>(s.base + 4 * h);
+    l0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    r0t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4));
+    l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    r1t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4));
+  } else if (s.kind == StepKind::kPicked) {
+    const int x = s.base;
+    SplitPairs(Pair(r0, x + pick[0]), Pair(r0, x + pick[1]), Pair(r0, x + pick[2]),
+               Pair(r0, x + pick[3]), &l0, &r0t);
+    SplitPairs(Pair(r1, x + pick[0]), Pair(r1, x + pick[1]), Pair(r1, x + pick[2]),
+               Pair(r1, x + pick[3]), &l1, &r1t);
+  } else {
+    const int* l = s.left + 4 * h;
+    const int* r = s.right + 4 * h;
+    l0 = Four(Texel(r0, l[0]), Texel(r0, l[1]), Texel(r0, l[2]), Texel(r0, l[3]));
+    r0t = Four(Texel(r0, r[0]), Texel(r0, r[1]), Texel(r0, r[2]), Texel(r0, r[3]));
+    l1 = Four(Texel(r1, l[0]), Texel(r1, l[1]), Texel(r1, l[2]), Texel(r1, l[3]));
+    r1t = Four(Texel(r1, r[0]), Texel(r1, r[1]), Texel(r1, r[2]), Texel(r1, r[3]));
+  }
+  if constexpr (kXrgbTexel) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    l0 = _mm_or_si128(l0, alpha);
+    r0t = _mm_or_si128(r0t, alpha);
+    l1 = _mm_or_si128(l1, alpha);
+    r1t = _mm_or_si128(r1t, alpha);
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lLo = Down(_mm_unpacklo_epi8(l0, zero), _mm_unpacklo_epi8(l1, zero), inv, wy);
+  const __m128i lHi = Down(_mm_unpackhi_epi8(l0, zero), _mm_unpackhi_epi8(l1, zero), inv, wy);
+  const __m128i rHi = Down(_mm_unpackhi_epi8(r0t, zero), _mm_unpackhi_epi8(r1t, zero), inv, wy);
+  // In order, the right texels of pixels 0, 1 are the left ones of 1, 2.
+  const __m128i rLo =
+      inOrder ? _mm_or_si128(_mm_srli_si128(lLo, 8), _mm_slli_si128(lHi, 8))
+              : Down(_mm_unpacklo_epi8(r0t, zero), _mm_unpacklo_epi8(r1t, zero), inv, wy);
+  const __m128i s0 = Across(_mm_unpacklo_epi16(lLo, rLo), s.pairs[0] + 4 * h);
+  const __m128i s1 = Across(_mm_unpackhi_epi16(lLo, rLo), s.pairs[1] + 4 * h);
+  const __m128i s2 = Across(_mm_unpacklo_epi16(lHi, rHi), s.pairs[2] + 4 * h);
+  const __m128i s3 = Across(_mm_unpackhi_epi16(lHi, rHi), s.pairs[3] + 4 * h);
+  *lo = _mm_packs_epi32(s0, s1);
+  *hi = _mm_packs_epi32(s2, s3);
+}
+
+// The stage constant, one channel a 16-bit lane, and 255 in the lanes of channels that take it
+// alone.
+struct Constant {
+  __m128i k16, unmasked16;
+};
+
+// Texel channels times the stage constant: Mul(t, k), with t taken as 255 where the constant
+// stands alone.
+inline __m128i Modulate(__m128i t16, const Constant& c) {
+  return Div255(
+      _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(t16, c.unmasked16), c.k16), _mm_set1_epi16(127)));
+}
+
+// The planned blend of four source pixels (16-bit channels as FilterHalf leaves them) over four
+// target pixels d; the result as bytes.
+template <FastBlend kBlend>
+inline __m128i BlendHalf(__m128i slo, __m128i shi, __m128i d) {
+  if constexpr (kBlend == FastBlend::kAdd) {
+    return _mm_adds_epu8(_mm_packus_epi16(slo, shi), d);
+  } else if constexpr (kBlend == FastBlend::kAlpha) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(BlendAlpha16(slo, _mm_unpacklo_epi8(d, zero)),
+                            BlendAlpha16(shi, _mm_unpackhi_epi8(d, zero)));
+  } else {  // kAlphaAdd
+    return _mm_adds_epu8(_mm_packus_epi16(ScaleByAlpha16(slo), ScaleByAlpha16(shi)), d);
+  }
+}
+
+// Half h of a step: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel>
+inline __m128i DrawHalf(const Step& s, int h, const BYTE* r0, const BYTE* r1, __m128i inv,
+                        __m128i wy, const Constant& c, __m128i d) {
+  __m128i lo, hi;
+  FilterHalf<kXrgbTexel>(s, h, r0, r1, inv, wy, &lo, &hi);
+  if constexpr (kModulate) {
+    lo = Modulate(lo, c);
+    hi = Modulate(hi, c);
+  }
+  return BlendHalf<kBlend>(lo, hi, d);
+}
+
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+void FusedRows(const Pipeline& p, const Step* steps, int n, const BilinearColumn* rows, int height,
+               BYTE* dst, uint32_t k) {
+  constexpr int kBytes = kTargetBytes<kTarget>;
+  const Texture& t = p.stages[0].texture;
+  const __m128i zero = _mm_setzero_si128();
+  Constant c;
+  c.k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(k)), zero);
+  c.unmasked16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
+  const int whole = n / 4, rest = n % 4;
+  for (int y = 0; y < height; ++y, dst += p.target.pitch) {
+    const BilinearColumn& r = rows[y];
+    const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(r.x0) * t.pitch;
+    const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(r.x1) * t.pitch;
+    const __m128i wy = _mm_set1_epi16(static_cast<short>(r.w));
+    const __m128i inv = _mm_set1_epi16(static_cast<short>(256 - r.w));
+    BYTE* out = dst;
+    for (int i = 0; i < whole; ++i, out += 4 * kBytes)
+      StoreHalf<kTarget>(out, DrawHalf<kBlend, kModulate, kXrgbTexel>(
+                                  steps[i / 2], i % 2, r0, r1, inv, wy, c, LoadHalf<kTarget>(out)));
+    if (rest != 0) {
+      // The last pixels through a buffer of one half: only they are read and written.
+      alignas(16) BYTE buffer[16] = {};
+      std::memcpy(buffer, out, static_cast<size_t>(rest) * kBytes);
+      StoreHalf<kTarget>(
+          buffer, DrawHalf<kBlend, kModulate, kXrgbTexel>(steps[whole / 2], whole % 2, r0, r1, inv,
+                                                          wy, c, LoadHalf<kTarget>(buffer)));
+      std::memcpy(out, buffer, static_cast<size_t>(rest) * kBytes);
+    }
+  }
+}
+
+using RowsFn = void (*)(const Pipeline&, const Step*, int, const BilinearColumn*, int, BYTE*,
+                        uint32_t);
+template <size_t... I>
+constexpr std::array<RowsFn, sizeof...(I)> FormTable(std::index_sequence<I...>) {
+  return {&FusedRows<kFusedBlends[I / 12], (I / 6) % 2 != 0, (I / 3) % 2 != 0,
+                     kFusedTargets[I % 3]>...};
+}
+constexpr auto kForms = FormTable(std::make_index_sequence<kFusedForms>());
+
+}  // namespace
+
+void FusedRowsSse2(size_t form, const Pipeline& p, const Step* steps, int n,
+                   const BilinearColumn* rows, int height, BYTE* dst, uint32_t k) {
+  kForms[form](p, steps, n, rows, height, dst, k);
+}
+
+}  // namespace d3d8raster::detail
