@@ -5,7 +5,8 @@
 // The integers are those of the AVX2 rows of span_fused.cpp: vertical (t0 (256 - wy) + t1 wy)
 // >> 1 plus 64 (the horizontal rounding term carried over), horizontal (cl (256 - wx) + cr wx)
 // >> 15, then Mul by the stage constant and the planned blend, with the filtered channels kept
-// in 16-bit lanes throughout.
+// in 16-bit lanes up to the blend. Into R5G6B5 targets a whole step of eight pixels is blended
+// at once, one channel a register, as span_shade.cpp blends R5G6B5 rows.
 //
 // A half whose pixels take one texel each, in order, loads its left texels and, shifted by one,
 // their right ones; a half picked from a window loads each pixel's texel pair at once; others
@@ -55,49 +56,19 @@ inline void SplitPairs(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i* 
   *r = _mm_unpackhi_epi64(a, b);
 }
 
-template <FastTarget kTarget>
-constexpr int kTargetBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
-
-// Four target pixels as 0xAARRGGBB, as LoadTarget converts them: X8R8G8B8 opaque, R5G6B5
-// widened by repeating its top bits.
+// Four 32-bit target pixels as 0xAARRGGBB, X8R8G8B8 taken as opaque, and back.
 template <FastTarget kTarget>
 inline __m128i LoadHalf(const BYTE* at) {
-  if constexpr (kTarget == FastTarget::kRgb565) {
-    // Each field moved to the top of its lane and scaled by mulhi: (f << 11) * 264 >> 16 is
-    // (f << 3) | (f >> 2) for five bits, (f << 5) * 8320 >> 16 is (f << 2) | (f >> 4) for six.
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-    const __m128i k5 = _mm_set1_epi16(264);
-    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(-2048)), k5);
-    const __m128i g =
-        _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(0x07e0)), _mm_set1_epi16(8320));
-    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(v, 11), k5);
-    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
-    const __m128i ra = _mm_or_si128(r, _mm_set1_epi16(-256));
-    return _mm_unpacklo_epi16(bg, ra);
-  } else {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    if constexpr (kTarget == FastTarget::kXrgb)
-      return _mm_or_si128(d, _mm_set1_epi32(static_cast<int>(0xff000000u)));
-    return d;
-  }
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  if constexpr (kTarget == FastTarget::kXrgb)
+    return _mm_or_si128(d, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+  return d;
 }
-
-// Four pixels stored as StoreTarget stores them undithered: R5G6B5 narrowed by truncation.
 template <FastTarget kTarget>
 inline void StoreHalf(BYTE* at, __m128i c) {
-  if constexpr (kTarget == FastTarget::kRgb565) {
-    const __m128i b = _mm_srli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xf8)), 3);
-    const __m128i g = _mm_srli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xfc00)), 5);
-    const __m128i r = _mm_srli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xf80000)), 8);
-    // Values below 2^16: sign-extended from their low half, the signed pack keeps their bits.
-    const __m128i v = _mm_or_si128(_mm_or_si128(b, g), r);
-    const __m128i s = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packs_epi32(s, s));
-  } else {
-    if constexpr (kTarget == FastTarget::kXrgb)
-      c = _mm_or_si128(c, _mm_set1_epi32(static_cast<int>(0xff000000u)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), c);
-  }
+  if constexpr (kTarget == FastTarget::kXrgb)
+    c = _mm_or_si128(c, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), c);
 }
 
 // The filtered texels of half h (pixels 4h .. 4h + 3) of a step as 16-bit channels: pixels 0, 1
@@ -180,46 +151,82 @@ inline __m128i BlendHalf(__m128i slo, __m128i shi, __m128i d) {
   }
 }
 
-// Half h of a step: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel>
-inline __m128i DrawHalf(const Step& s, int h, const BYTE* r0, const BYTE* r1, __m128i inv,
-                        __m128i wy, const Constant& c, __m128i d) {
-  __m128i lo, hi;
-  FilterHalf<kXrgbTexel>(s, h, r0, r1, inv, wy, &lo, &hi);
+// Half h of a step filtered and modulated: pixels 0, 1 in *lo and 2, 3 in *hi.
+template <bool kModulate, bool kXrgbTexel>
+inline void SourceHalf(const Step& s, int h, const BYTE* r0, const BYTE* r1, __m128i inv,
+                       __m128i wy, const Constant& c, __m128i* lo, __m128i* hi) {
+  FilterHalf<kXrgbTexel>(s, h, r0, r1, inv, wy, lo, hi);
   if constexpr (kModulate) {
-    lo = Modulate(lo, c);
-    hi = Modulate(hi, c);
+    *lo = Modulate(*lo, c);
+    *hi = Modulate(*hi, c);
   }
-  return BlendHalf<kBlend>(lo, hi, d);
+}
+
+// What one group of pixels (four into 32-bit targets, a whole step of eight into R5G6B5 ones)
+// is drawn with: the step, the texture rows and weights of the output row, the constant.
+struct Group {
+  const Step* step;
+  int half;
+  const BYTE *r0, *r1;
+  __m128i inv, wy;
+  const Constant* c;
+};
+
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+inline void DrawGroup(const Group& g, BYTE* at) {
+  __m128i lo, hi;
+  if constexpr (kTarget == FastTarget::kRgb565) {
+    // Blended one channel a register, as the R5G6B5 rows of span_shade.cpp blend.
+    SourceHalf<kModulate, kXrgbTexel>(*g.step, 0, g.r0, g.r1, g.inv, g.wy, *g.c, &lo, &hi);
+    const __m128i first = _mm_packus_epi16(lo, hi);
+    SourceHalf<kModulate, kXrgbTexel>(*g.step, 1, g.r0, g.r1, g.inv, g.wy, *g.c, &lo, &hi);
+    const Planes8 s = Split8(first, _mm_packus_epi16(lo, hi));
+    __m128i db, dg, dr;
+    Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), &db, &dg, &dr);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(at),
+        Narrow565Planes(BlendPlane<kBlend>(s.b, db, s.a, ia), BlendPlane<kBlend>(s.g, dg, s.a, ia),
+                        BlendPlane<kBlend>(s.r, dr, s.a, ia)));
+  } else {
+    SourceHalf<kModulate, kXrgbTexel>(*g.step, g.half, g.r0, g.r1, g.inv, g.wy, *g.c, &lo, &hi);
+    StoreHalf<kTarget>(at, BlendHalf<kBlend>(lo, hi, LoadHalf<kTarget>(at)));
+  }
 }
 
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 void FusedRows(const Pipeline& p, const Step* steps, int n, const BilinearColumn* rows, int height,
                BYTE* dst, uint32_t k) {
-  constexpr int kBytes = kTargetBytes<kTarget>;
+  constexpr int kPixels = kTarget == FastTarget::kRgb565 ? 8 : 4;
+  constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
   const Texture& t = p.stages[0].texture;
   const __m128i zero = _mm_setzero_si128();
   Constant c;
   c.k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(k)), zero);
   c.unmasked16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
-  const int whole = n / 4, rest = n % 4;
+  const int whole = n / kPixels, rest = n % kPixels;
   for (int y = 0; y < height; ++y, dst += p.target.pitch) {
     const BilinearColumn& r = rows[y];
-    const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(r.x0) * t.pitch;
-    const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(r.x1) * t.pitch;
-    const __m128i wy = _mm_set1_epi16(static_cast<short>(r.w));
-    const __m128i inv = _mm_set1_epi16(static_cast<short>(256 - r.w));
+    Group g{steps,
+            0,
+            t.bits + static_cast<ptrdiff_t>(r.x0) * t.pitch,
+            t.bits + static_cast<ptrdiff_t>(r.x1) * t.pitch,
+            _mm_set1_epi16(static_cast<short>(256 - r.w)),
+            _mm_set1_epi16(static_cast<short>(r.w)),
+            &c};
     BYTE* out = dst;
-    for (int i = 0; i < whole; ++i, out += 4 * kBytes)
-      StoreHalf<kTarget>(out, DrawHalf<kBlend, kModulate, kXrgbTexel>(
-                                  steps[i / 2], i % 2, r0, r1, inv, wy, c, LoadHalf<kTarget>(out)));
+    for (int i = 0; i < whole; ++i, out += kPixels * kBytes) {
+      g.step = steps + i * kPixels / 8;
+      g.half = i % 2;
+      DrawGroup<kBlend, kModulate, kXrgbTexel, kTarget>(g, out);
+    }
     if (rest != 0) {
-      // The last pixels through a buffer of one half: only they are read and written.
+      // The last pixels through a buffer of one group: only they are read and written.
       alignas(16) BYTE buffer[16] = {};
+      g.step = steps + whole * kPixels / 8;
+      g.half = whole % 2;
       std::memcpy(buffer, out, static_cast<size_t>(rest) * kBytes);
-      StoreHalf<kTarget>(
-          buffer, DrawHalf<kBlend, kModulate, kXrgbTexel>(steps[whole / 2], whole % 2, r0, r1, inv,
-                                                          wy, c, LoadHalf<kTarget>(buffer)));
+      DrawGroup<kBlend, kModulate, kXrgbTexel, kTarget>(g, buffer);
       std::memcpy(out, buffer, static_cast<size_t>(rest) * kBytes);
     }
   }
