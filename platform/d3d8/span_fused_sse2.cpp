@@ -231,14 +231,7 @@ inline void DrawGroup(const Group& g, BYTE* at) {
     SourceHalf<kModulate, kXrgbTexel>(g, 0, &lo, &hi);
     const __m128i first = _mm_packus_epi16(lo, hi);
     SourceHalf<kModulate, kXrgbTexel>(g, 1, &lo, &hi);
-    const Planes8 s = Split8(first, _mm_packus_epi16(lo, hi));
-    __m128i db, dg, dr;
-    Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), &db, &dg, &dr);
-    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(at),
-        Narrow565Planes(BlendPlane<kBlend>(s.b, db, s.a, ia), BlendPlane<kBlend>(s.g, dg, s.a, ia),
-                        BlendPlane<kBlend>(s.r, dr, s.a, ia)));
+    Blend565Planes<kBlend>(Split8(first, _mm_packus_epi16(lo, hi)), at);
   } else {
     SourceHalf<kModulate, kXrgbTexel>(g, g.half, &lo, &hi);
     StoreHalf<kTarget>(at, BlendHalf<kBlend>(lo, hi, LoadHalf<kTarget>(at)));

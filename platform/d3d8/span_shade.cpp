@@ -254,13 +254,7 @@ struct Blend565Sse2 {
       s.r = MulPlane(s.r, mp.k.r);
       if constexpr (kMode != FastBlend::kAdd) s.a = MulPlane(s.a, mp.k.a);
     }
-    __m128i db, dg, dr;
-    Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), &db, &dg, &dr);
-    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(row),
-        Narrow565Planes(BlendPlane<kMode>(s.b, db, s.a, ia), BlendPlane<kMode>(s.g, dg, s.a, ia),
-                        BlendPlane<kMode>(s.r, dr, s.a, ia)));
+    Blend565Planes<kMode>(s, row);
   }
   // Draws all n pixels: the last partial step through a buffer of one step.
   static int Run(const uint32_t* src, const Modulation& m, BYTE* row, int n) {

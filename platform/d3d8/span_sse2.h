@@ -72,6 +72,17 @@ inline __m128i Narrow565Planes(__m128i b, __m128i g, __m128i r) {
   const __m128i mid = _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xfc)), 3);
   return _mm_or_si128(_mm_or_si128(hi, mid), _mm_srli_epi16(b, 3));
 }
+// The planned blend of eight source pixels over the eight R5G6B5 pixels at row, stored back.
+template <FastBlend kMode>
+inline void Blend565Planes(const Planes8& s, BYTE* row) {
+  __m128i db, dg, dr;
+  Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), &db, &dg, &dr);
+  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(row),
+      Narrow565Planes(BlendPlane<kMode>(s.b, db, s.a, ia), BlendPlane<kMode>(s.g, dg, s.a, ia),
+                      BlendPlane<kMode>(s.r, dr, s.a, ia)));
+}
 
 // Texels of one texture row that a chunk's vertical pass blends at once.
 constexpr int kSpanTexels = 4 * kChunk + 2;
