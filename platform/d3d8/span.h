@@ -17,9 +17,9 @@
 // Bilinear filtering uses 8-bit weights: each filtered channel may differ by one from the
 // general routine's rounding of the exact weights. Rectangles of 32-bit textures filter
 // across first and keep those rows for the next output row (span_rows.cpp); every other
-// bilinear fetch filters down first (span_fetch.cpp). With AVX2, the other filtered rectangles
-// of 32-bit textures under a planned blend go from texture rows to the target in one pass per
-// row, fetch and shade together (span_fused.cpp).
+// bilinear fetch filters down first (span_fetch.cpp). The other filtered rectangles of 32-bit
+// textures under a planned blend go from texture rows to the target in one pass per row, fetch
+// and shade together (span_fused.cpp with AVX2, span_fused_sse2.cpp with SSE2).
 #pragma once
 
 #include "platform/d3d8/raster_internal.h"
@@ -154,8 +154,7 @@ void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, 
 // texture, texture rows to target in one pass per row (the texels of FetchBilinear, shaded as
 // ShadeRow shades them with the stage constant k); columns and rows are the rectangle's texel
 // tables. False (nothing drawn) where it does not take the plan: it takes the planned blends
-// into A8R8G8B8, X8R8G8B8 and R5G6B5 targets (the last two undithered) without an alpha test,
-// with AVX2.
+// into A8R8G8B8, X8R8G8B8 and R5G6B5 targets (the last two undithered) without an alpha test.
 bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
                            const BilinearColumn* rows, int x0, int y0, int x1, int y1, uint32_t k);
 // Texels of pixels [x, x + n) of row y of a primitive: point samples at coordinates from its

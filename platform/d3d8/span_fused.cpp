@@ -22,52 +22,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/d3d8/span.h"
 #include "platform/d3d8/span_avx2.h"
+#include "platform/d3d8/span_fused.h"
 
 namespace d3d8raster::detail {
 namespace {
-
-enum class StepKind : int32_t { kInOrder, kPicked, kGathered };
-
-// Where the texels of one step of eight pixels lie in a texture row, and their weights across.
-struct alignas(32) Step {
-  int32_t pick[8];  // kPicked: each pixel's left texel, counted from base
-  int32_t left[8];  // kGathered: each pixel's texels
-  int32_t right[8];
-  int32_t pairs[4][8];  // (256 - wx, wx) of pixels k and k + 4, each over four lanes
-  int32_t base;         // the first texel the step reads (kInOrder, kPicked)
-  StepKind kind;
-};
-
-// The step of `live` (1..8) pixels from column c onwards in a texture `width` texels wide.
-// Lanes past the live pixels repeat the last one (with no weight across): their results are
-// never stored, and their texels stay within what the live ones read.
-void PlanStep(const BilinearColumn* c, int live, int width, Step* s) {
-  const int base = c[0].x0;
-  bool window = base + 8 < width;  // texels base .. base + 8 exist
-  bool inOrder = true;
-  int32_t pair[8];
-  for (int i = 0; i < 8; ++i) {
-    const BilinearColumn& col = c[std::min(i, live - 1)];
-    const int offset = col.x0 - base;
-    if (i < live) {
-      window = window && offset >= 0 && offset < 8 && (col.x1 == col.x0 + 1 || col.w == 0);
-      inOrder = inOrder && offset == i;
-    }
-    s->pick[i] = offset;
-    s->left[i] = col.x0;
-    s->right[i] = col.x1;
-    pair[i] = i < live ? col.pair : 256;
-  }
-  for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 4; ++j) {
-      s->pairs[k][j] = pair[k];
-      s->pairs[k][4 + j] = pair[k + 4];
-    }
-  s->base = base;
-  s->kind = !window ? StepKind::kGathered : inOrder ? StepKind::kInOrder : StepKind::kPicked;
-}
 
 // PlanStep for eight live pixels, eight columns at once.
 __attribute__((target("avx2"))) void PlanWholeStep(const BilinearColumn* c, int width, Step* s) {
@@ -356,15 +315,12 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
 
 using RowsFn = void (*)(const Pipeline&, const Step*, int, const BilinearColumn*, int, BYTE*,
                         uint32_t);
-constexpr FastBlend kFusedBlends[] = {FastBlend::kAlpha, FastBlend::kAdd, FastBlend::kAlphaAdd};
-constexpr FastTarget kFusedTargets[] = {FastTarget::kArgb, FastTarget::kXrgb, FastTarget::kRgb565};
-// Form i: blend i / 12, modulated (i / 6 odd), X8R8G8B8 texels (i / 3 odd), target i % 3.
 template <size_t... I>
 constexpr std::array<RowsFn, sizeof...(I)> FormTable(std::index_sequence<I...>) {
   return {&FusedRows<kFusedBlends[I / 12], (I / 6) % 2 != 0, (I / 3) % 2 != 0,
                      kFusedTargets[I % 3]>...};
 }
-constexpr auto kForms = FormTable(std::make_index_sequence<36>());
+constexpr auto kForms = FormTable(std::make_index_sequence<kFusedForms>());
 
 }  // namespace
 
@@ -377,18 +333,19 @@ bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
   // Dithered stores go through StoreTarget.
   if (blend == std::end(kFusedBlends) || target == std::end(kFusedTargets) ||
       (p.dither && f.target != FastTarget::kArgb) || p.alphaTest || !f.textured ||
-      (f.texel != FastTexel::kArgb && f.texel != FastTexel::kXrgb) || !UseAvx2())
+      (f.texel != FastTexel::kArgb && f.texel != FastTexel::kXrgb))
     return false;
+  const bool avx2 = UseAvx2();
   const Texture& t = p.stages[0].texture;
   const int n = x1 - x0;
   static thread_local std::vector<Step> steps;
   const size_t count = static_cast<size_t>((n + 7) / 8);
   if (steps.size() < count) steps.resize(count);
   for (int i = 0; i < n; i += 8) {
-    if (n - i >= 8)
+    if (n - i >= 8 && avx2)
       PlanWholeStep(columns + i, t.width, &steps[i / 8]);
     else
-      PlanStep(columns + i, n - i, t.width, &steps[i / 8]);
+      PlanStep(columns + i, std::min(8, n - i), t.width, &steps[i / 8]);
   }
   // As ShadeRow: an all-ones constant leaves texels as they are where every channel takes them.
   const bool modulate = k != 0xffffffffu || f.texMask != 0xffffffffu;
@@ -397,7 +354,10 @@ bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
                       static_cast<size_t>(target - kFusedTargets);
   BYTE* dst = p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch +
               static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
-  kForms[form](p, steps.data(), n, rows, y1 - y0, dst, k);
+  if (avx2)
+    kForms[form](p, steps.data(), n, rows, y1 - y0, dst, k);
+  else
+    FusedRowsSse2(form, p, steps.data(), n, rows, y1 - y0, dst, k);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/d3d8/span_avx2.h"
+#include "platform/d3d8/span_sse2.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -29,13 +30,6 @@ inline uint32_t ArgbOf(const Color& c) {
 }
 
 // ---- SSE2 kernels: four pixels per step over whole chunks (buffers are kChunk long) ----
-
-inline __m128i Div255(__m128i t) {
-  return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(-32639)), 7);
-}
-inline __m128i AlphaLanes(__m128i px16) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff);
-}
 
 // The modulation's constants as registers: the stores of a blend may alias the Modulation they
 // come from, so the loops take them from here.
@@ -62,17 +56,6 @@ void CombineSse2(const uint32_t* in, uint32_t* out, int n, uint32_t k, uint32_t 
   for (int i = 0; i < n; i += 4)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                      Modulate4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), m4));
-}
-
-inline __m128i BlendAlpha16(__m128i s, __m128i d) {
-  const __m128i a = AlphaLanes(s);
-  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)),
-                                  _mm_set1_epi16(127));
-  return Div255(t);
-}
-inline __m128i ScaleByAlpha16(__m128i s) {
-  return Div255(_mm_add_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), _mm_set1_epi16(127)));
 }
 
 // One step of four pixels of a planned blend.
@@ -241,20 +224,6 @@ void Narrow565x8(const uint32_t* in, BYTE* out) {
                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4))));
 }
 
-// Eight pixels with one channel a register (16-bit lanes, 0..255).
-struct Planes8 {
-  __m128i b, g, r, a;
-};
-// Eight 0xAARRGGBB pixels (first four, last four) split into channels.
-inline Planes8 Split8(__m128i first, __m128i second) {
-  // The low and high 16 bits of each pixel, sign-extended so that the signed pack keeps them.
-  const __m128i gb = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(first, 16), 16),
-                                     _mm_srai_epi32(_mm_slli_epi32(second, 16), 16));
-  const __m128i ar = _mm_packs_epi32(_mm_srai_epi32(first, 16), _mm_srai_epi32(second, 16));
-  const __m128i low = _mm_set1_epi16(0xff);
-  return Planes8{_mm_and_si128(gb, low), _mm_srli_epi16(gb, 8), _mm_and_si128(ar, low),
-                 _mm_srli_epi16(ar, 8)};
-}
 // The modulation's constant one channel a register.
 struct ModulationPlanes {
   Planes8 k;
@@ -266,35 +235,6 @@ struct ModulationPlanes {
           _mm_set1_epi16(static_cast<short>(m.k >> 24))},
         notTex(_mm_set1_epi32(static_cast<int>(~m.texMask))) {}
 };
-inline __m128i MulPlane(__m128i x, __m128i y) {
-  return Div255(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(127)));
-}
-// One channel of a planned blend, as Blend4 gives it.
-template <FastBlend kMode>
-inline __m128i BlendPlane(__m128i s, __m128i d, __m128i a, __m128i ia) {
-  if constexpr (kMode == FastBlend::kAlpha)
-    return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)),
-                                _mm_set1_epi16(127)));
-  else if constexpr (kMode == FastBlend::kAdd)
-    return _mm_min_epi16(_mm_add_epi16(s, d), _mm_set1_epi16(255));
-  else
-    return _mm_min_epi16(_mm_add_epi16(MulPlane(s, a), d), _mm_set1_epi16(255));
-}
-// Channels of eight R5G6B5 pixels widened to 8 bits as Widen565x8 does (alpha left out).
-inline void Widen565Planes(__m128i v, __m128i* b, __m128i* g, __m128i* r) {
-  const __m128i r5 = _mm_srli_epi16(v, 11);
-  const __m128i g6 = _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(0x3f));
-  const __m128i b5 = _mm_and_si128(v, _mm_set1_epi16(0x1f));
-  *r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
-  *g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
-  *b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
-}
-// And back, truncating as Narrow565 does.
-inline __m128i Narrow565Planes(__m128i b, __m128i g, __m128i r) {
-  const __m128i hi = _mm_slli_epi16(_mm_and_si128(r, _mm_set1_epi16(0xf8)), 8);
-  const __m128i mid = _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xfc)), 3);
-  return _mm_or_si128(_mm_or_si128(hi, mid), _mm_srli_epi16(b, 3));
-}
 
 // A planned blend straight into an R5G6B5 row, eight pixels a step with one channel a
 // register: the integers of LoadTarget, BlendRows and StoreTarget.
@@ -314,13 +254,7 @@ struct Blend565Sse2 {
       s.r = MulPlane(s.r, mp.k.r);
       if constexpr (kMode != FastBlend::kAdd) s.a = MulPlane(s.a, mp.k.a);
     }
-    __m128i db, dg, dr;
-    Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), &db, &dg, &dr);
-    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(row),
-        Narrow565Planes(BlendPlane<kMode>(s.b, db, s.a, ia), BlendPlane<kMode>(s.g, dg, s.a, ia),
-                        BlendPlane<kMode>(s.r, dr, s.a, ia)));
+    Blend565Planes<kMode>(s, row);
   }
   // Draws all n pixels: the last partial step through a buffer of one step.
   static int Run(const uint32_t* src, const Modulation& m, BYTE* row, int n) {

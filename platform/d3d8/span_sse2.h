@@ -2,9 +2,87 @@
 // of span_fetch.cpp, computing the same integers.
 #pragma once
 
+#include <emmintrin.h>
+
 #include "platform/d3d8/span.h"
 
 namespace d3d8raster::detail {
+
+// t / 255 rounded down for 16-bit channels t: (t * 0x8081) >> 23.
+inline __m128i Div255(__m128i t) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(-32639)), 7);
+}
+// The alpha of each pixel over its four 16-bit channels.
+inline __m128i AlphaLanes(__m128i px16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff);
+}
+// The SRCALPHA / INVSRCALPHA blend of two pixels of 16-bit channels s over d.
+inline __m128i BlendAlpha16(__m128i s, __m128i d) {
+  const __m128i a = AlphaLanes(s);
+  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)),
+                                  _mm_set1_epi16(127));
+  return Div255(t);
+}
+// Two pixels of 16-bit channels times their alpha: Mul(s, a).
+inline __m128i ScaleByAlpha16(__m128i s) {
+  return Div255(_mm_add_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), _mm_set1_epi16(127)));
+}
+
+// Eight pixels with one channel a register (16-bit lanes, 0..255).
+struct Planes8 {
+  __m128i b, g, r, a;
+};
+// Eight 0xAARRGGBB pixels (first four, last four) split into channels.
+inline Planes8 Split8(__m128i first, __m128i second) {
+  // The low and high 16 bits of each pixel, sign-extended so that the signed pack keeps them.
+  const __m128i gb = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(first, 16), 16),
+                                     _mm_srai_epi32(_mm_slli_epi32(second, 16), 16));
+  const __m128i ar = _mm_packs_epi32(_mm_srai_epi32(first, 16), _mm_srai_epi32(second, 16));
+  const __m128i low = _mm_set1_epi16(0xff);
+  return Planes8{_mm_and_si128(gb, low), _mm_srli_epi16(gb, 8), _mm_and_si128(ar, low),
+                 _mm_srli_epi16(ar, 8)};
+}
+inline __m128i MulPlane(__m128i x, __m128i y) {
+  return Div255(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(127)));
+}
+// One channel of a planned blend, as Blend4 gives it.
+template <FastBlend kMode>
+inline __m128i BlendPlane(__m128i s, __m128i d, __m128i a, __m128i ia) {
+  if constexpr (kMode == FastBlend::kAlpha)
+    return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)),
+                                _mm_set1_epi16(127)));
+  else if constexpr (kMode == FastBlend::kAdd)
+    return _mm_min_epi16(_mm_add_epi16(s, d), _mm_set1_epi16(255));
+  else
+    return _mm_min_epi16(_mm_add_epi16(MulPlane(s, a), d), _mm_set1_epi16(255));
+}
+// Channels of eight R5G6B5 pixels widened to 8 bits as Widen565x8 does (alpha left out).
+inline void Widen565Planes(__m128i v, __m128i* b, __m128i* g, __m128i* r) {
+  const __m128i r5 = _mm_srli_epi16(v, 11);
+  const __m128i g6 = _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(0x3f));
+  const __m128i b5 = _mm_and_si128(v, _mm_set1_epi16(0x1f));
+  *r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+  *g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+  *b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+}
+// And back, truncating as Narrow565 does.
+inline __m128i Narrow565Planes(__m128i b, __m128i g, __m128i r) {
+  const __m128i hi = _mm_slli_epi16(_mm_and_si128(r, _mm_set1_epi16(0xf8)), 8);
+  const __m128i mid = _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xfc)), 3);
+  return _mm_or_si128(_mm_or_si128(hi, mid), _mm_srli_epi16(b, 3));
+}
+// The planned blend of eight source pixels over the eight R5G6B5 pixels at row, stored back.
+template <FastBlend kMode>
+inline void Blend565Planes(const Planes8& s, BYTE* row) {
+  __m128i db, dg, dr;
+  Widen565Planes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), &db, &dg, &dr);
+  const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), s.a);
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(row),
+      Narrow565Planes(BlendPlane<kMode>(s.b, db, s.a, ia), BlendPlane<kMode>(s.g, dg, s.a, ia),
+                      BlendPlane<kMode>(s.r, dr, s.a, ia)));
+}
 
 // Texels of one texture row that a chunk's vertical pass blends at once.
 constexpr int kSpanTexels = 4 * kChunk + 2;

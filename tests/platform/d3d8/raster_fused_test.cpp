@@ -3,7 +3,8 @@
 // for: the SSE2 kernels to the bit, and the general routine within the 8-bit weights' rounding. The
 // shapes reach each way a step finds its texels: in order (one texel a pixel), picked (texture
 // scaled a little), gathered (minified, wrapped across the texture's edge, at the texture's right
-// edge), partial steps and rectangles clipped by the target.
+// edge), partial steps and rectangles clipped by the target, on narrow rows and on rows wide
+// enough that SSE2 filters their texels down once a row.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -31,6 +32,7 @@ constexpr Shape kShapes[] = {
     {"a little over one texel a pixel", 2, 3, 61, 9, 0, 1, 37.2f, 10, 0.0f, false},
     {"one to one, shifted", 7, 1, 29, 6, 1.3f, 0.4f, 29, 6, 0.0f, false},
     {"magnified 1.3 times", 30, 10, 26, 20, 5, 3, 20, 15, 0.5f, false},
+    {"wide, magnified 2.4 times", 1, 30, 90, 6, 0, 2, 38, 6, 0.0f, false},
     {"minified twice", 4, 20, 17, 8, 1, 2, 34, 16, 0.5f, false},
     {"across the wrapped edge", 40, 12, 23, 7, 30, 20, 19, 7, 0.3f, true},
     {"clamped at the right edge", 50, 2, 30, 12, 22, 0, 25, 12, 0.0f, false},
