@@ -338,7 +338,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Div255Avx(__m256i 
   return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i AlphaLanesAvx(__m256i px16) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff);
+  const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                         7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  return _mm256_shuffle_epi8(px16, alpha);
 }
 
 // The texels times the constant on the 16-bit lanes of either half of their unpacked bytes.

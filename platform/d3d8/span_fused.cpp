@@ -65,15 +65,6 @@ __attribute__((target("avx2"))) void PlanWholeStep(const BilinearColumn* c, int 
   s->kind = !window ? StepKind::kGathered : inOrder ? StepKind::kInOrder : StepKind::kPicked;
 }
 
-__attribute__((target("avx2"))) inline __m256i Div255(__m256i t) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
-}
-// The alpha of each pixel over its four 16-bit channels.
-__attribute__((target("avx2"))) inline __m256i AlphaLanes(__m256i px16) {
-  const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
-                                         7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-  return _mm256_shuffle_epi8(px16, alpha);
-}
 // The vertical step over the 16-bit channels of one unpack half, carrying the horizontal step's
 // rounding: (top (256 - wy) + bottom wy) >> 1, plus 64, as the average of top (256 - wy) + 127
 // and bottom wy rounded up (sums below 2^16). 64 on both texels of a pair adds 64 * 256 = 16384
@@ -178,37 +169,8 @@ __attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE
 // Texel channels times the stage constant: Mul(t, k), with t taken as 255 where the constant
 // stands alone.
 __attribute__((target("avx2"))) inline __m256i Modulate(__m256i t16, const Constant& c) {
-  return Div255(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, c.unmasked16), c.k16),
-                                 _mm256_set1_epi16(127)));
-}
-
-// The planned blend of eight source pixels (16-bit channels as FilterStep leaves them) over
-// eight target pixels d; the result as bytes.
-template <FastBlend kBlend>
-__attribute__((target("avx2"))) inline __m256i BlendStep(__m256i slo, __m256i shi, __m256i d) {
-  if constexpr (kBlend == FastBlend::kAdd) {
-    return _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), d);
-  } else {
-    const __m256i c127 = _mm256_set1_epi16(127);
-    const __m256i alo = AlphaLanes(slo), ahi = AlphaLanes(shi);
-    if constexpr (kBlend == FastBlend::kAlpha) {
-      const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
-      const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-      const __m256i lo = Div255(
-          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                                            _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-                           c127));
-      const __m256i hi = Div255(
-          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                                            _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-                           c127));
-      return _mm256_packus_epi16(lo, hi);
-    } else {  // kAlphaAdd
-      const __m256i lo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-      const __m256i hi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
-      return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
-    }
-  }
+  return Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, c.unmasked16), c.k16),
+                                    _mm256_set1_epi16(127)));
 }
 
 // One step: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
@@ -222,7 +184,7 @@ __attribute__((target("avx2"))) inline __m256i DrawStep(
     lo = Modulate(lo, c);
     hi = Modulate(hi, c);
   }
-  return BlendStep<kBlend>(lo, hi, d);
+  return BlendHalves(kBlend, lo, hi, d);
 }
 
 // One step over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
