@@ -15,12 +15,21 @@ __attribute__((target("avx2"), always_inline)) inline __m256i LoadEight(const BY
   else
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
-template <bool k565>
+// An X8R8G8B8 target stores its pixels opaque: the colour channels of a planned blend never
+// read the target's top byte, so only the store differs from A8R8G8B8.
+template <FastTarget kTarget>
+__attribute__((target("avx2"), always_inline)) inline __m256i Stored(__m256i c) {
+  if constexpr (kTarget == FastTarget::kXrgb)
+    return _mm256_or_si256(c, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+  else
+    return c;
+}
+template <FastTarget kTarget>
 __attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, __m256i c) {
-  if constexpr (k565)
+  if constexpr (kTarget == FastTarget::kRgb565)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), Narrow565x8Half(c));
   else
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), c);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Stored<kTarget>(c));
 }
 // The next eight texels times the constant, as 16-bit lanes (FilterHalves' order).
 template <typename Samples>
@@ -57,9 +66,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples*
 }
 
 // A row of fewer than eight pixels: one step whose target pixels are read and written alone.
-template <FastBlend kMode, bool k565, typename Samples>
+template <FastBlend kMode, FastTarget kTarget, typename Samples>
 __attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation& m, BYTE* row,
                                               int n) {
+  constexpr bool k565 = kTarget == FastTarget::kRgb565;
   __m256i d = _mm256_setzero_si256();
   alignas(32) BYTE buffer[32];
   if constexpr (k565) {
@@ -73,7 +83,8 @@ __attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation
       d = _mm256_maskload_epi32(reinterpret_cast<const int*>(row),
                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes));
     }
-    _mm256_store_si256(reinterpret_cast<__m256i*>(buffer), ShadeEight<kMode>(samples, m, d));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(buffer),
+                       Stored<kTarget>(ShadeEight<kMode>(samples, m, d)));
     CopyPixels(row, buffer, n);
   }
 }
@@ -82,14 +93,15 @@ __attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation
 // the eight pixels ending the row. Its target pixels are read before the step ahead of it is
 // stored (a load across a pending store would wait for it), and the pixels it shares with that
 // step take that step's results.
-template <bool kLinear, FastBlend kMode, bool k565>
+template <bool kLinear, FastBlend kMode, FastTarget kTarget>
 __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart& s,
                                                const Modulation& m, BYTE* row, int x, int n) {
+  constexpr bool k565 = kTarget == FastTarget::kRgb565;
   constexpr int kBytes = k565 ? 2 : 4;
   constexpr bool kReads = kMode != FastBlend::kReplace;
   RowSampler8<kLinear> samples(p, s, x, n);
   if (n < 8) {
-    ShortRow<kMode, k565>(&samples, m, row, n);
+    ShortRow<kMode, kTarget>(&samples, m, row, n);
     return;
   }
   const int last = (n - 1) & ~7;  // the last step, whole or not
@@ -110,11 +122,11 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
   for (; i + 8 < n; i += 8) {
     BYTE* at = row + kBytes * i;
     if (i + 8 == last && last + 8 != n) break;
-    StoreEight<k565>(at, ShadeEight<kMode>(&samples, m, kReads ? LoadEight<k565>(at) : zero));
+    StoreEight<kTarget>(at, ShadeEight<kMode>(&samples, m, kReads ? LoadEight<k565>(at) : zero));
   }
   if (i == last) {  // whole last step
     BYTE* at = row + kBytes * i;
-    StoreEight<k565>(at, ShadeEight<kMode>(&samples, m, kReads ? LoadEight<k565>(at) : zero));
+    StoreEight<kTarget>(at, ShadeEight<kMode>(&samples, m, kReads ? LoadEight<k565>(at) : zero));
     return;
   }
   // i + 8 == last: the step before a partial last one.
@@ -124,7 +136,7 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
   const __m256i before = kReads ? LoadEight<k565>(at) : zero;
   const __m256i ending = kReads ? LoadEight<k565>(end) : zero;
   const __m256i r = ShadeEight<kMode>(&samples, m, before);
-  StoreEight<k565>(at, r);
+  StoreEight<kTarget>(at, r);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i kk = _mm256_set1_epi32(k);
   // Lane j of the last step is pixel last + j, lane j of `ending` pixel n - 8 + j.
@@ -135,19 +147,28 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
       _mm256_permutevar8x32_epi32(t, _mm256_max_epi32(_mm256_sub_epi32(lanes, kk), zero));
   const __m256i shared = _mm256_permutevar8x32_epi32(
       r, _mm256_and_si256(_mm256_add_epi32(lanes, _mm256_set1_epi32(rest)), _mm256_set1_epi32(7)));
-  StoreEight<k565>(end, _mm256_blendv_epi8(moved, shared, _mm256_cmpgt_epi32(kk, lanes)));
+  StoreEight<kTarget>(end, _mm256_blendv_epi8(moved, shared, _mm256_cmpgt_epi32(kk, lanes)));
 }
 
 using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
 
-template <bool kLinear, bool k565>
+template <bool kLinear, FastTarget kTarget>
 TurnedRowFn TurnedRowFor(FastBlend mode) {
   switch (mode) {
-    case FastBlend::kReplace: return TurnedRow<kLinear, FastBlend::kReplace, k565>;
-    case FastBlend::kAlpha: return TurnedRow<kLinear, FastBlend::kAlpha, k565>;
-    case FastBlend::kAdd: return TurnedRow<kLinear, FastBlend::kAdd, k565>;
-    case FastBlend::kAlphaAdd: return TurnedRow<kLinear, FastBlend::kAlphaAdd, k565>;
+    case FastBlend::kReplace: return TurnedRow<kLinear, FastBlend::kReplace, kTarget>;
+    case FastBlend::kAlpha: return TurnedRow<kLinear, FastBlend::kAlpha, kTarget>;
+    case FastBlend::kAdd: return TurnedRow<kLinear, FastBlend::kAdd, kTarget>;
+    case FastBlend::kAlphaAdd: return TurnedRow<kLinear, FastBlend::kAlphaAdd, kTarget>;
     default: return nullptr;
+  }
+}
+
+template <bool kLinear>
+TurnedRowFn TurnedRowFor(FastTarget target, FastBlend mode) {
+  switch (target) {
+    case FastTarget::kRgb565: return TurnedRowFor<kLinear, FastTarget::kRgb565>(mode);
+    case FastTarget::kXrgb: return TurnedRowFor<kLinear, FastTarget::kXrgb>(mode);
+    default: return TurnedRowFor<kLinear, FastTarget::kArgb>(mode);
   }
 }
 
@@ -156,7 +177,8 @@ TurnedRowFn TurnedRowFor(FastBlend mode) {
 bool FusesTurnedRows(const Pipeline& p) {
   const FastPlan& f = p.fast;
   return f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
-         (f.target == FastTarget::kArgb || (f.target == FastTarget::kRgb565 && !p.dither)) &&
+         (f.target == FastTarget::kArgb || f.target == FastTarget::kXrgb ||
+          (f.target == FastTarget::kRgb565 && !p.dither)) &&
          Avx2Fetches(p);
 }
 
@@ -164,10 +186,8 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
   RowStart s;
   if (!StartRow(p, in, y, x, n, &s)) return false;
   const FastPlan& f = p.fast;
-  const bool k565 = f.target == FastTarget::kRgb565;
   const TurnedRowFn fn =
-      s.linear ? (k565 ? TurnedRowFor<true, true>(f.blend) : TurnedRowFor<true, false>(f.blend))
-               : (k565 ? TurnedRowFor<false, true>(f.blend) : TurnedRowFor<false, false>(f.blend));
+      s.linear ? TurnedRowFor<true>(f.target, f.blend) : TurnedRowFor<false>(f.target, f.blend);
   // Mul(t, 255) = t: an all-ones constant leaves the texels as they are when every channel
   // takes the texel; the others take the constant alone.
   const Modulation m{in.fastK != 0xffffffffu || f.texMask != 0xffffffffu, in.fastK, f.texMask};

@@ -444,40 +444,44 @@ TEST(RasterFast, XrgbTargetsAreStoredOpaqueAsTheGeneralRoutineStoresThem) {
   for (BYTE& b : before) b = static_cast<BYTE>(rng());
   for (const BlendCase& bc : kBlends)
     for (const bool alphaTest : {false, true})
-      for (const bool avx2 : {true, false}) {
-        auto st = EngineState(kW, kH);
-        st.textures[0] = tex.texture;
-        st.render[D3DRS_ALPHABLENDENABLE] = bc.enable;
-        st.render[D3DRS_SRCBLEND] = bc.src;
-        st.render[D3DRS_DESTBLEND] = bc.dst;
-        st.render[D3DRS_BLENDOP] = bc.op;
-        st.render[D3DRS_ALPHATESTENABLE] = alphaTest;
-        st.render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
-        st.render[D3DRS_ALPHAREF] = 0x60;
-        st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = D3DTEXF_POINT;
-        TexVertex q[4];
-        Quad(q, 2.5f, 3.5f, 39.5f, 40.5f, 0xC0FF8040u, 0, 0, 1, 1);
-        Surface out[2] = {Surface(kW, kH, D3DFMT_X8R8G8B8), Surface(kW, kH, D3DFMT_X8R8G8B8)};
-        d3d8raster::detail::SetAvx2Allowed(avx2);
-        for (int fast = 0; fast < 2; ++fast) {
-          ASSERT_EQ(out[fast].memory.size(), before.size());
-          out[fast].memory = before;
-          out[fast].target.bits = out[fast].memory.data();
-          d3d8raster::detail::SetFastPaths(fast == 1);
-          d3d8raster::Draw(st, out[fast].target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex),
-                           kTexFvf);
+      for (const bool avx2 : {true, false})
+        for (const double angle : {0.0, 0.4}) {
+          auto st = EngineState(kW, kH);
+          st.textures[0] = tex.texture;
+          st.render[D3DRS_ALPHABLENDENABLE] = bc.enable;
+          st.render[D3DRS_SRCBLEND] = bc.src;
+          st.render[D3DRS_DESTBLEND] = bc.dst;
+          st.render[D3DRS_BLENDOP] = bc.op;
+          st.render[D3DRS_ALPHATESTENABLE] = alphaTest;
+          st.render[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+          st.render[D3DRS_ALPHAREF] = 0x60;
+          st.stage[0][D3DTSS_MAGFILTER] = st.stage[0][D3DTSS_MINFILTER] = D3DTEXF_POINT;
+          TexVertex q[4];
+          Quad(q, 2.5f, 3.5f, 39.5f, 40.5f, 0xC0FF8040u, 0, 0, 1, 1);
+          // Turned, its rows go through the routines of other primitives.
+          TurnAbout(q, angle, 21.0, 22.0);
+          Surface out[2] = {Surface(kW, kH, D3DFMT_X8R8G8B8), Surface(kW, kH, D3DFMT_X8R8G8B8)};
+          d3d8raster::detail::SetAvx2Allowed(avx2);
+          for (int fast = 0; fast < 2; ++fast) {
+            ASSERT_EQ(out[fast].memory.size(), before.size());
+            out[fast].memory = before;
+            out[fast].target.bits = out[fast].memory.data();
+            d3d8raster::detail::SetFastPaths(fast == 1);
+            d3d8raster::Draw(st, out[fast].target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex),
+                             kTexFvf);
+          }
+          d3d8raster::detail::SetFastPaths(true);
+          d3d8raster::detail::SetAvx2Allowed(true);
+          const std::string what = "blend " + std::to_string(bc.src) + "/" +
+                                   std::to_string(bc.dst) + " op " + std::to_string(bc.op) +
+                                   (alphaTest ? ", alpha test" : "") +
+                                   (avx2 ? ", avx2" : ", sse2") + (angle != 0.0 ? ", turned" : "");
+          EXPECT_NE(out[0].memory, before) << what;
+          EXPECT_EQ(out[1].memory, out[0].memory) << what;
+          if (!alphaTest) {
+            EXPECT_EQ(out[1].PixelAddress(20, 20)[3], 0xff) << what;
+          }
         }
-        d3d8raster::detail::SetFastPaths(true);
-        d3d8raster::detail::SetAvx2Allowed(true);
-        const std::string what = "blend " + std::to_string(bc.src) + "/" + std::to_string(bc.dst) +
-                                 " op " + std::to_string(bc.op) +
-                                 (alphaTest ? ", alpha test" : "") + (avx2 ? ", avx2" : ", sse2");
-        EXPECT_NE(out[0].memory, before) << what;
-        EXPECT_EQ(out[1].memory, out[0].memory) << what;
-        if (!alphaTest) {
-          EXPECT_EQ(out[1].PixelAddress(20, 20)[3], 0xff) << what;
-        }
-      }
 }
 
 // Filtered samples along rows as wide as a screen, at texel coordinates far from the origin and
