@@ -112,6 +112,12 @@ void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1);
 
 // The stage constant of a primitive whose diffuse colour is `diffuse` (0xAARRGGBB).
 uint32_t StageConstant(const Pipeline& p, uint32_t diffuse);
+// Whether the texels of a textured plan must be multiplied by its stage constant k: an all-ones
+// constant leaves them as they are (Mul(t, 255) = t), but only where every channel takes the
+// texel; the others take the constant alone.
+inline bool Modulates(const FastPlan& f, uint32_t k) {
+  return k != 0xffffffffu || f.texMask != 0xffffffffu;
+}
 
 // Shades pixels [x0, x0 + n) of row y (n <= kChunk) from their texels (ignored when the plan
 // is untextured) and the stage constant k.

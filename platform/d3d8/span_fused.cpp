@@ -309,8 +309,7 @@ bool DrawBilinearRectFused(const Pipeline& p, const BilinearColumn* columns,
     else
       PlanStep(columns + i, std::min(8, n - i), t.width, &steps[i / 8]);
   }
-  // As ShadeRow: an all-ones constant leaves texels as they are where every channel takes them.
-  const bool modulate = k != 0xffffffffu || f.texMask != 0xffffffffu;
+  const bool modulate = Modulates(f, k);
   const size_t form = static_cast<size_t>(blend - kFusedBlends) * 12 + (modulate ? 6 : 0) +
                       (f.texel == FastTexel::kXrgb ? 3 : 0) +
                       static_cast<size_t>(target - kFusedTargets);

@@ -529,14 +529,13 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
   const FastPlan& f = p.fast;
   const uint32_t* src = texels;
   // The texels times the constant, left to the blend to do on the way where it can (no alpha
-  // test needs the product first); Mul(t, 255) = t, so an all-ones constant leaves them when
-  // the stage reads the texel in every channel.
+  // test needs the product first), where the constant changes them (Modulates).
   Modulation m{false, k, f.texMask};
   const bool planned = f.blend != FastBlend::kReplace && f.blend != FastBlend::kGeneric;
   if (!f.textured) {
     for (int i = 0; i < n; ++i) combined[i] = k;
     src = combined;
-  } else if (k != 0xffffffffu || f.texMask != 0xffffffffu) {
+  } else if (Modulates(f, k)) {
     if (planned && !p.alphaTest) {
       m.on = true;
     } else {

@@ -134,9 +134,7 @@ bool DrawSmallRect(const Pipeline& p, const RectWork& w) {
     }
   }
   const Texels tx{p.stages[0].texture, f.texel};
-  // An all-ones constant leaves the texels as they are (Mul(t, 255) = t) where the stage reads
-  // them in every channel.
-  const bool modulate = f.textured && (w.k != 0xffffffffu || f.texMask != 0xffffffffu);
+  const bool modulate = f.textured && Modulates(f, w.k);
   const __m128i k16 = Wide(w.k);
   const int bpp = p.bytesPerPixel;
   BYTE* line = p.target.bits + static_cast<ptrdiff_t>(w.y0) * p.target.pitch +

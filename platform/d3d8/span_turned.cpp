@@ -188,9 +188,7 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
   const FastPlan& f = p.fast;
   const TurnedRowFn fn =
       s.linear ? TurnedRowFor<true>(f.target, f.blend) : TurnedRowFor<false>(f.target, f.blend);
-  // Mul(t, 255) = t: an all-ones constant leaves the texels as they are when every channel
-  // takes the texel; the others take the constant alone.
-  const Modulation m{in.fastK != 0xffffffffu || f.texMask != 0xffffffffu, in.fastK, f.texMask};
+  const Modulation m{Modulates(f, in.fastK), in.fastK, f.texMask};
   BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
               static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
   fn(p, s, m, row, x, n);
