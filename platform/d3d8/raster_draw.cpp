@@ -1,5 +1,6 @@
 // Primitive assembly: the draw entry point, culling and fill modes.
 #include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/raster_rows.h"
 #include "platform/d3d8/span.h"
 
 namespace d3d8raster {
@@ -59,7 +60,7 @@ bool RectPair(const Pipeline& p, const Vertex* const t1[3], const Vertex& flat1,
               const Vertex* const t2[3], const Vertex& flat2, RectKeep* kept) {
   if (!SolidRects(p)) return false;
   if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
-  return DrawFastRect(p, t1, flat1, t2, flat2, kept);
+  return DrawFastRect(p, t1, flat1, t2, flat2, kept) || DrawTurnedQuad(p, t1, flat1, t2, flat2);
 }
 
 }  // namespace

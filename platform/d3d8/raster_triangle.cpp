@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/raster_rows.h"
 #include "platform/d3d8/span.h"
 
 namespace d3d8raster::detail {
@@ -68,26 +69,31 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
                     const Vertex& flatVertex) {
   SnappedTriangle t;
   if (!SnapTriangle(va, vb, vc, &t)) return;
-  const int64_t* X = t.X;
-  const int64_t* Y = t.Y;
-
-  const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-  const int yStart = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSub), p.clipY0));
-  const int yEnd = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSub), p.clipY1 - 1));
-  if (yStart > yEnd) return;
+  TriangleRows rows;
+  if (!rows.Setup(p, t)) return;
 
   Interp in;
   TriangleInterp(p, t, flatVertex, &in);
-  if (p.fast.enabled && p.fast.blend != FastBlend::kReplace) {
-    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    PrefetchTarget(p, static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSub), p.clipX0)), yStart,
-                   static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSub) + 1, p.clipX1)),
-                   yEnd + 1);
+  if (p.fast.enabled && p.fast.blend != FastBlend::kReplace)
+    PrefetchTarget(p, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd + 1);
+  for (int y = rows.yStart; y <= rows.yEnd; ++y) {
+    int x0, x1;
+    if (rows.Span(p, y, &x0, &x1)) p.span(p, in, y, x0, x1);
   }
+}
 
-  struct Edge {
-    int64_t dx, dy, px, py, bias;
-  } edges[3];
+}  // namespace
+
+bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
+  const int64_t* X = t.X;
+  const int64_t* Y = t.Y;
+  const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  yStart = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSub), p.clipY0));
+  yEnd = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSub), p.clipY1 - 1));
+  if (yStart > yEnd) return false;
+  const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+  xStart = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSub), p.clipX0));
+  xEnd = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSub) + 1, p.clipX1));
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
     Edge& e = edges[i];
@@ -98,27 +104,29 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
     const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
     e.bias = topLeft ? 0 : 1;
   }
-
-  for (int y = yStart; y <= yEnd; ++y) {
-    int64_t lo = p.clipX0, hi = p.clipX1 - 1;
-    const int64_t sy = static_cast<int64_t>(y) * kSub;
-    for (const Edge& e : edges) {
-      // Edge value at pixel x: e0 + k x, inside when >= bias.
-      const int64_t e0 = e.dx * (sy - e.py) + e.dy * e.px;
-      const int64_t k = -e.dy * kSub;
-      if (k > 0) {
-        lo = std::max(lo, CeilDiv(e.bias - e0, k));
-      } else if (k < 0) {
-        hi = std::min(hi, FloorDiv(e0 - e.bias, -k));
-      } else if (e0 < e.bias) {
-        hi = lo - 1;
-      }
-    }
-    if (lo <= hi) p.span(p, in, y, static_cast<int>(lo), static_cast<int>(hi) + 1);
-  }
+  return true;
 }
 
-}  // namespace
+bool TriangleRows::Span(const Pipeline& p, int y, int* x0, int* x1) const {
+  int64_t lo = p.clipX0, hi = p.clipX1 - 1;
+  const int64_t sy = static_cast<int64_t>(y) * kSub;
+  for (const Edge& e : edges) {
+    // Edge value at pixel x: e0 + k x, inside when >= bias.
+    const int64_t e0 = e.dx * (sy - e.py) + e.dy * e.px;
+    const int64_t k = -e.dy * kSub;
+    if (k > 0) {
+      lo = std::max(lo, CeilDiv(e.bias - e0, k));
+    } else if (k < 0) {
+      hi = std::min(hi, FloorDiv(e0 - e.bias, -k));
+    } else if (e0 < e.bias) {
+      return false;
+    }
+  }
+  if (lo > hi) return false;
+  *x0 = static_cast<int>(lo);
+  *x1 = static_cast<int>(hi) + 1;
+  return true;
+}
 
 bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
   t->v[0] = &va;

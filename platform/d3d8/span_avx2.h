@@ -211,8 +211,10 @@ __attribute__((target("avx2"), always_inline)) inline void LoadPairs8(const int*
 // point samples the same double operations in the same order in each lane, for bilinear ones
 // the same walk), addressing and integer filter, so both give identical texels. For 32-bit
 // texels whose pitch is a whole number of texels, with CLAMP or a power-of-two WRAP on each
-// axis (Avx2Fetches).
-template <bool kLinear>
+// axis (Avx2Fetches). kPair (bilinear only): a row made of two primitives' spans side by side,
+// the pixels before `split` on the first one's walk and the others on the second one's, each
+// lane's position the same integer its own primitive's row would give it.
+template <bool kLinear, bool kPair = false>
 class RowSampler8 {
  public:
   __attribute__((target("avx2"))) RowSampler8(const Pipeline& p, const RowStart& s, int x, int n)
@@ -222,13 +224,7 @@ class RowSampler8 {
     alpha_ =
         _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
     if constexpr (kLinear) {
-      const RowWalk& w = s.walk;
-      stepU_ = _mm256_set1_epi64x(w.du * 8);
-      stepV_ = _mm256_set1_epi64x(w.dv * 8);
-      uLo_ = _mm256_set_epi64x(w.u + 3 * w.du, w.u + 2 * w.du, w.u + w.du, w.u);
-      vLo_ = _mm256_set_epi64x(w.v + 3 * w.dv, w.v + 2 * w.dv, w.v + w.dv, w.v);
-      uHi_ = _mm256_add_epi64(uLo_, _mm256_set1_epi64x(w.du * 4));
-      vHi_ = _mm256_add_epi64(vLo_, _mm256_set1_epi64x(w.dv * 4));
+      Lanes(s.walk, 0, &first_);
     } else {
       uc_ = _mm256_set1_pd(s.pu->c);
       ua_ = _mm256_set1_pd(s.pu->a);
@@ -243,6 +239,17 @@ class RowSampler8 {
       px_ =
           _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
     }
+  }
+  // A row of two spans: pixels [0, split) from `first`'s walk, the rest from `second`'s, whose
+  // walk starts at pixel split.
+  __attribute__((target("avx2")))
+  RowSampler8(const Pipeline& p, const RowStart& first, const RowStart& second, int split)
+      : RowSampler8(p, first, 0, 0) {
+    static_assert(kLinear && kPair);
+    Lanes(second.walk, split, &second_);
+    split_ = _mm256_set1_epi64x(split);
+    laneLo_ = _mm256_set_epi64x(3, 2, 1, 0);
+    laneHi_ = _mm256_set_epi64x(7, 6, 5, 4);
   }
 
   // The texels of the next eight pixels.
@@ -292,11 +299,20 @@ class RowSampler8 {
     // their results are not stored.
     const __m256i one = _mm256_set1_epi32(1);
     __m256i wx, wy;
-    const __m256i ix = SplitWalk8(uLo_, uHi_, &wx), iy = SplitWalk8(vLo_, vHi_, &wy);
-    uLo_ = _mm256_add_epi64(uLo_, stepU_);
-    uHi_ = _mm256_add_epi64(uHi_, stepU_);
-    vLo_ = _mm256_add_epi64(vLo_, stepV_);
-    vHi_ = _mm256_add_epi64(vHi_, stepV_);
+    Walk at = first_;
+    first_.Advance();
+    if constexpr (kPair) {
+      const __m256i lo = _mm256_cmpgt_epi64(split_, laneLo_),
+                    hi = _mm256_cmpgt_epi64(split_, laneHi_);
+      at.uLo = _mm256_blendv_epi8(second_.uLo, at.uLo, lo);
+      at.vLo = _mm256_blendv_epi8(second_.vLo, at.vLo, lo);
+      at.uHi = _mm256_blendv_epi8(second_.uHi, at.uHi, hi);
+      at.vHi = _mm256_blendv_epi8(second_.vHi, at.vHi, hi);
+      second_.Advance();
+      laneLo_ = _mm256_add_epi64(laneLo_, _mm256_set1_epi64x(8));
+      laneHi_ = _mm256_add_epi64(laneHi_, _mm256_set1_epi64x(8));
+    }
+    const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
     const __m256i cx0 = Address8(ix, t_.width, wrapU_, maskU);
     const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t_.width, wrapU_, maskU);
     const __m256i cy0 = Address8(iy, t_.height, wrapV_, maskV);
@@ -319,8 +335,30 @@ class RowSampler8 {
   const bool wrapU_, wrapV_;
   const int* base_;
   __m256i stride_, alpha_;
-  // The walk: pixels 0-3 and 4-7 of the next step, and the step of eight.
-  __m256i uLo_, uHi_, vLo_, vHi_, stepU_, stepV_;
+  // A walk: pixels 0-3 and 4-7 of the next step, and the step of eight.
+  struct Walk {
+    __m256i uLo, uHi, vLo, vHi, stepU, stepV;
+    __attribute__((target("avx2"), always_inline)) void Advance() {
+      uLo = _mm256_add_epi64(uLo, stepU);
+      uHi = _mm256_add_epi64(uHi, stepU);
+      vLo = _mm256_add_epi64(vLo, stepV);
+      vHi = _mm256_add_epi64(vHi, stepV);
+    }
+  };
+  // The lanes of walk w for a row whose pixel `start` is w's first pixel (start <= 64, so that
+  // the positions of the pixels before it stay inside 64 bits; they are not used).
+  __attribute__((target("avx2"), always_inline)) static void Lanes(const RowWalk& w, int start,
+                                                                   Walk* out) {
+    const int64_t u = w.u - start * w.du, v = w.v - start * w.dv;
+    out->stepU = _mm256_set1_epi64x(w.du * 8);
+    out->stepV = _mm256_set1_epi64x(w.dv * 8);
+    out->uLo = _mm256_set_epi64x(u + 3 * w.du, u + 2 * w.du, u + w.du, u);
+    out->vLo = _mm256_set_epi64x(v + 3 * w.dv, v + 2 * w.dv, v + w.dv, v);
+    out->uHi = _mm256_add_epi64(out->uLo, _mm256_set1_epi64x(w.du * 4));
+    out->vHi = _mm256_add_epi64(out->vLo, _mm256_set1_epi64x(w.dv * 4));
+  }
+  Walk first_, second_;
+  __m256i split_, laneLo_, laneHi_;  // kPair: the first pixel of the second span, lane pixels
   // Point samples: the planes and the pixel positions of the next step.
   __m256d uc_, ua_, ub_, vc_, va_, vb_, origin_, last_, px_;
 };
@@ -574,5 +612,11 @@ bool FusesTurnedRows(const Pipeline& p);
 // constant times the texel (Interp::fastConstant) as FetchAlongRow and ShadeRow would; false
 // (nothing drawn) when FetchAlongRow would refuse them.
 bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n);
+// Draws a row of two primitives' spans side by side, pixels [x, x + n1) of `first` and
+// [x + n1, x + n1 + n2) of `second` (n1, n2 <= kChunk; same stage constant and filter), with the
+// pixels ShadeAlongRow gives each span; false (nothing drawn) where it would refuse either span
+// or they are not filtered.
+bool ShadeAlongRowPair(const Pipeline& p, const Interp& first, const Interp& second, int y, int x,
+                       int n1, int n2);
 
 }  // namespace d3d8raster::detail

@@ -93,15 +93,15 @@ __attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation
 // the eight pixels ending the row. Its target pixels are read before the step ahead of it is
 // stored (a load across a pending store would wait for it), and the pixels it shares with that
 // step take that step's results.
-template <bool kLinear, FastBlend kMode, FastTarget kTarget>
-__attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart& s,
-                                               const Modulation& m, BYTE* row, int x, int n) {
+template <FastBlend kMode, FastTarget kTarget, typename Samples>
+__attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* samples,
+                                                                      const Modulation& m,
+                                                                      BYTE* row, int n) {
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   constexpr int kBytes = k565 ? 2 : 4;
   constexpr bool kReads = kMode != FastBlend::kReplace;
-  RowSampler8<kLinear> samples(p, s, x, n);
   if (n < 8) {
-    ShortRow<kMode, kTarget>(&samples, m, row, n);
+    ShortRow<kMode, kTarget>(samples, m, row, n);
     return;
   }
   const int last = (n - 1) & ~7;  // the last step, whole or not
@@ -114,19 +114,19 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
       BYTE* at = row + 2 * i;
       __m256i d[4] = {zero, zero, zero, zero};
       if constexpr (kReads) Widen565Steps(at, d);
-      const __m256i first = ShadeOver<kMode>(&samples, m, d[0], d[1]);
-      const __m256i second = ShadeOver<kMode>(&samples, m, d[2], d[3]);
+      const __m256i first = ShadeOver<kMode>(samples, m, d[0], d[1]);
+      const __m256i second = ShadeOver<kMode>(samples, m, d[2], d[3]);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Narrow565x16(first, second));
     }
   }
   for (; i + 8 < n; i += 8) {
     BYTE* at = row + kBytes * i;
     if (i + 8 == last && last + 8 != n) break;
-    StoreEight<kTarget>(at, ShadeEight<kMode>(&samples, m, kReads ? LoadEight<k565>(at) : zero));
+    StoreEight<kTarget>(at, ShadeEight<kMode>(samples, m, kReads ? LoadEight<k565>(at) : zero));
   }
   if (i == last) {  // whole last step
     BYTE* at = row + kBytes * i;
-    StoreEight<kTarget>(at, ShadeEight<kMode>(&samples, m, kReads ? LoadEight<k565>(at) : zero));
+    StoreEight<kTarget>(at, ShadeEight<kMode>(samples, m, kReads ? LoadEight<k565>(at) : zero));
     return;
   }
   // i + 8 == last: the step before a partial last one.
@@ -135,14 +135,14 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
   BYTE* end = row + kBytes * (n - 8);
   const __m256i before = kReads ? LoadEight<k565>(at) : zero;
   const __m256i ending = kReads ? LoadEight<k565>(end) : zero;
-  const __m256i r = ShadeEight<kMode>(&samples, m, before);
+  const __m256i r = ShadeEight<kMode>(samples, m, before);
   StoreEight<kTarget>(at, r);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i kk = _mm256_set1_epi32(k);
   // Lane j of the last step is pixel last + j, lane j of `ending` pixel n - 8 + j.
   const __m256i d = _mm256_permutevar8x32_epi32(
       ending, _mm256_min_epi32(_mm256_add_epi32(lanes, kk), _mm256_set1_epi32(7)));
-  const __m256i t = ShadeEight<kMode>(&samples, m, d);
+  const __m256i t = ShadeEight<kMode>(samples, m, d);
   const __m256i moved =
       _mm256_permutevar8x32_epi32(t, _mm256_max_epi32(_mm256_sub_epi32(lanes, kk), zero));
   const __m256i shared = _mm256_permutevar8x32_epi32(
@@ -150,7 +150,25 @@ __attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart
   StoreEight<kTarget>(end, _mm256_blendv_epi8(moved, shared, _mm256_cmpgt_epi32(kk, lanes)));
 }
 
+template <bool kLinear, FastBlend kMode, FastTarget kTarget>
+__attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart& s,
+                                               const Modulation& m, BYTE* row, int x, int n) {
+  RowSampler8<kLinear> samples(p, s, x, n);
+  SampledRow<kMode, kTarget>(&samples, m, row, n);
+}
+
+// Two filtered spans side by side, the second starting at pixel split.
+template <FastBlend kMode, FastTarget kTarget>
+__attribute__((target("avx2"))) void PairRow(const Pipeline& p, const RowStart& first,
+                                             const RowStart& second, const Modulation& m, BYTE* row,
+                                             int split, int n) {
+  RowSampler8<true, true> samples(p, first, second, split);
+  SampledRow<kMode, kTarget>(&samples, m, row, n);
+}
+
 using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
+using PairRowFn = void (*)(const Pipeline&, const RowStart&, const RowStart&, const Modulation&,
+                           BYTE*, int, int);
 
 template <bool kLinear, FastTarget kTarget>
 TurnedRowFn TurnedRowFor(FastBlend mode) {
@@ -172,6 +190,30 @@ TurnedRowFn TurnedRowFor(FastTarget target, FastBlend mode) {
   }
 }
 
+template <FastTarget kTarget>
+PairRowFn PairRowFor(FastBlend mode) {
+  switch (mode) {
+    case FastBlend::kReplace: return PairRow<FastBlend::kReplace, kTarget>;
+    case FastBlend::kAlpha: return PairRow<FastBlend::kAlpha, kTarget>;
+    case FastBlend::kAdd: return PairRow<FastBlend::kAdd, kTarget>;
+    case FastBlend::kAlphaAdd: return PairRow<FastBlend::kAlphaAdd, kTarget>;
+    default: return nullptr;
+  }
+}
+
+PairRowFn PairRowFor(FastTarget target, FastBlend mode) {
+  switch (target) {
+    case FastTarget::kRgb565: return PairRowFor<FastTarget::kRgb565>(mode);
+    case FastTarget::kXrgb: return PairRowFor<FastTarget::kXrgb>(mode);
+    default: return PairRowFor<FastTarget::kArgb>(mode);
+  }
+}
+
+BYTE* RowAt(const Pipeline& p, int y, int x) {
+  return p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
+         static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
+}
+
 }  // namespace
 
 bool FusesTurnedRows(const Pipeline& p) {
@@ -189,9 +231,19 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
   const TurnedRowFn fn =
       s.linear ? TurnedRowFor<true>(f.target, f.blend) : TurnedRowFor<false>(f.target, f.blend);
   const Modulation m{Modulates(f, in.fastK), in.fastK, f.texMask};
-  BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
-              static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
-  fn(p, s, m, row, x, n);
+  fn(p, s, m, RowAt(p, y, x), x, n);
+  return true;
+}
+
+bool ShadeAlongRowPair(const Pipeline& p, const Interp& first, const Interp& second, int y, int x,
+                       int n1, int n2) {
+  RowStart a, b;
+  if (!StartRow(p, first, y, x, n1, &a) || !a.linear || !StartRow(p, second, y, x + n1, n2, &b) ||
+      !b.linear)
+    return false;
+  const FastPlan& f = p.fast;
+  const Modulation m{Modulates(f, first.fastK), first.fastK, f.texMask};
+  PairRowFor(f.target, f.blend)(p, a, b, m, RowAt(p, y, x), n1, n1 + n2);
   return true;
 }
 

@@ -1,0 +1,81 @@
+// Quads that are not axis-aligned rectangles (turned sprites): the rows of their two triangles
+// walked together, so that a row's two spans, where they meet, are drawn as one row with AVX2
+// (ShadeAlongRowPair): one row start and one partial step instead of two each.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/d3d8/raster_rows.h"
+#include "platform/d3d8/span_avx2.h"
+
+namespace d3d8raster::detail {
+namespace {
+
+bool InGuard(const Vertex& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kGuard &&
+         std::fabs(v.y) <= kGuard;
+}
+
+// Whether a and b (each with its interior on the positive side of its edges) share an edge,
+// traversed in opposite directions: they then lie on either side of it, and the top-left rule
+// gives each pixel centre on it to one of them alone, so no pixel is covered by both.
+bool ShareEdge(const SnappedTriangle& a, const SnappedTriangle& b) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (i + 1) % 3, j1 = (j + 1) % 3;
+      if (a.X[i] == b.X[j1] && a.Y[i] == b.Y[j1] && a.X[i1] == b.X[j] && a.Y[i1] == b.Y[j])
+        return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
+                    const Vertex* const tri2[3], const Vertex& flat2) {
+  if (!p.fast.enabled || !FusesTurnedRows(p)) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!InGuard(*tri1[i]) || !InGuard(*tri2[i])) return false;
+  SnappedTriangle s[2];
+  if (!SnapTriangle(*tri1[0], *tri1[1], *tri1[2], &s[0]) ||
+      !SnapTriangle(*tri2[0], *tri2[1], *tri2[2], &s[1]) || !ShareEdge(s[0], s[1]))
+    return false;
+  const Vertex* flat[2] = {&flat1, &flat2};
+  TriangleRows rows[2];
+  Interp in[2];
+  bool has[2];
+  for (int k = 0; k < 2; ++k) {
+    has[k] = rows[k].Setup(p, s[k]);
+    if (!has[k]) continue;
+    TriangleInterp(p, s[k], *flat[k], &in[k]);
+    if (p.fast.blend != FastBlend::kReplace)
+      PrefetchTarget(p, rows[k].xStart, rows[k].yStart, rows[k].xEnd, rows[k].yEnd + 1);
+  }
+  if (!has[0] && !has[1]) return true;
+  // A row of both halves is one row where both take the one-pass rows with the same constant.
+  const bool joins = has[0] && has[1] && in[0].fastConstant && in[1].fastConstant &&
+                     in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
+  const int y0 =
+      std::min(has[0] ? rows[0].yStart : rows[1].yStart, has[1] ? rows[1].yStart : rows[0].yStart);
+  const int y1 =
+      std::max(has[0] ? rows[0].yEnd : rows[1].yEnd, has[1] ? rows[1].yEnd : rows[0].yEnd);
+  for (int y = y0; y <= y1; ++y) {
+    int x0[2], x1[2];
+    bool on[2];
+    for (int k = 0; k < 2; ++k)
+      on[k] =
+          has[k] && y >= rows[k].yStart && y <= rows[k].yEnd && rows[k].Span(p, y, &x0[k], &x1[k]);
+    if (joins && on[0] && on[1]) {
+      const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
+      if (x1[first] == x0[second] && x1[first] - x0[first] <= kChunk &&
+          x1[second] - x0[second] <= kChunk &&
+          ShadeAlongRowPair(p, in[first], in[second], y, x0[first], x1[first] - x0[first],
+                            x1[second] - x0[second]))
+        continue;
+    }
+    for (int k = 0; k < 2; ++k)
+      if (on[k]) p.span(p, in[k], y, x0[k], x1[k]);
+  }
+  return true;
+}
+
+}  // namespace d3d8raster::detail
