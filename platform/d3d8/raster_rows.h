@@ -24,10 +24,10 @@ struct TriangleRows {
   bool Span(const Pipeline& p, int y, int* x0, int* x1) const;
 };
 
-// Draws a quad given as two solid triangles of a planned draw (already past culling) when they
-// share an edge and lie on either side of it: the rows of both are walked together, and where
-// a row's two spans meet they are drawn as one row. The same pixels as drawing the triangles one
-// after the other; false (nothing drawn) for pairs it does not take.
+// Draws a quad given as two solid triangles of a planned draw (already past culling): the rows
+// of both are walked together, and where a row's two spans meet they are drawn as one row. The
+// same pixels as drawing the triangles one after the other; false (nothing drawn) for draws it
+// does not take (no AVX2 rows, corners outside the guard band).
 bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                     const Vertex* const tri2[3], const Vertex& flat2);
 

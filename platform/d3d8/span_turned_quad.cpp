@@ -15,19 +15,6 @@ bool InGuard(const Vertex& v) {
          std::fabs(v.y) <= kGuard;
 }
 
-// Whether a and b (each with its interior on the positive side of its edges) share an edge,
-// traversed in opposite directions: they then lie on either side of it, and the top-left rule
-// gives each pixel centre on it to one of them alone, so no pixel is covered by both.
-bool ShareEdge(const SnappedTriangle& a, const SnappedTriangle& b) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const int i1 = (i + 1) % 3, j1 = (j + 1) % 3;
-      if (a.X[i] == b.X[j1] && a.Y[i] == b.Y[j1] && a.X[i1] == b.X[j] && a.Y[i1] == b.Y[j])
-        return true;
-    }
-  return false;
-}
-
 }  // namespace
 
 bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
@@ -37,8 +24,10 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
     if (!InGuard(*tri1[i]) || !InGuard(*tri2[i])) return false;
   SnappedTriangle s[2];
   if (!SnapTriangle(*tri1[0], *tri1[1], *tri1[2], &s[0]) ||
-      !SnapTriangle(*tri2[0], *tri2[1], *tri2[2], &s[1]) || !ShareEdge(s[0], s[1]))
+      !SnapTriangle(*tri2[0], *tri2[1], *tri2[2], &s[1]))
     return false;
+  // Each pixel still sees the first triangle's write before the second's: a row's spans are
+  // drawn in that order, or as one row where they meet (and so share no pixel).
   const Vertex* flat[2] = {&flat1, &flat2};
   TriangleRows rows[2];
   Interp in[2];
