@@ -10,18 +10,26 @@
 namespace d3d8raster::detail {
 
 struct TriangleRows {
-  struct Edge {
-    int64_t dx, dy, px, py, bias;
-  };
-  Edge edges[3];
   int yStart, yEnd;  // the rows within the clip rectangle, yStart <= yEnd
   // The covered columns' bounds within the clip rectangle (for prefetching).
   int xStart, xEnd;
 
-  // Sets up the rows of t within p's clip rectangle; false when no row is left.
+  // Sets up the rows of t within p's clip rectangle, starting at row yStart; false when no
+  // row is left.
   bool Setup(const Pipeline& p, const SnappedTriangle& t);
-  // Covered pixels [*x0, *x1) of row y (yStart <= y <= yEnd); false when none.
-  bool Span(const Pipeline& p, int y, int* x0, int* x1) const;
+  // Covered pixels [*x0, *x1) of the next row, the first call giving row yStart's; false when
+  // none. Stepped exactly, without a division a row.
+  bool Span(int* x0, int* x1);
+
+ private:
+  // One edge: q = floor(n / d) and its remainder r for the row's n = e0 - bias, stepped by
+  // (dq, dr) a row; side tells whether it bounds a row's start (1), end (-1) or neither (0).
+  struct Edge {
+    int64_t q, r, d, dq, dr;
+    int side;
+  };
+  Edge edges[3];
+  int64_t clipLo_, clipHi_;
 };
 
 // Draws a quad given as two solid triangles of a planned draw (already past culling): the rows

@@ -78,7 +78,7 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
     PrefetchTarget(p, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd + 1);
   for (int y = rows.yStart; y <= rows.yEnd; ++y) {
     int x0, x1;
-    if (rows.Span(p, y, &x0, &x1)) p.span(p, in, y, x0, x1);
+    if (rows.Span(&x0, &x1)) p.span(p, in, y, x0, x1);
   }
 }
 
@@ -94,35 +94,49 @@ bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
   const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
   xStart = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSub), p.clipX0));
   xEnd = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSub) + 1, p.clipX1));
+  clipLo_ = p.clipX0;
+  clipHi_ = p.clipX1 - 1;
+  const int64_t sy = static_cast<int64_t>(yStart) * kSub;
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
+    const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    // Edge value at pixel x of the first row: e0 + k x, inside when >= bias; each row adds
+    // dx kSub to e0.
+    const int64_t e0 = dx * (sy - Y[i]) + dy * X[i];
+    const int64_t k = -dy * kSub;
     Edge& e = edges[i];
-    e.dx = X[j] - X[i];
-    e.dy = Y[j] - Y[i];
-    e.px = X[i];
-    e.py = Y[i];
-    const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-    e.bias = topLeft ? 0 : 1;
+    e.side = k > 0 ? 1 : (k < 0 ? -1 : 0);
+    e.d = k != 0 ? (k > 0 ? k : -k) : 1;
+    const int64_t n = e0 - (topLeft ? 0 : 1), step = dx * kSub;
+    e.q = FloorDiv(n, e.d);
+    e.r = n - e.q * e.d;
+    e.dq = FloorDiv(step, e.d);
+    e.dr = step - e.dq * e.d;
   }
   return true;
 }
 
-bool TriangleRows::Span(const Pipeline& p, int y, int* x0, int* x1) const {
-  int64_t lo = p.clipX0, hi = p.clipX1 - 1;
-  const int64_t sy = static_cast<int64_t>(y) * kSub;
-  for (const Edge& e : edges) {
-    // Edge value at pixel x: e0 + k x, inside when >= bias.
-    const int64_t e0 = e.dx * (sy - e.py) + e.dy * e.px;
-    const int64_t k = -e.dy * kSub;
-    if (k > 0) {
-      lo = std::max(lo, CeilDiv(e.bias - e0, k));
-    } else if (k < 0) {
-      hi = std::min(hi, FloorDiv(e0 - e.bias, -k));
-    } else if (e0 < e.bias) {
-      return false;
+bool TriangleRows::Span(int* x0, int* x1) {
+  int64_t lo = clipLo_, hi = clipHi_;
+  bool any = true;
+  for (Edge& e : edges) {
+    // e.q is floor((e0 - bias) / |k|): the first pixel inside a left edge is -q, the last
+    // inside a right edge q; an edge along the row leaves the row empty when q < 0.
+    if (e.side > 0)
+      lo = std::max(lo, -e.q);
+    else if (e.side < 0)
+      hi = std::min(hi, e.q);
+    else if (e.q < 0)
+      any = false;
+    e.q += e.dq;
+    e.r += e.dr;
+    if (e.r >= e.d) {
+      e.r -= e.d;
+      ++e.q;
     }
   }
-  if (lo > hi) return false;
+  if (!any || lo > hi) return false;
   *x0 = static_cast<int>(lo);
   *x1 = static_cast<int>(hi) + 1;
   return true;

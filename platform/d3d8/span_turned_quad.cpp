@@ -51,8 +51,7 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
     int x0[2], x1[2];
     bool on[2];
     for (int k = 0; k < 2; ++k)
-      on[k] =
-          has[k] && y >= rows[k].yStart && y <= rows[k].yEnd && rows[k].Span(p, y, &x0[k], &x1[k]);
+      on[k] = has[k] && y >= rows[k].yStart && y <= rows[k].yEnd && rows[k].Span(&x0[k], &x1[k]);
     if (joins && on[0] && on[1]) {
       const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
       if (x1[first] == x0[second] && x1[first] - x0[first] <= kChunk &&
