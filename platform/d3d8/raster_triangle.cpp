@@ -129,12 +129,11 @@ bool TriangleRows::Span(int* x0, int* x1) {
       hi = std::min(hi, e.q);
     else if (e.q < 0)
       any = false;
-    e.q += e.dq;
-    e.r += e.dr;
-    if (e.r >= e.d) {
-      e.r -= e.d;
-      ++e.q;
-    }
+    // The carry without a branch: it follows the edge's slope, too irregular to predict.
+    const int64_t r = e.r + e.dr;
+    const int64_t over = (e.d - 1 - r) >> 63;  // all ones when r >= d
+    e.r = r - (e.d & over);
+    e.q += e.dq - over;
   }
   if (!any || lo > hi) return false;
   *x0 = static_cast<int>(lo);
