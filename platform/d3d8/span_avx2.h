@@ -224,7 +224,7 @@ class RowSampler8 {
     alpha_ =
         _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
     if constexpr (kLinear) {
-      Lanes(s.walk, 0, &first_);
+      Lanes(s.walk, 0, &walk_);
     } else {
       uc_ = _mm256_set1_pd(s.pu->c);
       ua_ = _mm256_set1_pd(s.pu->a);
@@ -241,17 +241,18 @@ class RowSampler8 {
     }
   }
   // A row of two spans: pixels [0, split) from `first`'s walk, the rest from `second`'s, whose
-  // walk starts at pixel split.
+  // walk starts at pixel split. The step holding pixel split takes its lanes from both walks;
+  // the steps after it walk on from the second.
   __attribute__((target("avx2")))
   RowSampler8(const Pipeline& p, const RowStart& first, const RowStart& second, int split)
       : RowSampler8(p, first, 0, 0) {
     static_assert(kLinear && kPair);
-    Lanes(second.walk, split, &second_);
-    split_ = _mm256_set1_epi64x(split);
-    laneLo_ = _mm256_set_epi64x(3, 2, 1, 0);
-    laneHi_ = _mm256_set_epi64x(7, 6, 5, 4);
+    const int within = split & 7;
+    switchIn_ = split >> 3;
+    Lanes(second.walk, within, &second_);
+    firstLo_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(3, 2, 1, 0));
+    firstHi_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(7, 6, 5, 4));
   }
-
   // The texels of the next eight pixels.
   __attribute__((target("avx2"), always_inline)) __m256i Next() {
     if constexpr (kLinear) {
@@ -299,18 +300,17 @@ class RowSampler8 {
     // their results are not stored.
     const __m256i one = _mm256_set1_epi32(1);
     __m256i wx, wy;
-    Walk at = first_;
-    first_.Advance();
+    Walk at = walk_;
+    walk_.Advance();
     if constexpr (kPair) {
-      const __m256i lo = _mm256_cmpgt_epi64(split_, laneLo_),
-                    hi = _mm256_cmpgt_epi64(split_, laneHi_);
-      at.uLo = _mm256_blendv_epi8(second_.uLo, at.uLo, lo);
-      at.vLo = _mm256_blendv_epi8(second_.vLo, at.vLo, lo);
-      at.uHi = _mm256_blendv_epi8(second_.uHi, at.uHi, hi);
-      at.vHi = _mm256_blendv_epi8(second_.vHi, at.vHi, hi);
-      second_.Advance();
-      laneLo_ = _mm256_add_epi64(laneLo_, _mm256_set1_epi64x(8));
-      laneHi_ = _mm256_add_epi64(laneHi_, _mm256_set1_epi64x(8));
+      if (switchIn_-- == 0) {
+        at.uLo = _mm256_blendv_epi8(second_.uLo, at.uLo, firstLo_);
+        at.vLo = _mm256_blendv_epi8(second_.vLo, at.vLo, firstLo_);
+        at.uHi = _mm256_blendv_epi8(second_.uHi, at.uHi, firstHi_);
+        at.vHi = _mm256_blendv_epi8(second_.vHi, at.vHi, firstHi_);
+        walk_ = second_;
+        walk_.Advance();
+      }
     }
     const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
     const __m256i cx0 = Address8(ix, t_.width, wrapU_, maskU);
@@ -345,8 +345,8 @@ class RowSampler8 {
       vHi = _mm256_add_epi64(vHi, stepV);
     }
   };
-  // The lanes of walk w for a row whose pixel `start` is w's first pixel (start <= 64, so that
-  // the positions of the pixels before it stay inside 64 bits; they are not used).
+  // The lanes of walk w for a step whose lane `start` is w's first pixel (start < 8; the
+  // lanes before it are not used).
   __attribute__((target("avx2"), always_inline)) static void Lanes(const RowWalk& w, int start,
                                                                    Walk* out) {
     const int64_t u = w.u - start * w.du, v = w.v - start * w.dv;
@@ -357,8 +357,12 @@ class RowSampler8 {
     out->uHi = _mm256_add_epi64(out->uLo, _mm256_set1_epi64x(w.du * 4));
     out->vHi = _mm256_add_epi64(out->vLo, _mm256_set1_epi64x(w.dv * 4));
   }
-  Walk first_, second_;
-  __m256i split_, laneLo_, laneHi_;  // kPair: the first pixel of the second span, lane pixels
+  Walk walk_;
+  // kPair: the second span's walk at the step holding its first pixel, which lanes of that
+  // step are still the first span's, and how many steps come before it.
+  Walk second_;
+  __m256i firstLo_, firstHi_;
+  int switchIn_;
   // Point samples: the planes and the pixel positions of the next step.
   __m256d uc_, ua_, ub_, vc_, va_, vb_, origin_, last_, px_;
 };

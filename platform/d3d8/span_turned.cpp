@@ -95,8 +95,10 @@ __attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation
 // step take that step's results.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* samples,
-                                                                      const Modulation& m,
+                                                                      const Modulation& mod,
                                                                       BYTE* row, int n) {
+  // A copy the stores cannot alias, so that its constants stay in registers.
+  const Modulation m = mod;
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   constexpr int kBytes = k565 ? 2 : 4;
   constexpr bool kReads = kMode != FastBlend::kReplace;
