@@ -638,5 +638,75 @@ TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
       }
 }
 
+// Two triangles of one draw have their rows walked together on the AVX2 kernels. Pairs the
+// random quads never make must still be drawn as one triangle after the other: triangles that
+// overlap (the second blends over the first), lie apart, cross as a bow tie, differ in colour
+// under flat shading (no shared constant), a sliver turned by a hair, and a turned quad clipped
+// on every side. Bit for bit the SSE2 kernels' pixels, near the general routine's.
+TEST(RasterFast, TrianglePairsWalkedTogetherDrawAsOneAfterTheOther) {
+  std::mt19937 rng(5);
+  const TextureData tex = RandomArgbTexture(rng);
+  struct Pair {
+    const char* name;
+    D3DPRIMITIVETYPE type;
+    float xy[6][2];
+    double angle;  // the six corners turned about the target's centre
+    bool flat;
+  };
+  // clang-format off
+  const Pair pairs[] = {
+      {"overlapping", D3DPT_TRIANGLELIST, {{4, 3}, {50, 8}, {10, 40}, {6, 5}, {58, 30}, {30, 44}}, 0.3, false},
+      {"apart", D3DPT_TRIANGLELIST, {{2, 2}, {30, 4}, {8, 30}, {36, 20}, {62, 26}, {44, 46}}, 0.2, false},
+      {"bow tie", D3DPT_TRIANGLEFAN, {{4, 4}, {60, 40}, {60, 4}, {4, 40}, {0, 0}, {0, 0}}, 0.1, false},
+      {"flat, two colours", D3DPT_TRIANGLEFAN, {{8, 6}, {56, 6}, {56, 42}, {8, 42}, {0, 0}, {0, 0}}, 0.5, true},
+      {"sliver turned by a hair", D3DPT_TRIANGLEFAN, {{1.3f, 20}, {62.6f, 20}, {62.6f, 23.2f}, {1.3f, 23.2f}, {0, 0}, {0, 0}}, 0.004, false},
+      {"clipped on every side", D3DPT_TRIANGLEFAN, {{-20, -20}, {84, -20}, {84, 68}, {-20, 68}, {0, 0}, {0, 0}}, 0.35, false},
+  };
+  // clang-format on
+  for (const Pair& pr : pairs)
+    for (D3DFORMAT target : {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5}) {
+      auto state = EngineState(kW, kH);
+      state.textures[0] = tex.texture;
+      state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+      state.render[D3DRS_ALPHABLENDENABLE] = TRUE;
+      state.render[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+      state.render[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+      if (pr.flat) state.render[D3DRS_SHADEMODE] = D3DSHADE_FLAT;
+      TexVertex v[6];
+      for (int i = 0; i < 6; ++i) {
+        const double dx = pr.xy[i][0] - kW / 2.0, dy = pr.xy[i][1] - kH / 2.0;
+        const float x =
+            static_cast<float>(kW / 2.0 + dx * std::cos(pr.angle) - dy * std::sin(pr.angle));
+        const float y =
+            static_cast<float>(kH / 2.0 + dx * std::sin(pr.angle) + dy * std::cos(pr.angle));
+        v[i] = {x,
+                y,
+                0,
+                1,
+                i == 1 || !pr.flat ? 0xC0A0FFE0u : 0x8040FF20u,
+                pr.xy[i][0] / 40.0f,
+                pr.xy[i][1] / 30.0f};
+      }
+      auto render = [&](bool fast, bool avx2) {
+        Surface s(kW, kH, target, 0xFF3C6E91u);
+        d3d8raster::detail::SetAvx2Allowed(avx2);
+        d3d8raster::detail::SetFastPaths(fast);
+        d3d8raster::Draw(state, s.target, pr.type, 2, v, sizeof(TexVertex), kTexFvf);
+        d3d8raster::detail::SetFastPaths(true);
+        d3d8raster::detail::SetAvx2Allowed(true);
+        return s;
+      };
+      Surface general = render(false, true), sse2 = render(true, false), avx2 = render(true, true);
+      const std::string what = std::string(pr.name) + ", target " + std::to_string(target);
+      EXPECT_TRUE(avx2.memory == sse2.memory) << what;
+      int worst = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          worst = std::max(worst, ChannelDistance(general.At(x, y), avx2.At(x, y)));
+      EXPECT_LE(worst, target == D3DFMT_R5G6B5 ? 9 : 2) << what;
+      EXPECT_TRUE(general.memory != Surface(kW, kH, target, 0xFF3C6E91u).memory) << what;
+    }
+}
+
 }  // namespace
 }  // namespace raster_test
