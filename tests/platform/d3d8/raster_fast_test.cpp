@@ -657,7 +657,7 @@ TEST(RasterFast, TrianglePairsWalkedTogetherDrawAsOneAfterTheOther) {
   const Pair pairs[] = {
       {"overlapping", D3DPT_TRIANGLELIST, {{4, 3}, {50, 8}, {10, 40}, {6, 5}, {58, 30}, {30, 44}}, 0.3, false},
       {"apart", D3DPT_TRIANGLELIST, {{2, 2}, {30, 4}, {8, 30}, {36, 20}, {62, 26}, {44, 46}}, 0.2, false},
-      {"bow tie", D3DPT_TRIANGLEFAN, {{4, 4}, {60, 40}, {60, 4}, {4, 40}, {0, 0}, {0, 0}}, 0.1, false},
+      {"bow tie", D3DPT_TRIANGLEFAN, {{4, 4}, {60, 40}, {60, 4}, {4, 40}, {0, 0}, {0, 0}}, 0.1, true},
       {"flat, two colours", D3DPT_TRIANGLEFAN, {{8, 6}, {56, 6}, {56, 42}, {8, 42}, {0, 0}, {0, 0}}, 0.5, true},
       {"sliver turned by a hair", D3DPT_TRIANGLEFAN, {{1.3f, 20}, {62.6f, 20}, {62.6f, 23.2f}, {1.3f, 23.2f}, {0, 0}, {0, 0}}, 0.004, false},
       {"clipped on every side", D3DPT_TRIANGLEFAN, {{-20, -20}, {84, -20}, {84, 68}, {-20, 68}, {0, 0}, {0, 0}}, 0.35, false},
