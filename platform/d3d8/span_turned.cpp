@@ -65,6 +65,30 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples*
   return BlendOverHalves<kMode>(lo, hi, dlo, dhi);
 }
 
+// The next eight texels shaded over eight R5G6B5 target pixels held in a 128-bit register,
+// widened straight to the blend's 16-bit lanes; the result as bytes (0xAARRGGBB pixels).
+template <FastBlend kMode, typename Samples>
+__attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver565(Samples* samples,
+                                                                           const Modulation& m,
+                                                                           __m128i pixels) {
+  __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
+  if constexpr (kMode != FastBlend::kReplace)
+    Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi);
+  return ShadeOver<kMode>(samples, m, dlo, dhi);
+}
+// The next eight texels shaded over the eight target pixels at `at`, as bytes.
+template <FastBlend kMode, FastTarget kTarget, typename Samples>
+__attribute__((target("avx2"), always_inline)) inline __m256i ShadeAt(Samples* samples,
+                                                                      const Modulation& m,
+                                                                      const BYTE* at) {
+  if constexpr (kTarget == FastTarget::kRgb565)
+    return ShadeOver565<kMode>(samples, m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+  else if constexpr (kMode == FastBlend::kReplace)
+    return ShadeEight<kMode>(samples, m, _mm256_setzero_si256());
+  else
+    return ShadeEight<kMode>(samples, m, LoadEight<false>(at));
+}
+
 // A row of fewer than eight pixels: one step whose target pixels are read and written alone.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
 __attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation& m, BYTE* row,
@@ -73,9 +97,9 @@ __attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation
   __m256i d = _mm256_setzero_si256();
   alignas(32) BYTE buffer[32];
   if constexpr (k565) {
-    if constexpr (kMode != FastBlend::kReplace) d = Widen565x8Avx2(LoadFew565(row, n));
+    const __m128i pixels = kMode != FastBlend::kReplace ? LoadFew565(row, n) : _mm_setzero_si128();
     _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
-                    Narrow565x8Half(ShadeEight<kMode>(samples, m, d)));
+                    Narrow565x8Half(ShadeOver565<kMode>(samples, m, pixels)));
     CopyPixels565(row, buffer, n);
   } else {
     if constexpr (kMode != FastBlend::kReplace) {
@@ -124,27 +148,46 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   for (; i + 8 < n; i += 8) {
     BYTE* at = row + kBytes * i;
     if (i + 8 == last && last + 8 != n) break;
-    StoreEight<kTarget>(at, ShadeEight<kMode>(samples, m, kReads ? LoadEight<k565>(at) : zero));
+    StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at));
   }
   if (i == last) {  // whole last step
     BYTE* at = row + kBytes * i;
-    StoreEight<kTarget>(at, ShadeEight<kMode>(samples, m, kReads ? LoadEight<k565>(at) : zero));
+    StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at));
     return;
   }
   // i + 8 == last: the step before a partial last one.
   const int rest = n - last, k = 8 - rest;
   BYTE* at = row + kBytes * i;
   BYTE* end = row + kBytes * (n - 8);
-  const __m256i before = kReads ? LoadEight<k565>(at) : zero;
-  const __m256i ending = kReads ? LoadEight<k565>(end) : zero;
-  const __m256i r = ShadeEight<kMode>(samples, m, before);
-  StoreEight<kTarget>(at, r);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i kk = _mm256_set1_epi32(k);
-  // Lane j of the last step is pixel last + j, lane j of `ending` pixel n - 8 + j.
-  const __m256i d = _mm256_permutevar8x32_epi32(
-      ending, _mm256_min_epi32(_mm256_add_epi32(lanes, kk), _mm256_set1_epi32(7)));
-  const __m256i t = ShadeEight<kMode>(samples, m, d);
+  __m256i r, t;
+  // Lane j of the last step is pixel last + j, lane j of the pixels at `end` pixel n - 8 + j.
+  if constexpr (k565) {
+    __m128i before = _mm_setzero_si128(), ending = before;
+    if constexpr (kReads) {
+      before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      // The ending's 16-bit pixels moved to the lanes of the last step: pixel min(j + k, 7)
+      // into lane j, as the bytes 2 e and 2 e + 1 of its index e.
+      const __m128i e = _mm_min_epi16(_mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                                    _mm_set1_epi16(static_cast<short>(k))),
+                                      _mm_set1_epi16(7));
+      ending = _mm_shuffle_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(end)),
+          _mm_add_epi16(_mm_mullo_epi16(e, _mm_set1_epi16(0x202)), _mm_set1_epi16(0x100)));
+    }
+    r = ShadeOver565<kMode>(samples, m, before);
+    StoreEight<kTarget>(at, r);
+    t = ShadeOver565<kMode>(samples, m, ending);
+  } else {
+    const __m256i before = kReads ? LoadEight<k565>(at) : zero;
+    const __m256i ending = kReads ? LoadEight<k565>(end) : zero;
+    r = ShadeEight<kMode>(samples, m, before);
+    StoreEight<kTarget>(at, r);
+    const __m256i d = _mm256_permutevar8x32_epi32(
+        ending, _mm256_min_epi32(_mm256_add_epi32(lanes, kk), _mm256_set1_epi32(7)));
+    t = ShadeEight<kMode>(samples, m, d);
+  }
   const __m256i moved =
       _mm256_permutevar8x32_epi32(t, _mm256_max_epi32(_mm256_sub_epi32(lanes, kk), zero));
   const __m256i shared = _mm256_permutevar8x32_epi32(
