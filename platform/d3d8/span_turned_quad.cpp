@@ -60,8 +60,13 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
                             x1[second] - x0[second]))
         continue;
     }
-    for (int k = 0; k < 2; ++k)
-      if (on[k]) p.span(p, in[k], y, x0[k], x1[k]);
+    for (int k = 0; k < 2; ++k) {
+      if (!on[k]) continue;
+      // FastSpan's one-pass rows, without its checks of the plan for every row.
+      const int n = x1[k] - x0[k];
+      if (in[k].fastConstant && n <= kChunk && ShadeAlongRow(p, in[k], y, x0[k], n)) continue;
+      p.span(p, in[k], y, x0[k], x1[k]);
+    }
   }
   return true;
 }
