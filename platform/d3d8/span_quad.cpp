@@ -57,10 +57,18 @@ struct Memo {
   VertexMask mask;  // of the last vertex format
 };
 
-// Made on a thread's first quad: threads that never draw one do not carry it.
-Memo& Quads() {
-  static thread_local std::unique_ptr<Memo> memo;
-  if (!memo) memo = std::make_unique<Memo>();
+// Made on a thread's first quad: threads that never draw one do not carry it. Every quad reads
+// it through a plain pointer, which costs no check of the thread's first use; the owner frees
+// it when the thread ends.
+Memo* MakeQuads() {
+  static thread_local std::unique_ptr<Memo> owner;
+  owner = std::make_unique<Memo>();
+  return owner.get();
+}
+inline Memo& Quads() {
+  static thread_local Memo* memo = nullptr;
+  if (memo == nullptr) [[unlikely]]
+    memo = MakeQuads();
   return *memo;
 }
 
