@@ -31,12 +31,13 @@ static_assert(kHead >= 6 + 2 * (kMaxVertices - 1) && kHead % 4 == 0);
 constexpr int kMaxVertexBytes = 192;
 constexpr int kMaxChunks = 3;  // of 16 bytes a vertex: vertices of up to 48 bytes
 
-struct Slot {
+// What a match reads first (the head, the length, whether it is kept) shares its first lines.
+struct alignas(64) Slot {
+  uint32_t head[kHead];
   int length = 0;  // of the vertex bytes; 0: empty
-  alignas(16) uint32_t head[kHead];
-  BYTE vertices[kMaxVertexBytes];
-  int64_t base[2] = {0, 0};  // the pixel of the first corner when it was kept
   RectKeep keep;
+  int64_t base[2] = {0, 0};  // the pixel of the first corner when it was kept
+  BYTE vertices[kMaxVertexBytes];
 };
 
 // The bytes of a vertex format's vertex that a key holds, as masks of 16-byte chunks (the last
@@ -174,8 +175,9 @@ void PrefetchCorner(const Pipeline& p, const BYTE* vertex) {
 
 // DrawQuadAgain for quads of kCount vertices (four: a fan or a strip; six: a list).
 template <int kCount>
-bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
-               const int (*tri)[3], const BYTE* vertices, UINT stride, RectKeep** kept) {
+[[gnu::always_inline]] inline bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf,
+                                             D3DPRIMITIVETYPE type, const int (*tri)[3],
+                                             const BYTE* vertices, UINT stride, RectKeep** kept) {
   constexpr int count = kCount;
   PrefetchCorner(p, vertices);
   Memo& memo = Quads();
@@ -249,7 +251,7 @@ bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITI
   const int64_t base[2] = {s[0] >> kSubBits, s[1] >> kSubBits};  // floor
   for (int w = 0; w < kWays; ++w) {
     const Slot& slot = memo.slots[set][w];
-    if (!slot.keep.valid || slot.length != length || !SameHead(slot.head, head) ||
+    if (!SameHead(slot.head, head) || slot.length != length || !slot.keep.valid ||
         !SameVertices<kCount>(slot.vertices, vertices, stride, mask))
       continue;
     const FastPlan& f = p.fast;
