@@ -173,6 +173,21 @@ void PrefetchCorner(const Pipeline& p, const BYTE* vertex) {
                _MM_HINT_T0);
 }
 
+// Whether the x and the y of four snapped vertices (x and y of two a register) each take at most
+// two values: no three of either are all different. Lane i of each test below covers the three
+// starting at vertex i, around.
+bool OnTwoLines4(__m128i first, __m128i second) {
+  const auto twoValues = [](__m128i v) {
+    const __m128i e1 = _mm_cmpeq_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 3, 2, 1)));
+    const __m128i e2 = _mm_cmpeq_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_or_si128(_mm_or_si128(e1, _mm_shuffle_epi32(e1, _MM_SHUFFLE(0, 3, 2, 1))), e2);
+  };
+  const __m128 a = _mm_castsi128_ps(first), b = _mm_castsi128_ps(second);
+  const __m128i x = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i y = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+  return _mm_movemask_epi8(_mm_and_si128(twoValues(x), twoValues(y))) == 0xffff;
+}
+
 // DrawQuadAgain for quads of kCount vertices (four: a fan or a strip; six: a list).
 template <int kCount>
 [[gnu::always_inline]] inline bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf,
@@ -218,10 +233,14 @@ template <int kCount>
     snapped[i] = _mm_add_epi32(_mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, half))),
                                _mm_castps_si128(_mm_cmple_ps(rest, minusHalf)));
   }
-  alignas(16) int32_t s[2 * kMaxVertices];  // x and y of each vertex, snapped
-  for (int i = 0; i < pairs; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(s) + i, snapped[i]);
   // Corners on no axis-aligned rectangle (a turned sprite) are for primitive assembly.
-  if (!OnTwoLines(s, count) || !OnTwoLines(s + 1, count)) return false;
+  if constexpr (count == 4) {
+    if (!OnTwoLines4(snapped[0], snapped[1])) return false;
+  } else {
+    alignas(16) int32_t s[2 * kMaxVertices];  // x and y of each vertex, snapped
+    for (int i = 0; i < pairs; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(s) + i, snapped[i]);
+    if (!OnTwoLines(s, count) || !OnTwoLines(s + 1, count)) return false;
+  }
   // A culled half leaves the quad to primitive assembly.
   if (p.cullMode == D3DCULL_CW || p.cullMode == D3DCULL_CCW) {
     alignas(16) float f[2 * kMaxVertices];
@@ -248,7 +267,8 @@ template <int kCount>
   head.v[3] = pairs == 3 ? _mm_sub_epi32(snapped[pairs - 1], first) : _mm_setzero_si128();
 
   const size_t set = SetOf(head, vertices, mask);
-  const int64_t base[2] = {s[0] >> kSubBits, s[1] >> kSubBits};  // floor
+  const int64_t base[2] = {_mm_cvtsi128_si32(snapped[0]) >> kSubBits,  // floor
+                           _mm_cvtsi128_si32(_mm_srli_si128(snapped[0], 4)) >> kSubBits};
   for (int w = 0; w < kWays; ++w) {
     const Slot& slot = memo.slots[set][w];
     if (!SameHead(slot.head, head) || slot.length != length || !slot.keep.valid ||
