@@ -269,8 +269,10 @@ template <int kCount>
   const size_t set = SetOf(head, vertices, mask);
   const int64_t base[2] = {_mm_cvtsi128_si32(snapped[0]) >> kSubBits,  // floor
                            _mm_cvtsi128_si32(_mm_srli_si128(snapped[0], 4)) >> kSubBits};
-  for (int w = 0; w < kWays; ++w) {
-    const Slot& slot = memo.slots[set][w];
+  // The way kept last first: a set mostly holds one kind of sprite.
+  const int newest = memo.newest[set];
+  for (int t = 0; t < kWays; ++t) {
+    const Slot& slot = memo.slots[set][newest ^ t];
     if (!SameHead(slot.head, head) || slot.length != length || !slot.keep.valid ||
         !SameVertices<kCount>(slot.vertices, vertices, stride, mask))
       continue;
