@@ -129,11 +129,13 @@ size_t SetOf(const Head& head, const BYTE* vertex, const VertexMask& m) {
   const int last = m.chunks - 1;
   const __m128i v = _mm_and_si128(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(vertex + m.offset[last])), m.mask[last]);
-  uint64_t h = High(head.v[0]) * 0xff51afd7ed558ccdull;
-  h += Low(head.v[1]) * 0x9e3779b97f4a7c15ull;
-  h += High(head.v[1]) * 0xc4ceb9fe1a85ec53ull;
-  h += Low(v) * 0x9e3779b97f4a7c15ull + High(v) * 0xff51afd7ed558ccdull;
-  return static_cast<size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 57) % kSets;
+  // The words known before the corners are snapped are summed first; the top bits of the sum
+  // of products by odd constants are mixed enough to pick a set.
+  const uint64_t early = High(head.v[0]) * 0xff51afd7ed558ccdull + Low(v) * 0x9e3779b97f4a7c15ull +
+                         High(v) * 0xbf58476d1ce4e5b9ull;
+  const uint64_t h =
+      early + Low(head.v[1]) * 0x9e3779b97f4a7c15ull + High(head.v[1]) * 0xc4ceb9fe1a85ec53ull;
+  return static_cast<size_t>(h >> 57) % kSets;
 }
 
 // The triangles of a two-triangle draw as Draw assembles them for the rectangle routine.
