@@ -62,7 +62,8 @@ bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& 
                   const Vertex* const tri2[3], const Vertex& flat2, RectKeep* kept = nullptr);
 // Draws a kept rectangle moved by (dx, dy) pixels with the pipeline it was kept under, in the
 // diffuse colour `diffuse` (0xAARRGGBB; all ones when the plan does not read it); false (nothing
-// drawn) when the moved copy would be clipped or a table it read was filled again since.
+// drawn) when the moved copy would be partly clipped or a table it read was filled again since.
+// A copy wholly outside the clip rectangle covers nothing: true.
 bool DrawKeptRect(const Pipeline& p, const RectKeep& kept, uint32_t diffuse, int dx, int dy);
 
 // A quad of two triangles (a fan or strip of four vertices, a list of six) of a planned draw

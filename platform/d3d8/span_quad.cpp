@@ -9,6 +9,7 @@
 // and from the corners only their offsets from the first: moving every corner by whole pixels
 // moves its pixels by as many and leaves its planes' slopes, texel tables and filter alone.
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,12 +31,13 @@ static_assert(kHead >= 6 + 2 * (kMaxVertices - 1) && kHead % 4 == 0);
 constexpr int kMaxVertexBytes = 192;
 constexpr int kMaxChunks = 3;  // of 16 bytes a vertex: vertices of up to 48 bytes
 
-struct Slot {
+// What a match reads first (the head, the length, whether it is kept) shares its first lines.
+struct alignas(64) Slot {
+  uint32_t head[kHead];
   int length = 0;  // of the vertex bytes; 0: empty
-  alignas(16) uint32_t head[kHead];
-  BYTE vertices[kMaxVertexBytes];
-  int64_t base[2] = {0, 0};  // the pixel of the first corner when it was kept
   RectKeep keep;
+  int64_t base[2] = {0, 0};  // the pixel of the first corner when it was kept
+  BYTE vertices[kMaxVertexBytes];
 };
 
 // The bytes of a vertex format's vertex that a key holds, as masks of 16-byte chunks (the last
@@ -56,10 +58,18 @@ struct Memo {
   VertexMask mask;  // of the last vertex format
 };
 
-// Made on a thread's first quad: threads that never draw one do not carry it.
-Memo& Quads() {
-  static thread_local std::unique_ptr<Memo> memo;
-  if (!memo) memo = std::make_unique<Memo>();
+// Made on a thread's first quad: threads that never draw one do not carry it. Every quad reads
+// it through a plain pointer, which costs no check of the thread's first use; the owner frees
+// it when the thread ends.
+Memo* MakeQuads() {
+  static thread_local std::unique_ptr<Memo> owner;
+  owner = std::make_unique<Memo>();
+  return owner.get();
+}
+inline Memo& Quads() {
+  static thread_local Memo* memo = nullptr;
+  if (memo == nullptr) [[unlikely]]
+    memo = MakeQuads();
   return *memo;
 }
 
@@ -119,11 +129,13 @@ size_t SetOf(const Head& head, const BYTE* vertex, const VertexMask& m) {
   const int last = m.chunks - 1;
   const __m128i v = _mm_and_si128(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(vertex + m.offset[last])), m.mask[last]);
-  uint64_t h = High(head.v[0]) * 0xff51afd7ed558ccdull;
-  h += Low(head.v[1]) * 0x9e3779b97f4a7c15ull;
-  h += High(head.v[1]) * 0xc4ceb9fe1a85ec53ull;
-  h += Low(v) * 0x9e3779b97f4a7c15ull + High(v) * 0xff51afd7ed558ccdull;
-  return static_cast<size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 57) % kSets;
+  // The words known before the corners are snapped are summed first; the top bits of the sum
+  // of products by odd constants are mixed enough to pick a set.
+  const uint64_t early = High(head.v[0]) * 0xff51afd7ed558ccdull + Low(v) * 0x9e3779b97f4a7c15ull +
+                         High(v) * 0xbf58476d1ce4e5b9ull;
+  const uint64_t h =
+      early + Low(head.v[1]) * 0x9e3779b97f4a7c15ull + High(head.v[1]) * 0xc4ceb9fe1a85ec53ull;
+  return static_cast<size_t>(h >> 57) % kSets;
 }
 
 // The triangles of a two-triangle draw as Draw assembles them for the rectangle routine.
@@ -136,10 +148,10 @@ bool Culled(DWORD cullMode, const double* x, const double* y, const int* t) {
   return CulledAt(cullMode, x[t[0]], y[t[0]], x[t[1]], y[t[1]], x[t[2]], y[t[2]]);
 }
 
-// Whether n positions take at most two values.
+// Whether n positions, every second one of at, take at most two values.
 bool OnTwoLines(const int32_t* at, int n) {
   int32_t other = at[0];
-  for (int i = 1; i < n; ++i) {
+  for (int i = 2; i < 2 * n; i += 2) {
     if (at[i] == at[0]) continue;
     if (other != at[0] && at[i] != other) return false;
     other = at[i];
@@ -147,68 +159,123 @@ bool OnTwoLines(const int32_t* at, int n) {
   return true;
 }
 
+// The target pixels a sprite blends with are read at the end of its draw, and a sprite lands
+// anywhere on a target larger than the cache: asking for the pixel at the first corner now lets
+// that read overlap the matching below. Only a hint: a corner off the clip area asks nothing.
+void PrefetchCorner(const Pipeline& p, const BYTE* vertex) {
+  float xy[2];
+  std::memcpy(xy, vertex, sizeof xy);
+  const float x = xy[0] + 0.5f, y = xy[1] + 0.5f;
+  if (!(x >= static_cast<float>(p.clipX0) && x < static_cast<float>(p.clipX1) &&
+        y >= static_cast<float>(p.clipY0) && y < static_cast<float>(p.clipY1)))
+    return;
+  _mm_prefetch(reinterpret_cast<const char*>(p.target.bits) +
+                   static_cast<ptrdiff_t>(y) * p.target.pitch +
+                   static_cast<ptrdiff_t>(x) * p.bytesPerPixel,
+               _MM_HINT_T0);
+}
+
+// Whether the x and the y of four snapped vertices (x and y of two a register) each take at most
+// two values: no three of either are all different. Lane i of each test below covers the three
+// starting at vertex i, around.
+bool OnTwoLines4(__m128i first, __m128i second) {
+  const auto twoValues = [](__m128i v) {
+    const __m128i e1 = _mm_cmpeq_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 3, 2, 1)));
+    const __m128i e2 = _mm_cmpeq_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_or_si128(_mm_or_si128(e1, _mm_shuffle_epi32(e1, _MM_SHUFFLE(0, 3, 2, 1))), e2);
+  };
+  const __m128 a = _mm_castsi128_ps(first), b = _mm_castsi128_ps(second);
+  const __m128i x = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i y = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+  return _mm_movemask_epi8(_mm_and_si128(twoValues(x), twoValues(y))) == 0xffff;
+}
+
 // DrawQuadAgain for quads of kCount vertices (four: a fan or a strip; six: a list).
 template <int kCount>
-bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
-               const int (*tri)[3], const BYTE* vertices, UINT stride, RectKeep** kept) {
+[[gnu::always_inline]] inline bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf,
+                                             D3DPRIMITIVETYPE type, const int (*tri)[3],
+                                             const BYTE* vertices, UINT stride, RectKeep** kept) {
   constexpr int count = kCount;
+  PrefetchCorner(p, vertices);
   Memo& memo = Quads();
   VertexMask& mask = memo.mask;
   if ((mask.fvf != fvf || mask.size == 0) && !MakeMask(layout, fvf, &mask)) return false;
   const int length = count * mask.size;
   if (length > kMaxVertexBytes) return false;
 
-  double x[kMaxVertices], y[kMaxVertices];
-  int32_t sx[kMaxVertices], sy[kMaxVertices];
-  __m128i snapped[kMaxVertices];  // x and y in the two low lanes
+  // Two vertices a register: x and y of the first, then of the second, as floats and snapped.
+  constexpr int pairs = count / 2;
+  __m128 at[pairs];
+  __m128i snapped[pairs];
   DWORD diffuse = 0xffffffffu;
-  if (layout.hasDiffuse) std::memcpy(&diffuse, vertices + layout.diffuseOffset, 4);
-  const __m128d guard = _mm_set1_pd(kGuard), sub = _mm_set1_pd(static_cast<double>(kSub));
-  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
-  for (int i = 0; i < count; ++i) {
-    const BYTE* v = vertices + static_cast<size_t>(i) * stride;
-    // x and y as doubles, as DecodeVertex gives them.
-    const __m128d xy =
-        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))));
+  if (layout.hasDiffuse) {
+    std::memcpy(&diffuse, vertices + layout.diffuseOffset, 4);
+    for (int i = 1; i < count; ++i)
+      if (std::memcmp(&diffuse, vertices + static_cast<size_t>(i) * stride + layout.diffuseOffset,
+                      4) != 0)
+        return false;
+  }
+  const __m128 guard = _mm_set1_ps(static_cast<float>(kGuard));
+  const __m128 sub = _mm_set1_ps(static_cast<float>(kSub));
+  const __m128 half = _mm_set1_ps(0.5f), minusHalf = _mm_set1_ps(-0.5f);
+  for (int i = 0; i < pairs; ++i) {
+    const BYTE* v = vertices + static_cast<size_t>(2 * i) * stride;
+    const __m128 xy =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(v)),
+                     reinterpret_cast<const __m64*>(v + stride));
     // Within the guard band (NaN fails too).
-    if (_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), xy), guard)) != 3)
+    if (_mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), xy), guard)) != 15)
       return false;
-    if (layout.hasDiffuse && std::memcmp(&diffuse, v + layout.diffuseOffset, 4) != 0) return false;
-    // RoundHalfAway of both: every snapped position of the guard band fits 32 bits.
-    const __m128d scaled = _mm_mul_pd(xy, sub);
-    __m128i whole = _mm_cvttpd_epi32(scaled);
-    const __m128d rest = _mm_sub_pd(scaled, _mm_cvtepi32_pd(whole));
-    // Lane masks of 64 bits narrowed to the 32-bit lanes of whole: -1 where set.
-    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(rest, half)), 0x08);
-    const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(rest, minusHalf)), 0x08);
-    whole = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
-    _mm_storel_pd(&x[i], xy);
-    _mm_storeh_pd(&y[i], xy);
-    snapped[i] = whole;
-    sx[i] = _mm_cvtsi128_si32(whole);
-    sy[i] = _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
+    // RoundHalfAway of each. Scaling by a power of two is exact, and so is the fraction a float
+    // of the guard band leaves after truncation: the same integers as double arithmetic gives.
+    const __m128 scaled = _mm_mul_ps(xy, sub);
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 rest = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    at[i] = xy;
+    snapped[i] = _mm_add_epi32(_mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, half))),
+                               _mm_castps_si128(_mm_cmple_ps(rest, minusHalf)));
   }
   // Corners on no axis-aligned rectangle (a turned sprite) are for primitive assembly.
-  if (!OnTwoLines(sx, count) || !OnTwoLines(sy, count)) return false;
+  if constexpr (count == 4) {
+    if (!OnTwoLines4(snapped[0], snapped[1])) return false;
+  } else {
+    alignas(16) int32_t s[2 * kMaxVertices];  // x and y of each vertex, snapped
+    for (int i = 0; i < pairs; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(s) + i, snapped[i]);
+    if (!OnTwoLines(s, count) || !OnTwoLines(s + 1, count)) return false;
+  }
   // A culled half leaves the quad to primitive assembly.
-  if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
+  if (p.cullMode == D3DCULL_CW || p.cullMode == D3DCULL_CCW) {
+    alignas(16) float f[2 * kMaxVertices];
+    for (int i = 0; i < pairs; ++i) _mm_store_ps(f + 4 * i, at[i]);
+    double x[kMaxVertices], y[kMaxVertices];
+    for (int i = 0; i < count; ++i) {
+      x[i] = f[2 * i];
+      y[i] = f[2 * i + 1];
+    }
+    if (Culled(p.cullMode, x, y, tri[0]) || Culled(p.cullMode, x, y, tri[1])) return false;
+  }
 
   // The head built in registers: each compiling makes a new pipeline.
   Head head;
   head.v[0] = _mm_set_epi32(static_cast<int>(type), static_cast<int>(fvf),
                             static_cast<int>(p.serial >> 32), static_cast<int>(p.serial));
-  __m128i offsets[kMaxVertices];
-  offsets[0] = _mm_and_si128(snapped[0], _mm_set1_epi32(static_cast<int>(kSub - 1)));
-  for (int i = 1; i < count; ++i) offsets[i] = _mm_sub_epi32(snapped[i], snapped[0]);
-  for (int i = count; i < kMaxVertices; ++i) offsets[i] = _mm_setzero_si128();
-  for (int c = 1; c < kHead / 4; ++c)
-    head.v[c] = _mm_unpacklo_epi64(offsets[2 * c - 2], offsets[2 * c - 1]);
+  // The first corner's place within a pixel, then every other corner's offset from it.
+  const __m128i first = _mm_unpacklo_epi64(snapped[0], snapped[0]);
+  head.v[1] =
+      _mm_and_si128(_mm_sub_epi32(snapped[0], _mm_unpacklo_epi64(_mm_setzero_si128(), first)),
+                    _mm_set_epi32(-1, -1, static_cast<int>(kSub - 1), static_cast<int>(kSub - 1)));
+  static_assert(kHead / 4 == 4 && pairs <= 3);
+  head.v[2] = _mm_sub_epi32(snapped[1], first);
+  head.v[3] = pairs == 3 ? _mm_sub_epi32(snapped[pairs - 1], first) : _mm_setzero_si128();
 
   const size_t set = SetOf(head, vertices, mask);
-  const int64_t base[2] = {sx[0] >> kSubBits, sy[0] >> kSubBits};  // floor
-  for (int w = 0; w < kWays; ++w) {
-    const Slot& slot = memo.slots[set][w];
-    if (!slot.keep.valid || slot.length != length || !SameHead(slot.head, head) ||
+  const int64_t base[2] = {_mm_cvtsi128_si32(snapped[0]) >> kSubBits,  // floor
+                           _mm_cvtsi128_si32(_mm_srli_si128(snapped[0], 4)) >> kSubBits};
+  // The way kept last first: a set mostly holds one kind of sprite.
+  const int newest = memo.newest[set];
+  for (int t = 0; t < kWays; ++t) {
+    const Slot& slot = memo.slots[set][newest ^ t];
+    if (!SameHead(slot.head, head) || slot.length != length || !slot.keep.valid ||
         !SameVertices<kCount>(slot.vertices, vertices, stride, mask))
       continue;
     const FastPlan& f = p.fast;

@@ -574,7 +574,11 @@ bool DrawKeptRect(const Pipeline& p, const RectKeep& kept, uint32_t diffuse, int
   w.y0 = kept.y0 + dy;
   w.x1 = kept.x1 + dx;
   w.y1 = kept.y1 + dy;
-  if (w.x0 < p.clipX0 || w.y0 < p.clipY0 || w.x1 > p.clipX1 || w.y1 > p.clipY1) return false;
+  if (w.x0 < p.clipX0 || w.y0 < p.clipY0 || w.x1 > p.clipX1 || w.y1 > p.clipY1) {
+    // Wholly outside, it covers nothing, as its own setup would find; partly outside, its
+    // setup clips it.
+    return w.x1 <= p.clipX0 || w.y1 <= p.clipY0 || w.x0 >= p.clipX1 || w.y0 >= p.clipY1;
+  }
   const FastPlan& f = p.fast;
   // Without TFACTOR the constant is the diffuse colour where the stage reads it (Mul(d, 255) is
   // d), all ones elsewhere.

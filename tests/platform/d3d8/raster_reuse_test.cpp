@@ -353,6 +353,8 @@ TEST(RasterReuse, CopiesOfAKeptQuadDrawAsTheGeneralRoutine) {
       {"one corner's colour differs", 6.5f, 3.5f, 0.1f, 0.5f, 0x80C04020, kCorner, false},
       {"moved by a sub-pixel step", 1.75f, 1.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, false},
       {"partly off the target", -5.5f, 1.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, false},
+      {"wholly off the target", -12.5f, 1.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, true},
+      {"wholly below it", 3.5f, 1000.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, true},
       {"wholly inside again", 3.5f, 20.5f, 0.1f, 0.5f, 0xFFFFFFFF, kNone, true},
       {"mirrored", 3.5f, 20.5f, 0.5f, 0.1f, 0xFFFFFFFF, kNone, false},
       {"its texels rewritten in place", 9.5f, 9.5f, 0.1f, 0.5f, 0xFFFFFFFF, kTexels, true},
