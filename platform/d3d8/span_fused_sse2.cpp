@@ -244,33 +244,37 @@ __attribute__((always_inline)) inline void DrawGroup(const Group& g, BYTE* at) {
   }
 }
 
-// The groups of one output row.
+// The groups of one output row: each whole step of eight pixels, then what is left.
 template <bool kAcross, FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 void DrawRow(Group g, const Step* steps, int n, BYTE* out) {
   constexpr int kPixels = kTarget == FastTarget::kRgb565 ? 8 : 4;
   constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
-  const uint16_t *h0 = g.h0, *h1 = g.h1;
-  auto at = [&](int i) {
-    const int step = i * kPixels / 8;
-    g.step = steps + step;
-    g.half = i % (8 / kPixels);
-    if constexpr (kAcross) {
-      g.h0 = h0 + static_cast<ptrdiff_t>(step) * kAcrossLanes;
-      g.h1 = h1 + static_cast<ptrdiff_t>(step) * kAcrossLanes;
-    }
+  auto draw = [&g](int half, BYTE* at) {
+    g.half = half;
+    DrawGroup<kAcross, kBlend, kModulate, kXrgbTexel, kTarget>(g, at);
   };
-  const int whole = n / kPixels, rest = n % kPixels;
-  for (int i = 0; i < whole; ++i, out += kPixels * kBytes) {
-    at(i);
-    DrawGroup<kAcross, kBlend, kModulate, kXrgbTexel, kTarget>(g, out);
+  g.step = steps;
+  for (int i = 0; i < n / 8; ++i, ++g.step, out += 8 * kBytes) {
+    draw(0, out);
+    if constexpr (kPixels == 4) draw(1, out + 4 * kBytes);
+    if constexpr (kAcross) {
+      g.h0 += kAcrossLanes;
+      g.h1 += kAcrossLanes;
+    }
   }
-  if (rest != 0) {
+  int left = n % 8, half = 0;
+  if (left >= kPixels) {  // a whole group of four
+    draw(0, out);
+    out += kPixels * kBytes;
+    left -= kPixels;
+    half = 1;
+  }
+  if (left != 0) {
     // The last pixels through a buffer of one group: only they are read and written.
     alignas(16) BYTE buffer[16] = {};
-    at(whole);
-    std::memcpy(buffer, out, static_cast<size_t>(rest) * kBytes);
-    DrawGroup<kAcross, kBlend, kModulate, kXrgbTexel, kTarget>(g, buffer);
-    std::memcpy(out, buffer, static_cast<size_t>(rest) * kBytes);
+    std::memcpy(buffer, out, static_cast<size_t>(left) * kBytes);
+    draw(half, buffer);
+    std::memcpy(out, buffer, static_cast<size_t>(left) * kBytes);
   }
 }
 
