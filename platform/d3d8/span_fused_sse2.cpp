@@ -246,7 +246,7 @@ __attribute__((always_inline)) inline void DrawGroup(const Group& g, BYTE* at) {
 
 // The groups of one output row: each whole step of eight pixels, then what is left.
 template <bool kAcross, FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
-void DrawRow(Group g, const Step* steps, int n, BYTE* out) {
+__attribute__((always_inline)) inline void DrawRow(Group& g, const Step* steps, int n, BYTE* out) {
   constexpr int kPixels = kTarget == FastTarget::kRgb565 ? 8 : 4;
   constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
   auto draw = [&g](int half, BYTE* at) {
