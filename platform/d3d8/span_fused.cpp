@@ -111,8 +111,9 @@ struct Constant {
 };
 
 // The texel pair of each pixel of a step in one texture row: lefts in *l, rights in *r.
-__attribute__((target("avx2"))) inline void StepTexels(const Step& s, const BYTE* row, __m256i* l,
-                                                       __m256i* r) {
+__attribute__((target("avx2"), always_inline)) inline void StepTexels(const Step& s,
+                                                                      const BYTE* row, __m256i* l,
+                                                                      __m256i* r) {
   if (s.kind == StepKind::kGathered) {
     const int* texels = reinterpret_cast<const int*>(row);
     *l = _mm256_i32gather_epi32(texels, _mm256_load_si256(reinterpret_cast<const __m256i*>(s.left)),
@@ -134,9 +135,10 @@ __attribute__((target("avx2"))) inline void StepTexels(const Step& s, const BYTE
 // The filtered texels of one step as 16-bit channels: pixels 0, 1 | 4, 5 in *lo and 2, 3 | 6, 7
 // in *hi, the order in which unpacking the bytes of eight pixels leaves them.
 template <bool kXrgbTexel>
-__attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE* r0,
-                                                       const BYTE* r1, __m256i inv, __m256i wy,
-                                                       __m256i* lo, __m256i* hi) {
+__attribute__((target("avx2"), always_inline)) inline void FilterStep(const Step& s, const BYTE* r0,
+                                                                      const BYTE* r1, __m256i inv,
+                                                                      __m256i wy, __m256i* lo,
+                                                                      __m256i* hi) {
   __m256i t00, t10, t01, t11;  // left and right texels of the top and the bottom row
   StepTexels(s, r0, &t00, &t10);
   StepTexels(s, r1, &t01, &t11);
@@ -199,22 +201,30 @@ __attribute__((target("avx2"))) void FilterAcrossRow(const Step* steps, int coun
 struct DirectRows {
   const BYTE *r0, *r1;
   __m256i inv, wy;
+  void Skip(int) {}
 };
 // ... or from the two filtered across (span_fused.h), h1 unread where wy = 0.
 struct AcrossRows {
   const uint16_t *h0, *h1;
   __m256i inv8, wy8;  // (256 - wy) << 8, wy << 8
   bool single;        // wy = 0
+  // Past `steps` steps.
+  void Skip(int steps) {
+    h0 += steps * kAcrossLanes;
+    h1 += steps * kAcrossLanes;
+  }
 };
 
 template <bool kXrgbTexel>
-__attribute__((target("avx2"))) inline void FilterStep(const DirectRows& d, const Step* steps,
-                                                       int i, __m256i* lo, __m256i* hi) {
+__attribute__((target("avx2"), always_inline)) inline void FilterStep(const DirectRows& d,
+                                                                      const Step* steps, int i,
+                                                                      __m256i* lo, __m256i* hi) {
   FilterStep<kXrgbTexel>(steps[i], d.r0, d.r1, d.inv, d.wy, lo, hi);
 }
 template <bool kXrgbTexel>
-__attribute__((target("avx2"))) inline void FilterStep(const AcrossRows& a, const Step*, int i,
-                                                       __m256i* lo, __m256i* hi) {
+__attribute__((target("avx2"), always_inline)) inline void FilterStep(const AcrossRows& a,
+                                                                      const Step*, int i,
+                                                                      __m256i* lo, __m256i* hi) {
   const auto* h0 =
       reinterpret_cast<const __m256i*>(a.h0 + static_cast<ptrdiff_t>(i) * kAcrossLanes);
   const auto* h1 =
@@ -233,14 +243,15 @@ __attribute__((target("avx2"))) inline void FilterStep(const AcrossRows& a, cons
 
 // Texel channels times the stage constant: Mul(t, k), with t taken as 255 where the constant
 // stands alone.
-__attribute__((target("avx2"))) inline __m256i Modulate(__m256i t16, const Constant& c) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Modulate(__m256i t16,
+                                                                       const Constant& c) {
   return Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, c.unmasked16), c.k16),
                                     _mm256_set1_epi16(127)));
 }
 
 // Step i of a row: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget, class Rows>
-__attribute__((target("avx2"))) inline __m256i DrawStep(
+__attribute__((target("avx2"), always_inline)) inline __m256i DrawStep(
     Form<kBlend, kModulate, kXrgbTexel, kTarget>, const Rows& rows, const Step* steps, int i,
     const Constant& c, __m256i d) {
   __m256i lo, hi;
@@ -254,9 +265,8 @@ __attribute__((target("avx2"))) inline __m256i DrawStep(
 
 // Step i over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, class Rows>
-__attribute__((target("avx2"))) inline __m256i DrawStep565(const Rows& rows, const Step* steps,
-                                                           int i, const Constant& c, __m256i dlo,
-                                                           __m256i dhi) {
+__attribute__((target("avx2"), always_inline)) inline __m256i DrawStep565(
+    const Rows& rows, const Step* steps, int i, const Constant& c, __m256i dlo, __m256i dhi) {
   __m256i lo, hi;
   FilterStep<kXrgbTexel>(rows, steps, i, &lo, &hi);
   if constexpr (kModulate) {
@@ -267,44 +277,47 @@ __attribute__((target("avx2"))) inline __m256i DrawStep565(const Rows& rows, con
 }
 
 // A row into R5G6B5: sixteen pixels (one 256-bit load and store) a step where they fit, the
-// target widened straight to the blend's 16-bit lanes.
+// target widened straight to the blend's 16-bit lanes. (The rows are taken by value: the
+// compiler then keeps them in registers across the stores.)
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, class Rows>
-__attribute__((target("avx2"))) void DrawRow565(const Rows& rows, const Step* s, int n,
-                                                const Constant& c, BYTE* out) {
-  int i = 0;
-  for (; i + 16 <= n; i += 16, out += 32) {
+__attribute__((target("avx2"), always_inline)) inline void DrawRow565(Rows rows, const Step* s,
+                                                                      int n, const Constant& c,
+                                                                      BYTE* out) {
+  for (int i = 0; i < n / 16; ++i, out += 32, s += 2) {
     __m256i d[4];
     Widen565Steps(out, d);
-    const __m256i first = DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, i / 8, c, d[0], d[1]);
-    const __m256i second =
-        DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, i / 8 + 1, c, d[2], d[3]);
+    const __m256i first = DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, d[0], d[1]);
+    const __m256i second = DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 1, c, d[2], d[3]);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Narrow565x16(first, second));
+    rows.Skip(2);
   }
-  if (i + 8 <= n) {
+  if ((n & 8) != 0) {
     __m256i dlo, dhi;
     Widen565StepAt(out, &dlo, &dhi);
     _mm_storeu_si128(
         reinterpret_cast<__m128i*>(out),
-        Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, i / 8, c, dlo, dhi)));
+        Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, dlo, dhi)));
     out += 16;
-    i += 8;
+    ++s;
+    rows.Skip(1);
   }
-  if (const int rest = n - i; rest != 0) {
+  if (const int rest = n % 8; rest != 0) {
     // The last pixels read and written alone.
     __m256i dlo, dhi;
     Widen565Step(_mm256_broadcastsi128_si256(LoadFew565(out, rest)), &dlo, &dhi);
     alignas(16) BYTE buffer[16];
     _mm_store_si128(
         reinterpret_cast<__m128i*>(buffer),
-        Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, i / 8, c, dlo, dhi)));
+        Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, dlo, dhi)));
     CopyPixels565(out, buffer, rest);
   }
 }
 
 // A row into a 32-bit target.
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget, class Rows>
-__attribute__((target("avx2"))) void DrawRow(const Rows& rows, const Step* steps, int n,
-                                             const Constant& c, BYTE* out) {
+__attribute__((target("avx2"), always_inline)) inline void DrawRow(const Rows rows,
+                                                                   const Step* steps, int n,
+                                                                   const Constant& c, BYTE* out) {
   constexpr Form<kBlend, kModulate, kXrgbTexel, kTarget> form;
   if constexpr (kTarget == FastTarget::kRgb565) {
     DrawRow565<kBlend, kModulate, kXrgbTexel>(rows, steps, n, c, out);
