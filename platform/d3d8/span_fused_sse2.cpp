@@ -249,7 +249,7 @@ template <bool kAcross, FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastT
 __attribute__((always_inline)) inline void DrawRow(Group& g, const Step* steps, int n, BYTE* out) {
   constexpr int kPixels = kTarget == FastTarget::kRgb565 ? 8 : 4;
   constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
-  auto draw = [&g](int half, BYTE* at) {
+  auto draw = [&g](int half, BYTE* at) __attribute__((always_inline)) {
     g.half = half;
     DrawGroup<kAcross, kBlend, kModulate, kXrgbTexel, kTarget>(g, at);
   };
