@@ -110,7 +110,9 @@ struct Constant {
   __m256i k16, unmasked16;
 };
 
-// The texel pair of each pixel of a step in one texture row: lefts in *l, rights in *r.
+// The texel pair of each pixel of a step in one texture row: lefts in *l, rights in *r (alpha
+// all ones for X8R8G8B8 texels).
+template <bool kXrgbTexel>
 __attribute__((target("avx2"), always_inline)) inline void StepTexels(const Step& s,
                                                                       const BYTE* row, __m256i* l,
                                                                       __m256i* r) {
@@ -120,15 +122,20 @@ __attribute__((target("avx2"), always_inline)) inline void StepTexels(const Step
                                 4);
     *r = _mm256_i32gather_epi32(texels,
                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(s.right)), 4);
-    return;
+  } else {
+    const BYTE* a = row + 4 * static_cast<ptrdiff_t>(s.base);
+    *l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    *r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4));
+    if (s.kind == StepKind::kPicked) {
+      const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.pick));
+      *l = _mm256_permutevar8x32_epi32(*l, pick);
+      *r = _mm256_permutevar8x32_epi32(*r, pick);
+    }
   }
-  const BYTE* a = row + 4 * static_cast<ptrdiff_t>(s.base);
-  *l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-  *r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4));
-  if (s.kind == StepKind::kPicked) {
-    const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.pick));
-    *l = _mm256_permutevar8x32_epi32(*l, pick);
-    *r = _mm256_permutevar8x32_epi32(*r, pick);
+  if constexpr (kXrgbTexel) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    *l = _mm256_or_si256(*l, alpha);
+    *r = _mm256_or_si256(*r, alpha);
   }
 }
 
@@ -140,15 +147,8 @@ __attribute__((target("avx2"), always_inline)) inline void FilterStep(const Step
                                                                       __m256i wy, __m256i* lo,
                                                                       __m256i* hi) {
   __m256i t00, t10, t01, t11;  // left and right texels of the top and the bottom row
-  StepTexels(s, r0, &t00, &t10);
-  StepTexels(s, r1, &t01, &t11);
-  if constexpr (kXrgbTexel) {
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    t00 = _mm256_or_si256(t00, alpha);
-    t10 = _mm256_or_si256(t10, alpha);
-    t01 = _mm256_or_si256(t01, alpha);
-    t11 = _mm256_or_si256(t11, alpha);
-  }
+  StepTexels<kXrgbTexel>(s, r0, &t00, &t10);
+  StepTexels<kXrgbTexel>(s, r1, &t01, &t11);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lLo =
       Down(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), inv, wy);
@@ -177,12 +177,7 @@ __attribute__((target("avx2"))) void FilterAcrossRow(const Step* steps, int coun
   const __m256i zero = _mm256_setzero_si256();
   for (int i = 0; i < count; ++i, out += kAcrossLanes) {
     __m256i l, r;
-    StepTexels(steps[i], row, &l, &r);
-    if constexpr (kXrgbTexel) {
-      const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-      l = _mm256_or_si256(l, alpha);
-      r = _mm256_or_si256(r, alpha);
-    }
+    StepTexels<kXrgbTexel>(steps[i], row, &l, &r);
     const auto* inv = reinterpret_cast<const __m256i*>(w[i].inv);
     const auto* wx = reinterpret_cast<const __m256i*>(w[i].w);
     _mm256_store_si256(
@@ -348,21 +343,18 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
   c.unmasked16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
   auto row = [&t](int y) { return t.bits + static_cast<ptrdiff_t>(y) * t.pitch; };
   if (FiltersAcrossFirst(n)) {
-    static thread_local AcrossRowPair kept;
-    const int count = (n + 7) / 8;
-    kept.Begin(steps, count);
-    auto fill = [&](int y, uint16_t* out) {
-      FilterAcrossRow<kXrgbTexel>(steps, count, kept.Weights(), row(y), out);
-    };
-    for (int y = 0; y < height; ++y, dst += p.target.pitch) {
-      const BilinearColumn& r = rows[y];
-      AcrossRows a;
-      a.single = r.w == 0;
-      kept.Rows(r.x0, r.x1, !a.single, fill, &a.h0, &a.h1);
-      a.inv8 = _mm256_set1_epi16(static_cast<short>((256 - r.w) << 8));
-      a.wy8 = _mm256_set1_epi16(static_cast<short>(r.w << 8));
-      DrawRow<kBlend, kModulate, kXrgbTexel, kTarget>(a, steps, n, c, dst);
-    }
+    RowsAcrossFirst(
+        t, steps, n, rows, height, FilterAcrossRow<kXrgbTexel>,
+        [&](int y, int w, const uint16_t* h0, const uint16_t* h1) __attribute__((target("avx2"))) {
+          AcrossRows a;
+          a.h0 = h0;
+          a.h1 = h1;
+          a.single = w == 0;
+          a.inv8 = _mm256_set1_epi16(static_cast<short>((256 - w) << 8));
+          a.wy8 = _mm256_set1_epi16(static_cast<short>(w << 8));
+          DrawRow<kBlend, kModulate, kXrgbTexel, kTarget>(
+              a, steps, n, c, dst + static_cast<ptrdiff_t>(y) * p.target.pitch);
+        });
     return;
   }
   for (int y = 0; y < height; ++y, dst += p.target.pitch) {

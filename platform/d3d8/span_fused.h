@@ -132,6 +132,27 @@ class AcrossRowPair {
   int tag_[2] = {-1, -1};
 };
 
+// The rows of a rectangle filtered across first: for output row y, draw(y, w, h0, h1) with its
+// weight down and its two texture rows filtered across (h1 = h0 where w = 0), each texture row
+// filtered by filter(steps, count, weights, texels, out) for the rectangle's count steps only
+// when it is not kept from the rows before.
+template <class Filter, class Draw>
+void RowsAcrossFirst(const Texture& t, const Step* steps, int n, const BilinearColumn* rows,
+                     int height, Filter&& filter, Draw&& draw) {
+  static thread_local AcrossRowPair kept;
+  const int count = (n + 7) / 8;
+  kept.Begin(steps, count);
+  auto fill = [&](int y, uint16_t* out) {
+    filter(steps, count, kept.Weights(), t.bits + static_cast<ptrdiff_t>(y) * t.pitch, out);
+  };
+  for (int y = 0; y < height; ++y) {
+    const BilinearColumn& r = rows[y];
+    const uint16_t *h0, *h1;
+    kept.Rows(r.x0, r.x1, r.w != 0, fill, &h0, &h1);
+    draw(y, r.w, h0, h1);
+  }
+}
+
 // The forms of the rows: blend, whether the texels are modulated, whether their alpha is taken
 // as all ones (X8R8G8B8 texels), target. Form i: blend i / 12, modulated (i / 6 odd),
 // X8R8G8B8 texels (i / 3 odd), target i % 3.

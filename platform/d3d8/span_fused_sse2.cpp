@@ -81,7 +81,8 @@ struct Constant {
 };
 
 // The texel pairs of half h (pixels 4h .. 4h + 3) of a step in one texture row: lefts in *l,
-// rights in *r.
+// rights in *r (alpha all ones for X8R8G8B8 texels).
+template <bool kXrgbTexel>
 __attribute__((always_inline)) inline void HalfTexels(const Step& s, int h, const BYTE* row,
                                                       __m128i* l, __m128i* r) {
   if (s.kind == StepKind::kInOrder) {
@@ -100,6 +101,11 @@ __attribute__((always_inline)) inline void HalfTexels(const Step& s, int h, cons
     *r = Four(Texel(row, right[0]), Texel(row, right[1]), Texel(row, right[2]),
               Texel(row, right[3]));
   }
+  if constexpr (kXrgbTexel) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    *l = _mm_or_si128(*l, alpha);
+    *r = _mm_or_si128(*r, alpha);
+  }
 }
 
 // One texture row filtered across for every step of a rectangle (span_fused.h), each step in
@@ -114,12 +120,7 @@ void FilterAcrossRow(const Step* steps, int count, const AcrossWeights* w, const
     auto* at = reinterpret_cast<__m128i*>(out);
     for (int h = 0; h < 2; ++h) {
       __m128i l, r;
-      HalfTexels(steps[i], h, row, &l, &r);
-      if constexpr (kXrgbTexel) {
-        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-        l = _mm_or_si128(l, alpha);
-        r = _mm_or_si128(r, alpha);
-      }
+      HalfTexels<kXrgbTexel>(steps[i], h, row, &l, &r);
       // Pixels 4h, 4h + 1 go to lanes 8h.., pixels 4h + 2, 4h + 3 to lanes 16 + 8h...
       _mm_store_si128(at + h, _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), inv[h]),
                                             _mm_mullo_epi16(_mm_unpacklo_epi8(r, zero), wx[h])));
@@ -169,15 +170,8 @@ __attribute__((always_inline)) inline void FilterHalf(const Group& g, int h, __m
                                                       __m128i* hi) {
   const Step& s = *g.step;
   __m128i l0, r0t, l1, r1t;  // left and right texels of the top and the bottom row
-  HalfTexels(s, h, g.r0, &l0, &r0t);
-  HalfTexels(s, h, g.r1, &l1, &r1t);
-  if constexpr (kXrgbTexel) {
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    l0 = _mm_or_si128(l0, alpha);
-    r0t = _mm_or_si128(r0t, alpha);
-    l1 = _mm_or_si128(l1, alpha);
-    r1t = _mm_or_si128(r1t, alpha);
-  }
+  HalfTexels<kXrgbTexel>(s, h, g.r0, &l0, &r0t);
+  HalfTexels<kXrgbTexel>(s, h, g.r1, &l1, &r1t);
   const __m128i zero = _mm_setzero_si128();
   const __m128i lLo = Down(_mm_unpacklo_epi8(l0, zero), _mm_unpacklo_epi8(l1, zero), g.inv, g.wy);
   const __m128i lHi = Down(_mm_unpackhi_epi8(l0, zero), _mm_unpackhi_epi8(l1, zero), g.inv, g.wy);
@@ -290,20 +284,16 @@ void FusedRows(const Pipeline& p, const Step* steps, int n, const BilinearColumn
   Group g{};
   g.c = &c;
   if (FiltersAcrossFirst(n)) {
-    static thread_local AcrossRowPair kept;
-    const int count = (n + 7) / 8;
-    kept.Begin(steps, count);
-    auto fill = [&](int y, uint16_t* out) {
-      FilterAcrossRow<kXrgbTexel>(steps, count, kept.Weights(), row(y), out);
-    };
-    for (int y = 0; y < height; ++y, dst += p.target.pitch) {
-      const BilinearColumn& r = rows[y];
-      g.single = r.w == 0;
-      kept.Rows(r.x0, r.x1, !g.single, fill, &g.h0, &g.h1);
-      g.inv8 = _mm_set1_epi16(static_cast<short>((256 - r.w) << 8));
-      g.wy8 = _mm_set1_epi16(static_cast<short>(r.w << 8));
-      DrawRow<true, kBlend, kModulate, kXrgbTexel, kTarget>(g, steps, n, dst);
-    }
+    RowsAcrossFirst(t, steps, n, rows, height, FilterAcrossRow<kXrgbTexel>,
+                    [&](int y, int w, const uint16_t* h0, const uint16_t* h1) {
+                      g.h0 = h0;
+                      g.h1 = h1;
+                      g.single = w == 0;
+                      g.inv8 = _mm_set1_epi16(static_cast<short>((256 - w) << 8));
+                      g.wy8 = _mm_set1_epi16(static_cast<short>(w << 8));
+                      DrawRow<true, kBlend, kModulate, kXrgbTexel, kTarget>(
+                          g, steps, n, dst + static_cast<ptrdiff_t>(y) * p.target.pitch);
+                    });
     return;
   }
   for (int y = 0; y < height; ++y, dst += p.target.pitch) {
