@@ -62,10 +62,11 @@ inline void PlanStep(const BilinearColumn* c, int live, int width, Step* s) {
 //           unsigned 16-bit lane, as each product and their sum are);
 //   down    out = (hi(H0 * ((256 - wy) << 8)) + hi(H1 * (wy << 8)) + 128) >> 8, hi the upper
 //           16 bits of the 32-bit product; out = (H0 + 128) >> 8 where wy = 0.
-// hi(H a << 8) = floor(H a / 256), so the sum S of the two lies in (E - 2, E] for
-// E = (H0 (256 - wy) + H1 wy) / 256, and S + 128 <= 65408 fits the lane. The exact bilinear
-// value is V = E / 256 in [0, 255]; (S + 128) >> 8 is the rounding of a value in
-// (V - 2/256, V], so it is within one of V and never above 255. Where wy = 0 it is V rounded.
+// The weights are 0..255 (SetWeight), so for wy > 0 both a << 8 fit a lane, and
+// hi(H (a << 8)) = floor(H a / 256): the sum S of the two lies in (E - 2, E] for
+// E = (H0 (256 - wy) + H1 wy) / 256 <= 65280, and S + 128 <= 65408 fits the lane. The exact
+// bilinear value is V = E / 256 in [0, 255]; (S + 128) >> 8 is the rounding of a value in (V -
+// 2/256, V], so it is within one of V and never above 255. Where wy = 0 it is V rounded.
 constexpr int kAcrossFirstPixels = 64;
 inline bool FiltersAcrossFirst(int n) { return n >= kAcrossFirstPixels; }
 
@@ -132,6 +133,12 @@ class AcrossRowPair {
   int tag_[2] = {-1, -1};
 };
 
+// The texture rows kept for the rectangle being drawn on this thread (one for every form).
+inline AcrossRowPair& KeptAcrossRows() {
+  static thread_local AcrossRowPair kept;
+  return kept;
+}
+
 // The rows of a rectangle filtered across first: for output row y, draw(y, w, h0, h1) with its
 // weight down and its two texture rows filtered across (h1 = h0 where w = 0), each texture row
 // filtered by filter(steps, count, weights, texels, out) for the rectangle's count steps only
@@ -139,7 +146,7 @@ class AcrossRowPair {
 template <class Filter, class Draw>
 void RowsAcrossFirst(const Texture& t, const Step* steps, int n, const BilinearColumn* rows,
                      int height, Filter&& filter, Draw&& draw) {
-  static thread_local AcrossRowPair kept;
+  AcrossRowPair& kept = KeptAcrossRows();
   const int count = (n + 7) / 8;
   kept.Begin(steps, count);
   auto fill = [&](int y, uint16_t* out) {
