@@ -9,6 +9,8 @@
 // lanes from the filter to the blend (they never exceed 255, so no packing in between changes
 // them).
 //
+// Wide rows are filtered across first instead (span_fused.h), with the integers defined there.
+//
 // Where a step's pixels read texels at most seven apart, each pair beside its left one, the
 // step loads the eight texels from its first one and the eight after them and picks each
 // pixel's pair from those in registers (at one texel a pixel, as full-screen layers are drawn,
@@ -108,44 +110,45 @@ struct Constant {
   __m256i k16, unmasked16;
 };
 
-// The filtered texels of one step as 16-bit channels: pixels 0, 1 | 4, 5 in *lo and 2, 3 | 6, 7
-// in *hi, the order in which unpacking the bytes of eight pixels leaves them.
+// The texel pair of each pixel of a step in one texture row: lefts in *l, rights in *r (alpha
+// all ones for X8R8G8B8 texels).
 template <bool kXrgbTexel>
-__attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE* r0,
-                                                       const BYTE* r1, __m256i inv, __m256i wy,
-                                                       __m256i* lo, __m256i* hi) {
-  __m256i t00, t10, t01, t11;  // left and right texels of the top and the bottom row
+__attribute__((target("avx2"), always_inline)) inline void StepTexels(const Step& s,
+                                                                      const BYTE* row, __m256i* l,
+                                                                      __m256i* r) {
   if (s.kind == StepKind::kGathered) {
-    const __m256i l = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.left));
-    const __m256i r = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.right));
-    const int* top = reinterpret_cast<const int*>(r0);
-    const int* bottom = reinterpret_cast<const int*>(r1);
-    t00 = _mm256_i32gather_epi32(top, l, 4);
-    t10 = _mm256_i32gather_epi32(top, r, 4);
-    t01 = _mm256_i32gather_epi32(bottom, l, 4);
-    t11 = _mm256_i32gather_epi32(bottom, r, 4);
+    const int* texels = reinterpret_cast<const int*>(row);
+    *l = _mm256_i32gather_epi32(texels, _mm256_load_si256(reinterpret_cast<const __m256i*>(s.left)),
+                                4);
+    *r = _mm256_i32gather_epi32(texels,
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(s.right)), 4);
   } else {
-    const BYTE* a = r0 + 4 * static_cast<ptrdiff_t>(s.base);
-    const BYTE* b = r1 + 4 * static_cast<ptrdiff_t>(s.base);
-    t00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    t10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4));
-    t01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    t11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4));
+    const BYTE* a = row + 4 * static_cast<ptrdiff_t>(s.base);
+    *l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    *r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4));
     if (s.kind == StepKind::kPicked) {
       const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.pick));
-      t00 = _mm256_permutevar8x32_epi32(t00, pick);
-      t10 = _mm256_permutevar8x32_epi32(t10, pick);
-      t01 = _mm256_permutevar8x32_epi32(t01, pick);
-      t11 = _mm256_permutevar8x32_epi32(t11, pick);
+      *l = _mm256_permutevar8x32_epi32(*l, pick);
+      *r = _mm256_permutevar8x32_epi32(*r, pick);
     }
   }
   if constexpr (kXrgbTexel) {
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    t00 = _mm256_or_si256(t00, alpha);
-    t10 = _mm256_or_si256(t10, alpha);
-    t01 = _mm256_or_si256(t01, alpha);
-    t11 = _mm256_or_si256(t11, alpha);
+    *l = _mm256_or_si256(*l, alpha);
+    *r = _mm256_or_si256(*r, alpha);
   }
+}
+
+// The filtered texels of one step as 16-bit channels: pixels 0, 1 | 4, 5 in *lo and 2, 3 | 6, 7
+// in *hi, the order in which unpacking the bytes of eight pixels leaves them.
+template <bool kXrgbTexel>
+__attribute__((target("avx2"), always_inline)) inline void FilterStep(const Step& s, const BYTE* r0,
+                                                                      const BYTE* r1, __m256i inv,
+                                                                      __m256i wy, __m256i* lo,
+                                                                      __m256i* hi) {
+  __m256i t00, t10, t01, t11;  // left and right texels of the top and the bottom row
+  StepTexels<kXrgbTexel>(s, r0, &t00, &t10);
+  StepTexels<kXrgbTexel>(s, r1, &t01, &t11);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lLo =
       Down(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), inv, wy);
@@ -166,20 +169,88 @@ __attribute__((target("avx2"))) inline void FilterStep(const Step& s, const BYTE
   *hi = _mm256_packs_epi32(s2, s3);
 }
 
+// One texture row filtered across for every step of a rectangle (span_fused.h).
+template <bool kXrgbTexel>
+__attribute__((target("avx2"))) void FilterAcrossRow(const Step* steps, int count,
+                                                     const AcrossWeights* w, const BYTE* row,
+                                                     uint16_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (int i = 0; i < count; ++i, out += kAcrossLanes) {
+    __m256i l, r;
+    StepTexels<kXrgbTexel>(steps[i], row, &l, &r);
+    const auto* inv = reinterpret_cast<const __m256i*>(w[i].inv);
+    const auto* wx = reinterpret_cast<const __m256i*>(w[i].w);
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(out),
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(l, zero), _mm256_load_si256(inv)),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(r, zero), _mm256_load_si256(wx))));
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(out + 16),
+        _mm256_add_epi16(
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(l, zero), _mm256_load_si256(inv + 1)),
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(r, zero), _mm256_load_si256(wx + 1))));
+  }
+}
+
+// Where a row's steps take their filtered texels: straight from its two texture rows ...
+struct DirectRows {
+  const BYTE *r0, *r1;
+  __m256i inv, wy;
+  void Skip(int) {}
+};
+// ... or from the two filtered across (span_fused.h), h1 unread where wy = 0.
+struct AcrossRows {
+  const uint16_t *h0, *h1;
+  __m256i inv8, wy8;  // (256 - wy) << 8, wy << 8
+  bool single;        // wy = 0
+  // Past `steps` steps.
+  void Skip(int steps) {
+    h0 += steps * kAcrossLanes;
+    h1 += steps * kAcrossLanes;
+  }
+};
+
+template <bool kXrgbTexel>
+__attribute__((target("avx2"), always_inline)) inline void FilterStep(const DirectRows& d,
+                                                                      const Step* steps, int i,
+                                                                      __m256i* lo, __m256i* hi) {
+  FilterStep<kXrgbTexel>(steps[i], d.r0, d.r1, d.inv, d.wy, lo, hi);
+}
+template <bool kXrgbTexel>
+__attribute__((target("avx2"), always_inline)) inline void FilterStep(const AcrossRows& a,
+                                                                      const Step*, int i,
+                                                                      __m256i* lo, __m256i* hi) {
+  const auto* h0 =
+      reinterpret_cast<const __m256i*>(a.h0 + static_cast<ptrdiff_t>(i) * kAcrossLanes);
+  const auto* h1 =
+      reinterpret_cast<const __m256i*>(a.h1 + static_cast<ptrdiff_t>(i) * kAcrossLanes);
+  __m256i l = _mm256_load_si256(h0), h = _mm256_load_si256(h0 + 1);
+  if (!a.single) {
+    l = _mm256_add_epi16(_mm256_mulhi_epu16(l, a.inv8),
+                         _mm256_mulhi_epu16(_mm256_load_si256(h1), a.wy8));
+    h = _mm256_add_epi16(_mm256_mulhi_epu16(h, a.inv8),
+                         _mm256_mulhi_epu16(_mm256_load_si256(h1 + 1), a.wy8));
+  }
+  const __m256i half = _mm256_set1_epi16(128);
+  *lo = _mm256_srli_epi16(_mm256_add_epi16(l, half), 8);
+  *hi = _mm256_srli_epi16(_mm256_add_epi16(h, half), 8);
+}
+
 // Texel channels times the stage constant: Mul(t, k), with t taken as 255 where the constant
 // stands alone.
-__attribute__((target("avx2"))) inline __m256i Modulate(__m256i t16, const Constant& c) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Modulate(__m256i t16,
+                                                                       const Constant& c) {
   return Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(t16, c.unmasked16), c.k16),
                                     _mm256_set1_epi16(127)));
 }
 
-// One step: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
-__attribute__((target("avx2"))) inline __m256i DrawStep(
-    Form<kBlend, kModulate, kXrgbTexel, kTarget>, const Step& s, const BYTE* r0, const BYTE* r1,
-    __m256i inv, __m256i wy, const Constant& c, __m256i d) {
+// Step i of a row: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget, class Rows>
+__attribute__((target("avx2"), always_inline)) inline __m256i DrawStep(
+    Form<kBlend, kModulate, kXrgbTexel, kTarget>, const Rows& rows, const Step* steps, int i,
+    const Constant& c, __m256i d) {
   __m256i lo, hi;
-  FilterStep<kXrgbTexel>(s, r0, r1, inv, wy, &lo, &hi);
+  FilterStep<kXrgbTexel>(rows, steps, i, &lo, &hi);
   if constexpr (kModulate) {
     lo = Modulate(lo, c);
     hi = Modulate(hi, c);
@@ -187,14 +258,12 @@ __attribute__((target("avx2"))) inline __m256i DrawStep(
   return BlendHalves(kBlend, lo, hi, d);
 }
 
-// One step over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel>
-__attribute__((target("avx2"))) inline __m256i DrawStep565(const Step& s, const BYTE* r0,
-                                                           const BYTE* r1, __m256i inv, __m256i wy,
-                                                           const Constant& c, __m256i dlo,
-                                                           __m256i dhi) {
+// Step i over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, class Rows>
+__attribute__((target("avx2"), always_inline)) inline __m256i DrawStep565(
+    const Rows& rows, const Step* steps, int i, const Constant& c, __m256i dlo, __m256i dhi) {
   __m256i lo, hi;
-  FilterStep<kXrgbTexel>(s, r0, r1, inv, wy, &lo, &hi);
+  FilterStep<kXrgbTexel>(rows, steps, i, &lo, &hi);
   if constexpr (kModulate) {
     lo = Modulate(lo, c);
     hi = Modulate(hi, c);
@@ -202,39 +271,63 @@ __attribute__((target("avx2"))) inline __m256i DrawStep565(const Step& s, const 
   return BlendOverHalves<kBlend>(lo, hi, dlo, dhi);
 }
 
-// A row of FusedRows into R5G6B5: sixteen pixels (one 256-bit load and store) a step where they
-// fit, the target widened straight to the blend's 16-bit lanes.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel>
-__attribute__((target("avx2"))) void FusedRow565(const Step* s, int n, const BYTE* r0,
-                                                 const BYTE* r1, __m256i inv, __m256i wy,
-                                                 const Constant& c, BYTE* out) {
+// A row into R5G6B5: sixteen pixels (one 256-bit load and store) a step where they fit, the
+// target widened straight to the blend's 16-bit lanes. (The rows are taken by value: the
+// compiler then keeps them in registers across the stores.)
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, class Rows>
+__attribute__((target("avx2"), always_inline)) inline void DrawRow565(Rows rows, const Step* s,
+                                                                      int n, const Constant& c,
+                                                                      BYTE* out) {
   for (int i = 0; i < n / 16; ++i, out += 32, s += 2) {
     __m256i d[4];
     Widen565Steps(out, d);
-    const __m256i first =
-        DrawStep565<kBlend, kModulate, kXrgbTexel>(s[0], r0, r1, inv, wy, c, d[0], d[1]);
-    const __m256i second =
-        DrawStep565<kBlend, kModulate, kXrgbTexel>(s[1], r0, r1, inv, wy, c, d[2], d[3]);
+    const __m256i first = DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, d[0], d[1]);
+    const __m256i second = DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 1, c, d[2], d[3]);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Narrow565x16(first, second));
+    rows.Skip(2);
   }
   if ((n & 8) != 0) {
     __m256i dlo, dhi;
     Widen565StepAt(out, &dlo, &dhi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv, wy,
-                                                                                c, dlo, dhi)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out),
+        Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, dlo, dhi)));
     out += 16;
     ++s;
+    rows.Skip(1);
   }
   if (const int rest = n % 8; rest != 0) {
     // The last pixels read and written alone.
     __m256i dlo, dhi;
     Widen565Step(_mm256_broadcastsi128_si256(LoadFew565(out, rest)), &dlo, &dhi);
     alignas(16) BYTE buffer[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
-                    Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(*s, r0, r1, inv, wy,
-                                                                               c, dlo, dhi)));
+    _mm_store_si128(
+        reinterpret_cast<__m128i*>(buffer),
+        Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, dlo, dhi)));
     CopyPixels565(out, buffer, rest);
+  }
+}
+
+// A row into a 32-bit target.
+template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget, class Rows>
+__attribute__((target("avx2"), always_inline)) inline void DrawRow(const Rows rows,
+                                                                   const Step* steps, int n,
+                                                                   const Constant& c, BYTE* out) {
+  constexpr Form<kBlend, kModulate, kXrgbTexel, kTarget> form;
+  if constexpr (kTarget == FastTarget::kRgb565) {
+    DrawRow565<kBlend, kModulate, kXrgbTexel>(rows, steps, n, c, out);
+  } else {
+    constexpr int kBytes = 4;
+    const int whole = n / 8, rest = n % 8;
+    for (int i = 0; i < whole; ++i, out += 8 * kBytes)
+      StoreStep<kTarget>(out, DrawStep(form, rows, steps, i, c, LoadStep<kTarget>(out)));
+    if (rest != 0) {
+      // The last pixels through a buffer of one step: only they are read and written.
+      alignas(32) BYTE buffer[32] = {};
+      std::memcpy(buffer, out, static_cast<size_t>(rest) * kBytes);
+      StoreStep<kTarget>(buffer, DrawStep(form, rows, steps, whole, c, LoadStep<kTarget>(buffer)));
+      std::memcpy(out, buffer, static_cast<size_t>(rest) * kBytes);
+    }
   }
 }
 
@@ -243,35 +336,32 @@ template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* steps, int n,
                                                const BilinearColumn* rows, int height, BYTE* dst,
                                                uint32_t k) {
-  constexpr Form<kBlend, kModulate, kXrgbTexel, kTarget> form;
-  constexpr int kBytes = 4;
   const Texture& t = p.stages[0].texture;
   const __m256i zero = _mm256_setzero_si256();
   Constant c;
   c.k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
   c.unmasked16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
-  const int whole = n / 8, rest = n % 8;
+  auto row = [&t](int y) { return t.bits + static_cast<ptrdiff_t>(y) * t.pitch; };
+  if (FiltersAcrossFirst(n)) {
+    RowsAcrossFirst(
+        t, steps, n, rows, height, FilterAcrossRow<kXrgbTexel>,
+        [&](int y, int w, const uint16_t* h0, const uint16_t* h1) __attribute__((target("avx2"))) {
+          AcrossRows a;
+          a.h0 = h0;
+          a.h1 = h1;
+          a.single = w == 0;
+          a.inv8 = _mm256_set1_epi16(static_cast<short>((256 - w) << 8));
+          a.wy8 = _mm256_set1_epi16(static_cast<short>(w << 8));
+          DrawRow<kBlend, kModulate, kXrgbTexel, kTarget>(
+              a, steps, n, c, dst + static_cast<ptrdiff_t>(y) * p.target.pitch);
+        });
+    return;
+  }
   for (int y = 0; y < height; ++y, dst += p.target.pitch) {
     const BilinearColumn& r = rows[y];
-    const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(r.x0) * t.pitch;
-    const BYTE* r1 = t.bits + static_cast<ptrdiff_t>(r.x1) * t.pitch;
-    const __m256i wy = _mm256_set1_epi16(static_cast<short>(r.w));
-    const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - r.w));
-    BYTE* out = dst;
-    if constexpr (kTarget == FastTarget::kRgb565) {
-      FusedRow565<kBlend, kModulate, kXrgbTexel>(steps, n, r0, r1, inv, wy, c, out);
-      continue;
-    }
-    for (int i = 0; i < whole; ++i, out += 8 * kBytes)
-      StoreStep<kTarget>(out, DrawStep(form, steps[i], r0, r1, inv, wy, c, LoadStep<kTarget>(out)));
-    if (rest != 0) {
-      // The last pixels through a buffer of one step: only they are read and written.
-      alignas(32) BYTE buffer[32] = {};
-      std::memcpy(buffer, out, static_cast<size_t>(rest) * kBytes);
-      StoreStep<kTarget>(
-          buffer, DrawStep(form, steps[whole], r0, r1, inv, wy, c, LoadStep<kTarget>(buffer)));
-      std::memcpy(out, buffer, static_cast<size_t>(rest) * kBytes);
-    }
+    const DirectRows d{row(r.x0), row(r.x1), _mm256_set1_epi16(static_cast<short>(256 - r.w)),
+                       _mm256_set1_epi16(static_cast<short>(r.w))};
+    DrawRow<kBlend, kModulate, kXrgbTexel, kTarget>(d, steps, n, c, dst);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d8/span.h"
 
@@ -50,6 +51,113 @@ inline void PlanStep(const BilinearColumn* c, int live, int width, Step* s) {
     }
   s->base = base;
   s->kind = !window ? StepKind::kGathered : inOrder ? StepKind::kInOrder : StepKind::kPicked;
+}
+
+// Wide rows are filtered across first: each texture row a rectangle reads is filtered across
+// once, for every column of the rectangle, and kept while the output rows go on reading it (at up
+// to one texel a pixel down, two output rows read each texture row); each output row is then
+// the pair of its filtered texture rows filtered down. Both kernel sets take this path for the
+// same rows and compute the same integers:
+//   across  H = tl (256 - wx) + tr wx, per channel (at most 255 * 256 = 65280: exact in an
+//           unsigned 16-bit lane, as each product and their sum are);
+//   down    out = (hi(H0 * ((256 - wy) << 8)) + hi(H1 * (wy << 8)) + 128) >> 8, hi the upper
+//           16 bits of the 32-bit product; out = (H0 + 128) >> 8 where wy = 0.
+// The weights are 0..255 (SetWeight), so for wy > 0 both a << 8 fit a lane, and
+// hi(H (a << 8)) = floor(H a / 256): the sum S of the two lies in (E - 2, E] for
+// E = (H0 (256 - wy) + H1 wy) / 256 <= 65280, and S + 128 <= 65408 fits the lane. The exact
+// bilinear value is V = E / 256 in [0, 255]; (S + 128) >> 8 is the rounding of a value in (V -
+// 2/256, V], so it is within one of V and never above 255. Where wy = 0 it is V rounded.
+constexpr int kAcrossFirstPixels = 64;
+inline bool FiltersAcrossFirst(int n) { return n >= kAcrossFirstPixels; }
+
+// A texture row filtered across holds, for each step of eight pixels, 32 16-bit lanes: the four
+// channels (as bytes B G R A of the texel) of pixels 0 1, 4 5, 2 3 and 6 7, the order in which
+// unpacking the bytes of eight pixels in two 128-bit halves leaves them. Each step's weights
+// across come in the same lanes.
+constexpr int kAcrossLanes = 32;
+struct alignas(32) AcrossWeights {
+  uint16_t inv[kAcrossLanes];  // 256 - wx
+  uint16_t w[kAcrossLanes];    // wx
+};
+inline void PlanAcrossWeights(const Step& s, AcrossWeights* out) {
+  for (int lane = 0; lane < kAcrossLanes; ++lane) {
+    const int chunk = lane / 8;
+    const int pixel = (chunk & 1) * 4 + (chunk >> 1) * 2 + (lane % 8) / 4;
+    const auto pair = static_cast<uint32_t>(s.pairs[pixel % 4][(pixel / 4) * 4]);
+    out->inv[lane] = static_cast<uint16_t>(pair & 0xffffu);
+    out->w[lane] = static_cast<uint16_t>(pair >> 16);
+  }
+}
+
+// The two texture rows filtered across that the output rows of a rectangle read, kept while
+// they are read again. Rows(r0, r1, both) gives the filtered rows r0 and (if both) r1, filtering
+// across with fill(row, out) only those not kept.
+class AcrossRowPair {
+ public:
+  // For a rectangle of `count` steps: plans their weights across, forgets the rows kept.
+  void Begin(const Step* steps, int count) {
+    lanes_ = static_cast<size_t>(count) * kAcrossLanes;
+    if (buffer_.size() < 2 * lanes_ + 16) buffer_.resize(2 * lanes_ + 16);
+    if (weights_.size() < static_cast<size_t>(count)) weights_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) PlanAcrossWeights(steps[i], &weights_[static_cast<size_t>(i)]);
+    tag_[0] = tag_[1] = -1;
+  }
+  const AcrossWeights* Weights() const { return weights_.data(); }
+  template <class Fill>
+  void Rows(int r0, int r1, bool both, Fill&& fill, const uint16_t** h0, const uint16_t** h1) {
+    const int s0 = Slot(r0, both ? r1 : r0, fill);
+    *h0 = Row(s0);
+    *h1 = both ? Row(Slot(r1, r0, fill)) : *h0;
+  }
+
+ private:
+  // The slot holding row r, filled in a slot not holding `keep` where r is not kept.
+  template <class Fill>
+  int Slot(int r, int keep, Fill& fill) {
+    if (tag_[0] == r) return 0;
+    if (tag_[1] == r) return 1;
+    const int slot = tag_[0] == keep ? 1 : 0;
+    tag_[slot] = r;
+    fill(r, Row(slot));
+    return slot;
+  }
+  uint16_t* Row(int slot) {
+    // 32-byte aligned within the buffer.
+    auto at = reinterpret_cast<uintptr_t>(buffer_.data());
+    auto aligned = reinterpret_cast<uint16_t*>((at + 31) & ~static_cast<uintptr_t>(31));
+    return aligned + static_cast<size_t>(slot) * lanes_;
+  }
+  std::vector<uint16_t> buffer_;
+  std::vector<AcrossWeights> weights_;
+  size_t lanes_ = 0;
+  int tag_[2] = {-1, -1};
+};
+
+// The texture rows kept for the rectangle being drawn on this thread (one for every form).
+inline AcrossRowPair& KeptAcrossRows() {
+  static thread_local AcrossRowPair kept;
+  return kept;
+}
+
+// The rows of a rectangle filtered across first: for output row y, draw(y, w, h0, h1) with its
+// weight down and its two texture rows filtered across (h1 = h0 where w = 0), each texture row
+// filtered by filter(steps, count, weights, texels, out) for the rectangle's count steps only
+// when it is not kept from the rows before.
+template <class Filter, class Draw>
+void RowsAcrossFirst(const Texture& t, const Step* steps, int n, const BilinearColumn* rows,
+                     int height, Filter&& filter, Draw&& draw) {
+  AcrossRowPair& kept = KeptAcrossRows();
+  const int count = (n + 7) / 8;
+  kept.Begin(steps, count);
+  auto fill = [&](int y, uint16_t* out) {
+    filter(steps, count, kept.Weights(), t.bits + static_cast<ptrdiff_t>(y) * t.pitch, out);
+  };
+  for (int y = 0; y < height; ++y) {
+    const BilinearColumn& r = rows[y];
+    const uint16_t *h0, *h1;
+    kept.Rows(r.x0, r.x1, r.w != 0, fill, &h0, &h1);
+    draw(y, r.w, h0, h1);
+  }
 }
 
 // The forms of the rows: blend, whether the texels are modulated, whether their alpha is taken

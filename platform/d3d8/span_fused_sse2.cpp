@@ -8,6 +8,9 @@
 // in 16-bit lanes up to the blend. Into R5G6B5 targets a whole step of eight pixels is blended
 // at once, one channel a register, as span_shade.cpp blends R5G6B5 rows.
 //
+// Wide rows are filtered across first (span_fused.h): each texture row across once into 16-bit
+// lanes, then each output row down from the two it reads, with the integers defined there.
+//
 // A half whose pixels take one texel each, in order, loads its left texels and, shifted by one,
 // their right ones; a half picked from a window loads each pixel's texel pair at once; others
 // load their texels one by one.
@@ -17,7 +20,6 @@
 #include <array>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "platform/d3d8/span_fused.h"
 #include "platform/d3d8/span_sse2.h"
@@ -78,122 +80,116 @@ struct Constant {
   __m128i k16, unmasked16;
 };
 
+// The texel pairs of half h (pixels 4h .. 4h + 3) of a step in one texture row: lefts in *l,
+// rights in *r (alpha all ones for X8R8G8B8 texels).
+template <bool kXrgbTexel>
+__attribute__((always_inline)) inline void HalfTexels(const Step& s, int h, const BYTE* row,
+                                                      __m128i* l, __m128i* r) {
+  if (s.kind == StepKind::kInOrder) {
+    const BYTE* a = row + 4 * static_cast<ptrdiff_t>(s.base + 4 * h);
+    *l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    *r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4));
+  } else if (s.kind == StepKind::kPicked) {
+    const int* pick = s.pick + 4 * h;
+    const int x = s.base;
+    SplitPairs(Pair(row, x + pick[0]), Pair(row, x + pick[1]), Pair(row, x + pick[2]),
+               Pair(row, x + pick[3]), l, r);
+  } else {
+    const int* left = s.left + 4 * h;
+    const int* right = s.right + 4 * h;
+    *l = Four(Texel(row, left[0]), Texel(row, left[1]), Texel(row, left[2]), Texel(row, left[3]));
+    *r = Four(Texel(row, right[0]), Texel(row, right[1]), Texel(row, right[2]),
+              Texel(row, right[3]));
+  }
+  if constexpr (kXrgbTexel) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    *l = _mm_or_si128(*l, alpha);
+    *r = _mm_or_si128(*r, alpha);
+  }
+}
+
+// One texture row filtered across for every step of a rectangle (span_fused.h), each step in
+// two halves.
+template <bool kXrgbTexel>
+void FilterAcrossRow(const Step* steps, int count, const AcrossWeights* w, const BYTE* row,
+                     uint16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < count; ++i, out += kAcrossLanes) {
+    const auto* inv = reinterpret_cast<const __m128i*>(w[i].inv);
+    const auto* wx = reinterpret_cast<const __m128i*>(w[i].w);
+    auto* at = reinterpret_cast<__m128i*>(out);
+    for (int h = 0; h < 2; ++h) {
+      __m128i l, r;
+      HalfTexels<kXrgbTexel>(steps[i], h, row, &l, &r);
+      // Pixels 4h, 4h + 1 go to lanes 8h.., pixels 4h + 2, 4h + 3 to lanes 16 + 8h...
+      _mm_store_si128(at + h, _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), inv[h]),
+                                            _mm_mullo_epi16(_mm_unpacklo_epi8(r, zero), wx[h])));
+      _mm_store_si128(at + 2 + h,
+                      _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), inv[2 + h]),
+                                    _mm_mullo_epi16(_mm_unpackhi_epi8(r, zero), wx[2 + h])));
+    }
+  }
+}
+
 // What one group of pixels (four into 32-bit targets, a whole step of eight into R5G6B5 ones)
-// is drawn with: the step, the texture rows and weights of the output row, their texels
-// [downLo, ...) filtered down (DownRow) for the steps that read a window, the constant.
+// is drawn with: the step and its half, the texture rows and weights of the output row (or, for
+// rows filtered across first, the step's lanes of the two texture rows filtered across and the
+// weights down), the constant.
 struct Group {
   const Step* step;
   int half;
   const BYTE *r0, *r1;
   __m128i inv, wy;
-  const int16_t* down;
-  int downLo;
+  const uint16_t *h0, *h1;
+  __m128i inv8, wy8;  // (256 - wy) << 8, wy << 8
+  bool single;        // wy = 0: h1 unread
   const Constant* c;
 };
 
-// The vertical step of texels [lo, lo + count) of rows r0 and r1 into out, four 16-bit channels
-// a texel (out holds count rounded up to four texels).
-template <bool kXrgbTexel>
-void DownRow(const BYTE* r0, const BYTE* r1, int lo, int count, __m128i inv, __m128i wy,
-             int16_t* out) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alpha = _mm_set1_epi32(kXrgbTexel ? static_cast<int>(0xff000000u) : 0);
-  const BYTE* a = r0 + 4 * static_cast<ptrdiff_t>(lo);
-  const BYTE* b = r1 + 4 * static_cast<ptrdiff_t>(lo);
-  for (int i = 0; i < count; i += 4) {
-    __m128i top, bottom;
-    if (i + 4 <= count) {
-      top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
-      bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
-    } else {
-      // The row's last texels: nothing past them is read.
-      alignas(16) BYTE t[16] = {}, u[16] = {};
-      std::memcpy(t, a + 4 * i, static_cast<size_t>(count - i) * 4);
-      std::memcpy(u, b + 4 * i, static_cast<size_t>(count - i) * 4);
-      top = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
-      bottom = _mm_load_si128(reinterpret_cast<const __m128i*>(u));
-    }
-    top = _mm_or_si128(top, alpha);
-    bottom = _mm_or_si128(bottom, alpha);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * i),
-                    Down(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero), inv, wy));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8),
-                    Down(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero), inv, wy));
+// The filtered texels of half h of the group's step, from texture rows filtered across: pixels
+// 4h, 4h + 1 in *lo and 4h + 2, 4h + 3 in *hi.
+__attribute__((always_inline)) inline void DownHalf(const Group& g, int h, __m128i* lo,
+                                                    __m128i* hi) {
+  const auto* h0 = reinterpret_cast<const __m128i*>(g.h0);
+  const auto* h1 = reinterpret_cast<const __m128i*>(g.h1);
+  __m128i l = _mm_load_si128(h0 + h), u = _mm_load_si128(h0 + 2 + h);
+  if (!g.single) {
+    l = _mm_add_epi16(_mm_mulhi_epu16(l, g.inv8), _mm_mulhi_epu16(_mm_load_si128(h1 + h), g.wy8));
+    u = _mm_add_epi16(_mm_mulhi_epu16(u, g.inv8),
+                      _mm_mulhi_epu16(_mm_load_si128(h1 + 2 + h), g.wy8));
   }
+  const __m128i half = _mm_set1_epi16(128);
+  *lo = _mm_srli_epi16(_mm_add_epi16(l, half), 8);
+  *hi = _mm_srli_epi16(_mm_add_epi16(u, half), 8);
 }
 
 // The filtered texels of half h (pixels 4h .. 4h + 3) of the group's step as 16-bit channels:
 // pixels 0, 1 in *lo and 2, 3 in *hi.
 template <bool kXrgbTexel>
-inline void FilterHalf(const Group& g, int h, __m128i* lo, __m128i* hi) {
+__attribute__((always_inline)) inline void FilterHalf(const Group& g, int h, __m128i* lo,
+                                                      __m128i* hi) {
   const Step& s = *g.step;
-  __m128i p0, p1, p2, p3;  // each pixel's left and right texel channels, interleaved
-  if (g.down != nullptr && s.kind != StepKind::kGathered) {
-    // Each pixel's pair of filtered texels side by side in the down row.
-    const int16_t* d = g.down + 4 * static_cast<ptrdiff_t>(s.base - g.downLo);
-    const int* pick = s.pick + 4 * h;
-    auto pair = [d](int x) {
-      const __m128i lr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
-      return _mm_unpacklo_epi16(lr, _mm_srli_si128(lr, 8));
-    };
-    p0 = pair(pick[0]);
-    p1 = pair(pick[1]);
-    p2 = pair(pick[2]);
-    p3 = pair(pick[3]);
-  } else {
-    const BYTE *r0 = g.r0, *r1 = g.r1;
-    __m128i l0, r0t, l1, r1t;  // left and right texels of the top and the bottom row
-    if (s.kind == StepKind::kInOrder) {
-      const BYTE* a = r0 + 4 * static_cast<ptrdiff_t>(s.base + 4 * h);
-      const BYTE* b = r1 + 4 * static_cast<ptrdiff_t>(s.base + 4 * h);
-      l0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-      r0t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4));
-      l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-      r1t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4));
-    } else if (s.kind == StepKind::kPicked) {
-      const int* pick = s.pick + 4 * h;
-      const int x = s.base;
-      SplitPairs(Pair(r0, x + pick[0]), Pair(r0, x + pick[1]), Pair(r0, x + pick[2]),
-                 Pair(r0, x + pick[3]), &l0, &r0t);
-      SplitPairs(Pair(r1, x + pick[0]), Pair(r1, x + pick[1]), Pair(r1, x + pick[2]),
-                 Pair(r1, x + pick[3]), &l1, &r1t);
-    } else {
-      const int* l = s.left + 4 * h;
-      const int* r = s.right + 4 * h;
-      l0 = Four(Texel(r0, l[0]), Texel(r0, l[1]), Texel(r0, l[2]), Texel(r0, l[3]));
-      r0t = Four(Texel(r0, r[0]), Texel(r0, r[1]), Texel(r0, r[2]), Texel(r0, r[3]));
-      l1 = Four(Texel(r1, l[0]), Texel(r1, l[1]), Texel(r1, l[2]), Texel(r1, l[3]));
-      r1t = Four(Texel(r1, r[0]), Texel(r1, r[1]), Texel(r1, r[2]), Texel(r1, r[3]));
-    }
-    if constexpr (kXrgbTexel) {
-      const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-      l0 = _mm_or_si128(l0, alpha);
-      r0t = _mm_or_si128(r0t, alpha);
-      l1 = _mm_or_si128(l1, alpha);
-      r1t = _mm_or_si128(r1t, alpha);
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lLo = Down(_mm_unpacklo_epi8(l0, zero), _mm_unpacklo_epi8(l1, zero), g.inv, g.wy);
-    const __m128i lHi = Down(_mm_unpackhi_epi8(l0, zero), _mm_unpackhi_epi8(l1, zero), g.inv, g.wy);
-    const __m128i rHi =
-        Down(_mm_unpackhi_epi8(r0t, zero), _mm_unpackhi_epi8(r1t, zero), g.inv, g.wy);
-    // In order, the right texels of pixels 0, 1 are the left ones of 1, 2.
-    const __m128i rLo =
-        s.kind == StepKind::kInOrder
-            ? _mm_or_si128(_mm_srli_si128(lLo, 8), _mm_slli_si128(lHi, 8))
-            : Down(_mm_unpacklo_epi8(r0t, zero), _mm_unpacklo_epi8(r1t, zero), g.inv, g.wy);
-    p0 = _mm_unpacklo_epi16(lLo, rLo);
-    p1 = _mm_unpackhi_epi16(lLo, rLo);
-    p2 = _mm_unpacklo_epi16(lHi, rHi);
-    p3 = _mm_unpackhi_epi16(lHi, rHi);
-  }
+  __m128i l0, r0t, l1, r1t;  // left and right texels of the top and the bottom row
+  HalfTexels<kXrgbTexel>(s, h, g.r0, &l0, &r0t);
+  HalfTexels<kXrgbTexel>(s, h, g.r1, &l1, &r1t);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lLo = Down(_mm_unpacklo_epi8(l0, zero), _mm_unpacklo_epi8(l1, zero), g.inv, g.wy);
+  const __m128i lHi = Down(_mm_unpackhi_epi8(l0, zero), _mm_unpackhi_epi8(l1, zero), g.inv, g.wy);
+  const __m128i rHi = Down(_mm_unpackhi_epi8(r0t, zero), _mm_unpackhi_epi8(r1t, zero), g.inv, g.wy);
+  // In order, the right texels of pixels 0, 1 are the left ones of 1, 2.
+  const __m128i rLo =
+      s.kind == StepKind::kInOrder
+          ? _mm_or_si128(_mm_srli_si128(lLo, 8), _mm_slli_si128(lHi, 8))
+          : Down(_mm_unpacklo_epi8(r0t, zero), _mm_unpacklo_epi8(r1t, zero), g.inv, g.wy);
+  const __m128i p0 = _mm_unpacklo_epi16(lLo, rLo), p1 = _mm_unpackhi_epi16(lLo, rLo);
+  const __m128i p2 = _mm_unpacklo_epi16(lHi, rHi), p3 = _mm_unpackhi_epi16(lHi, rHi);
   *lo = _mm_packs_epi32(Across(p0, s.pairs[0] + 4 * h), Across(p1, s.pairs[1] + 4 * h));
   *hi = _mm_packs_epi32(Across(p2, s.pairs[2] + 4 * h), Across(p3, s.pairs[3] + 4 * h));
 }
 
 // Texel channels times the stage constant: Mul(t, k), with t taken as 255 where the constant
 // stands alone.
-inline __m128i Modulate(__m128i t16, const Constant& c) {
+__attribute__((always_inline)) inline __m128i Modulate(__m128i t16, const Constant& c) {
   return Div255(
       _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(t16, c.unmasked16), c.k16), _mm_set1_epi16(127)));
 }
@@ -201,7 +197,7 @@ inline __m128i Modulate(__m128i t16, const Constant& c) {
 // The planned blend of four source pixels (16-bit channels as FilterHalf leaves them) over four
 // target pixels d; the result as bytes.
 template <FastBlend kBlend>
-inline __m128i BlendHalf(__m128i slo, __m128i shi, __m128i d) {
+__attribute__((always_inline)) inline __m128i BlendHalf(__m128i slo, __m128i shi, __m128i d) {
   if constexpr (kBlend == FastBlend::kAdd) {
     return _mm_adds_epu8(_mm_packus_epi16(slo, shi), d);
   } else if constexpr (kBlend == FastBlend::kAlpha) {
@@ -214,84 +210,99 @@ inline __m128i BlendHalf(__m128i slo, __m128i shi, __m128i d) {
 }
 
 // Half h of a step filtered and modulated: pixels 0, 1 in *lo and 2, 3 in *hi.
-template <bool kModulate, bool kXrgbTexel>
-inline void SourceHalf(const Group& g, int h, __m128i* lo, __m128i* hi) {
-  FilterHalf<kXrgbTexel>(g, h, lo, hi);
+template <bool kAcross, bool kModulate, bool kXrgbTexel>
+__attribute__((always_inline)) inline void SourceHalf(const Group& g, int h, __m128i* lo,
+                                                      __m128i* hi) {
+  if constexpr (kAcross)
+    DownHalf(g, h, lo, hi);
+  else
+    FilterHalf<kXrgbTexel>(g, h, lo, hi);
   if constexpr (kModulate) {
     *lo = Modulate(*lo, *g.c);
     *hi = Modulate(*hi, *g.c);
   }
 }
 
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
-inline void DrawGroup(const Group& g, BYTE* at) {
+template <bool kAcross, FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+__attribute__((always_inline)) inline void DrawGroup(const Group& g, BYTE* at) {
   __m128i lo, hi;
   if constexpr (kTarget == FastTarget::kRgb565) {
     // Blended one channel a register, as the R5G6B5 rows of span_shade.cpp blend.
-    SourceHalf<kModulate, kXrgbTexel>(g, 0, &lo, &hi);
+    SourceHalf<kAcross, kModulate, kXrgbTexel>(g, 0, &lo, &hi);
     const __m128i first = _mm_packus_epi16(lo, hi);
-    SourceHalf<kModulate, kXrgbTexel>(g, 1, &lo, &hi);
+    SourceHalf<kAcross, kModulate, kXrgbTexel>(g, 1, &lo, &hi);
     Blend565Planes<kBlend>(Split8(first, _mm_packus_epi16(lo, hi)), at);
   } else {
-    SourceHalf<kModulate, kXrgbTexel>(g, g.half, &lo, &hi);
+    SourceHalf<kAcross, kModulate, kXrgbTexel>(g, g.half, &lo, &hi);
     StoreHalf<kTarget>(at, BlendHalf<kBlend>(lo, hi, LoadHalf<kTarget>(at)));
   }
 }
 
-// Rows at least this wide filter the texels of their window steps down once, into a row.
-constexpr int kDownRowPixels = 64;
+// The groups of one output row: each whole step of eight pixels, then what is left.
+template <bool kAcross, FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+__attribute__((always_inline)) inline void DrawRow(Group& g, const Step* steps, int n, BYTE* out) {
+  constexpr int kPixels = kTarget == FastTarget::kRgb565 ? 8 : 4;
+  constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
+  auto draw = [&g](int half, BYTE* at) __attribute__((always_inline)) {
+    g.half = half;
+    DrawGroup<kAcross, kBlend, kModulate, kXrgbTexel, kTarget>(g, at);
+  };
+  g.step = steps;
+  for (int i = 0; i < n / 8; ++i, ++g.step, out += 8 * kBytes) {
+    draw(0, out);
+    if constexpr (kPixels == 4) draw(1, out + 4 * kBytes);
+    if constexpr (kAcross) {
+      g.h0 += kAcrossLanes;
+      g.h1 += kAcrossLanes;
+    }
+  }
+  int left = n % 8, half = 0;
+  if (left >= kPixels) {  // a whole group of four
+    draw(0, out);
+    out += kPixels * kBytes;
+    left -= kPixels;
+    half = 1;
+  }
+  if (left != 0) {
+    // The last pixels through a buffer of one group: only they are read and written.
+    alignas(16) BYTE buffer[16] = {};
+    std::memcpy(buffer, out, static_cast<size_t>(left) * kBytes);
+    draw(half, buffer);
+    std::memcpy(out, buffer, static_cast<size_t>(left) * kBytes);
+  }
+}
 
 template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
 void FusedRows(const Pipeline& p, const Step* steps, int n, const BilinearColumn* rows, int height,
                BYTE* dst, uint32_t k) {
-  constexpr int kPixels = kTarget == FastTarget::kRgb565 ? 8 : 4;
-  constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
   const Texture& t = p.stages[0].texture;
   const __m128i zero = _mm_setzero_si128();
   Constant c;
   c.k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(k)), zero);
   c.unmasked16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
-  const int whole = n / kPixels, rest = n % kPixels;
-  // The texels the window steps read: each texture row pair is filtered down over them once.
-  int lo = t.width, hi = -1;
-  for (int i = 0; i < (n + 7) / 8; ++i)
-    if (steps[i].kind != StepKind::kGathered) {
-      lo = std::min(lo, steps[i].base);
-      hi = std::max(hi, steps[i].base + 8);
-    }
-  static thread_local std::vector<int16_t> down;
-  // Short rows read the filtered texels back while their stores are still under way, which
-  // costs more than filtering each pixel's texels in registers.
-  const int count = n >= kDownRowPixels ? hi - lo + 1 : 0;
-  if (count > 0 && down.size() < static_cast<size_t>(count + 3) * 4)
-    down.resize(static_cast<size_t>(count + 3) * 4);
+  auto row = [&t](int y) { return t.bits + static_cast<ptrdiff_t>(y) * t.pitch; };
+  Group g{};
+  g.c = &c;
+  if (FiltersAcrossFirst(n)) {
+    RowsAcrossFirst(t, steps, n, rows, height, FilterAcrossRow<kXrgbTexel>,
+                    [&](int y, int w, const uint16_t* h0, const uint16_t* h1) {
+                      g.h0 = h0;
+                      g.h1 = h1;
+                      g.single = w == 0;
+                      g.inv8 = _mm_set1_epi16(static_cast<short>((256 - w) << 8));
+                      g.wy8 = _mm_set1_epi16(static_cast<short>(w << 8));
+                      DrawRow<true, kBlend, kModulate, kXrgbTexel, kTarget>(
+                          g, steps, n, dst + static_cast<ptrdiff_t>(y) * p.target.pitch);
+                    });
+    return;
+  }
   for (int y = 0; y < height; ++y, dst += p.target.pitch) {
     const BilinearColumn& r = rows[y];
-    Group g{steps,
-            0,
-            t.bits + static_cast<ptrdiff_t>(r.x0) * t.pitch,
-            t.bits + static_cast<ptrdiff_t>(r.x1) * t.pitch,
-            _mm_set1_epi16(static_cast<short>(256 - r.w)),
-            _mm_set1_epi16(static_cast<short>(r.w)),
-            count > 0 ? down.data() : nullptr,
-            lo,
-            &c};
-    if (count > 0) DownRow<kXrgbTexel>(g.r0, g.r1, lo, count, g.inv, g.wy, down.data());
-    BYTE* out = dst;
-    for (int i = 0; i < whole; ++i, out += kPixels * kBytes) {
-      g.step = steps + i * kPixels / 8;
-      g.half = i % 2;
-      DrawGroup<kBlend, kModulate, kXrgbTexel, kTarget>(g, out);
-    }
-    if (rest != 0) {
-      // The last pixels through a buffer of one group: only they are read and written.
-      alignas(16) BYTE buffer[16] = {};
-      g.step = steps + whole * kPixels / 8;
-      g.half = whole % 2;
-      std::memcpy(buffer, out, static_cast<size_t>(rest) * kBytes);
-      DrawGroup<kBlend, kModulate, kXrgbTexel, kTarget>(g, buffer);
-      std::memcpy(out, buffer, static_cast<size_t>(rest) * kBytes);
-    }
+    g.r0 = row(r.x0);
+    g.r1 = row(r.x1);
+    g.inv = _mm_set1_epi16(static_cast<short>(256 - r.w));
+    g.wy = _mm_set1_epi16(static_cast<short>(r.w));
+    DrawRow<false, kBlend, kModulate, kXrgbTexel, kTarget>(g, steps, n, dst);
   }
 }
 

@@ -4,7 +4,7 @@
 // shapes reach each way a step finds its texels: in order (one texel a pixel), picked (texture
 // scaled a little), gathered (minified, wrapped across the texture's edge, at the texture's right
 // edge), partial steps and rectangles clipped by the target, on narrow rows and on rows wide
-// enough that SSE2 filters their texels down once a row.
+// enough to be filtered across once a texture row (rows where the weight down is 0 among them).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -38,6 +38,11 @@ constexpr Shape kShapes[] = {
     {"clamped at the right edge", 50, 2, 30, 12, 22, 0, 25, 12, 0.0f, false},
     {"partial step only", 80, 30, 5, 3, 8, 8, 5, 3, 0.5f, false},
     {"clipped on every side", -5, -3, kW + 9, kH + 7, 0.2f, 0.3f, kW + 9, kH + 7, 0.0f, true},
+    // Wide rows, filtered across once a texture row.
+    {"wide, 79 texels over 80 pixels", 3, 2, 80, 23, 0, 0, 80, 23, 0.5f, true},
+    {"wide, a little over one texel a pixel", 9, 20, 75, 13, 2.6f, 3.1f, 81, 15.5f, 0.0f, true},
+    {"wide, minified across, two texels a pixel down", 0, 27, 70, 9, 1, 1, 140, 18, 0.5f, true},
+    {"wide, magnified across to the right edge, rows centred", 20, 0, 70, 20, 10, 2, 35, 20, 0.5f, false},
 };
 // clang-format on
 
