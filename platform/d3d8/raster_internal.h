@@ -267,6 +267,9 @@ void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& f
 PlaneBasis SnappedBasis(const SnappedTriangle& t);
 // Guard band: triangles with a corner beyond this many pixels from the origin are clipped first.
 constexpr double kGuard = 16384.0;
+// The two triangles of a quad snapped into s[0] and s[1], when every corner is finite and within
+// the guard band and neither triangle is degenerate.
+bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedTriangle s[2]);
 
 // Switch for the specialised routines (on by default); off, every draw takes the general
 // routine. Tests compare the two.

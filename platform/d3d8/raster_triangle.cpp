@@ -161,6 +161,17 @@ bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedT
   return true;
 }
 
+bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedTriangle s[2]) {
+  auto inGuard = [](const Vertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kGuard &&
+           std::fabs(v.y) <= kGuard;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (!inGuard(*tri1[i]) || !inGuard(*tri2[i])) return false;
+  return SnapTriangle(*tri1[0], *tri1[1], *tri1[2], &s[0]) &&
+         SnapTriangle(*tri2[0], *tri2[1], *tri2[2], &s[1]);
+}
+
 PlaneBasis SnappedBasis(const SnappedTriangle& t) {
   // Planes in pixel units from the snapped positions.
   const int64_t* X = t.X;

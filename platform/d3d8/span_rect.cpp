@@ -26,11 +26,6 @@ int64_t CeilDiv(int64_t n, int64_t d) {  // d > 0
   return q;
 }
 
-bool Usable(const Vertex& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kGuard &&
-         std::fabs(v.y) <= kGuard;
-}
-
 // Corner index 0..3 of a snapped vertex: bit 0 right, bit 1 bottom.
 int Corner(int64_t x, int64_t y, int64_t right, int64_t bottom) {
   return (x == right ? 1 : 0) | (y == bottom ? 2 : 0);
@@ -459,12 +454,8 @@ void RenderRect(const Pipeline& p, const RectWork& w) {
 bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                   const Vertex* const tri2[3], const Vertex& flat2, RectKeep* kept) {
   if (kept) kept->valid = false;
-  for (int i = 0; i < 3; ++i)
-    if (!Usable(*tri1[i]) || !Usable(*tri2[i])) return false;
   SnappedTriangle s[2];
-  if (!SnapTriangle(*tri1[0], *tri1[1], *tri1[2], &s[0]) ||
-      !SnapTriangle(*tri2[0], *tri2[1], *tri2[2], &s[1]))
-    return false;
+  if (!SnapQuad(tri1, tri2, s)) return false;
   int64_t left = s[0].X[0], right = left, top = s[0].Y[0], bottom = top;
   for (const SnappedTriangle& t : s)
     for (int i = 0; i < 3; ++i) {

@@ -2,30 +2,17 @@
 // walked together, so that a row's two spans, where they meet, are drawn as one row with AVX2
 // (ShadeAlongRowPair): one row start and one partial step instead of two each.
 #include <algorithm>
-#include <cmath>
 
 #include "platform/d3d8/raster_rows.h"
 #include "platform/d3d8/span_avx2.h"
 
 namespace d3d8raster::detail {
-namespace {
-
-bool InGuard(const Vertex& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kGuard &&
-         std::fabs(v.y) <= kGuard;
-}
-
-}  // namespace
 
 bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                     const Vertex* const tri2[3], const Vertex& flat2) {
   if (!p.fast.enabled || !FusesTurnedRows(p)) return false;
-  for (int i = 0; i < 3; ++i)
-    if (!InGuard(*tri1[i]) || !InGuard(*tri2[i])) return false;
   SnappedTriangle s[2];
-  if (!SnapTriangle(*tri1[0], *tri1[1], *tri1[2], &s[0]) ||
-      !SnapTriangle(*tri2[0], *tri2[1], *tri2[2], &s[1]))
-    return false;
+  if (!SnapQuad(tri1, tri2, s)) return false;
   // Each pixel still sees the first triangle's write before the second's: a row's spans are
   // drawn in that order, or as one row where they meet (and so share no pixel).
   const Vertex* flat[2] = {&flat1, &flat2};
