@@ -54,10 +54,11 @@ void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex&
   DrawAssembledTriangle(p, a, b, c, flat);
 }
 
-// Two solid triangles that may form an axis-aligned rectangle: the rectangle routine draws them
-// when it can, with the same pixels as the triangles would give.
-bool RectPair(const Pipeline& p, const Vertex* const t1[3], const Vertex& flat1,
-              const Vertex* const t2[3], const Vertex& flat2, RectKeep* kept) {
+// Two solid triangles drawn together where a specialised routine can: as an axis-aligned
+// rectangle, or (a turned quad) with the rows of both walked at once; either gives the same
+// pixels as the two triangles drawn one after the other.
+bool PairTogether(const Pipeline& p, const Vertex* const t1[3], const Vertex& flat1,
+                  const Vertex* const t2[3], const Vertex& flat2, RectKeep* kept) {
   if (!SolidRects(p)) return false;
   if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
   return DrawFastRect(p, t1, flat1, t2, flat2, kept) || DrawTurnedQuad(p, t1, flat1, t2, flat2);
@@ -123,7 +124,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
           const Vertex d = f.Get(3 * i + 3), e = f.Get(3 * i + 4), g = f.Get(3 * i + 5);
           const Vertex* t1[3] = {&a, &b, &c};
           const Vertex* t2[3] = {&d, &e, &g};
-          if (RectPair(p, t1, a, t2, d, kept)) {
+          if (PairTogether(p, t1, a, t2, d, kept)) {
             ++i;
             continue;
           }
@@ -139,7 +140,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
         const Vertex a = f.Get(0), b = f.Get(1), c = f.Get(2), d = f.Get(3);
         const Vertex* t1[3] = {&a, &b, &c};
         const Vertex* t2[3] = {&c, &b, &d};
-        if (RectPair(p, t1, a, t2, b, kept)) break;
+        if (PairTogether(p, t1, a, t2, b, kept)) break;
       }
       for (uint64_t i = 0; i < n; ++i) {
         const Vertex a = f.Get(i), b = f.Get(i + 1), c = f.Get(i + 2);
@@ -156,7 +157,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
         const Vertex b = f.Get(1), c = f.Get(2), d = f.Get(3);
         const Vertex* t1[3] = {&b, &c, &centre};
         const Vertex* t2[3] = {&c, &d, &centre};
-        if (RectPair(p, t1, b, t2, c, kept)) break;
+        if (PairTogether(p, t1, b, t2, c, kept)) break;
       }
       for (uint64_t i = 0; i < n; ++i) {
         const Vertex b = f.Get(i + 1), c = f.Get(i + 2);
