@@ -2,6 +2,7 @@
 // walked together, so that a row's two spans, where they meet, are drawn as one row with AVX2
 // (ShadeAlongRowPair): one row start and one partial step instead of two each.
 #include <algorithm>
+#include <climits>
 
 #include "platform/d3d8/raster_rows.h"
 #include "platform/d3d8/span_avx2.h"
@@ -19,9 +20,12 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
   TriangleRows rows[2];
   Interp in[2];
   bool has[2];
+  int y0 = INT_MAX, y1 = INT_MIN;  // the rows of either
   for (int k = 0; k < 2; ++k) {
     has[k] = rows[k].Setup(p, s[k]);
     if (!has[k]) continue;
+    y0 = std::min(y0, rows[k].yStart);
+    y1 = std::max(y1, rows[k].yEnd);
     TriangleInterp(p, s[k], *flat[k], &in[k]);
     if (p.fast.blend != FastBlend::kReplace)
       PrefetchTarget(p, rows[k].xStart, rows[k].yStart, rows[k].xEnd, rows[k].yEnd + 1);
@@ -30,10 +34,6 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
   // A row of both halves is one row where both take the one-pass rows with the same constant.
   const bool joins = has[0] && has[1] && in[0].fastConstant && in[1].fastConstant &&
                      in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
-  const int y0 =
-      std::min(has[0] ? rows[0].yStart : rows[1].yStart, has[1] ? rows[1].yStart : rows[0].yStart);
-  const int y1 =
-      std::max(has[0] ? rows[0].yEnd : rows[1].yEnd, has[1] ? rows[1].yEnd : rows[0].yEnd);
   for (int y = y0; y <= y1; ++y) {
     int x0[2], x1[2];
     bool on[2];
