@@ -1,5 +1,7 @@
 # Shared build helpers.
 
+set(HALVORINTH_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # Narrow string literals of the engine and the game are Shift-JIS (CP932);
 # the sources stay readable UTF-8.
 # clang knows no execution character set but UTF-8: its builds (the fuzz targets only) keep
@@ -65,18 +67,58 @@ function(halvorinth_tests dir)
       endif()
       add_dependencies(threads_tests ${exe})
     endif()
-    add_executable(${exe} ${${kind}} ${support})
+    add_executable(${exe} ${${kind}} ${support} ${HALVORINTH_TEST_MAIN})
+    # The code under test keeps its build's optimisation; the tests themselves need little, and
+    # compile in about half the time at -O1.
+    target_compile_options(${exe} PRIVATE -O1)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
     halvorinth_link_platform(${exe})
     if(ARG_CP932)
       halvorinth_cp932(${exe})
     endif()
     target_compile_definitions(${exe} PRIVATE HALVORINTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               HALVORINTH_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS "${labels}" ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    if(kind STREQUAL "long")
+      halvorinth_register_tests(${exe} "${labels}" ".*")
+    else()
+      halvorinth_register_tests(${exe} "${labels}" "${HALVORINTH_SPLIT_SUITES}")
+    endif()
   endforeach()
+endfunction()
+
+# Every test has a deadline: HALVORINTH_TEST_DEADLINE seconds for one test (the test programs'
+# watchdog ends a program whose test runs past it, naming the test), and a CTest timeout for the
+# process that runs them, at most HALVORINTH_TEST_TIMEOUT_CAP seconds. The sanitizer presets
+# raise both.
+set(HALVORINTH_TEST_DEADLINE 120 CACHE STRING "Seconds one test may run")
+set(HALVORINTH_TEST_TIMEOUT_CAP 600 CACHE STRING "Seconds one test process may run")
+set(HALVORINTH_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/../tests/support/test_main.cpp)
+
+# halvorinth_register_tests(EXE LABELS SPLIT): once EXE is linked, lists its tests and registers
+# one CTest test per test suite (the suites matching the regular expression SPLIT one per test:
+# those whose tests each take long): a program started per test would spend more time loading
+# than testing.
+function(halvorinth_register_tests exe labels split)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake")
+  set(env "SDL_VIDEODRIVER=dummy|SDL_AUDIODRIVER=dummy")
+  add_custom_command(
+    TARGET ${exe} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${exe}> -D OUT=${list_file} -D PREFIX=${exe}
+            "-D LABELS=${labels}" -D DEADLINE=${HALVORINTH_TEST_DEADLINE}
+            -D TIMEOUT_CAP=${HALVORINTH_TEST_TIMEOUT_CAP} "-D SPLIT=${split}"
+            "-D ENVIRONMENT=${env}" -P ${HALVORINTH_CMAKE_DIR}/discover_suites.cmake
+    BYPRODUCTS ${list_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+       "if(EXISTS [==[${list_file}]==])\n"
+       "  include([==[${list_file}]==])\n"
+       "else()\n"
+       "  add_test([==[${exe}_NOT_BUILT]==] [==[${exe}_NOT_BUILT]==])\n"
+       "  set_tests_properties([==[${exe}_NOT_BUILT]==] PROPERTIES TIMEOUT 10)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Every program takes the platform libraries whole: back ends register themselves (built-in

@@ -9,7 +9,7 @@ packages=(
   libmpg123-dev libmp3lame-dev libfluidsynth-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libpng-dev libjpeg-dev zlib1g-dev
-  clang clang-format-14 libclang-rt-14-dev xvfb xauth x11-utils
+  clang lld clang-format-14 libclang-rt-14-dev xvfb xauth x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

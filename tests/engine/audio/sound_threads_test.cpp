@@ -1,5 +1,10 @@
 // The sound worker's ordering: commands for one sound run in posting order, also when they
 // straddle the ring's wrap.
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include "tests/engine/audio/sound_helpers.h"
 
 namespace {
@@ -8,11 +13,22 @@ using namespace sound_test;
 
 using SoundOrderTest = SoundFixture;
 
+// Runs VornSound::WaitCommands on a thread of its own: true once it has returned, false if it
+// is still waiting after the deadline (the thread is then left behind, blocked).
+bool WaitCommandsReturnsWithin(std::chrono::seconds deadline) {
+  auto returned = std::make_shared<std::promise<void>>();
+  std::future<void> done = returned->get_future();
+  std::thread([returned] {
+    VornSound::WaitCommands();
+    returned->set_value();
+  }).detach();
+  return done.wait_for(deadline) == std::future_status::ready;
+}
+
 TEST_F(SoundOrderTest, WaitCommandsReturnsWhenNothingWasPosted) {
-  VornSound::WaitCommands();  // not running
+  ASSERT_TRUE(WaitCommandsReturnsWithin(std::chrono::seconds(10))) << "with no worker running";
   VornSound::Initialize();
-  VornSound::WaitCommands();
-  SUCCEED();
+  ASSERT_TRUE(WaitCommandsReturnsWithin(std::chrono::seconds(10))) << "with nothing posted";
 }
 
 TEST_F(SoundOrderTest, SeventyCommandsRunInPostingOrderAcrossTheWrap) {

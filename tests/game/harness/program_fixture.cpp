@@ -31,15 +31,52 @@ bool IsGeneratedData(const fs::path& entry) {
   return kOthers.count(entry.filename().string()) == 0;
 }
 
-void CopyDemoData(const std::string& to) {
-  const fs::path from = HALVORINTH_BINARY_DIR "/bin";
-  ASSERT_TRUE(fs::exists(from / "stg.dat")) << "the build writes the demo data into " << from;
+// Links every generated file of the build's data folder into `to` (folders are made anew, files
+// are symbolic links): the program reads the same bytes without 66 MB copied for every test. A
+// file the game or a test writes there (a save file, a screenshot, a damaged copy made by
+// removing the link and writing a new file) stays in the test's own folder; a test must never
+// write through a link, into the build's data.
+void LinkDemoData(const fs::path& from, const fs::path& to) {
   for (const fs::directory_entry& e : fs::directory_iterator(from)) {
     if (!IsGeneratedData(e.path())) continue;
     std::error_code error;
-    fs::copy(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::recursive, error);
-    ASSERT_FALSE(error) << e.path() << ": " << error.message();
+    const fs::path target = to / e.path().filename();
+    if (e.is_directory()) {
+      fs::create_directory(target, error);
+      ASSERT_FALSE(error) << target << ": " << error.message();
+      ASSERT_NO_FATAL_FAILURE(LinkDemoData(e.path(), target));
+    } else {
+      fs::create_symlink(e.path(), target, error);
+      ASSERT_FALSE(error) << target << ": " << error.message();
+    }
   }
+}
+
+// Names every generated file below `folder` written after the generator's stamp: a test that
+// wrote through one of its links.
+void ExpectUntouchedSince(const fs::path& folder, fs::file_time_type stamp) {
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    if (!IsGeneratedData(e.path())) continue;
+    if (e.is_directory()) {
+      ExpectUntouchedSince(e.path(), stamp);
+    } else {
+      EXPECT_LE(e.last_write_time(), stamp)
+          << e.path() << " was written through a link of the test's program folder";
+    }
+  }
+}
+
+void ExpectDemoDataUntouched() {
+  const fs::path from = HALVORINTH_BINARY_DIR "/bin";
+  std::error_code error;
+  const fs::file_time_type stamp = fs::last_write_time(from / ".demo_data_stamp", error);
+  if (!error) ExpectUntouchedSince(from, stamp);
+}
+
+void CopyDemoData(const std::string& to) {
+  const fs::path from = HALVORINTH_BINARY_DIR "/bin";
+  ASSERT_TRUE(fs::exists(from / "stg.dat")) << "the build writes the demo data into " << from;
+  ASSERT_NO_FATAL_FAILURE(LinkDemoData(from, to));
 }
 
 // One run's watch over its frames, shared with the scripts of the pumps.
@@ -102,6 +139,7 @@ void GameProgramTest::SetUp() {
 }
 
 void GameProgramTest::TearDown() {
+  if (folder_ != ProgramFolder::kEmpty) ExpectDemoDataUntouched();
   // A run stopped from outside leaves the game's own sound layer up.
   ReleaseAllSounds();
   ScreenState = 0;
