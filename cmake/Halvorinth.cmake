@@ -67,12 +67,13 @@ function(halvorinth_tests dir)
       endif()
       add_dependencies(threads_tests ${exe})
     endif()
-    add_executable(${exe} ${${kind}} ${support} ${HALVORINTH_TEST_MAIN})
+    add_executable(${exe} ${${kind}} ${support})
     # The code under test keeps its build's optimisation; the tests themselves need little, and
     # compile in about half the time at -O1.
     target_compile_options(${exe} PRIVATE -O1)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} halvorinth_test_main GTest::gtest GTest::gmock
+                                         Threads::Threads)
     halvorinth_link_platform(${exe})
     if(ARG_CP932)
       halvorinth_cp932(${exe})
@@ -93,7 +94,6 @@ endfunction()
 # raise both.
 set(HALVORINTH_TEST_DEADLINE 120 CACHE STRING "Seconds one test may run")
 set(HALVORINTH_TEST_TIMEOUT_CAP 600 CACHE STRING "Seconds one test process may run")
-set(HALVORINTH_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/../tests/support/test_main.cpp)
 
 # halvorinth_register_tests(EXE LABELS SPLIT): once EXE is linked, lists its tests and registers
 # one CTest test per test suite (the suites matching the regular expression SPLIT one per test:

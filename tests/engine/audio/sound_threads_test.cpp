@@ -1,8 +1,8 @@
 // The sound worker's ordering: commands for one sound run in posting order, also when they
 // straddle the ring's wrap.
-#include <chrono>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tests/engine/audio/sound_helpers.h"
@@ -16,13 +16,20 @@ using SoundOrderTest = SoundFixture;
 // Runs VornSound::WaitCommands on a thread of its own: true once it has returned, false if it
 // is still waiting after the deadline (the thread is then left behind, blocked).
 bool WaitCommandsReturnsWithin(std::chrono::seconds deadline) {
-  auto returned = std::make_shared<std::promise<void>>();
-  std::future<void> done = returned->get_future();
-  std::thread([returned] {
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool returned = false;
+  };
+  auto done = std::make_shared<Done>();
+  std::thread([done] {
     VornSound::WaitCommands();
-    returned->set_value();
+    std::lock_guard<std::mutex> lock(done->mutex);
+    done->returned = true;
+    done->signal.notify_all();
   }).detach();
-  return done.wait_for(deadline) == std::future_status::ready;
+  std::unique_lock<std::mutex> lock(done->mutex);
+  return done->signal.wait_for(lock, deadline, [&] { return done->returned; });
 }
 
 TEST_F(SoundOrderTest, WaitCommandsReturnsWhenNothingWasPosted) {

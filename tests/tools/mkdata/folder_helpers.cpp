@@ -47,6 +47,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  // A new file: a link in a linked folder is replaced, never written through.
+  std::remove(path.c_str());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
@@ -63,6 +65,25 @@ std::vector<std::string> ListFiles(const std::string& folder) {
 
 void CopyFolder(const std::string& from, const std::string& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void LinkFolder(const std::string& from, const std::string& to) {
+  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+    const fs::path target = fs::path(to) / e.path().filename();
+    if (e.is_directory()) {
+      fs::create_directory(target);
+      LinkFolder(e.path().string(), target.string());
+    } else {
+      fs::create_symlink(e.path(), target);
+    }
+  }
+}
+
+void LinkBuildFolder(const std::string& to) {
+  LinkFolder(HALVORINTH_BINARY_DIR "/bin", to);
+  for (const char* other : {"halvorinth", ".demo_data_stamp", "config.dat", "system.dat",
+                            "ranking.dat", "replay", "screen"})
+    fs::remove_all(fs::path(to) / other);
 }
 
 int RunTool(std::vector<const char*> args, std::string* errors) {

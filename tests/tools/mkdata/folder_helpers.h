@@ -24,6 +24,7 @@ class TempFolder {
 std::string OnDisk(const std::string& folder, const std::string& name);
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
+// Writes a new file at `path` (what stood there, a link too, is removed first).
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Every regular file below folder, as names relative to it with '/' separators, sorted.
@@ -31,6 +32,14 @@ std::vector<std::string> ListFiles(const std::string& folder);
 
 // Copies a whole folder's contents into another existing folder.
 void CopyFolder(const std::string& from, const std::string& to);
+
+// Fills the existing folder `to` with links to every file below `from` (its folders made anew):
+// a copy that costs nothing, to be damaged only through WriteBytes and removal.
+void LinkFolder(const std::string& from, const std::string& to);
+
+// Links the generated files of the data folder the build wrote beside the game (a run of this
+// generator) into `to`: not the game, its stamp, or a player's save files and screenshots.
+void LinkBuildFolder(const std::string& to);
 
 // Runs the program ("mkdata" and args) in this process; its error output into *errors.
 int RunTool(std::vector<const char*> args, std::string* errors = nullptr);

@@ -21,9 +21,10 @@ using mkdatatest::TempFolder;
 using mkdatatest::WriteBytes;
 
 TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
+  // The second run is the build's own, into its data folder.
   TempFolder first, second;
+  mkdatatest::LinkBuildFolder(second.path());
   ASSERT_EQ(RunTool({first.path().c_str()}), 0);
-  ASSERT_EQ(RunTool({second.path().c_str()}), 0);
 
   std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "se/op.avi", "stg.dat",
                                        "stg2.dat",         "stg3.dat",  "stg4.dat",
@@ -114,9 +115,9 @@ std::vector<uint8_t> ReplaceEntry(const std::vector<uint8_t>& archive, const std
 }
 
 TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
+  // Each case damages links to the build's data folder: damage replaces a link by a file.
   TempFolder pristine;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(pristine.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(pristine.path());
   ASSERT_TRUE(mkdata::CheckFolder(pristine.path()).empty());
 
   auto remove = [](const char* name) {
@@ -223,7 +224,7 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
-    mkdatatest::CopyFolder(pristine.path(), folder.path());
+    mkdatatest::LinkBuildFolder(folder.path());
     c.damage(folder.path());
     const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
     ASSERT_EQ(problems.size(), c.count);
