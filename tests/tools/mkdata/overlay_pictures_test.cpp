@@ -156,9 +156,10 @@ const std::vector<CellPlaces>& CutInCellPlaces() {
   return places;
 }
 
-// Each cell of a cut-in shows a character's face, and the side panels, drawn over the screen
-// outside x 120-520, never hide any of it wherever a cut-in draws the cell. The face is found by
-// its features' colour, which nothing else on the sheets uses.
+// Each cell of a cut-in shows a character's figure, and the side panels, drawn over the screen
+// outside x 120-520, never hide any of it wherever a cut-in draws the cell. The figure is found by
+// its face's features, in a colour nothing else on the sheets uses: the eyes span 70 of the
+// figure's 200 pixels, and its shoulders 95 % of them.
 TEST_F(OverlayPicturesTest, CutInFacesShowWhereverTheFieldShowsTheirCell) {
   for (const CutInUse& use : CutInUses()) {
     Pixels p;
@@ -176,12 +177,15 @@ TEST_F(OverlayPicturesTest, CutInFacesShowWhereverTheFieldShowsTheirCell) {
         }
       SCOPED_TRACE("cut-in " + std::to_string(use.cutIn) + ", cell " + std::to_string(cell));
       EXPECT_GT(features, 40) << "a face";
+      if (features == 0) continue;
       for (const CellPlaces& places : CutInCellPlaces()) {
         if (places.cell != cell) continue;
+        const double middle = (left + right) / 2.0;
+        const double half = 0.95 * (right - left + 1) * 200.0 / 70.0 / 2.0;
         for (int centre : places.centres) {
           const int cellLeft = centre - c.w / 2;
-          EXPECT_GE(cellLeft + left, 120) << "at " << centre;
-          EXPECT_LT(cellLeft + right, 520) << "at " << centre;
+          EXPECT_GE(cellLeft + middle - half, 120.0) << "at " << centre;
+          EXPECT_LE(cellLeft + middle + half, 520.0) << "at " << centre;
         }
       }
     }
