@@ -208,6 +208,8 @@ constexpr float kFadePixels = 3.0f;
 // Below this share of opaque pixels a rectangle's shape gives way to a body filling its own
 // pixels.
 constexpr float kLeastCover = 0.3f;
+// A hull in the shape's box must bring it to this share, or the hull spreads over the rectangle.
+constexpr float kLeastBoxedCover = 0.27f;
 
 bool Tiny(const EnemyKind& r) { return r.w <= 2 || r.h <= 2; }
 
@@ -349,25 +351,39 @@ void PaintShown(zagwriter::Picture* p, const std::vector<Shape>& shown, const Pa
                     Fade(cell.Get(x, y), o.distance[y * r.w + x] / kFadePixels));
   }
   // A picture that shows too little of itself, counting the pictures inside it, gets a hull
-  // under its shape.
+  // under its shape: a whole one in the shape's box where that is enough, else one across the
+  // rectangle, round what is not its own.
   for (size_t i = 0; i < shown.size(); ++i) {
     const EnemyKind& r = shown[i].rect;
     if (Tiny(r)) continue;
     Canvas target(p, r.srcX, r.srcY, r.w, r.h);
-    int opaque = 0;
-    for (int y = 0; y < r.h; ++y)
-      for (int x = 0; x < r.w; ++x) opaque += target.Get(x, y).a >= 128;
-    if (opaque >= kLeastCover * r.w * r.h) continue;
+    auto opaque = [&] {
+      int n = 0;
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) n += target.Get(x, y).a >= 128;
+      return n;
+    };
+    if (opaque() >= kLeastCover * r.w * r.h) continue;
     Own& o = owns[i];
-    zagwriter::Picture hullPicture = Hull(shown[i], pal);
-    Canvas cell(&o.cell), hull(&hullPicture);
-    for (int y = 0; y < r.h; ++y)
-      for (int x = 0; x < r.w; ++x) {
-        if (!o.mask[y * r.w + x]) continue;
-        const float fade = o.distance[y * r.w + x] / kFadePixels;
-        target.Put(x, y, Fade(hull.Get(x, y), fade));
-        target.Over(x, y, Fade(cell.Get(x, y), fade));
-      }
+    Canvas cell(&o.cell);
+    auto underlay = [&](zagwriter::Picture hullPicture, int left, int top) {
+      Canvas hull(&hullPicture);
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+          if (!o.mask[y * r.w + x]) continue;
+          const float fade = o.distance[y * r.w + x] / kFadePixels;
+          target.Put(x, y, Fade(hull.Get(x - left, y - top), fade));
+          target.Over(x, y, Fade(cell.Get(x, y), fade));
+        }
+    };
+    if (o.box.w > 8 && o.box.h > 8) {
+      Shape boxed = shown[i];
+      boxed.rect.w = static_cast<int16_t>(o.box.w);
+      boxed.rect.h = static_cast<int16_t>(o.box.h);
+      underlay(Hull(boxed, pal), o.box.x, o.box.y);
+      if (opaque() >= kLeastBoxedCover * r.w * r.h) continue;
+    }
+    underlay(Hull(shown[i], pal), 0, 0);
   }
 }
 
