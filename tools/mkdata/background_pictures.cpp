@@ -3,6 +3,7 @@
 // rows (row 479 runs into row 0). A theme and palette per stage; each "d" variant (the
 // alternative backgrounds) changes the palette and the details so it is told apart at a
 // glance. The side panels show x 0-120 and 520-640.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,15 +48,28 @@ Rgba Space(int x, int y, bool alt) {
   return s > 0.0f ? Mix(c, Opaque(255, 255, 240), s) : c;
 }
 
+// Soft heaps of cloud: gradient noise over four octaves, lit from the top left (lighter where
+// the cloud thickens toward the light), with a soft rim where it thins into the sky.
+float CloudCover(int x, int y, uint32_t seed) {
+  float sum = 0.0f, weight = 0.0f, amplitude = 1.0f;
+  for (int cell : {160, 80, 40, 20}) {
+    sum += amplitude * GradientNoise(x, y, cell, kWidth, kHeight, seed + cell);
+    weight += amplitude;
+    amplitude *= 0.5f;
+  }
+  return sum / weight;
+}
+
 Rgba Sky(int x, int y, bool alt) {
-  // A third, finer octave frays the clouds' edges.
-  const float n = 0.85f * Clouds(x, y, 160, alt ? 31 : 30) +
-                  0.15f * Noise(x, y, 16, kWidth, kHeight, alt ? 35 : 34);
+  const uint32_t seed = alt ? 31 : 30;
+  const float n = CloudCover(x, y, seed);
   const Rgba sky = alt ? Opaque(230, 130, 80) : Opaque(70, 140, 220);
   const Rgba cloud = alt ? Opaque(255, 200, 210) : Opaque(245, 248, 255);
-  const float k = (n - 0.5f) * 4.0f;
-  const float shade = Noise(x + 8, y + 8, 32, kWidth, kHeight, 33);
-  return Mix(sky, Shade(cloud, 0.85f + 0.15f * shade), k);
+  const float k = (n - 0.5f) * 5.0f;
+  if (k <= 0.0f) return sky;
+  const float lit = CloudCover(x - 6, y - 6, seed) - n;  // thicker toward the light: brighter
+  const float shade = std::clamp(0.86f + 4.0f * lit, 0.7f, 1.0f);
+  return Mix(sky, Shade(cloud, shade), k);
 }
 
 Rgba City(int x, int y, bool alt) {

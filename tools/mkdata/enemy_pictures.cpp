@@ -1,10 +1,14 @@
 // The enemy sheets: every written row of the enemy kind table painted as a shape chosen by its
-// kind (disc, diamond, craft, turret, star, beam ...), in a palette of the sheet's own. Rows
-// share and overlap rectangles, so each rectangle is painted once, the larger ones first, and
-// a smaller one lies on top of a larger one it overlaps. A second-frame row that has a
-// rectangle of its own shows its kind's shape with other lights, so the animation shows.
-// The kinds a stage's timeline flies are painted again last, each on a cleared rectangle, so
-// that nothing of the shapes under them shows around them when the stage draws them.
+// kind (disc, diamond, craft, turret, star, beam ...), in a palette of the sheet's own.
+//
+// Rows share and overlap rectangles, and the stage draws a rectangle alone, so a sheet is laid
+// out for the rows its stage shows: each pixel of their rectangles belongs to the smallest of
+// them that holds it, and each rectangle paints its shape only on its own pixels, fading out
+// towards whatever is not its own. A larger picture is thus drawn round the smaller ones inside
+// it, each of which shows on a clear ground; where two rectangles cross, the smaller one holds
+// the shared part. The border of every such rectangle is left clear, so no picture shows a
+// hard box edge or a cut-off scrap of a neighbour. Rows the stage never shows are painted
+// first, anyhow, one over the other.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -12,7 +16,7 @@
 
 #include "game/data/enemy_kind_table.h"
 #include "tools/mkdata/archive_pictures.h"
-#include "tools/mkdata/showcase.h"
+#include "tools/mkdata/enemy_sheets.h"
 #include "tools/mkdata/sprite_shapes.h"
 #include "tools/mkdata/stage_templates.h"
 
@@ -27,7 +31,7 @@ struct Sheet {
   const char* name;
   Palette palette;
   bool packed;  // one sheet is stored packed, so the unpacker sees a real sheet too
-  int stage;    // 0-5: whose timeline's kinds the sheet shows cleanly
+  int stage;    // 0-5: the stage that draws from the sheet
 };
 
 // One palette a sheet: the stage's own, the boss fights' sheets a shift of their stage's.
@@ -100,20 +104,23 @@ bool SameRect(const EnemyKind& a, const EnemyKind& b) {
   return a.srcX == b.srcX && a.srcY == b.srcY && a.w == b.w && a.h == b.h;
 }
 
-// The rows a stage's timeline shows: the sprite kinds of its records and their second frames.
-std::set<int> TimelineRows(int stage) {
-  std::set<int> rows;
-  for (const EnemyTemplate& t : StageTimeline(stage, ShowcaseCarriers(stage))) {
-    if (t.used == 0) continue;
-    for (uint32_t s = 0; s < kTemplateSteps; ++s) {
-      const int kind = t.spriteKind[s];
-      if (kind <= 0 || kind >= kEnemyKindSecondFrame) continue;
-      rows.insert(kind);
-      if (EnemyKindRowWritten(kind + kEnemyKindSecondFrame))
-        rows.insert(kind + kEnemyKindSecondFrame);
+// The rectangles the stage shows, each with the looks of a first-frame row it shows there, else
+// with those of the kind whose second frame it shows there.
+std::vector<Shape> ShownShapes(const std::vector<Shape>& shapes, const std::set<int>& rows) {
+  std::vector<Shape> shown;
+  for (const Shape& s : shapes) {
+    bool found = false;
+    Shape chosen = s;
+    for (int row : rows) {  // first-frame rows come first
+      if (!SameRect(EnemyKindTableRow(row), s.rect)) continue;
+      const bool second = row >= kEnemyKindSecondFrame;
+      chosen = Shape{s.rect, second ? row - kEnemyKindSecondFrame : row, second};
+      found = true;
+      break;
     }
+    if (found) shown.push_back(chosen);
   }
-  return rows;
+  return shown;
 }
 
 void PaintShape(Canvas* c, const Shape& s, const Palette& pal) {
@@ -125,13 +132,15 @@ void PaintShape(Canvas* c, const Shape& s, const Palette& pal) {
   const bool additive = EnemyKindTableRow(s.kind).flag == 1 || r.flag == 1;
   if (longSide >= 3 * shortSide) return PaintBeam(c, additive ? pal.glow : pal.wing, phase);
   if (additive) {
-    PaintGlow(c, s.second ? pal.blink : pal.glow, 2);
-    return PaintStar(c, Fade(pal.glow, 0.8f), Opaque(255, 255, 255), 4 + s.kind % 4, 0.2f, 0.7f,
+    // A glowing ball: added to the field, its alpha is its brightness.
+    PaintOrb(c, Fade(s.second ? pal.blink : pal.glow, 0.8f), Opaque(255, 255, 255), 0.8f);
+    return PaintStar(c, Fade(pal.glow, 0.9f), Opaque(255, 255, 255), 4 + s.kind % 4, 0.25f, 0.8f,
                      phase / 4.0f);
   }
   if (shortSide >= 90) {  // the large ones: bosses and big craft
     switch (s.kind % 3) {
       case 0:
+        PaintOrb(c, Shade(pal.wing, 0.7f), pal.body, 0.6f);
         PaintCraft(c, pal.body, pal.wing, lights);
         return PaintRing(c, Fade(pal.glow, 0.7f), 0.3f, 0.4f, 6, phase / 6.0f);
       case 1: return PaintTurret(c, pal.wing, pal.body, lights);
@@ -140,28 +149,33 @@ void PaintShape(Canvas* c, const Shape& s, const Palette& pal) {
         return PaintOrb(c, pal.body, lights, 0.5f);
     }
   }
-  if (r.w * 5 >= r.h * 8 || r.h * 5 >= r.w * 8) return PaintCraft(c, pal.body, pal.wing, lights);
+  if (r.w * 5 >= r.h * 8 || r.h * 5 >= r.w * 8) {
+    PaintOrb(c, Shade(pal.wing, 0.7f), pal.body, 0.55f);
+    return PaintCraft(c, pal.body, pal.wing, lights);
+  }
   switch (s.kind % 5) {
     case 0: return PaintOrb(c, pal.wing, s.second ? pal.blink : pal.body, 0.92f);
     case 1: return PaintDiamond(c, pal.body, lights);
-    case 2: return PaintCraft(c, pal.body, pal.wing, lights);
+    case 2:
+      PaintOrb(c, Shade(pal.wing, 0.7f), pal.body, 0.55f);
+      return PaintCraft(c, pal.body, pal.wing, lights);
     case 3: return PaintTurret(c, pal.wing, pal.body, lights);
     default: return PaintStar(c, pal.body, lights, 5, 0.45f, 0.95f, phase / 5.0f);
   }
 }
 
-// Paints the shape on a clear cell of its own, rings what it painted with a dark line (not
-// the glowing, additive ones: a dark line adds nothing), then lays the cell on the sheet, so
-// that a small enemy stands out from a larger one it lies on; `alone` puts the cell in place of
-// what the sheet held there, clear round the shape.
-void PaintOutlined(zagwriter::Picture* sheet, const Shape& s, const Palette& pal, bool alone) {
+bool Additive(const Shape& s) { return EnemyKindTableRow(s.kind).flag == 1 || s.rect.flag == 1; }
+
+// The shape on a clear cell of its own, ringed with a dark line where it is solid (not the
+// glowing, additive ones: a dark line adds nothing), so that it stands out from what lies round
+// it.
+zagwriter::Picture OutlinedCell(const Shape& s, const Palette& pal) {
   const EnemyKind& r = s.rect;
   zagwriter::Picture cell{static_cast<uint32_t>(r.w), static_cast<uint32_t>(r.h),
                           std::vector<uint8_t>(static_cast<size_t>(r.w) * r.h * 4, 0)};
   Canvas c(&cell);
   PaintShape(&c, s, pal);
-  const bool additive = EnemyKindTableRow(s.kind).flag == 1 || r.flag == 1;
-  if (!additive && r.w > 8 && r.h > 8) {
+  if (!Additive(s) && r.w > 8 && r.h > 8) {
     const Rgba line = {12, 10, 24, 230};
     std::vector<bool> edge(static_cast<size_t>(r.w) * r.h, false);
     for (int y = 0; y < r.h; ++y)
@@ -176,31 +190,242 @@ void PaintOutlined(zagwriter::Picture* sheet, const Shape& s, const Palette& pal
       for (int x = 0; x < r.w; ++x)
         if (edge[y * r.w + x]) c.Put(x, y, line);
   }
-  Canvas target(sheet, r.srcX, r.srcY, r.w, r.h);
-  for (int y = 0; y < r.h; ++y)
-    for (int x = 0; x < r.w; ++x) {
-      if (alone)
-        target.Put(x, y, c.Get(x, y));
-      else
-        target.Over(x, y, c.Get(x, y));
-    }
+  return cell;
 }
 
-// Every shape, then the stage's timeline kinds again, each alone, the larger ones first: where
-// two of those overlap, the smaller one is whole and the larger shows it.
+// A row the stage never shows: laid over what the sheet holds there.
+void PaintOver(zagwriter::Picture* sheet, const Shape& s, const Palette& pal) {
+  zagwriter::Picture cell = OutlinedCell(s, pal);
+  Canvas c(&cell);
+  Canvas target(sheet, s.rect.srcX, s.rect.srcY, s.rect.w, s.rect.h);
+  for (int y = 0; y < s.rect.h; ++y)
+    for (int x = 0; x < s.rect.w; ++x) target.Over(x, y, c.Get(x, y));
+}
+
+constexpr int kSheetSize = 512;
+// Pixels over which a picture fades out towards what is not its own.
+constexpr float kFadePixels = 3.0f;
+// Below this share of opaque pixels a rectangle's shape gives way to a body filling its own
+// pixels.
+constexpr float kLeastCover = 0.3f;
+// A hull in the shape's box must bring it to this share, or the hull spreads over the rectangle.
+constexpr float kLeastBoxedCover = 0.27f;
+
+bool Tiny(const EnemyKind& r) { return r.w <= 2 || r.h <= 2; }
+
+// Distance in pixels (a chamfer estimate) from each pixel of a w x h mask to the nearest pixel
+// outside it; the cell's surroundings count as outside.
+std::vector<float> DistanceOut(const std::vector<bool>& inside, int w, int h) {
+  constexpr float kBig = 1e6f, kDiagonal = 1.4142f;
+  std::vector<float> d(inside.size());
+  for (size_t i = 0; i < d.size(); ++i) d[i] = inside[i] ? kBig : 0.0f;
+  auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : d[y * w + x]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float& v = d[y * w + x];
+      if (v == 0.0f) continue;
+      v = std::min({v, at(x - 1, y) + 1.0f, at(x, y - 1) + 1.0f, at(x - 1, y - 1) + kDiagonal,
+                    at(x + 1, y - 1) + kDiagonal});
+    }
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      float& v = d[y * w + x];
+      if (v == 0.0f) continue;
+      v = std::min({v, at(x + 1, y) + 1.0f, at(x, y + 1) + 1.0f, at(x + 1, y + 1) + kDiagonal,
+                    at(x - 1, y + 1) + kDiagonal});
+    }
+  return d;
+}
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The largest rectangle of set pixels of a w x h mask, by the histogram method.
+Box LargestBox(const std::vector<bool>& free, int w, int h) {
+  Box best;
+  std::vector<int> height(w, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) height[x] = free[y * w + x] ? height[x] + 1 : 0;
+    std::vector<int> stack;  // columns of rising heights
+    for (int x = 0; x <= w; ++x) {
+      const int hx = x < w ? height[x] : 0;
+      while (!stack.empty() && height[stack.back()] >= hx) {
+        const int top = height[stack.back()];
+        stack.pop_back();
+        const int left = stack.empty() ? 0 : stack.back() + 1;
+        if (top * (x - left) > best.w * best.h) best = Box{left, y - top + 1, x - left, top};
+      }
+      stack.push_back(x);
+    }
+  }
+  return best;
+}
+
+bool Inside(const EnemyKind& a, const EnemyKind& b) {  // a within b, and not b itself
+  return !SameRect(a, b) && a.srcX >= b.srcX && a.srcY >= b.srcY && a.srcX + a.w <= b.srcX + b.w &&
+         a.srcY + a.h <= b.srcY + b.h;
+}
+
+// A hull filling most of a rectangle: a shaded oval (a beam along a long one), glowing for the
+// additive kinds. Laid under the shape of a rectangle whose shape keeps too little of itself.
+zagwriter::Picture Hull(const Shape& s, const Palette& pal) {
+  const EnemyKind& r = s.rect;
+  zagwriter::Picture hull{static_cast<uint32_t>(r.w), static_cast<uint32_t>(r.h),
+                          std::vector<uint8_t>(static_cast<size_t>(r.w) * r.h * 4, 0)};
+  Canvas c(&hull);
+  if (std::max(r.w, r.h) >= 3 * std::min(r.w, r.h))
+    PaintBeam(&c, Additive(s) ? pal.glow : pal.wing, 0.0f);
+  else if (Additive(s))
+    PaintOrb(&c, Fade(pal.glow, 0.75f), Opaque(255, 255, 255), 0.95f);
+  else
+    PaintOrb(&c, Shade(pal.wing, 0.8f), Mix(pal.body, Opaque(255, 255, 255), 0.2f), 0.95f);
+  return hull;
+}
+
+// The rectangles the stage shows, each on its own pixels (see the top of the file). A shape is
+// drawn into the largest box of its rectangle that no crossing rectangle reaches into, so that
+// nothing cuts through it; rectangles inside it are its core, which it is drawn round.
+void PaintShown(zagwriter::Picture* p, const std::vector<Shape>& shown, const Palette& pal) {
+  Canvas sheet(p);
+  std::vector<int> owner(kSheetSize * kSheetSize, -1);
+  std::vector<bool> border(kSheetSize * kSheetSize, false);
+  for (size_t i = 0; i < shown.size(); ++i) {  // the larger first: the smaller take over
+    const EnemyKind& r = shown[i].rect;
+    if (Tiny(r)) continue;
+    for (int y = r.srcY; y < r.srcY + r.h; ++y)
+      for (int x = r.srcX; x < r.srcX + r.w; ++x) {
+        owner[y * kSheetSize + x] = static_cast<int>(i);
+        sheet.Put(x, y, Rgba{});
+        const bool edge =
+            x == r.srcX || y == r.srcY || x == r.srcX + r.w - 1 || y == r.srcY + r.h - 1;
+        if (edge) border[y * kSheetSize + x] = true;
+      }
+  }
+  struct Own {
+    std::vector<bool> mask;
+    std::vector<float> distance;
+    zagwriter::Picture cell;
+    Box box;
+  };
+  std::vector<Own> owns(shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const EnemyKind& r = shown[i].rect;
+    if (Tiny(r)) continue;
+    Own& o = owns[i];
+    o.mask.assign(static_cast<size_t>(r.w) * r.h, false);
+    std::vector<bool> free(o.mask.size(), true);
+    for (size_t j = 0; j < shown.size(); ++j) {
+      const EnemyKind& q = shown[j].rect;
+      if (j == i || Tiny(q) || !Inside(q, r)) continue;
+      for (int y = q.srcY; y < q.srcY + q.h; ++y)
+        for (int x = q.srcX; x < q.srcX + q.w; ++x) free[(y - r.srcY) * r.w + x - r.srcX] = false;
+    }
+    std::vector<bool> box(o.mask.size());
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        const int at = (r.srcY + y) * kSheetSize + r.srcX + x;
+        const bool own = owner[at] == static_cast<int>(i) && !border[at];
+        o.mask[y * r.w + x] = own;
+        // A core's pixels do not bound the box: the shape is drawn round the core.
+        box[y * r.w + x] = own || !free[y * r.w + x];
+      }
+    o.distance = DistanceOut(o.mask, r.w, r.h);
+    o.box = LargestBox(box, r.w, r.h);
+    Shape fitted = shown[i];
+    fitted.rect.w = static_cast<int16_t>(o.box.w);
+    fitted.rect.h = static_cast<int16_t>(o.box.h);
+    o.cell = zagwriter::Picture{static_cast<uint32_t>(r.w), static_cast<uint32_t>(r.h),
+                                std::vector<uint8_t>(static_cast<size_t>(r.w) * r.h * 4, 0)};
+    if (o.box.w > 2 && o.box.h > 2) {
+      zagwriter::Picture shape = OutlinedCell(fitted, pal);
+      Canvas from(&shape), to(&o.cell);
+      for (int y = 0; y < o.box.h; ++y)
+        for (int x = 0; x < o.box.w; ++x) to.Put(o.box.x + x, o.box.y + y, from.Get(x, y));
+    }
+    Canvas cell(&o.cell);
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x)
+        if (o.mask[y * r.w + x])
+          sheet.Put(r.srcX + x, r.srcY + y,
+                    Fade(cell.Get(x, y), o.distance[y * r.w + x] / kFadePixels));
+  }
+  // A picture that shows too little of itself, counting the pictures inside it, gets a hull
+  // under its shape: a whole one in the shape's box where that is enough, else one across the
+  // rectangle, round what is not its own.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const EnemyKind& r = shown[i].rect;
+    if (Tiny(r)) continue;
+    Canvas target(p, r.srcX, r.srcY, r.w, r.h);
+    auto opaque = [&] {
+      int n = 0;
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) n += target.Get(x, y).a >= 128;
+      return n;
+    };
+    if (opaque() >= kLeastCover * r.w * r.h) continue;
+    Own& o = owns[i];
+    Canvas cell(&o.cell);
+    auto underlay = [&](zagwriter::Picture hullPicture, int left, int top) {
+      Canvas hull(&hullPicture);
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+          if (!o.mask[y * r.w + x]) continue;
+          const float fade = o.distance[y * r.w + x] / kFadePixels;
+          target.Put(x, y, Fade(hull.Get(x - left, y - top), fade));
+          target.Over(x, y, Fade(cell.Get(x, y), fade));
+        }
+    };
+    if (o.box.w > 8 && o.box.h > 8) {
+      Shape boxed = shown[i];
+      boxed.rect.w = static_cast<int16_t>(o.box.w);
+      boxed.rect.h = static_cast<int16_t>(o.box.h);
+      underlay(Hull(boxed, pal), o.box.x, o.box.y);
+      if (opaque() >= kLeastBoxedCover * r.w * r.h) continue;
+    }
+    underlay(Hull(shown[i], pal), 0, 0);
+  }
+}
+
 void PaintSheet(zagwriter::Picture* p, const Sheet& sheet) {
   const std::vector<Shape> shapes = Shapes();
-  for (const Shape& s : shapes) PaintOutlined(p, s, sheet.palette, false);
-  std::vector<EnemyKind> flown;
-  for (int row : TimelineRows(sheet.stage)) flown.push_back(EnemyKindTableRow(row));
+  const std::vector<Shape> shown = ShownShapes(shapes, StageSpriteRows(sheet.stage));
   for (const Shape& s : shapes) {
-    if (std::any_of(flown.begin(), flown.end(),
-                    [&](const EnemyKind& k) { return SameRect(k, s.rect); }))
-      PaintOutlined(p, s, sheet.palette, true);
+    const bool isShown = std::any_of(shown.begin(), shown.end(),
+                                     [&](const Shape& o) { return SameRect(o.rect, s.rect); });
+    if (!isShown) PaintOver(p, s, sheet.palette);
+  }
+  PaintShown(p, shown, sheet.palette);
+  // Dots last, whoever shows them: a pixel or two on another picture's edge is no box.
+  for (const Shape& s : shapes) {
+    if (!Tiny(s.rect)) continue;
+    Canvas c(p, s.rect.srcX, s.rect.srcY, s.rect.w, s.rect.h);
+    PaintShape(&c, s, sheet.palette);
   }
 }
 
 }  // namespace
+
+std::vector<std::string> StageEnemySheets(int stage) {
+  std::vector<std::string> names;
+  for (const Sheet& sheet : kSheets)
+    if (sheet.stage == stage) names.push_back(sheet.name);
+  return names;
+}
+
+std::set<int> StageSpriteRows(int stage) {
+  std::set<int> rows;
+  for (const EnemyTemplate& t : StageTable(stage)) {
+    if (t.used == 0) continue;
+    for (int16_t kind : t.spriteKind) {
+      if (kind <= 0 || kind >= kEnemyKindCount || !EnemyKindRowWritten(kind)) continue;
+      rows.insert(kind);
+      if (kind < kEnemyKindSecondFrame && EnemyKindRowWritten(kind + kEnemyKindSecondFrame))
+        rows.insert(kind + kEnemyKindSecondFrame);
+    }
+  }
+  return rows;
+}
 
 std::vector<ArchivePicture> EnemySheetPictures() {
   std::vector<ArchivePicture> pictures;

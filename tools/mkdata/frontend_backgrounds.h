@@ -1,7 +1,9 @@
 // The front end's full-screen pictures: 640 x 480 surfaces, each of one dominant colour that
-// covers most of it, with light diagonal stripes that show the picture's scrolling and a caption
-// naming its role. The dominant colour is the picture's signature: a probe of the presented
-// frame tells from it which picture is on screen.
+// covers most of it. The logos and the screens' backgrounds carry light diagonal stripes that
+// show the picture's scrolling (the logos their name too; the screens draw over all of a
+// background, so it carries no words); the endings' closing pictures are scenes under a sky of
+// that colour. The dominant colour is the picture's signature: a probe of the presented frame
+// tells from it which picture is on screen.
 #pragma once
 
 #include <vector>
@@ -14,7 +16,7 @@ struct FullScreenPicture {
   const char* archive;  // "stg3.dat" or "stg7.dat"
   const char* name;
   Rgba colour;          // the dominant colour, opaque
-  const char* caption;  // Shift-JIS words naming its role, or the logo's name
+  const char* caption;  // the logo's name; null for the other pictures
 };
 
 // Every full-screen picture of the front end, the logos first.

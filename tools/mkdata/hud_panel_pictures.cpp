@@ -15,6 +15,9 @@ namespace {
 constexpr Rgba kInk = {255, 255, 255, 255};
 constexpr Rgba kOutline = {16, 12, 32, 255};
 constexpr Rgba kPanelFill = {18, 22, 48, 220};
+// Where the continue panel draws the credit digit over its credits line, in the sheet's pixels:
+// the line is drawn unscaled with its corner at (250, 215), the digit to (320, 220)-(380, 260).
+constexpr SheetRect kCreditDigitPlace = {370, 405, 430, 445};
 
 void Label(zagwriter::Picture* p, const SheetRect& r, const std::string& text, Rgba border) {
   Canvas c(p, r);
@@ -31,6 +34,17 @@ void PaintNeedle(Canvas* c, Rgba colour) {
       if (d * d <= half * half) c->Put(x, y, d * d <= 1.0f ? Mix(colour, kInk, 0.6f) : colour);
     }
   }
+}
+
+// The continue panel's credits line: the word at its left and "LEFT" at its right, and the
+// place between them, where the panel draws the credit digit, kept free of ink.
+void CreditsLine(zagwriter::Picture* p, Rgba border) {
+  Canvas c(p, kContinueCreditsLine);
+  PaintPlate(&c, kPanelFill, border, 3);
+  const int digitLeft = kCreditDigitPlace.left - kContinueCreditsLine.left;
+  const int digitRight = kCreditDigitPlace.right - kContinueCreditsLine.left;
+  DrawTextCentred(&c, digitLeft / 2, c.height() / 2, "CREDITS", 1, 2, kInk, kOutline);
+  DrawTextCentred(&c, (digitRight + c.width()) / 2, c.height() / 2, "LEFT", 1, 2, kInk, kOutline);
 }
 
 ArchivePicture Misc() {
@@ -98,7 +112,7 @@ ArchivePicture Result() {
             Label(p, kNoChoice, "NO", rose);
             Label(p, kPausePanel, "PAUSE: QUIT?", rose);
             Label(p, kContinuePanel, "CONTINUE?", rose);
-            Label(p, kContinueCreditsLine, "CREDITS", rose);
+            CreditsLine(p, rose);
             for (int k = 0; k < 3; ++k) Label(p, kCreditCells[k], std::to_string(k + 1), gold);
             Label(p, kCountdownMarker, "HURRY", Opaque(255, 80, 60));
             // The highlight bar is drawn additively over a row: a soft band, no text.
@@ -110,17 +124,20 @@ ArchivePicture Result() {
           }};
 }
 
+// The dialogue windows of speakers 0-9 (the left column) and 10-19 (the right one): light
+// plates, so that the black text drawn over them reads, each framed in a colour of its own.
 ArchivePicture Windows() {
-  return {"window", 512, 1024, kRaw32, [](zagwriter::Picture* p) {
+  return {"window", 512, 2048, kRaw32, [](zagwriter::Picture* p) {
             for (int side = 0; side < 2; ++side)
-              for (int k = 0; k < 6; ++k) {
+              for (int k = 0; k < 10; ++k) {
                 const int speaker = 10 * side + k;
                 Canvas c(p, DialogueWindow(speaker));
-                PaintPlate(&c, Rgba{12, 16, 36, 200}, Hue(k + 6 * side, 12), 4);
-                // A tag in the lower right corner, clear of the four text rows.
-                const std::string tag = (side == 0 ? "L" : "R") + std::to_string(k);
-                DrawText(&c, c.width() - TextWidth(tag, 2) - 10, c.height() - 24, tag, 2, 2,
-                         Hue(k + 6 * side, 12), kOutline);
+                const Rgba hue = Hue(k * 3 + side * 5, 20);
+                PaintPlate(&c, Mix(Opaque(250, 250, 252), hue, 0.12f), Shade(hue, 0.7f), 4);
+                // A lighter band under the frame's top edge, above the first text row.
+                for (int y = 5; y < 12; ++y)
+                  for (int x = 8; x < c.width() - 8; ++x)
+                    c.Put(x, y, Mix(Opaque(255, 255, 255), hue, 0.35f - 0.03f * (y - 5)));
               }
           }};
 }

@@ -124,6 +124,26 @@ float Noise(float x, float y, int cell, int periodX, int periodY, uint32_t seed)
   return top + (bottom - top) * ty;
 }
 
+float GradientNoise(float x, float y, int cell, int periodX, int periodY, uint32_t seed) {
+  const int cellsX = periodX / cell, cellsY = periodY / cell;
+  const float fx = x / cell, fy = y / cell;
+  const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+  const float tx = fx - ix, ty = fy - iy;
+  // The lattice point's gradient, a unit vector in a direction of its own, dotted with the
+  // offset to the point.
+  auto dot = [&](int cx, int cy, float dx, float dy) {
+    const float turn = Hash01(static_cast<uint32_t>(Wrap(cx, cellsX)),
+                              static_cast<uint32_t>(Wrap(cy, cellsY)), seed);
+    return CosineTurns(turn) * dx + SineTurns(turn) * dy;
+  };
+  auto fade = [](float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); };
+  const float ux = fade(tx), uy = fade(ty);
+  const float top = dot(ix, iy, tx, ty) + (dot(ix + 1, iy, tx - 1, ty) - dot(ix, iy, tx, ty)) * ux;
+  const float bottom = dot(ix, iy + 1, tx, ty - 1) +
+                       (dot(ix + 1, iy + 1, tx - 1, ty - 1) - dot(ix, iy + 1, tx, ty - 1)) * ux;
+  return Clamp01(0.5f + 0.75f * (top + (bottom - top) * uy));
+}
+
 float SineTurns(float turns) {
   // Reduce to -0.5..0.5 turns, then a polynomial in x = 2 pi t over -pi..pi folded to
   // -pi/2..pi/2.

@@ -61,6 +61,9 @@ float Hash01(uint32_t a, uint32_t b, uint32_t seed);
 // Smooth value noise with lattice spacing `cell` pixels, wrapping every `periodX` and
 // `periodY` pixels (multiples of cell); 0..1.
 float Noise(float x, float y, int cell, int periodX, int periodY, uint32_t seed);
+// Smooth gradient noise with the same lattice and wrapping: no plateaus at the lattice points,
+// so its shapes show no grid; 0..1, mostly near the middle.
+float GradientNoise(float x, float y, int cell, int periodX, int periodY, uint32_t seed);
 
 // sin and cos of an angle given in turns (1 = full circle).
 float SineTurns(float turns);

@@ -12,4 +12,8 @@ namespace mkdata {
 // between its waves in order.
 std::vector<EnemyTemplate> StageTimeline(int stage, const std::vector<CarrierChain>& carriers);
 
+// The whole table of stage `stage` (0-5) as "stg.dat" holds it: its timeline with the showcase's
+// carriers, then its enemy kinds and boss forms in records 300-499.
+std::vector<EnemyTemplate> StageTable(int stage);
+
 }  // namespace mkdata

@@ -194,14 +194,11 @@ class StagePlan {
 };
 
 std::vector<EnemyTemplate> Tables() {
-  std::vector<EnemyTemplate> all(kStageCount * kTemplateCount);
-  std::memset(all.data(), 0, all.size() * sizeof(EnemyTemplate));
+  std::vector<EnemyTemplate> all;
+  all.reserve(kStageCount * kTemplateCount);
   for (uint32_t s = 0; s < kStageCount; ++s) {
-    const std::vector<EnemyTemplate> timeline =
-        StageTimeline(static_cast<int>(s), ShowcaseCarriers(static_cast<int>(s)));
-    std::copy(timeline.begin(), timeline.end(), all.begin() + s * kTemplateCount);
-    WriteStageKinds(static_cast<int>(s), &all[s * kTemplateCount]);
-    WriteBossForms(static_cast<int>(s), &all[s * kTemplateCount]);
+    const std::vector<EnemyTemplate> table = StageTable(static_cast<int>(s));
+    all.insert(all.end(), table.begin(), table.end());
   }
   return all;
 }
@@ -296,6 +293,16 @@ void Check(const std::string& folder, Problems* problems) {
 
 std::vector<EnemyTemplate> StageTimeline(int stage, const std::vector<CarrierChain>& carriers) {
   return StagePlan(stage, carriers).Build();
+}
+
+std::vector<EnemyTemplate> StageTable(int stage) {
+  std::vector<EnemyTemplate> table(kTemplateCount);
+  std::memset(table.data(), 0, table.size() * sizeof(EnemyTemplate));
+  const std::vector<EnemyTemplate> timeline = StageTimeline(stage, ShowcaseCarriers(stage));
+  std::copy(timeline.begin(), timeline.end(), table.begin());
+  WriteStageKinds(stage, table.data());
+  WriteBossForms(stage, table.data());
+  return table;
 }
 
 Module StageTemplatesModule() { return {"stg.dat", Generate, Check}; }

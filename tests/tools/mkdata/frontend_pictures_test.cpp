@@ -329,6 +329,65 @@ TEST_F(FrontEndPicturesTest, PresentedFramesCarryEachPicturesSignature) {
   }
 }
 
+// The screens draw over all of their backgrounds, so a background holds no words or plates:
+// only its signature colour, its stripes and its frame.
+TEST_F(FrontEndPicturesTest, ScreenBackgroundsHoldNothingButTheirGround) {
+  for (const char* name : {"bgp_mode", "bgp_fm", "bgp_ur", "bgp_ra", "bgp_re", "ed_bgp01"}) {
+    SCOPED_TRACE(name);
+    const mkdata::FullScreenPicture* f = nullptr;
+    for (const mkdata::FullScreenPicture& g : mkdata::FullScreenPictureTable())
+      if (std::string(g.name) == name) f = &g;
+    ASSERT_NE(f, nullptr);
+    Pixels p;
+    ASSERT_TRUE(ReadPixels(Archive(f->archive), name, &p));
+    const mkdata::Rgba stripe = mkdata::Mix(f->colour, mkdata::Opaque(255, 255, 255), 0.3f);
+    int other = 0;
+    for (int y = 4; y < 476; ++y)
+      for (int x = 4; x < 636; ++x) {
+        const mkdata::Rgba want = mkdata::OnStripe(x, y) ? stripe : f->colour;
+        const uint8_t* px = p.at(x, y);
+        other += px[2] != want.r || px[1] != want.g || px[0] != want.b;
+      }
+    EXPECT_EQ(other, 0);
+  }
+}
+
+// Each ending closes on a scene of its own: besides the sky of its signature colour, a good
+// part of the picture is something else, and the three differ where their scenes lie.
+TEST_F(FrontEndPicturesTest, EachEndingClosesOnASceneOfItsOwn) {
+  const char* const closing[] = {"ed_bgp02", "ed_bgp04", "ed_bgp03"};
+  double lower[3][3] = {};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(closing[k]);
+    Pixels p;
+    ASSERT_TRUE(ReadPixels(Archive("stg7.dat"), closing[k], &p));
+    mkdata::Rgba sky{};
+    for (const mkdata::FullScreenPicture& g : mkdata::FullScreenPictureTable())
+      if (std::string(g.name) == closing[k]) sky = g.colour;
+    const mkdata::Rgba stripe = mkdata::Mix(sky, mkdata::Opaque(255, 255, 255), 0.3f);
+    int scene = 0, striped = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const uint8_t* px = p.at(x, y);
+        const int fromSky =
+            std::abs(px[2] - sky.r) + std::abs(px[1] - sky.g) + std::abs(px[0] - sky.b);
+        scene += fromSky > 12;
+        striped +=
+            mkdata::OnStripe(x, y) && px[2] == stripe.r && px[1] == stripe.g && px[0] == stripe.b;
+        if (y >= 360)
+          for (int c = 0; c < 3; ++c) lower[k][c] += px[2 - c] / (640.0 * 120.0);
+      }
+    EXPECT_GT(scene, 640 * 480 / 5) << "a scene, not a plain card";
+    EXPECT_EQ(striped, 0) << "no stripes of the screens' grounds";
+  }
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b) {
+      double distance = 0;
+      for (int c = 0; c < 3; ++c) distance += std::abs(lower[a][c] - lower[b][c]);
+      EXPECT_GT(distance, 60) << closing[a] << " and " << closing[b];
+    }
+}
+
 // The contact sheet of the front end's pictures, for a person to look at.
 TEST_F(FrontEndPicturesTest, WritesContactSheets) {
   for (const char* archive : {"stg3.dat", "stg4.dat", "stg6.dat", "stg7.dat"}) {

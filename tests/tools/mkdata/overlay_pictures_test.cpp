@@ -5,6 +5,8 @@
 // sheet per archive beside the build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,8 +45,9 @@ std::vector<Sheet> Stg3Sheets() {
   for (const SheetRect& r : {kGaugeFrame, kDialFace, kChainNeedle, kBombNeedle, kDialCover})
     misc.shown.push_back(FromSheet(r));
 
-  Sheet windows{"window", 512, 1024, {}, {}};
-  for (int speaker : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15})
+  // A window of its own for each of speakers 0-9 (left) and 10-19 (right).
+  Sheet windows{"window", 512, 2048, {}, {}};
+  for (int speaker = 0; speaker < 20; ++speaker)
     windows.shown.push_back(FromSheet(DialogueWindow(speaker)));
 
   Sheet form{"form", 512, 1024, {}, {}};
@@ -132,6 +135,125 @@ TEST_F(OverlayPicturesTest, RectanglesOfTheResultSheetDoNotOverlap) {
       EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
           << "(" << a.left << ", " << a.top << ") and (" << b.left << ", " << b.top << ")";
     }
+}
+
+// Where the cut-ins draw each cell unscaled: the centres its parts take on the screen, first and
+// last (the parts that zoom are left out).
+struct CellPlaces {
+  int cell;
+  std::vector<int> centres;
+};
+const std::vector<CellPlaces>& CutInCellPlaces() {
+  // clang-format off
+  static const std::vector<CellPlaces> places = {
+      {0, {320}}, {1, {320}}, {10, {300, 340}}, {12, {320}}, {11, {350, 330, 310, 370, 290}},
+      {27, {400}}, {13, {320}}, {14, {320, 420}}, {17, {360}}, {16, {320}}, {18, {240}},
+      {19, {450}}, {32, {240}}, {20, {320}}, {22, {280, 290, 310}}, {21, {310}}, {23, {320}},
+      {24, {240}}, {25, {450, 400}}, {26, {450}}, {28, {320}}, {29, {320}}, {30, {280, 330}},
+      {31, {360, 310, 260}},
+  };
+  // clang-format on
+  return places;
+}
+
+// Each cell of a cut-in shows a character's figure, and the side panels, drawn over the screen
+// outside x 120-520, never hide any of it wherever a cut-in draws the cell. The figure is found by
+// its face's features, in a colour nothing else on the sheets uses: the eyes span 70 of the
+// figure's 200 pixels, and its shoulders 95 % of them.
+TEST_F(OverlayPicturesTest, CutInFacesShowWhereverTheFieldShowsTheirCell) {
+  for (const CutInUse& use : CutInUses()) {
+    Pixels p;
+    ASSERT_TRUE(ReadPixels(Archive("stg5.dat"), use.sheet, &p));
+    for (int cell : use.cells) {
+      const CutInCell c = CutInCellTableRow(cell);
+      int features = 0, left = c.w, right = -1;
+      for (int y = c.y; y < c.y + c.h; ++y)
+        for (int x = c.x; x < c.x + c.w; ++x) {
+          const uint8_t* px = p.at(x, y);
+          if (px[2] != 40 || px[1] != 28 || px[0] != 36 || px[3] != 255) continue;
+          ++features;
+          left = std::min(left, x - c.x);
+          right = std::max(right, x - c.x);
+        }
+      SCOPED_TRACE("cut-in " + std::to_string(use.cutIn) + ", cell " + std::to_string(cell));
+      EXPECT_GT(features, 40) << "a face";
+      if (features == 0) continue;
+      for (const CellPlaces& places : CutInCellPlaces()) {
+        if (places.cell != cell) continue;
+        const double middle = (left + right) / 2.0;
+        const double half = 0.95 * (right - left + 1) * 200.0 / 70.0 / 2.0;
+        for (int centre : places.centres) {
+          const int cellLeft = centre - c.w / 2;
+          EXPECT_GE(cellLeft + middle - half, 120.0) << "at " << centre;
+          EXPECT_LE(cellLeft + middle + half, 520.0) << "at " << centre;
+        }
+      }
+    }
+  }
+}
+
+// Relative luminance of an sRGB colour, channels 0-255.
+double Luminance(const double rgb[3]) {
+  double sum = 0.0;
+  const double weight[3] = {0.2126, 0.7152, 0.0722};
+  for (int c = 0; c < 3; ++c) {
+    const double v = rgb[c] / 255.0;
+    sum += weight[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+// The dialogue's text is opaque black drawn, like its window, at alpha 200 over the window,
+// which lies at alpha 200 over the field. Over a black and over a white field, every pixel of
+// the text rows' area of every window keeps a contrast of 4.5:1 or more against the text drawn
+// over it. The window's colours are taken as the game loads them (four bits a channel).
+TEST_F(OverlayPicturesTest, DialogueTextReadsOverEveryWindow) {
+  Pixels p;
+  ASSERT_TRUE(ReadPixels(Archive("stg3.dat"), "window", &p));
+  ASSERT_EQ(p.height, 2048u);
+  constexpr double kDrawn = 200.0 / 255.0;
+  for (int speaker = 0; speaker < 20; ++speaker) {
+    const SheetRect w = DialogueWindow(speaker);
+    double least = 1e9;
+    // The rows start at y 30, 47, 64 and 81 of the text texture, 14 pixels high, from x 26.
+    for (int y = w.top + 28; y < w.top + 98; ++y)
+      for (int x = w.left + 24; x < w.right - 20; ++x)
+        for (double field : {0.0, 255.0}) {
+          const uint8_t* px = p.at(x, y);
+          const double alpha = (px[3] >> 4) * 17 / 255.0 * kDrawn;
+          double window[3], text[3];
+          for (int c = 0; c < 3; ++c) {
+            const double colour = (px[2 - c] >> 4) * 17;
+            window[c] = alpha * colour + (1.0 - alpha) * field;
+            text[c] = (1.0 - kDrawn) * window[c];
+          }
+          least = std::min(least, (Luminance(window) + 0.05) / (Luminance(text) + 0.05));
+        }
+    EXPECT_GE(least, 4.5) << "speaker " << speaker;
+  }
+}
+
+// The continue panel draws its credits line unscaled with its corner at (250, 215) and the
+// credit digit over it at (320, 220)-(380, 260): that place of the line holds no ink, and the
+// words stand on either side of it.
+TEST_F(OverlayPicturesTest, TheCreditsLineLeavesTheDigitsPlaceFree) {
+  Pixels p;
+  ASSERT_TRUE(ReadPixels(Archive("stg3.dat"), "result", &p));
+  const SheetRect line = kContinueCreditsLine;
+  const Rect place{line.left + 70, line.top + 5, line.left + 130, line.top + 45};
+  const uint8_t* fill = p.at((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  int inked = 0;
+  for (int y = place.top; y < place.bottom; ++y)
+    for (int x = place.left; x < place.right; ++x) inked += std::memcmp(p.at(x, y), fill, 4) != 0;
+  EXPECT_EQ(inked, 0);
+  auto inkBetween = [&](int left, int right) {
+    int ink = 0;
+    for (int y = place.top; y < place.bottom; ++y)
+      for (int x = left; x < right; ++x) ink += p.at(x, y)[0] > 200 && p.at(x, y)[1] > 200;
+    return ink;
+  };
+  EXPECT_GT(inkBetween(line.left, place.left), 0) << "the word before the digit";
+  EXPECT_GT(inkBetween(place.right, line.right), 0) << "the word after it";
 }
 
 // Two digits differ when their pixels do.

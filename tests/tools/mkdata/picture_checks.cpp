@@ -105,11 +105,11 @@ bool WriteContactSheet(const std::string& archive, const std::vector<Placed>& en
     rowHeight = std::max(rowHeight, h);
   }
   const int height = y + rowHeight + kGap;
-  std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * height * 3);
+  std::vector<uint8_t> bgr(static_cast<size_t>(kWidth) * height * 3);
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < kWidth; ++px) {
       const uint8_t v = ((px / 8 + py / 8) % 2) ? 40 : 64;
-      std::memset(&rgb[3 * (static_cast<size_t>(py) * kWidth + px)], v, 3);
+      std::memset(&bgr[3 * (static_cast<size_t>(py) * kWidth + px)], v, 3);
     }
   for (size_t i = 0; i < entries.size(); ++i) {
     const Pixels& p = pictures[i];
@@ -118,13 +118,17 @@ bool WriteContactSheet(const std::string& archive, const std::vector<Placed>& en
       for (uint32_t px = 0; px < p.width / k; ++px) {
         const uint8_t* s = p.at(px * k, py * k);
         const int a = entries[i].halve ? 255 : s[3];
-        uint8_t* d = &rgb[3 * (static_cast<size_t>(ys[i] + py) * kWidth + xs[i] + px)];
+        uint8_t* d = &bgr[3 * (static_cast<size_t>(ys[i] + py) * kWidth + xs[i] + px)];
         for (int c = 0; c < 3; ++c)
           d[c] = static_cast<uint8_t>((s[c] * a + d[c] * (255 - a)) / 255);
       }
   }
+  return WriteBgrBmp(path, kWidth, height, bgr);
+}
+
+bool WriteBgrBmp(const std::string& path, int width, int height, const std::vector<uint8_t>& bgr) {
   // A 24-bit bottom-up BMP.
-  const int stride = (kWidth * 3 + 3) / 4 * 4;
+  const int stride = (width * 3 + 3) / 4 * 4;
   std::vector<uint8_t> bmp(54 + static_cast<size_t>(stride) * height, 0);
   auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
   bmp[0] = 'B';
@@ -132,13 +136,13 @@ bool WriteContactSheet(const std::string& archive, const std::vector<Placed>& en
   put32(2, static_cast<uint32_t>(bmp.size()));
   put32(10, 54);
   put32(14, 40);
-  put32(18, kWidth);
+  put32(18, static_cast<uint32_t>(width));
   put32(22, static_cast<uint32_t>(height));
   bmp[26] = 1;
   bmp[28] = 24;
   for (int py = 0; py < height; ++py)
     std::memcpy(&bmp[54 + static_cast<size_t>(height - 1 - py) * stride],
-                &rgb[static_cast<size_t>(py) * kWidth * 3], kWidth * 3);
+                &bgr[static_cast<size_t>(py) * width * 3], static_cast<size_t>(width) * 3);
   WriteBytes(path, bmp);
   return ReadBytes(path).size() == bmp.size();
 }

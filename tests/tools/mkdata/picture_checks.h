@@ -70,6 +70,8 @@ struct Placed {
 };
 bool WriteContactSheet(const std::string& archive, const std::vector<Placed>& entries,
                        const std::string& path);
+// Writes rows of width x height pixels, blue, green, red, top row first, as a 24-bit BMP.
+bool WriteBgrBmp(const std::string& path, int width, int height, const std::vector<uint8_t>& bgr);
 
 // A graphics test over the picture archives "stg3.dat" to "stg7.dat", each written
 // by its module once for the whole test program when first asked for (painting them is the

@@ -28,6 +28,7 @@
 #include "game/data/player_shot_kind_table.h"
 #include "game/data/sheet_layout.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/enemy_sheets.h"
 #include "tools/mkdata/modules.h"
 #include "tools/mkdata/showcase.h"
 #include "tools/mkdata/stage_templates.h"
@@ -42,21 +43,24 @@ using mkdatatest::ReadPixels;
 using mkdatatest::Rect;
 using mkdatatest::Sheet;
 
-std::vector<Rect> EnemyRects() {
-  std::vector<Rect> rects;
+// An enemy sheet: the rows its stage shows must show; the other rows are only read by other
+// stages, from their own sheets.
+Sheet EnemySheet(const std::string& name, int stage) {
+  Sheet sheet{name, 512, 512, {}, {}};
+  const std::set<int> shown = mkdata::StageSpriteRows(stage);
   for (int row = 1; row < kEnemyKindCount; ++row) {
     if (!EnemyKindRowWritten(row)) continue;
     const EnemyKind k = EnemyKindTableRow(row);
-    rects.push_back(FromXywh(k.srcX, k.srcY, k.w, k.h));
+    (shown.count(row) ? sheet.shown : sheet.read).push_back(FromXywh(k.srcX, k.srcY, k.w, k.h));
   }
-  return rects;
+  return sheet;
 }
 
 std::vector<Sheet> Sheets() {
   std::vector<Sheet> sheets;
-  for (const char* name : {"enemy01", "enemy02", "enemy03", "enemy04", "enemy04_2", "enemy05",
-                           "enemy05b", "enemy06", "enemy06b"})
-    sheets.push_back({name, 512, 512, EnemyRects(), {}});
+  for (int stage = 0; stage < 6; ++stage)
+    for (const std::string& name : mkdata::StageEnemySheets(stage))
+      sheets.push_back(EnemySheet(name, stage));
 
   Sheet ship{"pcha", 256, 256, {}, {}};
   for (const SheetRect& r : kShipCells) ship.shown.push_back(FromSheet(r));
@@ -175,53 +179,104 @@ TEST_F(StagePicturesTest, OnePixelBulletsReadClearCornersOfTheirSheet) {
   texture->Release();
 }
 
-// The enemies a stage's timeline flies are drawn whole cells of its sheet: the field must show
-// through round them, not pieces of the larger pictures whose rectangles they share. (Where two
-// of the timeline's own rectangles overlap, the smaller one shows whole within the larger.)
-TEST_F(StagePicturesTest, TheTimelinesEnemiesStandOnClearCells) {
+// Opaque enough to hide what lies under it: a texture alpha nibble of 8 or more.
+constexpr int kOpaque = 128;
+
+struct KindPicture {
+  int opaque = 0, area = 0;          // pixels of the whole rectangle
+  int borderOpaque = 0, border = 0;  // pixels on its outermost ring
+};
+
+KindPicture Measure(const AlphaMap& alpha, const EnemyKind& k) {
+  KindPicture m;
+  for (int y = k.srcY; y < k.srcY + k.h; ++y)
+    for (int x = k.srcX; x < k.srcX + k.w; ++x) {
+      const bool opaque = alpha.at(x, y) >= kOpaque;
+      const bool edge =
+          x == k.srcX || y == k.srcY || x == k.srcX + k.w - 1 || y == k.srcY + k.h - 1;
+      ++m.area;
+      m.opaque += opaque;
+      m.border += edge;
+      m.borderOpaque += edge && opaque;
+    }
+  return m;
+}
+
+// Every kind a stage can show, drawn alone from its rectangle as the stage draws it, is one
+// whole picture: a good part of the rectangle opaque, and its border (where the neighbours'
+// pictures on the sheet would be cut off, or a box would show) nearly all clear. Rows of one or
+// two pixels are dots and have no border of their own.
+TEST_F(StagePicturesTest, EveryKindAStageShowsIsAWholePictureWithoutABoxEdge) {
   StartModules();
   for (int stage = 0; stage < 6; ++stage) {
-    const std::string name = "enemy0" + std::to_string(stage + 1);
-    SCOPED_TRACE(name);
-    VornTexture* texture = CreateTexture(archive_.c_str(), name.c_str(), 1, nullptr);
-    const AlphaMap alpha(texture);
-    ASSERT_TRUE(alpha.loaded());
-    std::set<int> rows;
-    for (const EnemyTemplate& t : mkdata::StageTimeline(stage, mkdata::ShowcaseCarriers(stage)))
-      for (int16_t kind : t.spriteKind) {
-        if (kind <= 0) continue;
-        rows.insert(kind);
-        if (EnemyKindRowWritten(kind + kEnemyKindSecondFrame))
-          rows.insert(kind + kEnemyKindSecondFrame);
-      }
-    EXPECT_GE(rows.size(), 12u);
-    auto inAnotherRow = [&](int row, int x, int y) {
-      const EnemyKind k = EnemyKindTableRow(row);
-      for (int other : rows) {
-        const EnemyKind o = EnemyKindTableRow(other);
-        const bool same = o.srcX == k.srcX && o.srcY == k.srcY && o.w == k.w && o.h == k.h;
-        if (!same && x >= o.srcX && x < o.srcX + o.w && y >= o.srcY && y < o.srcY + o.h)
-          return true;
-      }
-      return false;
-    };
-    int checked = 0;
-    for (int row : rows) {
-      const EnemyKind k = EnemyKindTableRow(row);
-      const int right = k.srcX + k.w - 1, bottom = k.srcY + k.h - 1;
-      EXPECT_GT(mkdatatest::VisibleIn(alpha, FromXywh(k.srcX, k.srcY, k.w, k.h)), k.w * k.h / 16)
-          << row;
-      const int corners[4][2] = {
-          {k.srcX, k.srcY}, {right, k.srcY}, {k.srcX, bottom}, {right, bottom}};
-      for (const auto& c : corners) {
-        if (inAnotherRow(row, c[0], c[1])) continue;
-        ++checked;
-        EXPECT_EQ(alpha.at(c[0], c[1]), 0) << "row " << row << " at " << c[0] << ", " << c[1];
+    const std::set<int> rows = mkdata::StageSpriteRows(stage);
+    EXPECT_GE(rows.size(), 12u) << "stage " << stage + 1;
+    for (const std::string& name : mkdata::StageEnemySheets(stage)) {
+      SCOPED_TRACE(name);
+      VornTexture* texture = CreateTexture(archive_.c_str(), name.c_str(), 1, nullptr);
+      const AlphaMap alpha(texture);
+      texture->Release();
+      ASSERT_TRUE(alpha.loaded());
+      for (int row : rows) {
+        const EnemyKind k = EnemyKindTableRow(row);
+        if (k.w <= 2 || k.h <= 2) continue;
+        const KindPicture m = Measure(alpha, k);
+        EXPECT_GE(4 * m.opaque, m.area) << "row " << row << ": too little of a picture";
+        EXPECT_LT(10 * m.borderOpaque, m.border) << "row " << row << ": an opaque border";
       }
     }
-    EXPECT_GE(checked, 3 * static_cast<int>(rows.size())) << "most corners lie apart";
-    texture->Release();
   }
+}
+
+// A contact sheet of every kind each stage shows, cut out alone from its sheet as the stage
+// draws it, on a checkerboard: a band a sheet (enemy_kinds_contact_sheet.bmp, beside the build).
+TEST_F(StagePicturesTest, WritesAContactSheetOfEveryKindAlone) {
+  constexpr int kWidth = 2200, kGap = 6;
+  struct Cut {
+    int x, y;
+    const Pixels* from;
+    EnemyKind k;
+  };
+  std::vector<Pixels> sheets;
+  std::vector<std::pair<int, std::string>> bands;
+  for (int stage = 0; stage < 6; ++stage)
+    for (const std::string& name : mkdata::StageEnemySheets(stage)) bands.push_back({stage, name});
+  sheets.resize(bands.size());
+  std::vector<Cut> cuts;
+  int x = kGap, y = kGap, rowHeight = 0;
+  for (size_t b = 0; b < bands.size(); ++b) {
+    ASSERT_TRUE(ReadPixels(archive_, bands[b].second, &sheets[b]));
+    for (int row : mkdata::StageSpriteRows(bands[b].first)) {
+      const EnemyKind k = EnemyKindTableRow(row);
+      if (x + k.w + kGap > kWidth) {
+        x = kGap;
+        y += rowHeight + kGap;
+        rowHeight = 0;
+      }
+      cuts.push_back({x, y, &sheets[b], k});
+      x += k.w + kGap;
+      rowHeight = std::max<int>(rowHeight, k.h);
+    }
+    x = kGap;  // each sheet starts a new band, a wider gap above it
+    y += rowHeight + 4 * kGap;
+    rowHeight = 0;
+  }
+  const int height = y;
+  std::vector<uint8_t> bgr(static_cast<size_t>(kWidth) * height * 3);
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < kWidth; ++px)
+      std::memset(&bgr[3 * (static_cast<size_t>(py) * kWidth + px)],
+                  ((px / 8 + py / 8) % 2) ? 40 : 64, 3);
+  for (const Cut& c : cuts)
+    for (int py = 0; py < c.k.h; ++py)
+      for (int px = 0; px < c.k.w; ++px) {
+        const uint8_t* s = c.from->at(c.k.srcX + px, c.k.srcY + py);
+        uint8_t* d = &bgr[3 * (static_cast<size_t>(c.y + py) * kWidth + c.x + px)];
+        for (int ch = 0; ch < 3; ++ch)
+          d[ch] = static_cast<uint8_t>((s[ch] * s[3] + d[ch] * (255 - s[3])) / 255);
+      }
+  EXPECT_TRUE(mkdatatest::WriteBgrBmp(
+      std::string(HALVORINTH_BINARY_DIR) + "/enemy_kinds_contact_sheet.bmp", kWidth, height, bgr));
 }
 
 // Sum of channel differences between two rows of the shown strip x 120-520.
