@@ -4,7 +4,6 @@
 
 #include "adapter.h"
 #include "device.h"
-#include "present.h"
 #include "surface.h"
 #include "platform/win32/window_internal.h"
 
@@ -57,8 +56,8 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
 
   const HWND window = destWindowOverride ? destWindowOverride : window_;
   if (window && platform::HasDisplay()) {
-    if (!presenter_) presenter_ = std::make_unique<Presenter>();
-    presenter_->Show(window, frame.pixels.data(), frame.width, frame.height);
+    platform::ShowWindowPicture(window, frame.pixels.data(), frame.width, frame.height,
+                                frame.width);
   }
   return D3D_OK;
 }
