@@ -11,7 +11,7 @@ namespace {
 constexpr uint32_t kShortestMs = 150;
 // Each effect peaks well under full scale: in play up to a dozen voices (the shot's three, an
 // explosion, pick-ups) sound at once over the music, and their sum must stay clear of clipping.
-constexpr double kEffectPeak = 0.4;
+constexpr double kEffectPeak = 0.3;
 
 // Names in the effect table start with a backslash; the folder's files do not.
 std::string FileName(const char* file) { return file[0] == '\\' ? file + 1 : file; }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kFrameSamples = 735;  // one frame of 60 at the mixer's 44,100 Hz
 constexpr int kWipeFrames = 60;
-constexpr int kMeasuredFrames = 600;
+constexpr int kMeasuredFrames = 1200;
 
 struct Figures {
   double fullScale = 0;  // share of samples at full scale
