@@ -7,7 +7,6 @@
 #include "buffer.h"
 #include "direct3d.h"
 #include "format.h"
-#include "present.h"
 #include "surface.h"
 #include "texture.h"
 #include "platform/win32/window_internal.h"
@@ -113,7 +112,6 @@ ULONG Device::Release() {
     if (fullscreenShown_) SetFullscreenDisplay(false, D3DDISPLAYMODE{});
     auto& devices = Adapter().devices;
     devices.erase(std::remove(devices.begin(), devices.end(), this), devices.end());
-    presenter_.reset();
     releasing_ = false;
     DestroyIfUnused();
   }

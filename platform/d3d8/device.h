@@ -14,7 +14,6 @@ namespace d3d8dev {
 class Direct3D;
 class Surface;
 class Texture;
-class Presenter;
 class BufferCore;
 class VertexBuffer;
 class IndexBuffer;
@@ -195,7 +194,6 @@ class Device final : public IDirect3DDevice8 {
   D3DMATRIX transforms_[512] = {};
   bool inScene_ = false;
   bool fullscreenShown_ = false;  // this device holds the display in full screen
-  std::unique_ptr<Presenter> presenter_;
 };
 
 // Vertices a draw of `count` primitives of the type reads; 0 for an unknown type or no primitive.

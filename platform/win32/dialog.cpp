@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/testing/kernel.h"
+#include "platform/win32/dialog_box.h"
 #include "platform/win32/mutex.h"
 #include "platform/win32_dialog.h"
 #include "platform/win32_text.h"
@@ -72,10 +73,15 @@ Uint32 IconFlags(UINT type) {
   }
 }
 
-int ShowBox(const std::string& caption, const std::string& text, UINT type) {
+int ShowBox(const std::string& caption, const std::string& text, const char* textCp932, UINT type) {
   ButtonSet set = ButtonsOf(type);
   int defaultId = DefaultButton(type);
   int dismissId = DismissButton(type);
+  std::vector<platform::dialog::BoxButton> own;
+  for (int i = 0; i < set.count; ++i) own.push_back({set.buttons[i].id, set.buttons[i].label});
+  const int chosen = platform::dialog::RunBox(caption, textCp932, own, defaultId, dismissId);
+  if (chosen >= 0) return chosen;
+  // No font for the box's own drawing: SDL's box, which may lack the Japanese glyphs.
   SDL_MessageBoxButtonData buttons[3] = {};
   for (int i = 0; i < set.count; ++i) {
     buttons[i].buttonid = set.buttons[i].id;
@@ -186,7 +192,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   std::fflush(stderr);
   if (std::optional<int> captured = CapturedAnswer(caption, text, type)) return *captured;
   if (!DisplayExists()) return DefaultButton(type);
-  return ShowBox(caption_utf8, text_utf8, type);
+  return ShowBox(caption_utf8, text_utf8, text, type);
 }
 
 void OutputDebugStringA(LPCSTR text) {

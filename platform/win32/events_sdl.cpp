@@ -231,6 +231,7 @@ void DisplayCreate(Window& w) {
 
 void DisplayDestroy(Window& w) {
   if (!w.sdl) return;
+  DropWindowPicture(w);
   SDL_SetWindowData(w.sdl, kHandleKey, nullptr);
   SDL_DestroyWindow(w.sdl);
   w.sdl = nullptr;
@@ -255,6 +256,18 @@ void DisplaySync(Window& w) {
 
 void DisplaySetFullscreen(Window& w, bool on) {
   if (!w.sdl) return;
+  if (on) {
+    // Full screen is asked of the window manager; where none runs, nobody would carry it out and
+    // the window would keep its size while the picture is laid out for the whole screen. So the
+    // window covers its display itself first, and a manager then only confirms it.
+    SDL_Rect bounds{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(w.sdl));
+    if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      SDL_SetWindowBordered(w.sdl, SDL_FALSE);
+      SDL_SetWindowPosition(w.sdl, bounds.x, bounds.y);
+      SDL_SetWindowSize(w.sdl, bounds.w, bounds.h);
+    }
+  }
   SDL_SetWindowFullscreen(w.sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!on) DisplaySync(w);
 }

@@ -2,6 +2,7 @@
 // Not part of the interface the engine sees.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/win32_types.h"
@@ -18,6 +19,11 @@ bool HasDisplay();
 // The display window behind a window handle; null when there is no display, or for a handle
 // that is not a live window (also for the desktop window).
 SDL_Window* SdlWindowOf(HWND hwnd);
+
+// Shows a picture (0x00RRGGBB pixels, rows `pitch` pixels apart; the top byte is not looked at)
+// in the window's display: scaled to the display window with its aspect kept, point-sampled,
+// centred between black bars. Nothing happens for a window without a display.
+void ShowWindowPicture(HWND hwnd, const uint32_t* pixels, int width, int height, int pitch);
 
 // The client size the program asked for (the back-buffer size), independent of how large the
 // display window really is. False for an unknown handle.

@@ -14,6 +14,8 @@ struct SDL_Window;
 
 namespace platform::win {
 
+struct WindowPicture;
+
 struct Window {
   uint32_t magic = 0;
   std::string className;
@@ -33,6 +35,7 @@ struct Window {
   bool needsPaint = false;
   bool messageOnly = false;  // created with the parent HWND_MESSAGE
   SDL_Window* sdl = nullptr;
+  WindowPicture* picture = nullptr;  // how pictures reach `sdl` (window_picture.cpp)
 };
 
 constexpr uint32_t kWindowMagic = 0x574E4457u;  // "WDNW"
@@ -63,6 +66,9 @@ void DisplayPumpEvents();
 bool DisplayWaitEvent(int timeoutMs);  // false: not the display thread, nothing waited
 void DisplayShowCursor(bool visible);
 void DisplayDesktopSize(int* w, int* h);
+// Drops the window's presentation state (its renderer and texture); before its display window
+// goes.
+void DropWindowPicture(Window& w);
 
 // Queue (message_queue.cpp).
 void QueueMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

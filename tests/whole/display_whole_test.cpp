@@ -1,5 +1,7 @@
 // The real executable on a real display: a private X server (Xvfb) of its own. The window comes
 // up centred with a 640x480 client, Space saves the screen, Escape ends the program with code 0.
+// Full screen on a screen of another shape, with no window manager to carry it out, shows the
+// whole picture letterboxed; what reaches the screen is the game's own picture, pixel for pixel.
 // Skipped where no Xvfb is installed.
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "screen_grab.h"
 #include "whole_support.h"
 
 namespace {
@@ -139,6 +142,139 @@ TEST(WholeProgramOnADisplay, OpensACentredWindowSavesAShotAndQuitsOnEscape) {
   const fs::path shot = home / "screen" / "screen0.bmp";
   ASSERT_TRUE(fs::exists(shot)) << output;
   EXPECT_EQ(fs::file_size(shot), 921654u);
+}
+
+// The program started in `home` on `display` with the key script `input`; once its first
+// screenshot is written whole, `onShot` looks at the screen. Returns the exit code (-1: killed
+// after a minute) and leaves the program's output in `output`.
+template <typename OnShot>
+int RunUntilShot(const std::string& display, const fs::path& home, const std::string& input,
+                 OnShot onShot, std::string* output) {
+  std::ofstream(home / "lsan.supp") << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n"
+                                       "leak:libGLX\nleak:libGL.so\nleak:_dri.so\nleak:libLLVM\n";
+  const std::string command = "cd '" + home.string() +
+                              "' && env -u SDL_VIDEODRIVER DISPLAY=" + display +
+                              " SDL_AUDIODRIVER=dummy HALVORINTH_MUTEX_DIR='" + home.string() +
+                              "' LSAN_OPTIONS=suppressions='" + (home / "lsan.supp").string() +
+                              "' PLATFORM_TEST_INPUT=" + input + " timeout 50 ./halvorinth >'" +
+                              (home / "output.txt").string() + "' 2>&1";
+  const pid_t game = fork();
+  if (game < 0) return -1;
+  if (game == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const fs::path shot = home / "screen" / "screen0.bmp";
+  bool looked = false;
+  int status = 0;
+  bool ended = false;
+  const time_t until = time(nullptr) + 60;
+  while (!ended && time(nullptr) < until) {
+    ended = waitpid(game, &status, WNOHANG) == game;
+    std::error_code ec;
+    if (!ended && !looked && fs::exists(shot, ec) && fs::file_size(shot, ec) == 921654u) {
+      onShot();
+      looked = true;
+    }
+    if (!ended) usleep(20000);
+  }
+  if (!ended) {
+    kill(game, SIGKILL);
+    waitpid(game, &status, 0);
+  }
+  std::ifstream in(home / "output.txt");
+  output->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The pixel a display pixel shows when a `src`-long span is stretched over `dst` pixels:
+// the one under its centre.
+int Under(int d, int src, int dst) { return (2 * d + 1) * src / (2 * dst); }
+
+// Decide cuts the first logo short in its fade-in (frame 60); the second logo has faded in by
+// frame 112 and stands still for 100 frames, long enough to look at the screen after the shot
+// of frame 160 has been written. Escape ends the program later.
+constexpr const char* kStillLogoScript = "60:0x5A,160:0x20,240:0x1B";
+
+struct TempHome {
+  fs::path path;
+  TempHome() {
+    char pattern[] = "/tmp/whole-display-XXXXXX";
+    if (mkdtemp(pattern)) path = pattern;
+  }
+  ~TempHome() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+TEST(WholeProgramOnADisplay, FullScreenWithoutAWindowManagerShowsTheWholePictureLetterboxed) {
+  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  whole::PrivateDisplay display("1280x720x24");
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  TempHome temp;
+  ASSERT_FALSE(temp.path.empty());
+  // No config.dat: the game goes full screen as it does by default.
+  const fs::path home = whole::MakeProgramFolder(temp.path.string(), "config.dat");
+
+  whole::Picture screen;
+  std::string output;
+  const int code = RunUntilShot(
+      display.Name(), home, kStillLogoScript, [&] { screen = whole::GrabScreen(display.Name()); },
+      &output);
+  EXPECT_EQ(code, 0) << output;
+  const whole::Picture shot = whole::ReadShot(home / "screen" / "screen0.bmp");
+  ASSERT_EQ(shot.width, whole::kWidth) << output;
+  ASSERT_EQ(screen.width, 1280);
+  ASSERT_EQ(screen.height, 720);
+
+  // 640 x 480 fits 720 rows at 960 columns: bars of 160 columns at either side.
+  int barPixels = 0, differ = 0, lit = 0;
+  for (int y = 0; y < 720; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      const uint32_t seen = screen.At(x, y);
+      if (x < 160 || x >= 1120) {
+        barPixels += seen != 0;
+        continue;
+      }
+      const uint32_t want = shot.At(Under(x - 160, 640, 960), Under(y, 480, 720));
+      differ += seen != want;
+      lit += want != 0;
+    }
+  }
+  EXPECT_EQ(barPixels, 0) << "the bars at the sides are not black";
+  EXPECT_EQ(differ, 0) << "the picture over the full height is not the game's own, scaled";
+  EXPECT_GT(lit, 960 * 720 / 4) << "the logo should fill much of the picture";
+}
+
+TEST(WholeProgramOnADisplay, AWindowShowsTheGamesOwnPicturePixelForPixel) {
+  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  whole::PrivateDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  TempHome temp;
+  ASSERT_FALSE(temp.path.empty());
+  const fs::path home = whole::MakeProgramFolder(temp.path.string(), "config.dat");
+  WriteWindowedConfig(home / "config.dat");
+
+  whole::Picture screen;
+  std::string output;
+  const int code = RunUntilShot(
+      display.Name(), home, kStillLogoScript, [&] { screen = whole::GrabScreen(display.Name()); },
+      &output);
+  EXPECT_EQ(code, 0) << output;
+  const whole::Picture shot = whole::ReadShot(home / "screen" / "screen0.bmp");
+  ASSERT_EQ(shot.width, whole::kWidth) << output;
+  ASSERT_EQ(screen.width, 1024);
+  // The client area of the centred window (as the test above finds it).
+  const int left = 1024 / 2 - 646 / 2 + 3, top = 768 / 2 - 505 / 2 + 22;
+  int differ = 0, lit = 0;
+  for (int y = 0; y < whole::kHeight; ++y)
+    for (int x = 0; x < whole::kWidth; ++x) {
+      differ += screen.At(left + x, top + y) != shot.At(x, y);
+      lit += shot.At(x, y) != 0;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, whole::kWidth * whole::kHeight / 4);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ std::string DemoFolder::Output() const {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-PrivateDisplay::PrivateDisplay() {
+PrivateDisplay::PrivateDisplay(const char* screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_ = fork();
@@ -106,8 +106,8 @@ PrivateDisplay::PrivateDisplay() {
       dup2(null, STDERR_FILENO);
     }
     const std::string fd = std::to_string(fds[1]);
-    execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-          "tcp", static_cast<char*>(nullptr));
+    execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

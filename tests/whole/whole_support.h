@@ -53,11 +53,11 @@ class DemoFolder {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
-// An X server on a display number it picks itself, 1024 x 768 x 24, gone with the object. Name()
-// is empty when it did not start.
+// An X server with no window manager on a display number it picks itself, of the screen given
+// (width x height x depth), gone with the object. Name() is empty when it did not start.
 class PrivateDisplay {
  public:
-  PrivateDisplay();
+  explicit PrivateDisplay(const char* screen = "1024x768x24");
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;

@@ -8,6 +8,7 @@ constexpr int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
 constexpr int kStepsPerBar = 16;
 constexpr int kBars = 2;
 constexpr int kSteps = kStepsPerBar * kBars;
+constexpr double kMusicPeak = 0.42;
 
 // Drum patterns over the sixteen steps of a bar (bit n = step n).
 constexpr uint16_t kBeats13 = 0x0101;  // steps 0 and 8
@@ -193,7 +194,8 @@ std::vector<int16_t> ComposeTrack(const TrackStyle& style) {
   AddBass(style, step, loop, &mix);
   if (style.pad) AddPad(style, step, loop, &mix);
   AddMelody(style, step, loop, &mix);
-  return ToPcm16(mix, 0.7);
+  // The music sits under the effects, leaving them room to carry over it without clipping.
+  return ToPcm16(mix, kMusicPeak);
 }
 
 }  // namespace mkdata

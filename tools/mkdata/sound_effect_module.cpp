@@ -9,6 +9,9 @@ namespace mkdata {
 namespace {
 
 constexpr uint32_t kShortestMs = 150;
+// Each effect peaks well under full scale: in play up to a dozen voices (the shot's three, an
+// explosion, pick-ups) sound at once over the music, and their sum must stay clear of clipping.
+constexpr double kEffectPeak = 0.3;
 
 // Names in the effect table start with a backslash; the folder's files do not.
 std::string FileName(const char* file) { return file[0] == '\\' ? file + 1 : file; }
@@ -21,7 +24,7 @@ bool Generate(std::vector<DataFile>* files, std::string* error) {
       *error = FileName(recipe.file) + " is shorter than " + std::to_string(kShortestMs) + " ms";
       return false;
     }
-    files->push_back({FileName(recipe.file), MakeWaveFile(ToPcm16(mix, 0.8), kSynthRate)});
+    files->push_back({FileName(recipe.file), MakeWaveFile(ToPcm16(mix, kEffectPeak), kSynthRate)});
   }
   return true;
 }

@@ -58,6 +58,39 @@ TEST_F(PresentTest, EveryBackBufferFormatIsPresentedAsOpaque32Bit) {
   }
 }
 
+// Every 16-bit value of an R5G6B5 back buffer, in rows of a width that leaves a rest after the
+// groups of eight converted together: each field widened by repeating its top bits.
+TEST_F(PresentTest, EveryR5G6B5ValueIsWidenedByRepeatingItsTopBits) {
+  constexpr int kWidth = 259;
+  device_ = MakeWindowedDevice(kWidth, 256, D3DFMT_R5G6B5);
+  ASSERT_NE(device_, nullptr);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+  auto value = [](int x, int y) { return static_cast<uint16_t>(x < 256 ? y * 256 + x : 0xF81F); };
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint16_t v = value(x, y);
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 2, &v, 2);
+    }
+  back->UnlockRect();
+  back->Release();
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const auto frame = LastPresentedFrame();
+  ASSERT_EQ(frame.width, kWidth);
+  int wrong = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t v = value(x, y);
+      const uint32_t r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
+      const uint32_t want =
+          0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+      wrong += frame.At(x, y) != want;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(PresentTest, BackBufferSurvivesPresentAndSourceRectangleIsHonoured) {
   device_ = MakeWindowedDevice(16, 8, D3DFMT_X8R8G8B8);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 0.0f, 0), D3D_OK);

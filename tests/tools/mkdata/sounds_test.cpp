@@ -49,7 +49,8 @@ TEST(MkdataSounds, EveryEffectIsA16BitMonoWaveOfItsOwnThatTheGameReads) {
       std::memcpy(&s, data + n, 2);
       peak = std::max(peak, std::abs(static_cast<int>(s)));
     }
-    EXPECT_GT(peak, 16000) << "audible";
+    EXPECT_GT(peak, 9000) << "audible";
+    EXPECT_LT(peak, 12000) << "well under full scale: room for the other voices of the mix";
     EXPECT_TRUE(seen.insert(std::vector<uint8_t>(data, data + dataSize)).second) << "distinct";
     std::free(format);
     std::free(data);

@@ -1,0 +1,47 @@
+// How a window's picture reaches the display: the scaled, letterboxed geometry shared by the
+// picture and the mouse, and the two ways of putting it on screen.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace platform::win {
+
+// Where a picture of `width` x `height` stands in a display window of `outWidth` x `outHeight`:
+// the largest size of the picture's aspect that fits, centred (black bars around it).
+struct PictureRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+PictureRect FitPicture(int width, int height, int outWidth, int outHeight);
+
+// The source column (or row) that destination pixel `d` of a `dst`-long span shows when a
+// `src`-long span is stretched over it point-sampled: the one under the pixel's centre.
+int SourceOf(int d, int src, int dst);
+
+// Copies a picture point-sampled into `rect` of a 32-bit destination (x8r8g8b8 rows `dstPitch`
+// bytes apart); rows that repeat a source row are copied from the row drawn before them.
+void StretchPicture(const uint32_t* pixels, int width, int height, int pitch, uint8_t* dst,
+                    int dstPitch, const PictureRect& rect, std::vector<int>* columns);
+
+// True where OpenGL would only be emulated on the processor: no GPU render node, the X server
+// offers no direct rendering, or software rendering is forced. Drawing straight into the
+// window's own buffer is then cheaper than a GL renderer.
+bool OpenGlIsEmulated(SDL_Window* window);
+
+// A window's presentation state (kept in its record, dropped with its display window).
+struct WindowPicture {
+  enum class Path { kUnknown, kSurface, kRenderer };
+  Path path = Path::kUnknown;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0;
+  int textureHeight = 0;
+  std::vector<int> columns;  // the point-sampling columns of the last stretch
+};
+
+}  // namespace platform::win
