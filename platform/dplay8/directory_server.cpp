@@ -11,8 +11,8 @@ namespace platform::dplay8 {
 namespace {
 
 // A refused registration is tried again after a while, and not for ever.
-constexpr auto kRegisterRetry = std::chrono::milliseconds(500);
-constexpr int kRegisterTries = 5;
+constexpr auto kRegisterRetry = std::chrono::milliseconds(100);
+constexpr int kRegisterTries = 10;
 
 bool FromThisMachine(uint32_t address) { return (ntohl(address) >> 24) == 127; }
 

@@ -292,12 +292,13 @@ void NetworkThread::EndSession(bool quiet) {
       if (m.id != self_) DestroyPlayer(m.id, DPNDESTROYPLAYERREASON_NORMAL);
     DestroyPlayer(self_, DPNDESTROYPLAYERREASON_NORMAL);
   }
+  // The directory first: the players that carry the session on register with the next one.
+  CloseDirectory();
+  CloseSocket(listener_);
+  listener_ = -1;
   for (const Channel& c : channels_) CloseSocket(c.fd);
   g_openChannels -= static_cast<int>(channels_.size());
   channels_.clear();
-  CloseSocket(listener_);
-  listener_ = -1;
-  CloseDirectory();
   roster_.clear();
   hosting_ = joined_ = false;
   rejoinsUntil_ = registerAt_ = Clock::time_point::max();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dplay8_helpers.h"
+#include "platform/dplay8/messages.h"
 
 namespace {
 
@@ -113,27 +114,36 @@ TEST_F(MigrationTest, NewHostIsListedInTheDirectory) {
   EXPECT_EQ(newcomer.Players(), (std::vector<DPNID>{joiner.id, newcomer.id}));
 }
 
-TEST_F(MigrationTest, ACandidateThatHasGoneIsPassedOver) {
-  Side host, gone, next, last;
+TEST_F(MigrationTest, ACandidateThatCannotBeReachedIsPassedOver) {
+  Side host, next, last;
   ASSERT_EQ(host.Host(nullptr), S_OK);
   const uint16_t port = DirectPlayHostPort(host.peer);
-  ASSERT_EQ(gone.Join(port, nullptr), S_OK);
+  // The earliest joiner says it takes rejoins at a port where nobody listens.
+  const int gone = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(gone, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+  const std::vector<uint8_t> join =
+      platform::dplay8::Encode(platform::dplay8::JoinRequest{kApp, u"", u"gone", FreePort()});
+  ASSERT_EQ(send(gone, join.data(), join.size(), 0), ssize_t(join.size()));
+  ASSERT_TRUE(host.seen.WaitFor(3));
+  const DPNID goneId = host.seen.Messages()[2].player;
   ASSERT_EQ(next.Join(port, nullptr), S_OK);
   ASSERT_EQ(last.Join(port, nullptr), S_OK);
-  ASSERT_TRUE(gone.seen.WaitFor(kCreate, last.id));
   ASSERT_TRUE(next.seen.WaitFor(kCreate, last.id));
-  // The earliest joiner and the host leave together, whichever the others notice first.
-  gone.peer->Close(0);
+  EXPECT_EQ(last.Players(), (std::vector<DPNID>{host.id, goneId, next.id, last.id}));
+
   host.peer->Close(0);
   ASSERT_TRUE(next.seen.WaitFor(kMigrate, next.id));
   ASSERT_TRUE(last.seen.WaitFor(kMigrate, next.id));
-  ASSERT_TRUE(next.seen.WaitFor(kDestroy, gone.id));
-  ASSERT_TRUE(last.seen.WaitFor(kDestroy, gone.id));
   EXPECT_EQ(next.Players(), (std::vector<DPNID>{next.id, last.id}));
   EXPECT_EQ(last.Players(), (std::vector<DPNID>{next.id, last.id}));
   // The last one is still in the session: the new host sees it leave.
   last.peer->Close(0);
   EXPECT_TRUE(next.seen.WaitFor(kDestroy, last.id));
+  close(gone);
 }
 
 TEST_F(MigrationTest, WithoutTheFlagTheSessionEndsForEveryJoiner) {
