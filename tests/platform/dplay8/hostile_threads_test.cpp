@@ -232,9 +232,13 @@ TEST_F(HostileTest, GarbageRandomFramesAndSlowCallersAreDropped) {
     const int fd = Dial(i % 2 ? port_ : DirectPlayDirectoryPort());
     ASSERT_GE(fd, 0);
     std::vector<uint8_t> frame = {'H', 'D', 'P', '8'};
-    const uint32_t length = random() % 64;
+    const uint8_t kind = static_cast<uint8_t>(random() % 14);
+    uint32_t length = random() % 64;
+    // A sound registration would have the directory probe whatever port it names, on a machine
+    // others share.
+    if (kind == dp::kRegister && length == 18) length = 17;
     for (int b = 0; b < 4; ++b) frame.push_back(static_cast<uint8_t>(length >> (8 * b)));
-    frame.push_back(static_cast<uint8_t>(random() % 14));
+    frame.push_back(kind);
     for (uint32_t b = 0; b < length; ++b) frame.push_back(static_cast<uint8_t>(random()));
     ASSERT_TRUE(SendAll(fd, frame));
     ASSERT_TRUE(HungUp(fd)) << "frame " << i;
