@@ -48,9 +48,6 @@ inline constexpr size_t kMaxPlayers = 64;
 inline constexpr size_t kMaxPlayersPerAddress = 32;
 inline constexpr size_t kMaxRegistrations = 32;  // kVerifying and kListed together
 inline constexpr size_t kMaxRegistrationsPerAddress = 16;
-// Everything a thread may hold at once (each registration being verified also holds a probe).
-inline constexpr size_t kMaxChannels =
-    2 * kMaxWaiting + kMaxPlayers + 2 * kMaxRegistrations + 2 + 4;
 
 // The waiting connection to drop so that one more from address fits in the pool of role
 // (kPending or kDirectoryClient); -1 when there is room.
