@@ -124,6 +124,9 @@ DPN_APPLICATION_DESC Description(DWORD flags, const char* password, WCHAR* secre
 
 int32_t VornNetwork::Initialize() {
   VornApp::Log("\n============================================== Initialize DirectPlay\n");
+  // Started already: a second worker would leave the first (and its end request) behind, running
+  // for ever, and the peer is there anyway.
+  if (g_worker) return 1;
   HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   g_endRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   g_worker = CreateThread(nullptr, 0, ThreadProc, started, 0, nullptr);

@@ -14,7 +14,7 @@ class VornNetwork {
   static constexpr int kWideTextSize = 512;
 
   // Module start (option bit 0x20): starts the worker and returns once it has tried to make
-  // the peer. Returns 1.
+  // the peer. Returns 1. Called again while the worker runs, it only logs its banner.
   static int32_t Initialize();
   // Ends the worker. The peer stays: ReleasePeer closes and frees it.
   static void Finalize();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 
 #include "platform/dplay8/settings.h"
@@ -14,8 +13,8 @@ namespace platform::dplay8 {
 
 namespace {
 
-constexpr size_t kMaxChannels = 64;
-constexpr int kAcceptsPerRound = 16;
+constexpr int kAcceptsPerRound = 64;
+constexpr int kFramesPerRound = 16;  // of one connection, before the others get their turn
 // How long a method waits for the network thread to deliver its messages; a handler that takes
 // longer only delays the messages, it never stops the method.
 constexpr auto kDeliveryWait = std::chrono::seconds(15);
@@ -45,6 +44,10 @@ int MillisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1, 1000));
 }
 
+Clock::time_point DeadlineFromNow() {
+  return Clock::now() + std::chrono::milliseconds(CurrentSettings().timeoutMs);
+}
+
 }  // namespace
 
 DPNID NewPlayerId() {
@@ -52,8 +55,9 @@ DPNID NewPlayerId() {
   return next.fetch_add(1);
 }
 
-NetworkThread::NetworkThread(PVOID context, PFNDPNMESSAGEHANDLER handler)
-    : context_(context), handler_(handler) {
+NetworkThread::NetworkThread(PVOID context, PFNDPNMESSAGEHANDLER handler,
+                             std::atomic<uint16_t>* hostPort)
+    : context_(context), handler_(handler), hostPort_(hostPort) {
   static const bool atExit = (std::atexit(StopAllAtExit), true);
   (void)atExit;
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -83,22 +87,26 @@ void NetworkThread::Post(Command command) {
   done_.wait_for(hold, kDeliveryWait, [&] { return finished_ >= ticket; });
 }
 
-void NetworkThread::StartHosting(int listener, Registration registration, const HostTerms& terms) {
+void NetworkThread::StartHosting(int listener, uint16_t port, const SessionTerms& terms) {
   Command c;
   c.kind = Command::kHost;
   c.fd = listener;
-  c.registration = registration;
+  c.port = port;
   c.terms = terms;
   Post(std::move(c));
 }
 
-void NetworkThread::Joined(int link, HRESULT result, DPNID host, DPNID self) {
+void NetworkThread::Listed(Registration registration) {
+  Command c;
+  c.kind = Command::kListed;
+  c.registration = registration;
+  Post(std::move(c));
+}
+
+void NetworkThread::Joined(JoinOutcome outcome) {
   Command c;
   c.kind = Command::kJoined;
-  c.fd = link;
-  c.result = result;
-  c.host = host;
-  c.self = self;
+  c.outcome = std::move(outcome);
   Post(std::move(c));
 }
 
@@ -114,46 +122,32 @@ void NetworkThread::Stop(bool quiet) {
   stopped_ = true;
 }
 
-void NetworkThread::Deliver(DWORD id, void* message) { handler_(context_, id, message); }
-
-void NetworkThread::DestroyPlayer(DPNID player, DWORD reason) {
-  DPNMSG_DESTROY_PLAYER m{sizeof(m), player, nullptr, reason};
-  Deliver(DPN_MSGID_DESTROY_PLAYER, &m);
-}
-
 void NetworkThread::Run() {
   std::vector<pollfd> fds;
-  std::vector<int> ready;
+  std::vector<pollfd> ready;
   while (running_) {
     fds.clear();
     fds.push_back({wake_, POLLIN, 0});
     fds.push_back({listener_, POLLIN, 0});  // -1 is skipped by poll
     fds.push_back({directoryListener_, POLLIN, 0});
     const Clock::time_point now = Clock::now();
-    int timeout = 1000;
+    int timeout = MillisecondsUntil(NextTimer(), now);
     for (const Channel& c : channels_) {
-      fds.push_back({c.fd, POLLIN, 0});
-      if (c.deadline != Clock::time_point::max())
-        timeout = std::min(timeout, MillisecondsUntil(c.deadline, now));
+      fds.push_back({c.fd, static_cast<short>(c.connecting ? POLLOUT : POLLIN), 0});
+      timeout = std::min(timeout, MillisecondsUntil(c.deadline, now));
     }
     // On an interrupted or failed wait no event is set: the round only checks the time limits.
     poll(fds.data(), fds.size(), timeout);
 
     ready.clear();
     for (size_t i = 3; i < fds.size(); ++i)
-      if (fds[i].revents != 0) ready.push_back(fds[i].fd);
-    for (int fd : ready) {
-      auto it = std::find_if(channels_.begin(), channels_.end(),
-                             [&](const Channel& c) { return c.fd == fd; });
-      if (it != channels_.end()) Serve(*it);
-    }
-    // Joiners and directory clients that said nothing useful in time.
-    const Clock::time_point later = Clock::now();
-    for (size_t i = channels_.size(); i-- > 0;)
-      if (channels_[i].deadline <= later) Drop(i);
+      if (fds[i].revents != 0) ready.push_back(fds[i]);
+    for (const pollfd& p : ready) Serve(p.fd, p.revents);
+    RunTimers();
 
-    if (listener_ >= 0 && fds[1].revents != 0) Accept(listener_, Role::kPending);
-    if (directoryListener_ >= 0 && fds[2].revents != 0)
+    if (listener_ >= 0 && fds[1].fd == listener_ && fds[1].revents != 0)
+      Accept(listener_, Role::kPending);
+    if (directoryListener_ >= 0 && fds[2].fd == directoryListener_ && fds[2].revents != 0)
       Accept(directoryListener_, Role::kDirectoryClient);
 
     if (fds[0].revents != 0) {
@@ -177,38 +171,9 @@ void NetworkThread::Run() {
 
 void NetworkThread::RunCommand(Command& command) {
   switch (command.kind) {
-    case Command::kHost: {
-      listener_ = command.fd;
-      terms_ = command.terms;
-      hosting_ = true;
-      self_ = NewPlayerId();
-      if (command.registration.client >= 0)
-        channels_.push_back(
-            {command.registration.client, Role::kRegistration, {}, Clock::time_point::max(), 0});
-      if (command.registration.listener >= 0) {
-        directoryListener_ = command.registration.listener;
-        entries_.push_back({terms_.application, terms_.port, -1});
-      }
-      DPNMSG_CREATE_PLAYER m{sizeof(m), self_, nullptr};
-      Deliver(DPN_MSGID_CREATE_PLAYER, &m);
-      break;
-    }
-    case Command::kJoined: {
-      if (command.fd >= 0) {
-        joined_ = true;
-        host_ = command.host;
-        self_ = command.self;
-        channels_.push_back({command.fd, Role::kHostLink, {}, Clock::time_point::max(), host_});
-        DPNMSG_CREATE_PLAYER host{sizeof(host), host_, nullptr};
-        Deliver(DPN_MSGID_CREATE_PLAYER, &host);
-        DPNMSG_CREATE_PLAYER self{sizeof(self), self_, nullptr};
-        Deliver(DPN_MSGID_CREATE_PLAYER, &self);
-      }
-      DPNMSG_CONNECT_COMPLETE m{
-          sizeof(m), 0, nullptr, command.result, nullptr, 0, command.fd >= 0 ? self_ : 0};
-      Deliver(DPN_MSGID_CONNECT_COMPLETE, &m);
-      break;
-    }
+    case Command::kHost: BeginHosting(command.fd, command.port, command.terms); break;
+    case Command::kListed: TakeRegistration(command.registration); break;
+    case Command::kJoined: BeginJoined(command.outcome); break;
     case Command::kStop:
       EndSession(command.quiet);
       running_ = false;
@@ -216,141 +181,151 @@ void NetworkThread::RunCommand(Command& command) {
   }
 }
 
+Clock::time_point NetworkThread::NextTimer() const { return std::min(rejoinsUntil_, registerAt_); }
+
+void NetworkThread::RunTimers() {
+  const Clock::time_point now = Clock::now();
+  // Connections that said nothing useful in time.
+  std::vector<int> late;
+  for (const Channel& c : channels_)
+    if (c.deadline <= now) late.push_back(c.fd);
+  for (int fd : late) Drop(fd);
+  if (rejoinsUntil_ <= now) DropUnrejoined();
+  if (registerAt_ <= now) {
+    registerAt_ = Clock::time_point::max();
+    if (hosting_) Register();
+  }
+}
+
 void NetworkThread::Accept(int listener, Role role) {
-  const Settings settings = CurrentSettings();
   for (int i = 0; i < kAcceptsPerRound; ++i) {
     const int fd = AcceptOne(listener);
     if (fd < 0) return;
-    if (channels_.size() >= kMaxChannels) {
-      CloseSocket(fd);
-      continue;
+    const uint32_t address = PeerAddress(fd);
+    const int evicted = EvictionFor(channels_, role, address);
+    if (evicted >= 0) Drop(channels_[static_cast<size_t>(evicted)].fd);
+    Channel c;
+    c.fd = fd;
+    c.role = role;
+    c.address = address;
+    c.opened = Clock::now();
+    c.deadline = DeadlineFromNow();
+    Add(std::move(c));
+  }
+}
+
+void NetworkThread::Add(Channel channel) {
+  channels_.push_back(std::move(channel));
+  ++g_openChannels;
+}
+
+bool NetworkThread::SendNow(int fd, const std::vector<uint8_t>& frame) {
+  // A peer that does not read what it is sent is not waited for.
+  return SendBefore(fd, frame, Clock::now() + std::chrono::milliseconds(50));
+}
+
+void NetworkThread::Serve(int fd, short events) {
+  Channel* c = Find(channels_, fd);
+  if (c == nullptr) return;  // dropped earlier in this round
+  if (c->connecting) {
+    if (!Connected(fd) || (events & (POLLERR | POLLHUP)) != 0) {
+      Drop(fd);
+      return;
     }
-    channels_.push_back(
-        {fd, role, {}, Clock::now() + std::chrono::milliseconds(settings.timeoutMs), 0});
-  }
-}
-
-void NetworkThread::Serve(Channel& channel) {
-  const size_t index = static_cast<size_t>(&channel - channels_.data());
-  if (!ReadAvailable(channel.fd, &channel.buffer, kHeaderSize + kMaxPayload)) {
-    Drop(index);
+    c->connecting = false;
+    const std::vector<uint8_t> frame = std::move(c->outgoing);
+    if (!SendNow(fd, frame)) Drop(fd);
     return;
   }
-  if (channel.role != Role::kPending && channel.role != Role::kDirectoryClient) {
-    channel.buffer.clear();  // nothing more is said on a session link
+  const size_t had = c->buffer.size();
+  if (!ReadAvailable(fd, &c->buffer, kHeaderSize + kMaxPayload)) {
+    // What arrived before the other side hung up still counts.
+    ServeFrames(fd);
+    Drop(fd);
     return;
   }
-  FrameKind kind{};
-  std::vector<uint8_t> payload;
-  switch (TakeFrame(&channel.buffer, &kind, &payload)) {
-    case Take::kNeedMore: return;
-    case Take::kBad: Drop(index); return;
-    case Take::kFrame: break;
+  if (c->parked && c->buffer.size() != had) {
+    Drop(fd);  // a waiting rejoin has nothing more to say
+    return;
   }
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(CurrentSettings().timeoutMs);
-  bool keep = false;
-  if (channel.role == Role::kPending) {
-    keep = kind == kJoin && Answer(channel, payload);
-  } else if (channel.deadline != Clock::time_point::max()) {  // a directory client's first frame
-    keep = ServeDirectoryFrame(channel.fd, kind, payload, &entries_, deadline);
-    if (keep) channel.deadline = Clock::time_point::max();
-  }
-  if (!keep) Drop(index);
+  ServeFrames(fd);
 }
 
-bool NetworkThread::Answer(Channel& channel, const std::vector<uint8_t>& payload) {
-  Reader r(payload);
-  GUID application{};
-  std::u16string password, name;
-  if (!r.Guid(&application) || !r.Text(&password) || !r.Text(&name) || !r.AtEnd()) return false;
-  HRESULT verdict = S_OK;
-  if (application != terms_.application) {
-    verdict = DPNERR_INVALIDAPPLICATION;
-  } else if (terms_.requirePassword && password != terms_.password) {
-    verdict = DPNERR_INVALIDPASSWORD;
-  } else {
-    DPNMSG_INDICATE_CONNECT m{};
-    m.dwSize = sizeof(m);
-    if (handler_(context_, DPN_MSGID_INDICATE_CONNECT, &m) != S_OK)
-      verdict = DPNERR_HOSTREJECTEDCONNECTION;
+void NetworkThread::ServeFrames(int fd) {
+  for (int i = 0; i < kFramesPerRound; ++i) {
+    Channel* c = Find(channels_, fd);
+    if (c == nullptr || c->parked) return;
+    FrameKind kind{};
+    std::vector<uint8_t> payload;
+    switch (TakeFrame(&c->buffer, &kind, &payload)) {
+      case Take::kNeedMore: return;
+      case Take::kBad: Drop(fd); return;
+      case Take::kFrame: break;
+    }
+    if (!Handle(fd, kind, payload)) {
+      Drop(fd);
+      return;
+    }
   }
-  const DPNID player = SUCCEEDED(verdict) ? NewPlayerId() : 0;
-  Writer w;
-  w.U32(static_cast<uint32_t>(verdict));
-  w.U32(self_);
-  w.U32(player);
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(CurrentSettings().timeoutMs);
-  if (!SendBefore(channel.fd, w.Frame(kJoinReply), deadline) || FAILED(verdict)) return false;
-  channel.role = Role::kPlayer;
-  channel.player = player;
-  channel.deadline = Clock::time_point::max();
-  DPNMSG_CREATE_PLAYER m{sizeof(m), player, nullptr};
-  Deliver(DPN_MSGID_CREATE_PLAYER, &m);
-  return true;
 }
 
-void NetworkThread::Drop(size_t index) {
-  const Channel channel = std::move(channels_[index]);
-  channels_.erase(channels_.begin() + static_cast<long>(index));
+// One frame of a connection; false drops the connection.
+bool NetworkThread::Handle(int fd, FrameKind kind, const std::vector<uint8_t>& payload) {
+  const Channel* c = Find(channels_, fd);
+  switch (c->role) {
+    case Role::kPending:
+      if (kind == kJoin) return AnswerJoin(fd, payload);
+      if (kind == kRejoin) return AnswerRejoin(fd, payload);
+      if (kind == kProbe) return AnswerProbe(fd, payload);
+      return false;
+    case Role::kHostLink:
+      if (kind == kRoster) {
+        Roster roster;
+        if (!Decode(payload, &roster)) return false;
+        ApplyRoster(roster.members);
+        return true;
+      }
+      return false;
+    case Role::kRejoining: return kind == kRejoinReply && FinishRejoin(fd, payload);
+    case Role::kDirectoryClient:
+    case Role::kVerifying:
+    case Role::kProbe:
+    case Role::kListed:
+    case Role::kRegistration: return ServeDirectoryFrame(fd, kind, payload);
+    case Role::kPlayer: return true;  // a player has nothing more to say; what it says is let be
+  }
+  return false;
+}
+
+void NetworkThread::Drop(int fd) {
+  Channel* found = Find(channels_, fd);
+  if (found == nullptr) return;
+  const Channel channel = std::move(*found);
+  channels_.erase(channels_.begin() + (found - channels_.data()));
+  --g_openChannels;
   CloseSocket(channel.fd);
   switch (channel.role) {
-    case Role::kPlayer: DestroyPlayer(channel.player, DPNDESTROYPLAYERREASON_NORMAL); break;
-    case Role::kHostLink: {
-      joined_ = false;
-      DestroyPlayer(host_, DPNDESTROYPLAYERREASON_SESSIONTERMINATED);
-      DestroyPlayer(self_, DPNDESTROYPLAYERREASON_SESSIONTERMINATED);
-      DPNMSG_TERMINATE_SESSION m{sizeof(m), DPNERR_HOSTTERMINATEDSESSION, nullptr, 0};
-      Deliver(DPN_MSGID_TERMINATE_SESSION, &m);
+    case Role::kPlayer: RemoveMember(channel.player); break;
+    case Role::kHostLink: HostLost(); break;
+    case Role::kRejoining:
+      DestroyPlayer(channel.player, DPNDESTROYPLAYERREASON_CONNECTIONLOST);
+      roster_.erase(std::remove_if(roster_.begin(), roster_.end(),
+                                   [&](const Member& m) { return m.id == channel.player; }),
+                    roster_.end());
+      NextHost();
       break;
-    }
-    case Role::kDirectoryClient:
+    case Role::kVerifying:
+    case Role::kProbe: Drop(channel.partner); break;
+    case Role::kListed:
       entries_.erase(
           std::remove_if(entries_.begin(), entries_.end(),
                          [&](const DirectoryEntry& e) { return e.holder == channel.fd; }),
           entries_.end());
       break;
-    case Role::kRegistration:
-      // The directory has gone with the peer that served it: register again.
-      if (hosting_) Register();
-      break;
-    case Role::kPending: break;
+    case Role::kRegistration: RegistrationLost(channel); break;
+    case Role::kPending:
+    case Role::kDirectoryClient: break;
   }
-}
-
-void NetworkThread::Register() {
-  const Registration r = dplay8::Register(terms_.application, terms_.port, CurrentSettings());
-  if (r.client >= 0)
-    channels_.push_back({r.client, Role::kRegistration, {}, Clock::time_point::max(), 0});
-  if (r.listener >= 0) {
-    directoryListener_ = r.listener;
-    entries_.push_back({terms_.application, terms_.port, -1});
-  }
-}
-
-void NetworkThread::CloseDirectory() {
-  CloseSocket(directoryListener_);
-  directoryListener_ = -1;
-  entries_.clear();
-}
-
-void NetworkThread::EndSession(bool quiet) {
-  if (hosting_) {
-    for (const Channel& c : channels_)
-      if (c.role == Role::kPlayer && !quiet) DestroyPlayer(c.player, DPNDESTROYPLAYERREASON_NORMAL);
-    if (!quiet) DestroyPlayer(self_, DPNDESTROYPLAYERREASON_NORMAL);
-  }
-  if (joined_ && !quiet) {
-    DestroyPlayer(host_, DPNDESTROYPLAYERREASON_NORMAL);
-    DestroyPlayer(self_, DPNDESTROYPLAYERREASON_NORMAL);
-  }
-  for (const Channel& c : channels_) CloseSocket(c.fd);
-  channels_.clear();
-  CloseSocket(listener_);
-  listener_ = -1;
-  CloseDirectory();
-  hosting_ = joined_ = false;
 }
 
 }  // namespace platform::dplay8

@@ -1,5 +1,6 @@
 #include "platform/dplay8/peer.h"
 
+#include <random>
 #include <utility>
 
 #include "platform/dplay8/address.h"
@@ -37,6 +38,14 @@ testing::DirectPlayDescription Described(const DPN_APPLICATION_DESC& desc) {
   return out;
 }
 
+// The session's secret, which the remaining players show the next host.
+uint64_t SessionKey() {
+  static std::mutex lock;
+  static std::mt19937_64 source{std::random_device{}()};
+  std::lock_guard<std::mutex> hold(lock);
+  return source();
+}
+
 bool NamesTcpIp(const testing::DirectPlayAddressContents& address) {
   return !address.hasProvider || address.provider == CLSID_DP8SP_TCPIP;
 }
@@ -60,7 +69,7 @@ HRESULT Peer::Initialize(PVOID context, PFNDPNMESSAGEHANDLER handler, DWORD) {
   std::lock_guard<std::mutex> hold(api_);
   if (network_) return DPNERR_ALREADYINITIALIZED;
   if (handler == nullptr) return DPNERR_INVALIDPARAM;
-  network_ = std::make_unique<NetworkThread>(context, handler);
+  network_ = std::make_unique<NetworkThread>(context, handler, &hostPort_);
   mode_ = Mode::kIdle;
   return S_OK;
 }
@@ -117,23 +126,25 @@ HRESULT Peer::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address** devic
   if (device == nullptr || device_count != 1 || !where.hasProvider || !NamesTcpIp(where) ||
       where.port > 65535)
     return DPNERR_INVALIDDEVICEADDRESS;
-  HostTerms terms;
+  SessionTerms terms;
   terms.application = desc->guidApplication;
   terms.requirePassword = (desc->dwFlags & DPNSESSION_REQUIREPASSWORD) != 0;
   if (!BoundedText(terms.requirePassword ? desc->pwszPassword : nullptr, &terms.password))
     return DPNERR_INVALIDPARAM;
+  terms.migrate = (desc->dwFlags & DPNSESSION_MIGRATE_HOST) != 0;
+  terms.key = SessionKey();
 
   const Settings settings = CurrentSettings();
   uint16_t port = 0;
   const int listener =
       Listen(where.hasPort ? static_cast<uint16_t>(where.port) : 0, settings.loopbackOnly, &port);
   if (listener < 0) return DPNERR_INVALIDDEVICEADDRESS;
-  terms.port = port;
-  // Not being listed only keeps joiners without a port away; the session itself is up.
-  const Registration registration = Register(terms.application, port, settings);
-  network_->StartHosting(listener, registration, terms);
+  network_->StartHosting(listener, port, terms);
+  // The directory lists us only once we answer its probe on the join port, which the network
+  // thread serves from now on. Not being listed only keeps joiners without a port away; the
+  // session itself is up.
+  network_->Listed(Register(terms.application, port, settings, true));
   mode_ = Mode::kHosting;
-  hostPort_ = port;
   return S_OK;
 }
 
@@ -165,49 +176,63 @@ HRESULT Peer::Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* hos
   if (!BoundedText(withPassword ? desc->pwszPassword : nullptr, &password))
     return DPNERR_INVALIDPARAM;
 
-  int link = -1;
-  DPNID hostId = 0, selfId = 0;
-  const HRESULT result = Join(desc->guidApplication, password, where, &link, &hostId, &selfId);
-  network_->Joined(link, result, hostId, selfId);
+  JoinOutcome outcome;
+  outcome.terms.application = desc->guidApplication;
+  outcome.terms.password = password;
+  const HRESULT result = Join(where, &outcome);
+  outcome.result = result;
+  network_->Joined(std::move(outcome));
   if (SUCCEEDED(result)) mode_ = Mode::kJoined;
   return result;
 }
 
-// The local side of a join is whatever port the system gives the outgoing connection: the
-// device address's port names no listener of a joiner.
-HRESULT Peer::Join(const GUID& application, const std::u16string& password,
-                   const testing::DirectPlayAddressContents& host, int* link, DPNID* hostId,
-                   DPNID* selfId) {
+// The local side of a join is whatever port the system gives the outgoing connection; the
+// device address's port names no listener of a joiner. A joiner listens only to take over
+// as host, on a port of the system's choosing.
+HRESULT Peer::Join(const testing::DirectPlayAddressContents& host, JoinOutcome* outcome) {
   const Settings settings = CurrentSettings();
   in_addr address{};
   if (!Resolve(host.hostname, &address)) return DPNERR_INVALIDHOSTADDRESS;
+  const GUID& application = outcome->terms.application;
   const uint16_t port =
       host.hasPort ? static_cast<uint16_t>(host.port) : Lookup(address, application, settings);
   if (port == 0) return DPNERR_NOCONNECTION;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(settings.timeoutMs);
   const int fd = ConnectBefore(address, port, deadline);
   if (fd < 0) return DPNERR_NOCONNECTION;
+  uint16_t listenerPort = 0;
+  const int listener = Listen(0, settings.loopbackOnly, &listenerPort);
 
-  Writer w;
-  w.Guid(application);
-  w.Text(password);
-  w.Text(name_);
+  JoinRequest request{application, outcome->terms.password, name_,
+                      listener >= 0 ? listenerPort : uint16_t{0}};
   FrameKind kind{};
   std::vector<uint8_t> payload;
-  uint32_t verdict = 0;
-  if (!SendBefore(fd, w.Frame(kJoin), deadline) ||
-      !ReceiveFrameBefore(fd, deadline, &kind, &payload) || kind != kJoinReply) {
-    CloseSocket(fd);
-    return Clock::now() >= deadline ? DPNERR_TIMEDOUT : DPNERR_NOCONNECTION;
+  JoinReply& reply = outcome->reply;
+  HRESULT result = S_OK;
+  if (!SendBefore(fd, Encode(request), deadline) ||
+      !ReceiveFrameBefore(fd, deadline, &outcome->leftover, &kind, &payload) ||
+      kind != kJoinReply) {
+    result = Clock::now() >= deadline ? DPNERR_TIMEDOUT : DPNERR_NOCONNECTION;
+  } else if (!Decode(payload, &reply) || (SUCCEEDED(reply.result) && reply.self == 0)) {
+    result = DPNERR_NOCONNECTION;
+  } else {
+    result = reply.result;
   }
-  Reader r(payload);
-  if (!r.U32(&verdict) || !r.U32(hostId) || !r.U32(selfId) || !r.AtEnd())
-    verdict = static_cast<uint32_t>(DPNERR_NOCONNECTION);
-  if (FAILED(static_cast<HRESULT>(verdict))) {
+  if (FAILED(result)) {
     CloseSocket(fd);
-    return static_cast<HRESULT>(verdict);
+    CloseSocket(listener);
+    return result;
   }
-  *link = fd;
+  outcome->link = fd;
+  outcome->terms.migrate = reply.migrate;
+  outcome->terms.requirePassword = reply.requirePassword;
+  outcome->terms.key = reply.key;
+  if (reply.migrate) {
+    outcome->listener = listener;
+    outcome->listenerPort = listenerPort;
+  } else {
+    CloseSocket(listener);
+  }
   return S_OK;
 }
 
@@ -219,7 +244,6 @@ HRESULT Peer::Close(DWORD) {
   network_->Stop(false);
   network_.reset();
   mode_ = Mode::kIdle;
-  hostPort_ = 0;
   return S_OK;
 }
 

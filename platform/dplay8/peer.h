@@ -43,10 +43,9 @@ class Peer final : public ComObject<IDirectPlay8Peer> {
   // Why Host or Connect cannot start now (S_OK: they can): not initialised, in a session
   // already, or asked for security. Called under api_.
   HRESULT Unready(bool secured) const;
-  // The join itself: directory, connection and handshake. *link gets the connection.
-  HRESULT Join(const GUID& application, const std::u16string& password,
-               const testing::DirectPlayAddressContents& host, int* link, DPNID* hostId,
-               DPNID* selfId);
+  // The join itself: directory, connection and handshake. On success outcome holds the link
+  // to the host and what the host said.
+  HRESULT Join(const testing::DirectPlayAddressContents& host, JoinOutcome* outcome);
 
   std::mutex api_;                          // one method at a time
   std::unique_ptr<NetworkThread> network_;  // exists while initialised

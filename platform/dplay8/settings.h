@@ -30,5 +30,6 @@ void RecordSetPeerInfo(const testing::DirectPlayPeerInfoCall& call);
 extern std::atomic<int> g_livePeers;
 extern std::atomic<int> g_liveAddresses;
 extern std::atomic<int> g_runningThreads;
+extern std::atomic<int> g_openChannels;
 
 }  // namespace platform::dplay8

@@ -10,6 +10,7 @@ namespace platform::dplay8 {
 std::atomic<int> g_livePeers{0};
 std::atomic<int> g_liveAddresses{0};
 std::atomic<int> g_runningThreads{0};
+std::atomic<int> g_openChannels{0};
 
 namespace {
 
@@ -135,6 +136,7 @@ DirectPlayPeerInfoCall LastDirectPlaySetPeerInfo() {
 int LiveDirectPlayPeers() { return dplay8::g_livePeers.load(); }
 int LiveDirectPlayAddresses() { return dplay8::g_liveAddresses.load(); }
 int RunningDirectPlayThreads() { return dplay8::g_runningThreads.load(); }
+int OpenDirectPlayConnections() { return dplay8::g_openChannels.load(); }
 
 uint16_t DirectPlayHostPort(IDirectPlay8Peer* peer) {
   return peer ? static_cast<dplay8::Peer*>(peer)->hostPort() : 0;

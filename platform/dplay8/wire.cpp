@@ -16,6 +16,9 @@ namespace platform::dplay8 {
 namespace {
 
 constexpr char kMagic[4] = {'H', 'D', 'P', '8'};
+// Connections the system keeps waiting for accept: a burst of callers must not fill it before
+// the network thread's next round.
+constexpr int kBacklog = 128;
 
 int MillisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -45,6 +48,10 @@ void Writer::U16(uint16_t v) {
 void Writer::U32(uint32_t v) {
   U16(static_cast<uint16_t>(v));
   U16(static_cast<uint16_t>(v >> 16));
+}
+void Writer::U64(uint64_t v) {
+  U32(static_cast<uint32_t>(v));
+  U32(static_cast<uint32_t>(v >> 32));
 }
 void Writer::Guid(const GUID& g) {
   U32(g.Data1);
@@ -85,6 +92,12 @@ bool Reader::U32(uint32_t* v) {
   uint16_t lo = 0, hi = 0;
   if (!U16(&lo) || !U16(&hi)) return false;
   *v = lo | (static_cast<uint32_t>(hi) << 16);
+  return true;
+}
+bool Reader::U64(uint64_t* v) {
+  uint32_t lo = 0, hi = 0;
+  if (!U32(&lo) || !U32(&hi)) return false;
+  *v = lo | (static_cast<uint64_t>(hi) << 32);
   return true;
 }
 bool Reader::Guid(GUID* g) {
@@ -135,7 +148,7 @@ int Listen(uint16_t port, bool loopbackOnly, uint16_t* bound) {
   at.sin_port = htons(port);
   at.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
   socklen_t size = sizeof(at);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 || listen(fd, 16) != 0 ||
+  if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 || listen(fd, kBacklog) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
     const int error = errno;
     close(fd);
@@ -163,6 +176,26 @@ int ConnectBefore(const in_addr& address, uint16_t port, Clock::time_point deadl
     }
   }
   return fd;
+}
+
+int ConnectStart(const in_addr& address, uint16_t port) {
+  const int fd = NewSocket();
+  if (fd < 0) return -1;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr = address;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0 && errno != EINPROGRESS) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Connected(int fd) {
+  int error = 0;
+  socklen_t size = sizeof(error);
+  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
 }
 
 bool SendBefore(int fd, const std::vector<uint8_t>& bytes, Clock::time_point deadline) {
@@ -197,25 +230,32 @@ bool ReadAvailable(int fd, std::vector<uint8_t>* buffer, size_t limit) {
   return true;
 }
 
-bool ReceiveFrameBefore(int fd, Clock::time_point deadline, FrameKind* kind,
-                        std::vector<uint8_t>* payload) {
-  std::vector<uint8_t> buffer;
+bool ReceiveFrameBefore(int fd, Clock::time_point deadline, std::vector<uint8_t>* buffer,
+                        FrameKind* kind, std::vector<uint8_t>* payload) {
   bool open = true;
   for (int rounds = 0; rounds < 1000; ++rounds) {
-    switch (TakeFrame(&buffer, kind, payload)) {
+    switch (TakeFrame(buffer, kind, payload)) {
       case Take::kFrame: return true;
       case Take::kBad: return false;
       case Take::kNeedMore: break;
     }
     if (!open || !WaitFor(fd, POLLIN, deadline)) return false;
     // The other side may send its frame and hang up at once: what arrived still counts.
-    open = ReadAvailable(fd, &buffer, kHeaderSize + kMaxPayload);
+    open = ReadAvailable(fd, buffer, 2 * (kHeaderSize + kMaxPayload));
   }
   return false;
 }
 
 int AcceptOne(int listener) {
   return accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+}
+
+uint32_t PeerAddress(int fd) {
+  sockaddr_in at{};
+  socklen_t size = sizeof(at);
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&at), &size) != 0 || at.sin_family != AF_INET)
+    return 0;
+  return at.sin_addr.s_addr;
 }
 
 void CloseSocket(int fd) {

@@ -1,7 +1,8 @@
 // The peers' own protocol over TCP and the socket helpers under it. Every frame is
 //   "HDP8" | u32 payload length | u8 kind | payload
 // with little-endian numbers and payloads of at most kMaxPayload bytes. Wide texts travel as a
-// u16 unit count and the UTF-16 units. Every blocking step has a deadline.
+// u16 unit count and the UTF-16 units. Every blocking step has a deadline. The payloads of each
+// kind are read and written in messages.h.
 #pragma once
 
 #include <netinet/in.h>
@@ -22,11 +23,17 @@ inline constexpr size_t kMaxText = 1024;  // units of a wide text on the wire
 inline constexpr size_t kHeaderSize = 9;
 
 enum FrameKind : uint8_t {
-  kJoin = 1,        // joiner -> host: GUID, password, player name
-  kJoinReply = 2,   // host -> joiner: HRESULT, host's player id, joiner's player id
-  kRegister = 3,    // host -> directory: GUID, port (the connection holds the entry)
-  kQuery = 4,       // joiner -> directory: GUID
-  kQueryReply = 5,  // directory -> joiner: port, 0 when nobody hosts that application
+  kJoin = 1,            // joiner -> host
+  kJoinReply = 2,       // host -> joiner
+  kRegister = 3,        // host -> directory (the connection holds the entry)
+  kQuery = 4,           // joiner -> directory
+  kQueryReply = 5,      // directory -> joiner
+  kRoster = 6,          // host -> every joiner, whenever the players change
+  kRejoin = 7,          // a remaining player -> the next host, once the host has gone
+  kRejoinReply = 8,     // the next host -> a remaining player
+  kProbe = 9,           // directory -> a registering host's join port
+  kProbeReply = 10,     // host -> directory
+  kRegisterReply = 11,  // directory -> host: the entry is listed
 };
 
 // Builds a payload.
@@ -35,6 +42,7 @@ class Writer {
   void U8(uint8_t v) { bytes_.push_back(v); }
   void U16(uint16_t v);
   void U32(uint32_t v);
+  void U64(uint64_t v);
   void Guid(const GUID& g);
   void Text(const std::u16string& text);  // cut to kMaxText units
   std::vector<uint8_t> Frame(FrameKind kind) const;
@@ -47,8 +55,10 @@ class Writer {
 class Reader {
  public:
   explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool U8(uint8_t* v) { return Byte(v); }
   bool U16(uint16_t* v);
   bool U32(uint32_t* v);
+  bool U64(uint64_t* v);
   bool Guid(GUID* g);
   bool Text(std::u16string* text);
   bool AtEnd() const { return !failed_ && at_ == bytes_.size(); }
@@ -71,13 +81,21 @@ Take TakeFrame(std::vector<uint8_t>* buffer, FrameKind* kind, std::vector<uint8_
 int Listen(uint16_t port, bool loopbackOnly, uint16_t* bound);
 // A connection to address:port within the deadline, or -1.
 int ConnectBefore(const in_addr& address, uint16_t port, Clock::time_point deadline);
-// The whole buffer sent / one whole frame received before the deadline.
+// A connection to address:port started without waiting: connected or still connecting (the
+// socket turns writable once it is done either way), or -1.
+int ConnectStart(const in_addr& address, uint16_t port);
+// A started connection that turned writable: true when it is up.
+bool Connected(int fd);
+// The whole buffer sent / one whole frame received before the deadline. Bytes that came after
+// the frame stay in *buffer (empty it before the first frame of a connection).
 bool SendBefore(int fd, const std::vector<uint8_t>& bytes, Clock::time_point deadline);
-bool ReceiveFrameBefore(int fd, Clock::time_point deadline, FrameKind* kind,
-                        std::vector<uint8_t>* payload);
+bool ReceiveFrameBefore(int fd, Clock::time_point deadline, std::vector<uint8_t>* buffer,
+                        FrameKind* kind, std::vector<uint8_t>* payload);
 // Appends what is readable now. false at end of stream or on an error.
 bool ReadAvailable(int fd, std::vector<uint8_t>* buffer, size_t limit);
 int AcceptOne(int listener);
+// The IPv4 address (network order) at the other end of a connection; 0 when unknown.
+uint32_t PeerAddress(int fd);
 void CloseSocket(int fd);
 
 // The IPv4 address of a host name or dotted address text; false when it has none.

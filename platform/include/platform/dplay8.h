@@ -1,7 +1,8 @@
 // DirectPlay 8: peer sessions over TCP with the TCP/IP service provider. A peer hosts a session
 // or joins one; the peers of a session speak our own small protocol (platform/dplay8) and tell
-// their message handlers about players coming and going from the peer's network thread.
-// No data messages, no host migration, no enumeration.
+// their message handlers about players coming and going, and about a new host when the host of
+// a session hosted with DPNSESSION_MIGRATE_HOST leaves, from the peer's network thread.
+// No data messages, no enumeration.
 #pragma once
 
 #include "platform/win32_com.h"
@@ -58,6 +59,7 @@ typedef HRESULT (*PFNDPNMESSAGEHANDLER)(PVOID user_context, DWORD message_id, PV
 #define DPN_MSGID_CONNECT_COMPLETE (DPN_MSGID_OFFSET | 0x0005u)
 #define DPN_MSGID_CREATE_PLAYER (DPN_MSGID_OFFSET | 0x0007u)
 #define DPN_MSGID_DESTROY_PLAYER (DPN_MSGID_OFFSET | 0x0009u)
+#define DPN_MSGID_HOST_MIGRATE (DPN_MSGID_OFFSET | 0x000Du)
 #define DPN_MSGID_INDICATE_CONNECT (DPN_MSGID_OFFSET | 0x000Eu)
 #define DPN_MSGID_TERMINATE_SESSION (DPN_MSGID_OFFSET | 0x0016u)
 
@@ -92,6 +94,13 @@ typedef struct _DPNMSG_DESTROY_PLAYER {
   PVOID pvPlayerContext;
   DWORD dwReason;
 } DPNMSG_DESTROY_PLAYER;
+
+// The session has a new host (possibly this peer).
+typedef struct _DPNMSG_HOST_MIGRATE {
+  DWORD dwSize;
+  DPNID dpnidNewHost;
+  PVOID pvPlayerContext;
+} DPNMSG_HOST_MIGRATE;
 
 typedef struct _DPNMSG_CONNECT_COMPLETE {
   DWORD dwSize;
@@ -181,8 +190,11 @@ struct IDirectPlay8Address : public IUnknown {
 // A peer: Initialize with a handler, then Host or Connect; Close ends the session and returns
 // the peer to the state before Initialize (so it may be initialised again). Release closes it
 // too. Handlers run on the peer's network thread, one message at a time; a handler must not
-// call a method of its own peer (the method would wait for the handler). A session links the
-// host with each joiner; joiners are not told of one another.
+// call a method of its own peer (the method would wait for the handler). Every player is told
+// of every other. When the host of a session hosted with DPNSESSION_MIGRATE_HOST leaves, the
+// earliest joined of the remaining players becomes the host and every remaining player gets
+// destroy-player for the old host, then host-migrate; without the flag the session ends
+// (terminate-session) for the joiners.
 struct IDirectPlay8Peer : public IUnknown {
   // DPNERR_ALREADYINITIALIZED when initialised already; DPNERR_INVALIDPARAM without a handler.
   virtual HRESULT STDMETHODCALLTYPE Initialize(PVOID context, PFNDPNMESSAGEHANDLER handler,
@@ -191,8 +203,9 @@ struct IDirectPlay8Peer : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetPeerInfo(const DPN_PLAYER_INFO* info, PVOID async_context,
                                                 DPNHANDLE* async_handle, DWORD flags) = 0;
   // Hosts a session on the port of the one device address (a port the system assigns when the
-  // address has none) and makes it known to the directory of this machine. The handler gets
-  // the host's own create-player before Host returns.
+  // address has none) and makes it known to the directory of this machine (listed once the
+  // directory has found the session at that port). The handler gets the host's own
+  // create-player before Host returns.
   virtual HRESULT STDMETHODCALLTYPE Host(const DPN_APPLICATION_DESC* desc,
                                          IDirectPlay8Address** devices, DWORD device_count,
                                          const DPN_SECURITY_DESC* security,
@@ -201,7 +214,8 @@ struct IDirectPlay8Peer : public IUnknown {
   // Joins the session of desc's application at the host address (its "hostname"; the port
   // comes from the host address or, without one, from the host machine's directory). Only the
   // synchronous form exists: DPNCONNECT_SYNC is required. The handler gets create-player for
-  // the host and for itself, then connect-complete with the result, before Connect returns.
+  // the host, for each other player and for itself, then connect-complete with the result,
+  // before Connect returns.
   virtual HRESULT STDMETHODCALLTYPE Connect(const DPN_APPLICATION_DESC* desc,
                                             IDirectPlay8Address* host, IDirectPlay8Address* device,
                                             const DPN_SECURITY_DESC* security,

@@ -15,6 +15,7 @@ extern char** environ;
 namespace {
 
 using dplay8_test::Recorder;
+using dplay8_test::Seen;
 using network_test::kModuleApp;
 using network_test::NetworkTest;
 using platform::testing::LiveDirectPlayPeers;
@@ -52,6 +53,55 @@ TEST_F(NetworkTest, WorkerMakesThePeerAndFinalizeLeavesIt) {
                        "============================================== Destroy DirectPlay"}));
 }
 
+TEST_F(NetworkTest, InitializeTwiceLeavesOneWorker) {
+  VornNetwork::ReleasePeer();
+  Log();
+  const int peers = LiveDirectPlayPeers();
+  const int threads = RunningDirectPlayThreads();
+  const size_t handles = platform::testing::OpenKernelHandleCount();
+  EXPECT_EQ(VornNetwork::Initialize(), 1);
+  const size_t started = platform::testing::OpenKernelHandleCount();
+  EXPECT_EQ(VornNetwork::Initialize(), 1);
+  EXPECT_EQ(platform::testing::OpenKernelHandleCount(), started) << "no second worker or event";
+  EXPECT_EQ(LiveDirectPlayPeers(), peers + 1);
+  VornNetwork::Finalize();
+  EXPECT_EQ(platform::testing::OpenKernelHandleCount(), handles);
+  VornNetwork::ReleasePeer();
+  EXPECT_EQ(RunningDirectPlayThreads(), threads);
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "", "============================================== Initialize DirectPlay",
+                       "  ■ Create DirectPlayPeer Object", "  ■ Initialize DirectPlayPeer Object",
+                       "", "============================================== Initialize DirectPlay",
+                       "", "============================================== Destroy DirectPlay",
+                       "  ■ Release DirectPlayPeer Object"}));
+}
+
+// The module's peer joined first: when the host goes it becomes the host, and the other joiner
+// carries on with it.
+TEST_F(NetworkTest, ModulesPeerTakesOverAsHost) {
+  Recorder hostSide, otherSide;
+  IDirectPlay8Peer* host = dplay8_test::NewPeer(&hostSide);
+  IDirectPlay8Peer* other = dplay8_test::NewPeer(&otherSide);
+  ASSERT_EQ(dplay8_test::HostOn(host, 0, kModuleApp, nullptr), S_OK);
+  const uint16_t port = platform::testing::DirectPlayHostPort(host);
+  VornNetwork::ConnectSession("module", 0, "127.0.0.1", nullptr);
+  ASSERT_EQ(ErrorText(), "");
+  ASSERT_EQ(dplay8_test::JoinOn(other, port, kModuleApp, nullptr), S_OK);
+  // The other joiner was told of the module's player before its own.
+  const std::vector<Seen> joined = otherSide.Messages();
+  ASSERT_EQ(joined.size(), 4u);
+  const DPNID moduleId = joined[1].player;
+  host->Release();
+  ASSERT_TRUE(otherSide.WaitFor(DPN_MSGID_HOST_MIGRATE, moduleId));
+  EXPECT_EQ(otherSide.Only(DPN_MSGID_HOST_MIGRATE).size(), 1u);
+  EXPECT_EQ(VornNetwork::IsInSession(), 1u);
+  // Leaving ends it for the other joiner: it hosts on alone.
+  VornNetwork::DisconnectSession();
+  EXPECT_EQ(ErrorText(), "");
+  EXPECT_TRUE(otherSide.WaitFor(DPN_MSGID_DESTROY_PLAYER, moduleId));
+  other->Release();
+}
+
 TEST_F(NetworkTest, PeerClassMissingAtStart) {
   VornNetwork::ReleasePeer();
   Log();
@@ -80,10 +130,13 @@ TEST_F(NetworkTest, PeersJoinTheModulesSessionAndSeeItEnd) {
   ASSERT_EQ(dplay8_test::JoinOn(right, 0, kModuleApp, u"pw"), S_OK);  // found through the directory
   EXPECT_EQ(rightSide.Ids(), (std::vector<DWORD>{DPN_MSGID_CREATE_PLAYER, DPN_MSGID_CREATE_PLAYER,
                                                  DPN_MSGID_CONNECT_COMPLETE}));
+  const DPNID joinerId = rightSide.Messages()[1].player;
   VornNetwork::DisconnectSession();
   EXPECT_EQ(ErrorText(), "");
-  ASSERT_TRUE(rightSide.WaitFor(6));
-  EXPECT_EQ(rightSide.Ids().back(), DPN_MSGID_TERMINATE_SESSION);
+  // The module hosts with host migration: the one joiner left hosts on.
+  ASSERT_TRUE(rightSide.WaitFor(DPN_MSGID_HOST_MIGRATE, joinerId));
+  EXPECT_EQ(rightSide.Ids().back(), DPN_MSGID_HOST_MIGRATE);
+  EXPECT_EQ(rightSide.Only(DPN_MSGID_TERMINATE_SESSION).size(), 0u);
   ASSERT_EQ(right->Close(0), S_OK);
 
   // Both sides host and join again, on the same port.

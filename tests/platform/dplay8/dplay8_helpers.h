@@ -41,7 +41,7 @@ inline uint16_t FreePort() {
 // One message as a handler saw it.
 struct Seen {
   DWORD id;
-  DPNID player;    // create / destroy player, connect-complete's local player
+  DPNID player;    // create / destroy player, connect-complete's local player, the new host
   HRESULT result;  // connect-complete, terminate
   bool operator==(const Seen&) const = default;
 };
@@ -69,6 +69,22 @@ class Recorder {
     std::unique_lock<std::mutex> hold(lock_);
     return arrived_.wait_for(hold, std::chrono::seconds(5), [&] { return seen_.size() >= count; });
   }
+  // Waits (at most 5 s) until a message with this id (and this player, when not 0) arrives.
+  bool WaitFor(DWORD id, DPNID player) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return arrived_.wait_for(hold, std::chrono::seconds(5), [&] {
+      for (const Seen& s : seen_)
+        if (s.id == id && (player == 0 || s.player == player)) return true;
+      return false;
+    });
+  }
+  // The messages with this id.
+  std::vector<Seen> Only(DWORD id) {
+    std::vector<Seen> out;
+    for (const Seen& s : Messages())
+      if (s.id == id) out.push_back(s);
+    return out;
+  }
   void Clear() {
     std::lock_guard<std::mutex> hold(lock_);
     seen_.clear();
@@ -91,6 +107,9 @@ class Recorder {
         s.result = m->hResultCode;
         break;
       }
+      case DPN_MSGID_HOST_MIGRATE:
+        s.player = static_cast<DPNMSG_HOST_MIGRATE*>(message)->dpnidNewHost;
+        break;
       case DPN_MSGID_TERMINATE_SESSION:
         s.result = static_cast<DPNMSG_TERMINATE_SESSION*>(message)->hResultCode;
         break;
@@ -141,11 +160,11 @@ inline DPN_APPLICATION_DESC Desc(const GUID& app, const char16_t* password) {
 }
 
 // Hosts on the peer (port 0: one the system picks) and returns Host's result.
-inline HRESULT HostOn(IDirectPlay8Peer* peer, DWORD port, const GUID& app,
-                      const char16_t* password) {
+inline HRESULT HostOn(IDirectPlay8Peer* peer, DWORD port, const GUID& app, const char16_t* password,
+                      DWORD flags = DPNSESSION_MIGRATE_HOST) {
   IDirectPlay8Address* device = NewAddress(port);
   DPN_APPLICATION_DESC desc = Desc(app, password);
-  desc.dwFlags |= DPNSESSION_MIGRATE_HOST;
+  desc.dwFlags |= flags;
   const HRESULT hr =
       peer->Host(&desc, &device, 1, nullptr, nullptr, nullptr, DPNHOST_OKTOQUERYFORADDRESSING);
   device->Release();

@@ -61,11 +61,11 @@ TEST_F(SessionTest, HostAndJoinerSeeEachOtherComeAndGo) {
   host->Release();
 }
 
-TEST_F(SessionTest, HostLeavingEndsTheJoinersSession) {
+TEST_F(SessionTest, HostLeavingEndsTheJoinersSessionWithoutMigration) {
   Recorder hostSide, joinSide;
   IDirectPlay8Peer* host = NewPeer(&hostSide);
   IDirectPlay8Peer* joiner = NewPeer(&joinSide);
-  ASSERT_EQ(HostOn(host, 0, kApp, nullptr), S_OK);
+  ASSERT_EQ(HostOn(host, 0, kApp, nullptr, 0), S_OK);
   ASSERT_EQ(JoinOn(joiner, DirectPlayHostPort(host), kApp, nullptr), S_OK);
   ASSERT_TRUE(hostSide.WaitFor(3));
   const DPNID hostId = joinSide.Messages()[0].player, joinerId = joinSide.Messages()[1].player;

@@ -95,6 +95,8 @@ DirectPlayPeerInfoCall LastDirectPlaySetPeerInfo();
 int LiveDirectPlayPeers();
 int LiveDirectPlayAddresses();
 int RunningDirectPlayThreads();
+// Connections the peers' network threads hold now (not counting listeners).
+int OpenDirectPlayConnections();
 
 // The port a hosting peer listens on; 0 when it does not host.
 uint16_t DirectPlayHostPort(IDirectPlay8Peer* peer);
