@@ -35,7 +35,7 @@ class PadTest : public ::testing::Test {
     input_window::Close();
   }
 
-  static const vorn_input::JoystickRecord& Pad(uint32_t pad) {
+  static const VornJoystickRecord& Pad(uint32_t pad) {
     return vorn_input::S().joysticks[pad];
   }
   static Words Results(uint32_t pad) {
