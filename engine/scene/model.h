@@ -184,7 +184,8 @@ class VornModel : public VornObject {
   // list (the attached model's meshes when one is attached). 1 when a mesh was hit.
   static uint32_t HitCheckRay(VornModel* model, int32_t meshNo, const VornVector* p0,
                               const VornVector* p1, uint32_t twoSided, uint32_t wantNormal);
-  // The same with the segment under a screen point: from depth 0 to depth 1 (z is not used).
+  // The same with the segment under a screen point: from the point at its own depth (z) to the
+  // same x and y at depth 1.
   static uint32_t HitCheckSegment(VornModel* model, int32_t meshNo, const VornVector* screenPoint,
                                   uint32_t twoSided, uint32_t wantNormal);
   // One mesh into the record at the current hit count (not advanced); 1 when it holds a hit.
