@@ -108,5 +108,5 @@ class VornMusic : public VornObject {
 
 // A new, still unloaded piece (one reference, the caller's), linked into the music list; its
 // load is posted to the worker. A name longer than 255 bytes is refused: nothing is posted and
-// the piece never loads.
+// the piece never loads. Null, with nothing posted, when the piece cannot be allocated.
 VornMusic* CreateMusic(const char* name);

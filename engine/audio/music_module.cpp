@@ -1,6 +1,7 @@
 // The music module: its worker thread with the DirectMusic set-up and teardown, the command
 // ring, the posting functions and the creator.
 #include <cstring>
+#include <new>
 
 #include "engine/audio/command.h"
 #include "engine/audio/music.h"
@@ -192,7 +193,8 @@ void VornMusic::Finalize() {
 }
 
 VornMusic* CreateMusic(const char* name) {
-  auto* music = new VornMusic();
+  auto* music = new (std::nothrow) VornMusic();
+  if (!music) return nullptr;  // nothing to load into: nothing posted
   // A cut name could name another file: an over-long one is not posted at all.
   const std::size_t length = name ? std::strlen(name) : kArgumentBytes;
   if (length < kArgumentBytes) Post(kCodeLoad, music, name, length + 1);

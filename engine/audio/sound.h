@@ -102,6 +102,7 @@ class VornSound : public VornObject {
 
 // A new, still unloaded sound (one reference, the caller's), linked into the sound list; its
 // load is posted to the worker. A name longer than 255 bytes (a pack or entry name longer than
-// 127) is refused: nothing is posted and the sound never loads.
+// 127) is refused: nothing is posted and the sound never loads. Null, with nothing posted,
+// when the sound cannot be allocated.
 VornSound* CreateSound(const char* name);
 VornSound* CreateSound(const char* packFile, const char* entry);

@@ -1,6 +1,7 @@
 // The sound module: its worker thread with the DirectSound set-up and teardown, the command
 // ring, the posting functions and the creators.
 #include <cstring>
+#include <new>
 
 #include "engine/audio/command.h"
 #include "engine/audio/sound.h"
@@ -204,7 +205,9 @@ void VornSound::Finalize() {
 }
 
 VornSound* CreateSound(const char* name) {
-  VornSound* sound = Link(new VornSound());
+  auto* made = new (std::nothrow) VornSound();
+  if (!made) return nullptr;  // nothing to load into: nothing posted
+  VornSound* sound = Link(made);
   // A cut name could name another file: an over-long one is not posted at all.
   const std::size_t length = name ? std::strlen(name) : kArgumentBytes;
   if (length < kArgumentBytes) Post(kCodeLoad, sound, name, length + 1);
@@ -212,7 +215,9 @@ VornSound* CreateSound(const char* name) {
 }
 
 VornSound* CreateSound(const char* packFile, const char* entry) {
-  VornSound* sound = Link(new VornSound());
+  auto* made = new (std::nothrow) VornSound();
+  if (!made) return nullptr;
+  VornSound* sound = Link(made);
   const std::size_t packLength = packFile ? std::strlen(packFile) : kPackHalf;
   const std::size_t entryLength = entry ? std::strlen(entry) : kPackHalf;
   if (packLength < kPackHalf && entryLength < kPackHalf) {
