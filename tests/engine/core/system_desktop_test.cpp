@@ -231,7 +231,7 @@ TEST_F(DesktopTest, DocumentsOpenWithTheDesktopOpenerAndProgramsStartInTheirFold
 }
 
 TEST_F(DesktopTest, ShortcutsAreLaunchersAndTheDesktopFolderFollowsUserDirs) {
-  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));  // S_FALSE when an earlier test entered
   const std::string link = dir_ + "/game.desktop";
   EXPECT_EQ(VornSystem::CreateShortcut(link.c_str(), "The game", "/opt/game/run me"), 1u);
   EXPECT_EQ(Read(link),
