@@ -66,11 +66,6 @@ function(halvorinth_tests dir)
       add_dependencies(threads_tests ${exe})
     endif()
     add_executable(${exe} ${${kind}} ${support})
-    # The platform's and the engine's programs choose the dummy display and audio drivers
-    # themselves, as CTest does, so that they also pass when run directly.
-    if(rel MATCHES "^(platform|engine)")
-      target_sources(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests/headless_drivers.cpp)
-    endif()
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     halvorinth_link_platform(${exe})
