@@ -1,5 +1,8 @@
 #include "engine/audio/command.h"
 
+#include "engine/audio/command_object.h"
+#include "engine/core/app.h"
+
 #include <cstring>
 
 bool VornCommandRing::Create() {
@@ -115,4 +118,14 @@ void StopCommandWorker(HANDLE* worker, VornCommandRing& ring, std::uint32_t quit
   WaitForSingleObject(*worker, INFINITE);
   CloseHandle(*worker);
   *worker = nullptr;
+}
+
+void StartWorkerModule(VornWorkerModule& module, const char* banner, DWORD(WINAPI* proc)(LPVOID)) {
+  VornApp::Log("%s", banner);
+  if (!module.worker) module.worker = StartCommandWorker(proc, module.ring);
+}
+
+void StopWorkerModule(VornWorkerModule& module, const char* banner, std::uint32_t quitCode) {
+  VornApp::Log("%s", banner);
+  StopCommandWorker(&module.worker, module.ring, quitCode);
 }

@@ -154,7 +154,8 @@ int32_t VornMixer::ApplyVolume(HMIXER mixer, int32_t slot) {
 }
 
 int32_t VornMixer::SetVolume(int32_t volume, int32_t slot) {
-  if (!g_ready || !InRange(slot) || !g_slots[slot].valid) return 0;
+  // A slot never found sends its details as they stand: the mixer's answer is the result.
+  if (!g_ready || !InRange(slot)) return 0;
   return WriteSlot(slot, volume);
 }
 

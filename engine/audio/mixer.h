@@ -31,8 +31,9 @@ class VornMixer {
   static int32_t FindVolumeControl(HMIXER mixer, const MIXERLINEA* line, int32_t slot);
   // Writes the slot's value to the open mixer: 1 on success. Slots outside 0-3 give 0.
   static int32_t ApplyVolume(HMIXER mixer, int32_t slot);
-  // Sets the slot's control to `volume` clamped to 0..65535: 1 on success; 0 when not ready,
-  // for a slot outside 0-3 and for a slot whose control was never found (nothing is sent).
+  // Sets the slot's control to `volume` clamped to 0..65535: 1 on success; 0 when not ready or
+  // for a slot outside 0-3. A slot whose control was never found sends its details unchanged
+  // and gives the mixer's answer.
   static int32_t SetVolume(int32_t volume, int32_t slot);
   // The slot's value at start-up (0 outside 0-3).
   static uint32_t GetStartVolume(int32_t slot);

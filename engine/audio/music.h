@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/object.h"
+#include "engine/audio/command_object.h"
 
 struct IDirectMusicPerformance;
 struct IDirectMusicSegment;
@@ -18,7 +18,7 @@ struct IDirectMusicAudioPath;
 struct IDirectSoundBuffer8;
 struct _GUID;
 
-class VornMusic : public VornObject {
+class VornMusic : public VornCommandObject<VornMusic> {
  public:
   // Module start and stop. Initialize returns 1 once the worker has finished its set-up,
   // whatever its outcome; Finalize posts quit and waits for the worker to end.
@@ -29,30 +29,10 @@ class VornMusic : public VornObject {
   static std::uint32_t CreateLoader();
   static void ReleaseLoader();
 
-  // Posting functions: a null piece or a module that is not running posts nothing. Commands
-  // for one piece run on the worker in posting order; post nothing for a piece after Release.
-  using VornObject::Release;
-  static void Release(VornMusic* music);
-  static void Play(VornMusic* music, std::uint32_t loop);
-  static void Stop(VornMusic* music);
-  static void Pause(VornMusic* music);
-  static void SetVolume(VornMusic* music, float percent);
-  static void SetPan(VornMusic* music, float percent);
-  static void ClearEffect(VornMusic* music);
-  static void SetReverb(VornMusic* music, std::uint32_t preset);
-  static void SetEcho(VornMusic* music);
-  static void SetChorus(VornMusic* music);
-  static void SetCompressor(VornMusic* music);
-  static void SetDistortion(VornMusic* music);
-  static void SetFlanger(VornMusic* music);
-  static void SetGargle(VornMusic* music);
-  static void SetParamEq(VornMusic* music);
-
-  // 1 while the piece sounds as far as the commands run so far have left it; 0 for a null
-  // piece or a module that is not running.
-  static std::uint32_t IsPlay(VornMusic* music);
-  // Returns once the worker has run every command posted so far (at once when none is).
-  static void WaitCommands();
+  // The posting functions, IsPlay and WaitCommands come from VornCommandObject; these are
+  // the module's codes for them and its ring and worker.
+  static const VornWorkerCodes kCodes;
+  static VornWorkerModule& Module();
 
   // The worker's thread procedure; parameter points to the ready event's handle.
   static std::uint32_t ThreadProc(void* parameter);
@@ -108,5 +88,5 @@ class VornMusic : public VornObject {
 
 // A new, still unloaded piece (one reference, the caller's), linked into the music list; its
 // load is posted to the worker. A name longer than 255 bytes is refused: nothing is posted and
-// the piece never loads.
+// the piece never loads. Null, with nothing posted, when the piece cannot be allocated.
 VornMusic* CreateMusic(const char* name);

@@ -1,6 +1,7 @@
 // The music module: its worker thread with the DirectMusic set-up and teardown, the command
 // ring, the posting functions and the creator.
 #include <cstring>
+#include <new>
 
 #include "engine/audio/command.h"
 #include "engine/audio/music.h"
@@ -38,9 +39,9 @@ IDirectMusicLoader8* g_loader = nullptr;
 IDirectMusicPerformance8* g_performance = nullptr;
 IDirectMusic* g_music = nullptr;
 IDirectSound* g_sound = nullptr;
-VornCommandRing g_ring;
+VornWorkerModule g_module;  // the worker is set while the module runs
+VornCommandRing& g_ring = g_module.ring;
 VornObjectList g_list;
-HANDLE g_worker = nullptr;  // the posting functions' test: set while the module runs
 
 void RunCommand(const VornCommand& command, void*) {
   auto* music = static_cast<VornMusic*>(command.target);
@@ -81,15 +82,6 @@ void ShowNotInstalled() {
 }
 
 DWORD WINAPI Worker(LPVOID parameter) { return VornMusic::ThreadProc(parameter); }
-
-void Post(std::uint32_t code, VornMusic* music, const void* value, std::size_t size) {
-  if (!music || !g_worker) return;
-  g_ring.Post(code, music, value, size);
-}
-
-void PostFloat(std::uint32_t code, VornMusic* music, float percent) {
-  Post(code, music, &percent, sizeof(percent));
-}
 
 }  // namespace
 
@@ -180,53 +172,32 @@ std::uint32_t VornMusic::ThreadProc(void* parameter) {
   return 0;
 }
 
+const VornWorkerCodes VornMusic::kCodes = {
+    kCodeRelease,    kCodePlay,      kCodeStop,          kCodePause,
+    kCodeSetVolume,  kCodeSetPan,    kCodeClearEffect,   kCodeSetReverb,
+    kCodeSetEcho,    kCodeSetChorus, kCodeSetCompressor, kCodeSetDistortion,
+    kCodeSetFlanger, kCodeSetGargle, kCodeSetParamEq,    kCodeQuit};
+
+VornWorkerModule& VornMusic::Module() { return g_module; }
+
 std::uint32_t VornMusic::Initialize() {
-  VornApp::Log("\n============================================== Initialize DirectMusic\n");
-  if (!g_worker) g_worker = StartCommandWorker(Worker, g_ring);
+  StartWorkerModule(g_module,
+                    "\n============================================== Initialize DirectMusic\n",
+                    Worker);
   return 1;
 }
 
 void VornMusic::Finalize() {
-  VornApp::Log("\n============================================== Destroy DirectMusic\n");
-  StopCommandWorker(&g_worker, g_ring, kCodeQuit);
+  StopWorkerModule(g_module,
+                   "\n============================================== Destroy DirectMusic\n",
+                   kCodeQuit);
 }
 
 VornMusic* CreateMusic(const char* name) {
-  auto* music = new VornMusic();
+  auto* music = new (std::nothrow) VornMusic();
+  if (!music) return nullptr;  // nothing to load into: nothing posted
   // A cut name could name another file: an over-long one is not posted at all.
   const std::size_t length = name ? std::strlen(name) : kArgumentBytes;
-  if (length < kArgumentBytes) Post(kCodeLoad, music, name, length + 1);
+  if (length < kArgumentBytes) VornMusic::Post(kCodeLoad, music, name, length + 1);
   return music;
-}
-
-void VornMusic::Release(VornMusic* music) { Post(kCodeRelease, music, nullptr, 0); }
-void VornMusic::Play(VornMusic* music, std::uint32_t loop) {
-  Post(kCodePlay, music, &loop, sizeof(loop));
-}
-void VornMusic::Stop(VornMusic* music) { Post(kCodeStop, music, nullptr, 0); }
-void VornMusic::Pause(VornMusic* music) { Post(kCodePause, music, nullptr, 0); }
-void VornMusic::SetVolume(VornMusic* music, float percent) {
-  PostFloat(kCodeSetVolume, music, percent);
-}
-void VornMusic::SetPan(VornMusic* music, float percent) { PostFloat(kCodeSetPan, music, percent); }
-void VornMusic::ClearEffect(VornMusic* music) { Post(kCodeClearEffect, music, nullptr, 0); }
-void VornMusic::SetReverb(VornMusic* music, std::uint32_t preset) {
-  Post(kCodeSetReverb, music, &preset, sizeof(preset));
-}
-void VornMusic::SetEcho(VornMusic* music) { Post(kCodeSetEcho, music, nullptr, 0); }
-void VornMusic::SetChorus(VornMusic* music) { Post(kCodeSetChorus, music, nullptr, 0); }
-void VornMusic::SetCompressor(VornMusic* music) { Post(kCodeSetCompressor, music, nullptr, 0); }
-void VornMusic::SetDistortion(VornMusic* music) { Post(kCodeSetDistortion, music, nullptr, 0); }
-void VornMusic::SetFlanger(VornMusic* music) { Post(kCodeSetFlanger, music, nullptr, 0); }
-void VornMusic::SetGargle(VornMusic* music) { Post(kCodeSetGargle, music, nullptr, 0); }
-void VornMusic::SetParamEq(VornMusic* music) { Post(kCodeSetParamEq, music, nullptr, 0); }
-
-std::uint32_t VornMusic::IsPlay(VornMusic* music) {
-  if (!music || !g_worker) return 0;
-  VornCommandLock hold(g_ring);
-  return music->IsPlaying();
-}
-
-void VornMusic::WaitCommands() {
-  if (g_worker) g_ring.WaitDrained();
 }

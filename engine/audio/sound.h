@@ -10,42 +10,22 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/object.h"
+#include "engine/audio/command_object.h"
 
 struct IDirectSoundBuffer8;
 struct _GUID;
 
-class VornSound : public VornObject {
+class VornSound : public VornCommandObject<VornSound> {
  public:
   // Module start and stop. Initialize returns 1 once the worker has finished its set-up,
   // whatever its outcome; Finalize posts quit and waits for the worker to end.
   static std::uint32_t Initialize();
   static void Finalize();
 
-  // Posting functions: a null sound or a module that is not running posts nothing. Commands
-  // for one sound run on the worker in posting order; post nothing for a sound after Release.
-  using VornObject::Release;
-  static void Release(VornSound* sound);
-  static void Play(VornSound* sound, std::uint32_t loop);
-  static void Stop(VornSound* sound);
-  static void Pause(VornSound* sound);
-  static void SetVolume(VornSound* sound, float percent);
-  static void SetPan(VornSound* sound, float percent);
-  static void ClearEffect(VornSound* sound);
-  static void SetReverb(VornSound* sound, std::uint32_t preset);
-  static void SetEcho(VornSound* sound);
-  static void SetChorus(VornSound* sound);
-  static void SetCompressor(VornSound* sound);
-  static void SetDistortion(VornSound* sound);
-  static void SetFlanger(VornSound* sound);
-  static void SetGargle(VornSound* sound);
-  static void SetParamEq(VornSound* sound);
-
-  // 1 while the sound plays as far as the commands run so far have left it; 0 for a null
-  // sound or a module that is not running.
-  static std::uint32_t IsPlay(VornSound* sound);
-  // Returns once the worker has run every command posted so far (at once when none is).
-  static void WaitCommands();
+  // The posting functions, IsPlay and WaitCommands come from VornCommandObject; these are
+  // the module's codes for them and its ring and worker.
+  static const VornWorkerCodes kCodes;
+  static VornWorkerModule& Module();
 
   // The worker's thread procedure; parameter points to the ready event's handle.
   static std::uint32_t ThreadProc(void* parameter);
@@ -102,6 +82,7 @@ class VornSound : public VornObject {
 
 // A new, still unloaded sound (one reference, the caller's), linked into the sound list; its
 // load is posted to the worker. A name longer than 255 bytes (a pack or entry name longer than
-// 127) is refused: nothing is posted and the sound never loads.
+// 127) is refused: nothing is posted and the sound never loads. Null, with nothing posted,
+// when the sound cannot be allocated.
 VornSound* CreateSound(const char* name);
 VornSound* CreateSound(const char* packFile, const char* entry);

@@ -1,6 +1,7 @@
 // The sound module: its worker thread with the DirectSound set-up and teardown, the command
 // ring, the posting functions and the creators.
 #include <cstring>
+#include <new>
 
 #include "engine/audio/command.h"
 #include "engine/audio/sound.h"
@@ -37,9 +38,9 @@ constexpr std::size_t kPackHalf = kArgumentBytes / 2;
 
 IDirectSound8* g_device = nullptr;
 IDirectSoundBuffer* g_primary = nullptr;
-VornCommandRing g_ring;
+VornWorkerModule g_module;  // the worker is set while the module runs
+VornCommandRing& g_ring = g_module.ring;
 VornObjectList g_sounds;
-HANDLE g_worker = nullptr;  // the posting functions' test: set while the module runs
 
 void RunCommand(const VornCommand& command, void*) {
   auto* sound = static_cast<VornSound*>(command.target);
@@ -148,15 +149,6 @@ void TearDown() {
 
 DWORD WINAPI Worker(LPVOID parameter) { return VornSound::ThreadProc(parameter); }
 
-void Post(std::uint32_t code, VornSound* sound, const void* value, std::size_t size) {
-  if (!sound || !g_worker) return;
-  g_ring.Post(code, sound, value, size);
-}
-
-void PostFloat(std::uint32_t code, VornSound* sound, float percent) {
-  Post(code, sound, &percent, sizeof(percent));
-}
-
 VornSound* Link(VornSound* sound) {
   {
     VornListLock hold(g_ring);
@@ -192,66 +184,48 @@ std::uint32_t VornSound::ThreadProc(void* parameter) {
   return 0;
 }
 
+const VornWorkerCodes VornSound::kCodes = {
+    kCodeRelease,    kCodePlay,      kCodeStop,          kCodePause,
+    kCodeSetVolume,  kCodeSetPan,    kCodeClearEffect,   kCodeSetReverb,
+    kCodeSetEcho,    kCodeSetChorus, kCodeSetCompressor, kCodeSetDistortion,
+    kCodeSetFlanger, kCodeSetGargle, kCodeSetParamEq,    kCodeQuit};
+
+VornWorkerModule& VornSound::Module() { return g_module; }
+
 std::uint32_t VornSound::Initialize() {
-  VornApp::Log("\n============================================== Initialize DirectSound\n");
-  if (!g_worker) g_worker = StartCommandWorker(Worker, g_ring);
+  StartWorkerModule(g_module,
+                    "\n============================================== Initialize DirectSound\n",
+                    Worker);
   return 1;
 }
 
 void VornSound::Finalize() {
-  VornApp::Log("\n============================================== Destroy DirectSound\n");
-  StopCommandWorker(&g_worker, g_ring, kCodeQuit);
+  StopWorkerModule(g_module,
+                   "\n============================================== Destroy DirectSound\n",
+                   kCodeQuit);
 }
 
 VornSound* CreateSound(const char* name) {
-  VornSound* sound = Link(new VornSound());
+  auto* made = new (std::nothrow) VornSound();
+  if (!made) return nullptr;  // nothing to load into: nothing posted
+  VornSound* sound = Link(made);
   // A cut name could name another file: an over-long one is not posted at all.
   const std::size_t length = name ? std::strlen(name) : kArgumentBytes;
-  if (length < kArgumentBytes) Post(kCodeLoad, sound, name, length + 1);
+  if (length < kArgumentBytes) VornSound::Post(kCodeLoad, sound, name, length + 1);
   return sound;
 }
 
 VornSound* CreateSound(const char* packFile, const char* entry) {
-  VornSound* sound = Link(new VornSound());
+  auto* made = new (std::nothrow) VornSound();
+  if (!made) return nullptr;
+  VornSound* sound = Link(made);
   const std::size_t packLength = packFile ? std::strlen(packFile) : kPackHalf;
   const std::size_t entryLength = entry ? std::strlen(entry) : kPackHalf;
   if (packLength < kPackHalf && entryLength < kPackHalf) {
     char argument[kArgumentBytes] = {};
     std::memcpy(argument, packFile, packLength);
     std::memcpy(argument + kPackHalf, entry, entryLength);
-    Post(kCodeLoadFromPack, sound, argument, sizeof(argument));
+    VornSound::Post(kCodeLoadFromPack, sound, argument, sizeof(argument));
   }
   return sound;
-}
-
-void VornSound::Release(VornSound* sound) { Post(kCodeRelease, sound, nullptr, 0); }
-void VornSound::Play(VornSound* sound, std::uint32_t loop) {
-  Post(kCodePlay, sound, &loop, sizeof(loop));
-}
-void VornSound::Stop(VornSound* sound) { Post(kCodeStop, sound, nullptr, 0); }
-void VornSound::Pause(VornSound* sound) { Post(kCodePause, sound, nullptr, 0); }
-void VornSound::SetVolume(VornSound* sound, float percent) {
-  PostFloat(kCodeSetVolume, sound, percent);
-}
-void VornSound::SetPan(VornSound* sound, float percent) { PostFloat(kCodeSetPan, sound, percent); }
-void VornSound::ClearEffect(VornSound* sound) { Post(kCodeClearEffect, sound, nullptr, 0); }
-void VornSound::SetReverb(VornSound* sound, std::uint32_t preset) {
-  Post(kCodeSetReverb, sound, &preset, sizeof(preset));
-}
-void VornSound::SetEcho(VornSound* sound) { Post(kCodeSetEcho, sound, nullptr, 0); }
-void VornSound::SetChorus(VornSound* sound) { Post(kCodeSetChorus, sound, nullptr, 0); }
-void VornSound::SetCompressor(VornSound* sound) { Post(kCodeSetCompressor, sound, nullptr, 0); }
-void VornSound::SetDistortion(VornSound* sound) { Post(kCodeSetDistortion, sound, nullptr, 0); }
-void VornSound::SetFlanger(VornSound* sound) { Post(kCodeSetFlanger, sound, nullptr, 0); }
-void VornSound::SetGargle(VornSound* sound) { Post(kCodeSetGargle, sound, nullptr, 0); }
-void VornSound::SetParamEq(VornSound* sound) { Post(kCodeSetParamEq, sound, nullptr, 0); }
-
-std::uint32_t VornSound::IsPlay(VornSound* sound) {
-  if (!sound || !g_worker) return 0;
-  VornCommandLock hold(g_ring);
-  return sound->IsPlaying();
-}
-
-void VornSound::WaitCommands() {
-  if (g_worker) g_ring.WaitDrained();
 }

@@ -134,7 +134,7 @@ uint32_t VornApp::FindFiles(const char* directory, const char* extension, char* 
 }
 
 int32_t VornApp::MessageBox(uint32_t type, const char* caption, const char* format, ...) {
-  static char text[kMessageBoxText];
+  char text[kMessageBoxText];  // the caller's own: workers may show boxes too
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);
@@ -143,7 +143,7 @@ int32_t VornApp::MessageBox(uint32_t type, const char* caption, const char* form
 }
 
 uint32_t VornApp::MessageBoxYesNo(const char* caption, const char* format, ...) {
-  static char text[kMessageBoxText];
+  char text[kMessageBoxText];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);

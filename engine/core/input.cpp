@@ -94,7 +94,7 @@ void Release(IDirectInputDevice8A** device) {
 BOOL CALLBACK EnumJoystick(LPCDIDEVICEINSTANCEA instance, LPVOID) {
   Storage& s = S();
   if (s.joystickCount >= s.maxJoysticks) return DIENUM_STOP;
-  JoystickRecord& record = s.joysticks[s.joystickCount];
+  VornJoystickRecord& record = s.joysticks[s.joystickCount];
   if (FAILED(s.input->CreateDevice(instance->guidInstance, &record.device, nullptr))) {
     record.device = nullptr;
     return DIENUM_STOP;
@@ -183,7 +183,7 @@ void VornInput::InitializeJoystick() {
   }
   const HWND window = VornApp::GetWindowHandle();
   for (uint32_t i = 0; i < s.joystickCount; ++i) {
-    vorn_input::JoystickRecord& r = s.joysticks[i];
+    VornJoystickRecord& r = s.joysticks[i];
     IDirectInputDevice8A* d = r.device;
     if (!d) continue;
     VornApp::Log("    ジョイスティック %u\n", static_cast<unsigned>(i));
@@ -218,7 +218,7 @@ void VornInput::InitializeJoystick() {
 }
 
 BOOL CALLBACK VornInput::EnumAxisCallback(LPCDIDEVICEOBJECTINSTANCEA object, LPVOID ref) {
-  auto* r = static_cast<vorn_input::JoystickRecord*>(ref);
+  auto* r = static_cast<VornJoystickRecord*>(ref);
   DIPROPRANGE range{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), object->dwType, DIPH_BYID}, 0, 0};
   if (FAILED(r->device->GetProperty(DIPROP_RANGE, &range.diph))) {
     VornApp::Log("  エラー : 軸の範囲の取得に失敗\n");
@@ -243,7 +243,7 @@ BOOL CALLBACK VornInput::EnumAxisCallback(LPCDIDEVICEOBJECTINSTANCEA object, LPV
 void VornInput::Finalize() {
   vorn_trace::Hit("VornInput::Finalize");
   vorn_input::Storage& s = S();
-  for (vorn_input::JoystickRecord& r : s.joysticks) vorn_input::Release(&r.device);
+  for (VornJoystickRecord& r : s.joysticks) vorn_input::Release(&r.device);
   vorn_input::Release(&s.keyboard);
   if (s.input) {
     s.input->Release();

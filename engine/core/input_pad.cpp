@@ -16,11 +16,11 @@ constexpr int32_t kStickThreshold = 32768;
 constexpr uint32_t kFirstButtonBit = 4;
 constexpr uint32_t kStickButtons = sizeof(VornJoystickState::buttons);
 
-vorn_input::JoystickRecord* Pad(uint32_t pad) {
+VornJoystickRecord* Pad(uint32_t pad) {
   return pad < VornInput::kMaxJoysticks ? &S().joysticks[pad] : nullptr;
 }
 
-uint32_t* Word(vorn_input::JoystickRecord& r, uint32_t word) {
+uint32_t* Word(VornJoystickRecord& r, uint32_t word) {
   switch (word) {
     case VornInput::kPadWordTrigger: return &r.padTrigger;
     case VornInput::kPadWordRelease: return &r.padRelease;
@@ -32,7 +32,7 @@ uint32_t* Word(vorn_input::JoystickRecord& r, uint32_t word) {
   }
 }
 
-uint32_t ReadDevices(const vorn_input::JoystickRecord& r, bool keyboard) {
+uint32_t ReadDevices(const VornJoystickRecord& r, bool keyboard) {
   uint32_t bits = 0;
   if (r.device) {
     if (r.state.x < -kStickThreshold) bits |= kLeft;
@@ -51,7 +51,7 @@ uint32_t ReadDevices(const vorn_input::JoystickRecord& r, bool keyboard) {
 }
 
 void RefreshOnePad(uint32_t pad) {
-  vorn_input::JoystickRecord& r = S().joysticks[pad];
+  VornJoystickRecord& r = S().joysticks[pad];
   const vorn_input::PadConfig& config = S().pads;
   r.padPrevious = r.padCurrent;
   r.padCurrent = ReadDevices(r, config.keyboard != 0);
@@ -79,7 +79,7 @@ void RefreshOnePad(uint32_t pad) {
 }
 
 uint32_t RepeatWord(uint32_t pad) {
-  const vorn_input::JoystickRecord* r = Pad(pad);
+  const VornJoystickRecord* r = Pad(pad);
   return r ? r->padRepeat : 0;
 }
 
@@ -126,24 +126,24 @@ void VornInput::RefreshPad() {
 }
 
 void VornInput::SetPadButton(uint32_t pad, uint32_t bit, uint32_t button) {
-  if (vorn_input::JoystickRecord* r = Pad(pad); r && bit < kPadBits) r->padButton[bit] = button;
+  if (VornJoystickRecord* r = Pad(pad); r && bit < kPadBits) r->padButton[bit] = button;
 }
 
 void VornInput::SetPadKey(uint32_t pad, uint32_t bit, uint32_t key) {
-  if (vorn_input::JoystickRecord* r = Pad(pad); r && bit < kPadBits) r->padKey[bit] = key;
+  if (VornJoystickRecord* r = Pad(pad); r && bit < kPadBits) r->padKey[bit] = key;
 }
 
 void VornInput::SetPadMask(uint32_t pad, uint32_t mask) {
-  if (vorn_input::JoystickRecord* r = Pad(pad)) r->padMask = mask;
+  if (VornJoystickRecord* r = Pad(pad)) r->padMask = mask;
 }
 
 void VornInput::SetPadState(uint32_t pad, uint32_t word, uint32_t value) {
-  if (vorn_input::JoystickRecord* r = Pad(pad))
+  if (VornJoystickRecord* r = Pad(pad))
     if (uint32_t* w = Word(*r, word)) *w = value;
 }
 
 uint32_t VornInput::IsPad(uint32_t pad, uint32_t word, uint32_t bit) {
-  vorn_input::JoystickRecord* r = Pad(pad);
+  VornJoystickRecord* r = Pad(pad);
   const uint32_t* w = r ? Word(*r, word) : nullptr;
   return w && bit < kPadBits && (*w & (1u << bit)) ? 1 : 0;
 }

@@ -49,7 +49,7 @@ VornPadRecording& Recording(uint32_t pad) {
   return g_recordings[pad < VornInput::kMaxJoysticks ? pad : 0];
 }
 
-void ServeRecording(uint32_t pad, JoystickRecord& record) {
+void ServeRecording(uint32_t pad, VornJoystickRecord& record) {
   VornPadRecording* r = Find(pad);
   if (!r || r->pageCount == 0 || r->position >= r->framesPerPage) return;
   uint32_t* words[kPadFrameWords] = {&record.padTrigger, &record.padRelease, &record.padHold,

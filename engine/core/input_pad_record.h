@@ -25,7 +25,7 @@ VornPadRecording& Recording(uint32_t pad);
 
 // Stores the record's four result words into every recording page and then, when a page plays,
 // replaces them with that page's frame; the position advances once when any page was served.
-void ServeRecording(uint32_t pad, JoystickRecord& record);
+void ServeRecording(uint32_t pad, VornJoystickRecord& record);
 
 // Frees every page of every pad and clears the recordings.
 void ReleaseRecordings();

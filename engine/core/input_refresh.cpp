@@ -32,7 +32,7 @@ void VornInput::Refresh() {
 void VornInput::RefreshJoystick() {
   vorn_input::Storage& s = S();
   for (uint32_t i = 0; i < s.joystickCount && i < kMaxJoysticks; ++i) {
-    vorn_input::JoystickRecord& r = s.joysticks[i];
+    VornJoystickRecord& r = s.joysticks[i];
     if (!r.device) {
       std::memset(&r.state, 0, sizeof(r.state));
       continue;
@@ -93,7 +93,7 @@ uint32_t VornInput::GetJoystickData(uint32_t index, VornJoystickState* out) {
     std::memset(out, 0, sizeof(*out));
     return 0;
   }
-  const vorn_input::JoystickRecord& r = S().joysticks[index];
+  const VornJoystickRecord& r = S().joysticks[index];
   std::memcpy(out, &r.state, sizeof(*out));
   return r.device ? 1 : 0;
 }

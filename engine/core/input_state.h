@@ -5,9 +5,8 @@
 
 #include "engine/core/input.h"
 
-namespace vorn_input {
-
-struct JoystickRecord {
+// One joystick: its device, its last state and the pad layer built on it.
+struct VornJoystickRecord {
   IDirectInputDevice8A* device;  // null when absent or released
   VornJoystickState state;
   uint32_t polled;         // the device needs Poll before a read
@@ -30,6 +29,8 @@ struct JoystickRecord {
   uint32_t padKey[12];
 };
 
+namespace vorn_input {
+
 // Pad settings of the module (ConfigurePads).
 struct PadConfig {
   uint32_t count;
@@ -51,7 +52,7 @@ struct Storage {
   uint32_t pendingLeftDouble;
   uint32_t pendingRightDouble;
   uint32_t pendingMiddleDouble;
-  JoystickRecord joysticks[VornInput::kMaxJoysticks];
+  VornJoystickRecord joysticks[VornInput::kMaxJoysticks];
   PadConfig pads;
 };
 

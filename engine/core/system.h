@@ -4,9 +4,10 @@
 //   offset 0: "ZSD" and a NUL byte; offset 4: u32 n (little-endian); offset 8: n bytes, each
 //   stored as the nibble swap of (byte XOR ((n + i) & 0xFF)).
 //
-// The desktop services (wallpaper, processes, documents, shortcuts, the shell's folder browser
-// and file and colour dialogs) have nothing to act on here: they answer as failed, or as
-// cancelled by the user, and change nothing.
+// The desktop services go through the platform's shell (see platform/win32_shell.h): the
+// wallpaper values land in its settings store, programs start in their own folder, documents
+// open with the desktop's opener, shortcuts are launcher files, and the dialogs run the
+// desktop's dialog program (cancelled when there is none).
 #pragma once
 
 #include <cstdint>
@@ -29,18 +30,29 @@ class VornSystem {
                            VornProgressCallback callback);
 
   // Desktop services (see the top of this file).
+  // HKEY_CURRENT_USER "Control Panel\desktop\": "Wallpaper" = path; style 0, 1, 2 also set
+  // "TileWallpaper" / "WallpaperStyle" to "0"/"0", "1"/"0", "0"/"2"; unless noRefresh the
+  // wallpaper setting is sent too. Returns 1.
   static uint32_t SetWallpaper(const char* path, int32_t style, int32_t noRefresh);
+  // Starts folder + fileName with the folder as its working folder: 1 when it started.
   static uint32_t RunProgram(const char* folder, const char* fileName);
   static void OpenDocument(const char* path);
+  // The chosen folder with a trailing backslash into output (MAX_PATH bytes): 1, or 0 when
+  // cancelled.
   static uint32_t SelectFolder(char* output);
+  // A file chosen in the program's folder (first filter) into output (256 bytes): 1, or 0.
   static uint32_t OpenFileDialog(char* output, const char* title, const char* filter,
                                  const char* defaultExtension);
   static uint32_t SaveFileDialog(char* output, const char* title, const char* filter,
                                  const char* defaultExtension);
+  // A launcher at linkPath starting targetPath: 1 when written. COM must be entered.
   static uint32_t CreateShortcut(const char* linkPath, const char* description,
                                  const char* targetPath);
+  // The user's desktop folder into output (MAX_PATH bytes): 1, or 0.
   static uint32_t GetDesktopFolder(char* output);
+  // The chosen colour's blue, green and red: 1, or 0 when cancelled.
   static uint32_t ChooseColor(uint32_t* blue, uint32_t* green, uint32_t* red);
+  // Text input (the input method) on or off for the whole program.
   static void EnableIme(int32_t enable);
   // The system folder of the original platform; this system has none and gives "".
   static void GetWindowsFolder(char* output);

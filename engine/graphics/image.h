@@ -98,6 +98,8 @@ class VornImage : public VornObject {
   int32_t pitch_ = 0;
 };
 
+struct IDirect3DSurface8;
+
 namespace vorn_image {
 // A page-granular zeroed allocation (bytes rounded up to 4096) freed with FreePages; null
 // when memory runs out or bytes is 0.
@@ -110,4 +112,14 @@ void FreePages(uint8_t* pages);
 // releases the image.
 VornImage* LoadForCreator(const char* errorLine,
                           const std::function<const char*(VornImage*)>& load);
+
+// How far a picture file got into its surface.
+enum class PictureFile { kLoaded, kNotFound, kNoSurface, kNotLoaded };
+
+// The start the surface and texture file creators share: makes the executable's folder
+// current, finds the picture as a resource of the program or else as a file, asks `target` for
+// the surface to fill at the picture's size (null stops) and loads the picture into it with
+// the filter and colour key. The surface stays the caller's.
+PictureFile LoadPictureFile(const char* fileName, DWORD filter, D3DCOLOR colourKey,
+                            const std::function<IDirect3DSurface8*(UINT, UINT)>& target);
 }  // namespace vorn_image

@@ -295,30 +295,26 @@ VornSurface* CreateSurface(const char* fileName, uint32_t kind, uint32_t colourK
   VornSurface* surface = NewSurface();
   if (!surface) return nullptr;
   VornApp::Log("%s / ", fileName ? fileName : "");
-  D3DXIMAGE_INFO info{};
-  const bool resource = SUCCEEDED(D3DXGetImageInfoFromResourceA(nullptr, fileName, &info));
-  if (!resource && FAILED(D3DXGetImageInfoFromFileA(fileName, &info))) {
-    VornApp::Log("Error Can't FoundFile\n");
-    return surface;
-  }
-  Progress(callback);
   VornSurfaceBuilder build{surface};
-  if (!build.Image(static_cast<int32_t>(info.Width), static_cast<int32_t>(info.Height),
-                   VornSurface::FormatOfKind(kind)))
-    return surface;
-  Progress(callback);
-  const HRESULT loaded =
-      resource
-          ? D3DXLoadSurfaceFromResourceA(surface->GetSurface(), nullptr, nullptr, nullptr, fileName,
-                                         nullptr, D3DX_FILTER_NONE, colourKey, nullptr)
-          : D3DXLoadSurfaceFromFileA(surface->GetSurface(), nullptr, nullptr, fileName, nullptr,
-                                     D3DX_FILTER_NONE, colourKey, nullptr);
-  if (FAILED(loaded)) {
-    VornApp::Log("Error Not LoadFile\n");
-    return surface;
+  using vorn_image::PictureFile;
+  const PictureFile result = vorn_image::LoadPictureFile(
+      fileName, D3DX_FILTER_NONE, colourKey, [&](UINT width, UINT height) -> IDirect3DSurface8* {
+        Progress(callback);
+        if (!build.Image(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                         VornSurface::FormatOfKind(kind)))
+          return nullptr;  // logged by Image
+        Progress(callback);
+        return surface->GetSurface();
+      });
+  switch (result) {
+    case PictureFile::kNotFound: VornApp::Log("Error Can't FoundFile\n"); break;
+    case PictureFile::kNoSurface: break;
+    case PictureFile::kNotLoaded: VornApp::Log("Error Not LoadFile\n"); break;
+    case PictureFile::kLoaded:
+      Progress(callback);
+      build.Complete();
+      break;
   }
-  Progress(callback);
-  build.Complete();
   return surface;
 }
 

@@ -401,36 +401,37 @@ VornTexture* CreateTexture(const char* fileName, uint32_t colourKey, uint32_t al
   if (!texture) return nullptr;
   VornApp::Log("%s / ", fileName ? fileName : "");
   IDirect3DDevice8* device = VornGraphics::GetDevice();
-  D3DXIMAGE_INFO info{};
-  const bool resource = SUCCEEDED(D3DXGetImageInfoFromResourceA(nullptr, fileName, &info));
-  if (!device || (!resource && FAILED(D3DXGetImageInfoFromFileA(fileName, &info)))) {
-    VornApp::Log("エラー : ファイルが見つかりません\n");
-    return texture;
-  }
-  VornTextureBuilder build{texture};
-  const int32_t w = static_cast<int32_t>(info.Width), h = static_cast<int32_t>(info.Height);
-  VornApp::Log("(%d x %d) / ", w, h);
-  Progress(callback);
   const D3DFORMAT format = PictureFormat(alpha);
   IDirect3DSurface8* surface = nullptr;
-  if (FAILED(device->CreateImageSurface(info.Width, info.Height, format, &surface))) {
-    VornApp::Log("エラー : テンポラリサーフェイスの生成に失敗\n");
-    return texture;
+  int32_t w = 0, h = 0;
+  using vorn_image::PictureFile;
+  const PictureFile result =
+      !device ? PictureFile::kNotFound
+              : vorn_image::LoadPictureFile(
+                    fileName, D3DX_FILTER_NONE | D3DX_FILTER_DITHER, colourKey,
+                    [&](UINT width, UINT height) -> IDirect3DSurface8* {
+                      w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+                      VornApp::Log("(%d x %d) / ", w, h);
+                      Progress(callback);
+                      if (FAILED(device->CreateImageSurface(width, height, format, &surface)))
+                        surface = nullptr;
+                      return surface;
+                    });
+  switch (result) {
+    case PictureFile::kNotFound: VornApp::Log("エラー : ファイルが見つかりません\n"); break;
+    case PictureFile::kNoSurface:
+      VornApp::Log("エラー : テンポラリサーフェイスの生成に失敗\n");
+      break;
+    case PictureFile::kNotLoaded: VornApp::Log("エラー : ファイル読み込みに失敗\n"); break;
+    case PictureFile::kLoaded: {
+      Progress(callback);
+      VornTextureBuilder build{texture};
+      build.SetImageSize(w, h);
+      if (build.Fit(w, h, format, callback)) build.FromSurface(surface, nullptr, callback);
+      break;
+    }
   }
-  const DWORD filter = D3DX_FILTER_NONE | D3DX_FILTER_DITHER;
-  const HRESULT loaded =
-      resource ? D3DXLoadSurfaceFromResourceA(surface, nullptr, nullptr, nullptr, fileName, nullptr,
-                                              filter, colourKey, nullptr)
-               : D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, fileName, nullptr, filter,
-                                          colourKey, nullptr);
-  if (FAILED(loaded)) {
-    VornApp::Log("エラー : ファイル読み込みに失敗\n");
-  } else {
-    Progress(callback);
-    build.SetImageSize(w, h);
-    if (build.Fit(w, h, format, callback)) build.FromSurface(surface, nullptr, callback);
-  }
-  surface->Release();
+  if (surface) surface->Release();
   return texture;
 }
 

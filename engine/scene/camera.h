@@ -73,13 +73,13 @@ class VornCamera : public VornObject {
   virtual void LookAt(const VornVector* eye, const VornVector* target, const VornVector* up);
   // Position and look direction from a light slot; a zero direction leaves the pose.
   virtual void SetFromLight(uint32_t index);
+  // Position and axes copied from the model's pose; null does nothing.
+  virtual void SetPoseFromModel(VornModel* model);
   virtual void GetFront(VornVector* out) const;
   virtual void GetUp(VornVector* out) const;
   virtual void GetRight(VornVector* out) const;
   virtual void GetPosition(VornVector* out) const;
   virtual void SetView(const VornMatrix& view);
-  // Position and axes copied from the model's pose; null does nothing.
-  virtual void SetPoseFromModel(VornModel* model);
   // Makes this camera the current one (device transforms, current matrices, frustum).
   virtual void Apply();
 

@@ -78,6 +78,9 @@ class VornModel : public VornObject {
 
   // Animated and combined matrices of every frame at the time.
   virtual void UpdateFrames(float time);
+  // Height fields: the subtree of node over the size x size meshes whose corner is mesh (x, z).
+  virtual void BuildQuadTree(VornQuadTree* node, uint32_t x, uint32_t z, int32_t size,
+                             VornProgressCallback callback);
   virtual void GetPosition(VornVector* out);
   // The position through the current view (no division by w).
   virtual void GetViewPosition(VornVector* out);
@@ -143,10 +146,21 @@ class VornModel : public VornObject {
   virtual void SetDiffuse(float a, float r, float g, float b, int32_t meshId);
   virtual void SetVisible(uint32_t flag, int32_t meshId);
   virtual void SetMaterialValue(uint32_t entry, uint32_t value, int32_t meshId, int32_t materialNo);
+  // Height-field grid queries. Cells drawn through the quadtree by the last Render or RenderMirror.
+  virtual uint32_t GetDrawnCount();
+  // 1 when the last draw drew cell (x, z); 0 outside the grid or without a drawn table.
+  virtual uint32_t IsCellDrawn(uint32_t x, uint32_t z);
+  // 1 and the cell under the model-space point (lower edges in, upper edges out), else 0.
+  virtual int32_t GetCell(float x, float z, uint32_t* cellX, uint32_t* cellZ);
+  // The terrain height under the model-space point and its normal (may be null); 0 outside.
+  virtual float GetHeight(float x, float z, VornVector* normal);
   virtual void SetVertexShaderConstant(uint32_t reg, uint32_t flag, const float* values,
                                        int32_t meshId);
   virtual void SetPixelShaderConstant(uint32_t reg, uint32_t flag, const float* values,
                                       int32_t meshId);
+  // Picking against the screen: the first mesh whose box a probe from screen point (x, y) at depth
+  // z to the same point at depth 1 hits, or -1.
+  virtual int32_t ProbeScreenPoint(float x, float y, float z);
 
   // 1 the first time: every mesh drops its materials and device buffers and is hidden; then 0.
   virtual int32_t ReleaseRenderData();
@@ -163,24 +177,6 @@ class VornModel : public VornObject {
   // The animated local matrix of one frame at the time; nothing is stored in the frame.
   virtual void GetFrameMatrix(VornMatrix* out, uint32_t frameIndex, float time);
 
-  // ---- Height fields: the quadtree over the mesh grid and the grid queries.
-  // The subtree of node over the size x size meshes whose corner is mesh (x, z).
-  virtual void BuildQuadTree(VornQuadTree* node, uint32_t x, uint32_t z, int32_t size,
-                             VornProgressCallback callback);
-  // Cells drawn through the quadtree by the last Render or RenderMirror.
-  virtual uint32_t GetDrawnCount();
-  // 1 when the last draw drew cell (x, z); 0 outside the grid or without a drawn table.
-  virtual uint32_t IsCellDrawn(uint32_t x, uint32_t z);
-  // 1 and the cell under the model-space point (lower edges in, upper edges out), else 0.
-  virtual int32_t GetCell(float x, float z, uint32_t* cellX, uint32_t* cellZ);
-  // The terrain height under the model-space point and its normal (may be null); 0 outside.
-  virtual float GetHeight(float x, float z, VornVector* normal);
-
-  // ---- Picking against the screen.
-  // The first mesh whose box a probe from screen point (x, y) at depth z to the same point at
-  // depth 1 hits, or -1.
-  virtual int32_t ProbeScreenPoint(float x, float y, float z);
-
   // ---- Picking and the module settings the mesh drawing reads. The hit list holds the last
   // query's results until the next HitCheckRay or HitCheckSegment clears it.
   static constexpr uint32_t kMaxHitMeshes = 256;
@@ -188,7 +184,8 @@ class VornModel : public VornObject {
   // list (the attached model's meshes when one is attached). 1 when a mesh was hit.
   static uint32_t HitCheckRay(VornModel* model, int32_t meshNo, const VornVector* p0,
                               const VornVector* p1, uint32_t twoSided, uint32_t wantNormal);
-  // The same with the segment under a screen point: from depth 0 to depth 1 (z is not used).
+  // The same with the segment under a screen point: from the point at its own depth (z) to the
+  // same x and y at depth 1.
   static uint32_t HitCheckSegment(VornModel* model, int32_t meshNo, const VornVector* screenPoint,
                                   uint32_t twoSided, uint32_t wantNormal);
   // One mesh into the record at the current hit count (not advanced); 1 when it holds a hit.

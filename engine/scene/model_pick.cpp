@@ -148,7 +148,7 @@ uint32_t VornModel::HitCheckSegment(VornModel* model, int32_t meshNo, const Vorn
     return 0;
   }
   VornVector nearPoint, farPoint;
-  VornGraphics::UnprojectScreenPointW(&nearPoint, VornVector(screenPoint->x, screenPoint->y, 0));
+  VornGraphics::UnprojectScreenPointW(&nearPoint, *screenPoint);
   VornGraphics::UnprojectScreenPointW(&farPoint, VornVector(screenPoint->x, screenPoint->y, 1));
   return HitCheckRay(model, meshNo, &nearPoint, &farPoint, twoSided, wantNormal);
 }

@@ -125,7 +125,8 @@ VornScene* LoadScene(const char* fileName, const char* textureArchive) {
   VornScene::List().InsertEnd(scene);
   if (textureArchive && textureArchive[0]) {
     if (std::strlen(textureArchive) >= sizeof scene->textureArchive) {
-      VornApp::Log(kBadFile);
+      VornApp::Log("ERROR : テクスチャアーカイブ名[%s]が長すぎます (%u バイトまで)\n",
+                   textureArchive, static_cast<unsigned>(sizeof scene->textureArchive - 1));
       VornApp::Log("}\n");
       return scene;
     }

@@ -63,6 +63,8 @@ class VornFontFx : public VornObject {
   // ReleaseFontFx.
   ~VornFontFx() override;
 
+  // The table's one slot without an operation: takes three values and answers 0.
+  virtual uint32_t Unused(uint32_t, uint32_t, uint32_t) { return 0; }
   // Frees the text copy and releases every character.
   virtual void ClearString();
   // Lays the text out in rect (null: the screen), appending characters.

@@ -110,6 +110,10 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   Guard lock(D3D8Lock());
   if (!locked) return D3DERR_INVALIDCALL;
+  // A second lock of a managed or system-memory texture level is refused without touching the
+  // caller's pointer and pitch; every other refusal hands back null and 0.
+  if (locked_ && container_ && (pool_ == D3DPOOL_MANAGED || pool_ == D3DPOOL_SYSTEMMEM))
+    return D3DERR_INVALIDCALL;
   // A texture level takes the rectangle as given; other surfaces check it.
   const bool badRect = rect && !container_ && !RectInside(*rect, width_, height_);
   if (!lockable_ || locked_ || badRect) {

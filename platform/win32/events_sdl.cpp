@@ -89,7 +89,10 @@ DisplayState StartDisplay() {
     return DisplayState::Failed;
   }
   g_displayThread = std::this_thread::get_id();
-  SDL_StartTextInput();
+  if (TextInputWanted())
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
   return DisplayState::Up;
 }
 
@@ -272,8 +275,19 @@ void DisplaySetFullscreen(Window& w, bool on) {
   if (!on) DisplaySync(w);
 }
 
+void DisplayApplyTextInput() {
+  if (!OnDisplayThread()) return;
+  const bool wanted = TextInputWanted();
+  if (wanted == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+  if (wanted)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
 void DisplayPumpEvents() {
   if (!OnDisplayThread()) return;
+  DisplayApplyTextInput();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

@@ -1,8 +1,10 @@
 // The input method's composition as the display last reported it, and the text it commits. Written
 // on the thread that pumps the display, read by the input-method functions on any thread.
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
+#include "platform/win32_shell.h"
 #include "platform/win32_text.h"
 #include "platform/win32/window_system.h"
 
@@ -19,6 +21,9 @@ TextComposition& Composition() {
   static TextComposition c;
   return c;
 }
+
+// Whether the process wants text input (WINNLSEnableIME); the display follows it.
+std::atomic<bool> g_textInput{true};
 
 int CharacterCount(const std::string& utf8) {
   int n = 0;
@@ -51,3 +56,17 @@ void QueueCommittedText(HWND hwnd, const char* utf8) {
 }
 
 }  // namespace platform::win
+
+namespace platform::win {
+
+bool TextInputWanted() { return platform::g_textInput.load(); }
+
+}  // namespace platform::win
+
+BOOL WINNLSEnableIME(HWND, BOOL enable) {
+  const bool was = platform::g_textInput.exchange(enable != FALSE);
+  platform::win::DisplayApplyTextInput();
+  return was ? TRUE : FALSE;
+}
+
+BOOL WINNLSGetEnableStatus(HWND) { return platform::g_textInput.load() ? TRUE : FALSE; }

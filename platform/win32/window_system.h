@@ -61,6 +61,10 @@ bool DisplayFailed();
 void DisplayCreate(Window& w);
 void DisplayDestroy(Window& w);
 void DisplaySync(Window& w);  // position, size, border, title, visibility
+// Starts or stops the display's text input as TextInputWanted says (on the display's thread;
+// elsewhere the next pump of events does it).
+void DisplayApplyTextInput();
+bool TextInputWanted();
 void DisplaySetFullscreen(Window& w, bool on);
 void DisplayPumpEvents();
 bool DisplayWaitEvent(int timeoutMs);  // false: not the display thread, nothing waited

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size_t{r.framesPerPage} * 4; ++i) sum = sum + r.page[p][i];
   VornInput::StartPlay(0, r.pageCount - 1, 1);
   VornInput::StartRecord(0, 0, 0);
-  vorn_input::JoystickRecord record{};
+  VornJoystickRecord record{};
   for (uint32_t frame = 0; frame <= r.framesPerPage && frame < 64; ++frame)
     vorn_input::ServeRecording(0, record);
   return 0;

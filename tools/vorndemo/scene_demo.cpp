@@ -9,7 +9,11 @@
 // - Time 60: (169, 353) is the box's front face at (0, 1, -1); (600, 450) the ground at
 //   (9.3, 0, -4.1).
 // Each is its texture's colour: the vertices are white and the scene colour is 1.
+#include <stdlib.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "engine/graphics/graphics.h"
@@ -28,9 +32,14 @@ constexpr uint32_t kRider = zsfwriter::kDemoRiderColour & 0xFFFFFFu;
 VornScene* scene = nullptr;
 Problems seen;
 
-// The scene keeps its archive name in 64 bytes and the engine opens it from the executable's
-// folder: name it relative to that folder.
+// A folder of this run holding a short link to the archive, when one was needed.
+std::string linkFolder;
+
+// The scene keeps its archive name in 64 bytes (63 and the terminator) and the engine opens it
+// from the executable's folder: the name relative to that folder, else the absolute one, else
+// a link to the archive in a fresh folder under the temporary folder, whichever fits first.
 std::string ArchiveName() {
+  constexpr std::size_t kFits = 63;
   std::string folder = DataFile("");
   folder.pop_back();
   std::error_code failed;
@@ -38,7 +47,17 @@ std::string ArchiveName() {
   const std::filesystem::path relative =
       std::filesystem::relative(folder, exe.parent_path(), failed);
   const std::string prefix = failed || relative == "." ? "" : relative.string() + "\\";
-  return prefix + zsfwriter::kDemoSceneArchive;
+  const std::string near = prefix + zsfwriter::kDemoSceneArchive;
+  if (!failed && near.size() <= kFits) return near;
+  const std::string absolute = DataFile(zsfwriter::kDemoSceneArchive);
+  if (absolute.size() <= kFits) return absolute;
+  std::string pattern = "/tmp/vorndemo-XXXXXX";
+  if (!mkdtemp(pattern.data())) return absolute;
+  linkFolder = pattern;
+  std::string target;
+  std::replace_copy(absolute.begin(), absolute.end(), std::back_inserter(target), '\\', '/');
+  std::filesystem::create_symlink(target, linkFolder + "/textures.dat", failed);
+  return linkFolder + "/textures.dat";
 }
 
 bool Setup(std::string* error) {
@@ -71,6 +90,11 @@ void Check(Problems* problems) { problems->insert(problems->end(), seen.begin(),
 void Teardown() {
   if (scene) scene->Release();
   scene = nullptr;
+  if (!linkFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(linkFolder, ignored);
+    linkFolder.clear();
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app_program.h"
 #include "engine/core/app.h"
+#include "engine/core/app_state.h"
 #include "engine/core/app_trace.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -255,14 +256,15 @@ TEST_F(AppTest, MessageBoxesAreBoundedAndYesNoMeansYes) {
 
 TEST_F(AppTest, LogAppendsOnlyOnceAFileIsSet) {
   VornApp::Log("nowhere %d\n", 1);  // no log file: nothing happens
-  app_program::gameMain = [] {
+  std::string path;
+  app_program::gameMain = [&path] {
     // The log file lives beside the executable; give it a name of this test run.
     char name[64];
     std::snprintf(name, sizeof(name), "apptest_%d.log", static_cast<int>(getpid()));
     VornApp::SetLogFile(name);
     VornApp::Log("a%d", 1);
     VornApp::Log("b\n");
-    std::string path = std::string(VornApp::GetExeDirectory()) + "\\" + name;
+    path = std::string(VornApp::GetExeDirectory()) + "\\" + name;
     FILE* f = PlatformFopen(path.c_str(), "rb");
     EXPECT_NE(f, nullptr);
     if (f) {
@@ -271,11 +273,14 @@ TEST_F(AppTest, LogAppendsOnlyOnceAFileIsSet) {
       std::fclose(f);
       EXPECT_EQ(std::string(buf, n), "a1b\r\n");
     }
-    DeleteFileA(path.c_str());
     return 0;
   };
   VornApp::Main(GetModuleHandleA(nullptr));
   EXPECT_EQ(vorn_trace::Count("GameMain"), 1);
+  // The teardown logged too: stop logging, then remove the file, so that no run leaves one.
+  vorn_app::S().logPath[0] = '\0';
+  EXPECT_TRUE(DeleteFileA(path.c_str()));
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(AppTest, FindFilesCountsAndWritesFullPaths) {

@@ -93,15 +93,33 @@ TEST_F(MciFixture, MixerSetVolumeClampsAndKeepsTheStartValue) {
   EXPECT_EQ(pt::OpenMixerHandles(), 0);
 }
 
-TEST_F(MciFixture, MixerSlotNeverFoundSendsNothing) {
+// A slot whose control was never found still sends its details as they stand, and the answer
+// is the mixer's.
+TEST_F(MciFixture, MixerSlotNeverFoundSendsItsDetailsAsTheyStand) {
   pt::SetMixerTopology(pt::MixerTopology::kSpeakersWithoutVolume, 30000);
   ASSERT_EQ(VornMixer::Initialize(), 1);
-  EXPECT_EQ(VornMixer::SetVolume(100, VornMixer::kWaveOut), 0);
+  ASSERT_EQ(VornMixer::GetSlot(VornMixer::kMaster)->valid, 0);
+  // Empty details: the mixer refuses them.
+  EXPECT_EQ(VornMixer::SetVolume(100, VornMixer::kMaster), 0);
   EXPECT_EQ(pt::MixerVolume(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT), 30000u);
   pt::SetMixerTopology(pt::MixerTopology::kNoDevice);
   ASSERT_EQ(VornMixer::Initialize(), 0);
   EXPECT_EQ(VornMixer::SetVolume(100, VornMixer::kMaster), 0);
   VornMixer::RestoreVolume();
+}
+
+// A never-found slot whose details do name a control (the speakers' volume, kept from a start
+// on another device): no control is found on its empty line, the value as it stands is sent
+// and the mixer's yes is the answer.
+TEST_F(MciFixture, MixerSlotNeverFoundStillSendsWhatItHolds) {
+  pt::SetMixerTopology(pt::MixerTopology::kStandard, 30000);
+  ASSERT_EQ(VornMixer::Initialize(), 1);
+  auto* master = const_cast<VornMixerSlot*>(VornMixer::GetSlot(VornMixer::kMaster));
+  master->valid = 0;
+  master->line = MIXERLINEA{};
+  master->value.dwValue = 1234;
+  EXPECT_EQ(VornMixer::SetVolume(100, VornMixer::kMaster), 1);
+  EXPECT_EQ(pt::MixerVolume(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS), 1234u);
 }
 
 TEST_F(MciFixture, RenderedWaveLevelFollowsTheWaveOutVolume) {

@@ -3,6 +3,7 @@
 // synthesiser (a note's amplitude tells its key).
 #include <functional>
 
+#include "tests/engine/audio/failing_allocation.h"
 #include "tests/engine/audio/music_helpers.h"
 #include "tests/platform/dmusic/music_path_helpers.h"
 
@@ -134,6 +135,15 @@ class MusicTest : public MusicFixture {
     return RenderAudio(frames);
   }
 };
+
+TEST_F(MusicTest, APieceThatCannotBeAllocatedIsNullAndPostsNothing) {
+  const std::string file = WriteFile("short", Scale(1));
+  const std::string before = Log();
+  FailNextAllocation();
+  EXPECT_EQ(CreateMusic(file.c_str()), nullptr);
+  VornMusic::WaitCommands();
+  EXPECT_EQ(Log(), before);  // no creation line, no load
+}
 
 TEST_F(MusicTest, EveryLineOfTheLoad) {
   const Bytes tune = Scale(2);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tests/engine/audio/failing_allocation.h"
 #include "tests/engine/audio/sound_helpers.h"
 
 namespace {
@@ -117,14 +118,32 @@ class SoundTest : public SoundFixture {
     SoundFixture::SetUp();
     VornSound::Initialize();
   }
-  VornSound* Loaded(std::size_t frames) {
+  // A loaded ramp sound in *out; a sound that did not load stops the test here.
+  void Load(std::size_t frames, VornSound** out) {
+    *out = nullptr;
     VornSound* sound =
         CreateSound(WriteFile("ramp" + std::to_string(files_.size()), RampWave(frames)).c_str());
+    ASSERT_NE(sound, nullptr);
     VornSound::WaitCommands();
-    EXPECT_EQ(sound->loaded(), 1u);
-    return sound;
+    ASSERT_EQ(sound->loaded(), 1u) << "the ramp sound did not load (no audio device?)";
+    ASSERT_NE(sound->buffer(), nullptr);
+    *out = sound;
   }
 };
+
+TEST_F(SoundTest, ASoundThatCannotBeAllocatedIsNullAndPostsNothing) {
+  const std::string file = WriteFile("short", RampWave(100));
+  const std::string before = Log();
+  FailNextAllocation();
+  EXPECT_EQ(CreateSound(file.c_str()), nullptr);
+  FailNextAllocation();
+  EXPECT_EQ(CreateSound("pack.dat", "entry"), nullptr);
+  VornSound::WaitCommands();
+  EXPECT_EQ(Log(), before);                      // no creation line, no load
+  VornSound* sound = CreateSound(file.c_str());  // allocations work again
+  ASSERT_NE(sound, nullptr);
+  VornSound::Release(sound);
+}
 
 TEST_F(SoundTest, LoadingAndItsErrorLines) {
   const Bytes wave16 = RampWave(8000);
@@ -248,7 +267,8 @@ TEST_F(SoundTest, LoadingAndItsErrorLines) {
 }
 
 TEST_F(SoundTest, VolumeAndPanReadBackFromTheBuffer) {
-  VornSound* sound = Loaded(8000);
+  VornSound* sound = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Load(8000, &sound));
   const struct {
     float percent;
     LONG volume;
@@ -294,7 +314,8 @@ TEST_F(SoundTest, VolumeAndPanReadBackFromTheBuffer) {
 }
 
 TEST_F(SoundTest, PlayLoopPauseAndRestartOnTheMix) {
-  VornSound* sound = Loaded(8000);
+  VornSound* sound = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Load(8000, &sound));
   // A loop wraps from the last sample to the first.
   VornSound::Play(sound, 1);
   VornSound::WaitCommands();
@@ -340,7 +361,8 @@ TEST_F(SoundTest, PlayLoopPauseAndRestartOnTheMix) {
 }
 
 TEST_F(SoundTest, EffectsReplaceEachOtherAndRestartAPlayingSound) {
-  VornSound* sound = Loaded(8000);
+  VornSound* sound = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Load(8000, &sound));
   // On a stopped sound an effect starts nothing.
   VornSound::SetEcho(sound);
   VornSound::WaitCommands();

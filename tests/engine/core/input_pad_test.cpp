@@ -35,9 +35,7 @@ class PadTest : public ::testing::Test {
     input_window::Close();
   }
 
-  static const vorn_input::JoystickRecord& Pad(uint32_t pad) {
-    return vorn_input::S().joysticks[pad];
-  }
+  static const VornJoystickRecord& Pad(uint32_t pad) { return vorn_input::S().joysticks[pad]; }
   static Words Results(uint32_t pad) {
     const auto& r = Pad(pad);
     return {r.padTrigger, r.padRelease, r.padHold, r.padRepeat};

@@ -59,7 +59,7 @@ TEST_F(InputTest, MissingDirectInputIsReported) {
 TEST_F(InputTest, JoystickRefreshNormalisesAxesHatsAndButtons) {
   pt::AddVirtualJoystick("pad", 2, 16, 2);
   ASSERT_EQ(VornInput::Initialize(nullptr), 1);
-  const vorn_input::JoystickRecord& r = vorn_input::S().joysticks[0];
+  const VornJoystickRecord& r = vorn_input::S().joysticks[0];
   EXPECT_EQ(r.centerX, 32767);
   EXPECT_EQ(r.halfRangeX, 32768);
   EXPECT_EQ(r.polled, 1u);
@@ -124,7 +124,7 @@ TEST_F(InputTest, EachJoystickFailsAlone) {
   EXPECT_EQ(Joystick(1).buttons[0], 1);
 
   // A record that lost its device (a failed set-up) reads zeros without blanking the others.
-  vorn_input::JoystickRecord& first = vorn_input::S().joysticks[0];
+  VornJoystickRecord& first = vorn_input::S().joysticks[0];
   first.device->Release();
   first.device = nullptr;
   VornInput::Refresh();

@@ -223,18 +223,4 @@ TEST(VornSystemKanji, ConversionsAgreeWithTheThreeForms) {
   }
 }
 
-TEST(VornSystemDesktop, ServicesAnswerCancelledOrFailed) {
-  char buf[256] = "x";
-  uint32_t b = 7, g = 7, r = 7;
-  EXPECT_EQ(VornSystem::SelectFolder(buf), 0u);
-  EXPECT_EQ(VornSystem::OpenFileDialog(buf, "t", "*.*\0*.*\0", "dat"), 0u);
-  EXPECT_EQ(VornSystem::SaveFileDialog(buf, "t", "*.*\0*.*\0", "dat"), 0u);
-  EXPECT_EQ(VornSystem::ChooseColor(&b, &g, &r), 0u);
-  EXPECT_EQ(VornSystem::RunProgram("", "prog"), 0u);
-  EXPECT_EQ(VornSystem::CreateShortcut("l", "d", "t"), 0u);
-  EXPECT_EQ(VornSystem::GetDesktopFolder(buf), 0u);
-  VornSystem::GetWindowsFolder(buf);
-  EXPECT_STREQ(buf, "");
-}
-
 }  // namespace

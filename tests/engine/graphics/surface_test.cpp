@@ -1,5 +1,10 @@
 // Surfaces: image surfaces from archive entries, files and sizes; clipped blits and copies;
 // render targets and depth buffers through device loss; the video-memory count.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "engine/graphics/texture_fixture.h"
 #include "platform/d3dx8.h"
 
@@ -140,6 +145,31 @@ TEST_F(SurfaceTest, ImageFilesLoadWithTheirColourKey) {
   ASSERT_EQ(keyed->Lock(&bits, &pitch), 1u);
   EXPECT_EQ(*static_cast<uint32_t*>(bits), 0u);
   keyed->Unlock();
+}
+
+TEST_F(SurfaceTest, PictureFilesAreFoundBesideTheProgramFromAnyFolder) {
+  char exe[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  const std::string name = "beside_" + std::to_string(getpid()) + ".bmp";
+  const std::string beside = std::string(exe).substr(0, std::string(exe).rfind('/') + 1) + name;
+  VornTexture* t = CreateTexture(4, 2, nullptr);
+  t->Fill(0xFF0000FFu);
+  ASSERT_EQ(t->SaveFile(beside.c_str()), 1u);
+  char cwd[4096] = {};
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  for (int creator = 0; creator < 2; ++creator) {
+    ASSERT_EQ(chdir(dir_.Path().c_str()), 0);  // another folder is current
+    VornObject* made = creator == 0
+                           ? static_cast<VornObject*>(
+                                 CreateSurface(name.c_str(), kVornSurfaceA8R8G8B8, 0u, nullptr))
+                           : static_cast<VornObject*>(CreateTexture(name.c_str(), 0u, 1, nullptr));
+    const uint32_t valid = creator == 0 ? static_cast<VornSurface*>(made)->IsValid()
+                                        : static_cast<VornTexture*>(made)->IsValid();
+    EXPECT_EQ(valid, 1u) << (creator == 0 ? "surface" : "texture");
+    made->Release();
+  }
+  EXPECT_EQ(chdir(cwd), 0);
+  std::remove(beside.c_str());
 }
 
 TEST_F(SurfaceTest, CopiesFromTheTargetAreClippedToTheSurface) {

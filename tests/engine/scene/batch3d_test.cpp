@@ -1,7 +1,9 @@
 // Particle and 3D primitive batches: capacity, the geometry they queue, what reaches the device
 // and the pixels it draws, device loss.
+#include <cmath>
 #include <cstring>
 
+#include "engine/core/math.h"
 #include "engine/graphics/texture_fixture.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/perticle.h"
@@ -59,6 +61,15 @@ TEST_F(Batch3DTest, ParticlesFaceTheCameraUpToCapacity) {
   batch->ResetBuffer();
   batch->Set(0, 10, 0, 2, 4, nullptr, 0xFFFFFFFF);
   ExpectAt(batch->GetVertices()[0], -1, 10, -2);
+  // Turned a quarter (x' = x cos - y sin, y' = x sin + y cos): the top-left corner (-1, 2)
+  // goes to (-2, -1), the bottom-right (1, -2) to (2, 1).
+  batch->ResetBuffer();
+  batch->SetRotate(0, 0, 10, 2, 4, nullptr, 0xFFFFFFFF, 16384);
+  const VornVertex3D* t = batch->GetVertices();
+  EXPECT_NEAR(t[0].x, -2, 1e-5f);
+  EXPECT_NEAR(t[0].y, -1, 1e-5f);
+  EXPECT_NEAR(t[4].x, 2, 1e-5f);
+  EXPECT_NEAR(t[4].y, 1, 1e-5f);
   // n particles fit, the next one is dropped; Set still answers true.
   batch->ResetBuffer();
   EXPECT_TRUE(batch->SetRotate(0, 0, 10, 2, 2, nullptr, 0xFFFFFFFF, 8192));
@@ -182,6 +193,28 @@ TEST_F(Batch3DTest, WorldMatrixReachesTheDeviceAfterUpdateMatrix) {
   ASSERT_EQ(Draws(), 1u);
   EXPECT_EQ(platform::testing::RecordedDraws()[0].type, D3DPT_POINTLIST);
   EXPECT_EQ(BackPixel(325, 240), 0xFFFFFFu);  // (5, 0) one unit a pixel from the centre
+}
+
+// Turns drift the axes' lengths a little each time; UpdateMatrix puts unit axes in the world.
+TEST_F(Batch3DTest, UpdateMatrixNormalisesTheAxes) {
+  StartScene();
+  VornPrimitive3D* batch = CreatePrimitive3D(4, 1, kVornPrimitive3DPoints);
+  // The angle whose table sine and cosine are furthest from a unit pair drifts fastest.
+  uint32_t angle = 1;
+  double worst = 0;
+  for (uint32_t a = 1; a < 16384; ++a) {
+    const double c = VornMath::Cos(static_cast<VornAngle>(a)),
+                 s = VornMath::Sin(static_cast<VornAngle>(a));
+    if (std::fabs(c * c + s * s - 1) > worst) worst = std::fabs(c * c + s * s - 1), angle = a;
+  }
+  for (int i = 0; i < 20000; ++i) batch->RotateX(angle);
+  batch->UpdateMatrix();
+  const VornMatrix& w = batch->GetWorld();
+  for (int row = 1; row <= 3; ++row) {
+    const double length = std::sqrt(w.Get(row, 1) * w.Get(row, 1) + w.Get(row, 2) * w.Get(row, 2) +
+                                    w.Get(row, 3) * w.Get(row, 3));
+    EXPECT_NEAR(length, 1.0, 1e-6) << "row " << row;
+  }
 }
 
 TEST_F(Batch3DTest, BatchesSurviveDeviceLoss) {

@@ -6,6 +6,7 @@
 #include "engine/graphics/graphics_fixture.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
+#include "engine/virtual_slot.h"
 
 namespace {
 
@@ -256,6 +257,14 @@ TEST_F(CameraTest, ApplyMakesTheCameraCurrentAndTheFrustumTestsBoxes) {
   device->GetTransform(D3DTS_VIEW, &view);
   EXPECT_EQ(view._43, 0.0f);
   camera->Release();
+}
+
+// The camera's operations stand in its table as they are listed: the pose from a model
+// between the light and the axis queries.
+TEST(CameraTable, OperationsInTheirListedPlaces) {
+  EXPECT_EQ(VirtualSlot(&VornCamera::SetFromLight) + 1, VirtualSlot(&VornCamera::SetPoseFromModel));
+  EXPECT_EQ(VirtualSlot(&VornCamera::SetPoseFromModel) + 1, VirtualSlot(&VornCamera::GetFront));
+  EXPECT_EQ(VirtualSlot(&VornCamera::SetView) + 1, VirtualSlot(&VornCamera::Apply));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Meshes filled by hand: the buffer layout of each vertex kind, bounds, normals, baked lighting,
 // morph targets, the setters and the buffer failures.
+#include <cmath>
 #include <cstring>
 
 #include "engine/scene/frame.h"
@@ -166,6 +167,12 @@ TEST_F(MeshTest, BakedLightingFollowsTheLightsAndTheWorld) {
   mesh->BakeLighting(nullptr, nullptr);
   EXPECT_EQ(mesh->vertices[0].diffuse, 0xFFBFFF5Fu);  // (1.5 x (0.5, 1, 0.25)): green clamped
   EXPECT_EQ(mesh->vertices[2].diffuse, 0xFF3F7F1Fu);  // side-on: ambient alone (0.5 x colour)
+  // The ambient level counts for every light: a green light 1, side-on as well, adds 0.5 x 0.5.
+  VornLight::SetDirection(1, &down);
+  VornLight::SetDiffuse(1, 0.0f, 0.5f, 0.0f);
+  mesh->BakeLighting(nullptr, nullptr);
+  EXPECT_EQ(mesh->vertices[2].diffuse, 0xFF3FBF1Fu);
+  VornLight::SetDiffuse(1, 0.0f, 0.0f, 0.0f);
 
   // A world turning the object's +y to world -x: the light along +x now faces the normal.
   VornVector along(1, 0, 0);
@@ -248,6 +255,16 @@ TEST_F(MeshTest, NormalsAreAngleWeightedFaceNormals) {
   expectNormal(folded[0], -0.70710678f, 0.70710678f, 0);
   expectNormal(folded[2], 0, 1, 0);
   expectNormal(folded[3], -1, 0, 0);
+
+  // A fan round the corner at the origin: a face with 30 degrees there (normal +y) and one
+  // with 60 degrees (normal -x). The corner takes the weighted mean, (-2, 1, 0) / sqrt 5, not
+  // the plain one.
+  const float r3 = std::sqrt(3.0f) / 2;
+  const std::vector<VornMeshVertex> fan = {Vertex(0, 0, 0), Vertex(0, 0, 1), Vertex(0.5f, 0, r3),
+                                           Vertex(0, r3, 0.5f)};
+  const auto fanned = run(fan, {0, 1, 2, 0, 1, 3}, 6);
+  expectNormal(fanned[0], -2 / std::sqrt(5.0f), 1 / std::sqrt(5.0f), 0);
+  expectNormal(fanned[2], 0, 1, 0);
 }
 
 TEST_F(MeshTest, UserConstantsAndMaterialValuesStayInTheirTables) {

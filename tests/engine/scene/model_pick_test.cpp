@@ -276,6 +276,12 @@ TEST_F(ModelPickTest, ScreenPointsPickWhatLiesUnderThemThroughAPerspectiveCamera
   EXPECT_NEAR(world.x, 4.3f, 0.05f);
   EXPECT_EQ(shapes->ProbeScreenPoint(over.x, over.y, 0.0f), 0);
   EXPECT_EQ(beside->ProbeScreenPoint(over.x, over.y, 0.0f), 1);
+  // The segment starts at the point's own depth: from behind the box it meets nothing, even
+  // with back faces counted.
+  VornVector behind;
+  VornGraphics::WorldToScreen(&behind, VornVector(4.3f, 2.2f, 14.0f));
+  const VornVector deep(over.x, over.y, behind.z);
+  EXPECT_EQ(VornModel::HitCheckSegment(shapes, -1, &deep, 1, 0), 0u);
 
   Screen({-1.0f, 2.0f, 12.0f}, &x, &y);  // beside the box
   const VornVector next(static_cast<float>(x), static_cast<float>(y), 0.0f);

@@ -6,6 +6,7 @@
 #include "engine/scene/animation.h"
 #include "engine/scene/frame.h"
 #include "engine/scene/mesh_fixture.h"
+#include "engine/virtual_slot.h"
 
 namespace {
 
@@ -127,6 +128,26 @@ TEST_F(ModelTest, AxisSettersAndAngles) {
   model->SetRotationQuaternion(0, h, 0, h);
   EXPECT_NEAR(std::fabs(model->front.x), 1.0f, 1e-5f);
   ExpectVector(model->position, 5, 0, 0, "quaternion leaves the position");
+
+  // SetUp normalises the new up, then builds front and right from it.
+  model->ResetPose();
+  const VornVector tall(0, 3, 0);
+  model->SetUp(&tall);
+  ExpectVector(model->up, 0, 1, 0, "up normalised");
+  ExpectVector(model->front, 0, 0, 1, "front from up and right");
+  ExpectVector(model->right, 1, 0, 0, "right = up x front");
+
+  // Looking straight up or down the heading comes from the up axis.
+  struct Pole {
+    VornVector front, up;
+    int32_t yaw;
+  };
+  const VornVector right(1, 0, 0);
+  for (const Pole& p : {Pole{{0, 1, 0}, {1, 0, 0}, 16384}, Pole{{0, -1, 0}, {0, 0, -1}, 32768},
+                        Pole{{0, -1, 0}, {-1, 0, 0}, 49152}}) {
+    model->SetAxes(&p.front, &p.up, &right);
+    EXPECT_NEAR(model->GetYaw(), p.yaw, 1) << p.front.y << " " << p.up.x << " " << p.up.z;
+  }
 }
 
 TEST_F(ModelTest, ScreenPositionOnlyBetweenNearAndFar) {
@@ -325,6 +346,31 @@ TEST_F(ModelTest, CameraTakesTheModelsPose) {
   camera->GetPosition(&v);
   ExpectVector(v, 1, 2, 3, "null changes nothing");
   camera->Release();
+}
+
+// The quadtree builder follows the frame update; the grid queries follow the material value,
+// and the screen probe follows the shader constants.
+TEST(ModelTable, OperationsInTheirListedPlaces) {
+  const long order[] = {
+      VirtualSlot(&VornModel::UpdateFrames),
+      VirtualSlot(&VornModel::BuildQuadTree),
+      VirtualSlot(&VornModel::GetPosition),
+  };
+  EXPECT_EQ(order[1], order[0] + 1);
+  EXPECT_EQ(order[2], order[1] + 1);
+  const long tail[] = {
+      VirtualSlot(&VornModel::SetMaterialValue),
+      VirtualSlot(&VornModel::GetDrawnCount),
+      VirtualSlot(&VornModel::IsCellDrawn),
+      VirtualSlot(&VornModel::GetCell),
+      VirtualSlot(&VornModel::GetHeight),
+      VirtualSlot(&VornModel::SetVertexShaderConstant),
+      VirtualSlot(&VornModel::SetPixelShaderConstant),
+      VirtualSlot(&VornModel::ProbeScreenPoint),
+      VirtualSlot(&VornModel::ReleaseRenderData),
+  };
+  for (size_t i = 1; i < sizeof tail / sizeof tail[0]; ++i)
+    EXPECT_EQ(tail[i], tail[i - 1] + 1) << i;
 }
 
 }  // namespace

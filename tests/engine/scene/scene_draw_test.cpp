@@ -1,6 +1,8 @@
 // The scene's frame: its shader, the view and projection it makes current, parenting, and the
 // pixels of a textured wall seen by an animated camera, with the scene colour and after a
 // device loss.
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "scene_fixture.h"
@@ -104,6 +106,74 @@ TEST_F(SceneDrawTest, UpdateMakesViewAndProjectionCurrentAndChainsParents) {
   EXPECT_FLOAT_EQ(scene->view.Get(4, 1), -5);
   EXPECT_FLOAT_EQ(scene->view.Get(4, 3), 5);
   EXPECT_EQ(std::memcmp(scene->cameraItem->world.GetPointer(), scene->view.GetPointer(), 64), 0);
+  scene->Release();
+}
+
+// 4 x 4 matrices as rows, for the expected values worked by hand.
+using Rows = std::array<std::array<double, 4>, 4>;
+
+Rows Times(const Rows& a, const Rows& b) {
+  Rows r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) r[i][j] += a[i][k] * b[k][j];
+  return r;
+}
+
+Rows Turn(int axis, double engineAngle) {
+  const double a = engineAngle * 2 * 3.14159265358979323846 / 65536, c = std::cos(a),
+               s = std::sin(a);
+  Rows m{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  const int p = axis == 0 ? 1 : 0, q = axis == 2 ? 1 : 2;  // the plane the turn moves in
+  // x: m22 = c, m23 = s, m32 = -s; y: m11 = c, m13 = -s, m31 = s; z: m11 = c, m12 = s, m21 = -s.
+  const double sign = axis == 1 ? -1 : 1;
+  m[p][p] = c, m[q][q] = c, m[p][q] = sign * s, m[q][p] = -sign * s;
+  return m;
+}
+
+Rows Diagonal(double x, double y, double z) {
+  return Rows{{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}};
+}
+
+Rows Moved(double x, double y, double z) {
+  Rows m = Diagonal(1, 1, 1);
+  m[3][0] = x, m[3][1] = y, m[3][2] = z;
+  return m;
+}
+
+void ExpectRows(const VornMatrix& got, const Rows& want, const char* what) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      EXPECT_NEAR(got.Get(i + 1, j + 1), want[i][j], 2e-4)
+          << what << " (" << i + 1 << ", " << j + 1 << ")";
+}
+
+// Turned on all three axes and scaled unequally: the item's world is S x Rz x Rx x Ry x T and
+// the view the inverse of the camera's Rz x Rx x Ry x T, which undoes the camera's placement.
+TEST_F(SceneDrawTest, TurnedAndScaledItemsAndCameraFollowTheirOrder) {
+  StartScenes();
+  zsfwriter::Scene s;
+  s.camera = Placed("camera", 1, 2, -30);
+  s.camera.channels[3] = Constant(3000);   // about y
+  s.camera.channels[4] = Constant(-2000);  // about x
+  s.camera.channels[5] = Constant(5000);   // about z
+  zsfwriter::Item item = Placed("item", 4, -3, 7);
+  item.channels[3] = Constant(9000);
+  item.channels[4] = Constant(14000);
+  item.channels[5] = Constant(21000);
+  item.channels[6] = Constant(2);
+  item.channels[7] = Constant(3);
+  item.channels[8] = Constant(0.5f);
+  s.items = {item};
+  VornScene* scene = Load(s);
+  scene->Update(0);
+  const Rows world =
+      Times(Times(Times(Times(Diagonal(2, 3, 0.5), Turn(2, 21000)), Turn(0, 14000)), Turn(1, 9000)),
+            Moved(4, -3, 7));
+  ExpectRows(static_cast<VornSceneItem*>(scene->items.GetTop())->world, world, "item");
+  const Rows view =
+      Times(Times(Times(Moved(-1, -2, 30), Turn(1, -3000)), Turn(0, 2000)), Turn(2, -5000));
+  ExpectRows(scene->view, view, "view");
   scene->Release();
 }
 

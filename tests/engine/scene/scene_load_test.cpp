@@ -195,10 +195,14 @@ TEST_F(SceneTest, DamagedFilesStopWithTheirLineAndKeepWhatWasBuilt) {
   missing->Release();
   Log();
 
-  // An archive name that does not fit the scene's 64 bytes.
-  VornScene* longArchive = Load(Sample(), std::string(64, 'a').c_str());
+  // An archive name that does not fit the scene's 64 bytes: the log names it and says why.
+  const std::string tooLong(64, 'a');
+  VornScene* longArchive = Load(Sample(), tooLong.c_str());
   const std::string log = Log();
-  EXPECT_EQ(log.substr(log.size() - bad.size()), bad);
+  EXPECT_NE(
+      log.find("ERROR : テクスチャアーカイブ名[" + tooLong + "]が長すぎます (63 バイトまで)\n}\n"),
+      std::string::npos);
+  EXPECT_EQ(log.find(bad), std::string::npos);
   EXPECT_STREQ(longArchive->textureArchive, "");
   EXPECT_EQ(longArchive->layers.GetCount(), 0u);
   longArchive->Release();

@@ -2,6 +2,7 @@
 // the staggered state machine, the state operations, drawing and its pixels, and the module.
 #include "engine/sprite/batch2d_fixture.h"
 #include "engine/sprite/font_sprite_fixture.h"
+#include "engine/virtual_slot.h"
 
 namespace {
 
@@ -319,6 +320,14 @@ TEST_F(FontFxTest, TheModuleOwnsItsEffects) {
   fx_ = nullptr;
   EXPECT_NE(Log().find("● Release VornFontFx / ID [" + Batch2DTest::Id(fx) + "]\n"),
             std::string::npos);
+}
+
+// The table's fourth place holds the operation that does nothing.
+TEST(FontFxTable, TheEmptySlotFollowsAddRef) {
+  EXPECT_EQ(VirtualSlot(&VornFontFx::AddRef) + 1, VirtualSlot(&VornFontFx::Unused));
+  EXPECT_EQ(VirtualSlot(&VornFontFx::Unused) + 1, VirtualSlot(&VornFontFx::ClearString));
+  EXPECT_EQ(VirtualSlot(&VornFontFx::SetLineSpacing) + 1,
+            VirtualSlot(&VornFontFx::FinishFirstState));
 }
 
 }  // namespace

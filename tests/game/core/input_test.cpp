@@ -43,7 +43,7 @@ class ButtonMappingTest : public ::testing::Test {
   // Makes joystick 0 report its hardware position unscaled (-32768..32767), so that stick
   // values can be put exactly on a threshold.
   static void IdentityStick() {
-    vorn_input::JoystickRecord& r = vorn_input::S().joysticks[0];
+    VornJoystickRecord& r = vorn_input::S().joysticks[0];
     r.centerX = r.centerY = 32768;
     r.halfRangeX = r.halfRangeY = 65535;
   }
@@ -150,13 +150,13 @@ TEST_F(ButtonMappingTest, StickAgainstTheDeadZoneThreshold) {
   // clang-format on
   pt::AddVirtualJoystick("pad", 2, 16, 0);
   ASSERT_EQ(VornInput::Initialize(nullptr), 1);
-  const vorn_input::JoystickRecord calibrated = vorn_input::S().joysticks[0];
+  const VornJoystickRecord calibrated = vorn_input::S().joysticks[0];
   for (const Update update : {UpdateMenuInput, UpdateLayoutAInput, UpdateLayoutBInput}) {
     for (const Case& c : cases) {
       ResetInputMapping();
       ConfigData.stickDeadZoneY = c.deadZone;
       ConfigData.stickDeadZoneX = c.deadZone;
-      vorn_input::JoystickRecord& r = vorn_input::S().joysticks[0];
+      VornJoystickRecord& r = vorn_input::S().joysticks[0];
       r.centerX = calibrated.centerX;
       r.centerY = calibrated.centerY;
       r.halfRangeX = calibrated.halfRangeX;

@@ -56,12 +56,6 @@ TEST_F(LockTest, ARefusedLockHandsBackNoPointerAndNoPitch) {
       {"level of a default-pool texture", [&](D3DLOCKED_RECT* l) { return videoLevel->LockRect(l, nullptr, 0); }},
       {"render-target texture", [&](D3DLOCKED_RECT* l) { return drawable->LockRect(0, l, nullptr, 0); }},
       {"texture level that does not exist", [&](D3DLOCKED_RECT* l) { return managed->LockRect(1, l, nullptr, 0); }},
-      {"managed level already locked",
-       [&](D3DLOCKED_RECT* l) {
-         D3DLOCKED_RECT first{};
-         EXPECT_EQ(managed->LockRect(0, &first, nullptr, 0), D3D_OK);
-         return managed->LockRect(0, l, nullptr, 0);
-       }},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -78,6 +72,40 @@ TEST_F(LockTest, ARefusedLockHandsBackNoPointerAndNoPitch) {
   video->Release();
   target->Release();
   image->Release();
+}
+
+// A level of a managed or system-memory texture that is already locked refuses a second lock
+// and leaves what the caller passed as it was; a dynamic default-pool level hands back null.
+TEST_F(LockTest, ASecondLockOfATextureLevelIsRefused) {
+  struct Kind {
+    D3DPOOL pool;
+    DWORD usage;
+    bool untouched;
+  };
+  for (const Kind& k : {Kind{D3DPOOL_MANAGED, 0, true}, Kind{D3DPOOL_SYSTEMMEM, 0, true},
+                        Kind{D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, false}}) {
+    SCOPED_TRACE(k.pool);
+    IDirect3DTexture8* t = Texture(8, k.usage, D3DFMT_A8R8G8B8, k.pool);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
+    D3DLOCKED_RECT first{};
+    ASSERT_EQ(t->LockRect(0, &first, nullptr, 0), D3D_OK);
+    for (int door = 0; door < 2; ++door) {
+      D3DLOCKED_RECT again{0x7777, &again};
+      EXPECT_EQ(
+          door == 0 ? t->LockRect(0, &again, nullptr, 0) : level->LockRect(&again, nullptr, 0),
+          D3DERR_INVALIDCALL);
+      EXPECT_EQ(again.Pitch, k.untouched ? 0x7777 : 0) << door;
+      EXPECT_EQ(again.pBits, k.untouched ? static_cast<void*>(&again) : nullptr) << door;
+    }
+    EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+    D3DLOCKED_RECT after{};
+    EXPECT_EQ(t->LockRect(0, &after, nullptr, 0), D3D_OK);  // unlocked, it locks again
+    EXPECT_EQ(after.pBits, first.pBits);
+    t->UnlockRect(0);
+    level->Release();
+    t->Release();
+  }
 }
 
 TEST_F(LockTest, TextureLevelsTakeAnyRectangleAndAnyUnlock) {

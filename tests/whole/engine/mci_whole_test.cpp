@@ -157,6 +157,8 @@ TEST(MciProgram, CdRangeAndWaveLoopByNotificationAndTheMixerIsRestored) {
                      "  ■ ミキサーデバイス数 1\n"),
             std::string::npos)
       << log;
+  // The tests after this one in the same program play through the mixer at full volume.
+  pt::SetMixerTopology(pt::MixerTopology::kStandard);
 }
 
 }  // namespace
