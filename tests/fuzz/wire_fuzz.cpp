@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,15 +82,17 @@ void ServeAtHost(FrameKind kind, const std::vector<uint8_t>& payload, int fd, in
   Check(r.U16(&answered) && r.AtEnd() && answered == port);
 }
 
-// Mode 0: the bytes come in pieces; frames are taken as they complete.
+// Mode 0: the bytes come in pieces; frames are taken as they complete. Each frame is the first
+// of a connection of its own (a host serves no second frame on one), and the connections that
+// hold a registration stay open, so that one directory holds many.
 void Host(const uint8_t* data, size_t size, size_t piece) {
-  Pair pair;
+  std::vector<std::unique_ptr<Pair>> held;
+  held.push_back(std::make_unique<Pair>());
   std::vector<DirectoryEntry> entries;
   std::vector<uint8_t> buffer;
   const size_t limit = kHeaderSize + kMaxPayload;
   size_t at = 0;
-  int frames = 0;
-  while (at < size && frames < 64) {
+  while (at < size && held.size() < 64) {
     // As ReadAvailable: no more than fits under the limit.
     const size_t room = limit > buffer.size() ? limit - buffer.size() : 0;
     const size_t n = std::min({piece, size - at, room});
@@ -97,24 +100,28 @@ void Host(const uint8_t* data, size_t size, size_t piece) {
     buffer.insert(buffer.end(), data + at, data + at + n);
     at += n;
     for (;;) {
-      const std::vector<uint8_t> held = buffer;
+      const std::vector<uint8_t> before = buffer;
       FrameKind kind{};
       std::vector<uint8_t> payload;
       const Take take = TakeFrame(&buffer, &kind, &payload);
       if (take == Take::kNeedMore) {
-        Check(buffer == held && held.size() < limit);
+        Check(buffer == before && before.size() < limit);
         break;
       }
       if (take == Take::kBad) {
-        Check(buffer == held);
+        Check(buffer == before);
         return;  // the connection is dropped
       }
       Check(payload.size() <= kMaxPayload &&
-            held.size() == buffer.size() + kHeaderSize + payload.size());
-      Check(kind == held[8] &&
-            std::equal(payload.begin(), payload.end(), held.begin() + kHeaderSize));
-      ServeAtHost(kind, payload, pair.fd[0], pair.fd[1], &entries);
-      ++frames;
+            before.size() == buffer.size() + kHeaderSize + payload.size());
+      Check(kind == before[8] &&
+            std::equal(payload.begin(), payload.end(), before.begin() + kHeaderSize));
+      const Pair& connection = *held.back();
+      const size_t registered = entries.size();
+      ServeAtHost(kind, payload, connection.fd[0], connection.fd[1], &entries);
+      // The next frame comes on a new connection; this one stays open while it holds an entry.
+      if (entries.size() == registered) held.pop_back();
+      held.push_back(std::make_unique<Pair>());
     }
   }
 }
