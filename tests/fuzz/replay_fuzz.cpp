@@ -1,8 +1,8 @@
 // Fuzz target of a replay file as the replay list and playback read it. With bit 7 of the first
 // byte set, the rest of the input (its first four bytes the length word) is repeated up to the
-// record's full 720,164 bytes. The list shows a slot only when its file is whole and its header
-// passes; playback takes a file only when the header and the chosen stage pass, and otherwise
-// leaves the current replay as it was.
+// record's full 720,164 bytes; the first byte's low three bits pick the stage played (mod 6). The
+// list shows a slot only when its file is whole and its header passes; playback takes a file only
+// when the header and the chosen stage pass, and otherwise leaves the current replay as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)emptySlots;
   if (size < 1) return 0;
   const bool whole = (data[0] & 0x80) != 0;
+  const uint32_t stage = 1 + (data[0] & 7u) % 6;
   ++data;
   --size;
   const std::vector<uint8_t>& file = fuzz::FileBytes(data, size, whole, kRecord, 4 + kRecord);
@@ -46,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           std::memcmp(ReplaySummaries[0].name, g_expected.name, sizeof(g_expected.name)) == 0);
   for (uint32_t slot = 1; slot < kReplaySlots; ++slot) Check(ReplaySummaries[slot].valid == 0);
 
-  const uint32_t stage = 1 + static_cast<uint32_t>(size % 6);
   std::memcpy(&g_before, &ReplayData, sizeof(ReplayRecord));
   const bool played = ReadReplayForPlayback(0, stage) == 1;
   Check(played == (headerPasses && ReplayStageFault(g_expected.stages[stage - 1]) == nullptr));
