@@ -8,8 +8,23 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/app.h"
 #include "engine/sprite/font_buffer.h"
+#include "engine/sprite/font_sprite.h"
 #include "tests/fuzz/memory_file.h"
+
+// The buffer's neighbours in the engine, not under test here: the log, the font module's object
+// list and the built-in character sets (Shift-JIS text, which the fuzz build's compiler does
+// not produce; the target adds none).
+void VornApp::Log(const char*, ...) {}
+const uint8_t* VornFontBuffer::KanaSet() { return nullptr; }
+const uint8_t* VornFontBuffer::AlphabetSet() { return nullptr; }
+const uint8_t* VornFontBuffer::NumberSet() { return nullptr; }
+const uint8_t* VornFontBuffer::JisSet() { return nullptr; }
+VornObjectList& VornFontSprite::List() {
+  static VornObjectList list;
+  return list;
+}
 
 namespace {
 
