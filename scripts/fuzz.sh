@@ -19,6 +19,10 @@ else
 fi
 out=$PWD/build/fuzz-libs/fuzz
 jobs=${FUZZ_JOBS:-$(nproc)}
+# A freed block stays poisoned until 16 MB more were freed (instead of 256 MB): the readers that
+# allocate much per run (the movie's decoders, whole records) otherwise spend their time
+# touching fresh pages, and a use after free is still caught at once.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 
 # One target: new inputs go to a scratch corpus beside the tree's seeds (which stay as they
 # are); it works in an empty folder of its own, where the readers' look-ups on disk are cheap.
