@@ -164,7 +164,12 @@ std::int64_t MovieTrack::TimeOf(const AVFrame* frame) const {
   std::int64_t pts = frame->best_effort_timestamp;
   if (pts == AV_NOPTS_VALUE) pts = frame->pts;
   if (pts == AV_NOPTS_VALUE) return 0;
-  return av_rescale_q(pts - start_, format_->streams[stream_]->time_base, kStreamTime);
+  // A damaged stamp may lie anywhere: the distance from the start is taken without overflow
+  // and kept within 2^62 ticks of the stream's base either way.
+  constexpr __int128 kFar = __int128{1} << 62;
+  const __int128 since = std::clamp(static_cast<__int128>(pts) - start_, -kFar, kFar);
+  return av_rescale_q(static_cast<std::int64_t>(since), format_->streams[stream_]->time_base,
+                      kStreamTime);
 }
 
 void MovieTrack::Seek(std::int64_t time) {
