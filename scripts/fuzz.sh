@@ -1,31 +1,58 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the "fuzz" preset: clang, AddressSanitizer and UBSan) and runs
-# each for a bounded time from its seed corpus, all at once. A crash fails the run.
-# scripts/fuzz.sh [seconds]
+# each for a bounded time from its seed corpus, as many at once as there are cores (FUZZ_JOBS
+# overrides). A crash, a leak or a failed check fails the run; the input that did it is kept as
+# build/fuzz-libs/fuzz/<target>_crash-... and the log names it.
+# scripts/fuzz.sh [seconds] [target ...]   (all targets by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
+shift || true
 cmake --preset fuzz -Wno-dev >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target fuzzers
+if [ $# -gt 0 ]; then
+  names=("$@")
+  cmake --build --preset fuzz -j"$(nproc)" --target "${names[@]/%/_fuzz}"
+else
+  names=()
+  for target in tests/fuzz/*_fuzz.cpp; do names+=("$(basename "$target" _fuzz.cpp)"); done
+  cmake --build --preset fuzz -j"$(nproc)" --target fuzzers
+fi
 out=$PWD/build/fuzz-libs/fuzz
-names=()
-for target in tests/fuzz/*_fuzz.cpp; do
-  name=$(basename "$target" _fuzz.cpp)
-  names+=("$name")
-done
-pids=()
-for name in "${names[@]}"; do
-  rm -rf "$out/${name}_scratch" && mkdir -p "$out/${name}_scratch"
-  corpus=()
+jobs=${FUZZ_JOBS:-$(nproc)}
+# A freed block stays poisoned until 16 MB more were freed (instead of 256 MB): the readers that
+# allocate much per run (the movie's decoders, whole records) otherwise spend their time
+# touching fresh pages, and a use after free is still caught at once.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
+# One target: new inputs go to a scratch corpus beside the tree's seeds (which stay as they
+# are); it works in an empty folder of its own, where the readers' look-ups on disk are cheap.
+run() {
+  local name=$1
+  rm -rf "$out/${name}_scratch" "$out/${name}_work"
+  mkdir -p "$out/${name}_scratch" "$out/${name}_work"
+  local corpus=()
   [ -d "tests/fuzz/corpus/${name}" ] && corpus=("$PWD/tests/fuzz/corpus/${name}")
-  # The targets work in folders of their own, so every path handed over is absolute; the
-  # readers' own stderr lines are dropped (the fuzzer's report still goes to the log).
-  ( cd "$out" && "./${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -close_fd_mask=2 \
-      -artifact_prefix="$out/${name}_" "$out/${name}_scratch" "${corpus[@]}" > "${name}.log" 2>&1 ) &
-  pids+=($!)
+  # The readers' own stderr lines are dropped (the fuzzer's report still goes to the log).
+  local code=0
+  (cd "$out/${name}_work" && "$out/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 \
+    -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$out/${name}_" \
+    "$out/${name}_scratch" "${corpus[@]}" >"$out/${name}.log" 2>&1) || code=$?
+  echo "$code" >"$out/${name}.status"
+}
+
+for name in "${names[@]}"; do
+  rm -f "$out/${name}.status"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run "$name" &
 done
+wait
+
 status=0
-for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-for name in "${names[@]}"; do echo "$name: $(grep -E '^#[0-9]+' "$out/${name}.log" | tail -n 1)"; done
-[ $status -eq 0 ] || { echo "a fuzzer found a crash: see $out/*.log" >&2; exit 1; }
+for name in "${names[@]}"; do
+  code=$(cat "$out/${name}.status" 2>/dev/null || echo missing)
+  stats=$(grep -E '^#[0-9]+' "$out/${name}.log" | tail -n 1 || true)
+  echo "$name: ${stats:-no runs} (exit $code)"
+  [ "$code" = 0 ] || status=1
+done
+[ $status -eq 0 ] || { echo "a fuzzer failed: see $out/<target>.log" >&2; exit 1; }
 echo "fuzzers: no crash"

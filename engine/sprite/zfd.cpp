@@ -1,7 +1,7 @@
 #include "engine/sprite/zfd.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "engine/sprite/font_sprite.h"
 
@@ -34,20 +34,28 @@ bool ReadSheetName(std::FILE* f, char (&name)[kNameSize + 1]) {
 }
 
 uint32_t ReadGlyphs(std::FILE* f, VornFontGlyph* out, uint32_t count) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * sizeof(VornFontGlyph));
-  const size_t whole = std::fread(bytes.data(), 1, bytes.size(), f) / sizeof(VornFontGlyph);
-  for (size_t i = 0; i < whole; ++i) {
-    const uint8_t* p = &bytes[i * sizeof(VornFontGlyph)];
-    out[i] = VornFontGlyph{static_cast<int32_t>(U32(p)),
-                           static_cast<int32_t>(U32(p + 4)),
-                           static_cast<int32_t>(U32(p + 8)),
-                           static_cast<int32_t>(U32(p + 12)),
-                           static_cast<int32_t>(U32(p + 16)),
-                           static_cast<int32_t>(U32(p + 20)),
-                           U32(p + 24),
-                           static_cast<int32_t>(U32(p + 28))};
+  // A block at a time, so that a short file costs no buffer of the whole table.
+  constexpr uint32_t kBlock = 128;
+  uint8_t bytes[kBlock * sizeof(VornFontGlyph)];
+  uint32_t stored = 0;
+  while (stored < count) {
+    const uint32_t want = std::min(kBlock, count - stored);
+    const size_t got = std::fread(bytes, 1, size_t{want} * sizeof(VornFontGlyph), f);
+    const size_t whole = got / sizeof(VornFontGlyph);
+    for (size_t i = 0; i < whole; ++i, ++stored) {
+      const uint8_t* p = &bytes[i * sizeof(VornFontGlyph)];
+      out[stored] = VornFontGlyph{static_cast<int32_t>(U32(p)),
+                                  static_cast<int32_t>(U32(p + 4)),
+                                  static_cast<int32_t>(U32(p + 8)),
+                                  static_cast<int32_t>(U32(p + 12)),
+                                  static_cast<int32_t>(U32(p + 16)),
+                                  static_cast<int32_t>(U32(p + 20)),
+                                  U32(p + 24),
+                                  static_cast<int32_t>(U32(p + 28))};
+    }
+    if (whole < want) break;
   }
-  return static_cast<uint32_t>(whole);
+  return stored;
 }
 
 }  // namespace vornzfd

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,15 +60,16 @@ RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32
     result.outcome = RecordRead::kWrongLength;
     return result;
   }
-  std::vector<uint8_t> bytes(length);
+  // Read whole before the destination is touched (no need to clear it: fread fills it).
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[length]);
   // A file that ends inside the record is as unusable as one of the wrong length.
-  const bool whole = std::fread(bytes.data(), 1, length, f) == length;
+  const bool whole = std::fread(bytes.get(), 1, length, f) == length;
   std::fclose(f);
   if (!whole) {
     result.outcome = RecordRead::kCutShort;
     return result;
   }
-  UnscrambleRecord(bytes.data(), static_cast<uint8_t*>(destination), length);
+  UnscrambleRecord(bytes.get(), static_cast<uint8_t*>(destination), length);
   result.outcome = RecordRead::kRead;
   return result;
 }

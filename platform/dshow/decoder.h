@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win32_types.h"
 
@@ -25,7 +26,11 @@ class Decoder {
 // Opens `path` (a name on disk) as a RIFF WAVE file (by its header) or else as MP3. On
 // failure returns null and sets *error (VFW_E_UNSUPPORTED_STREAM, VFW_E_INVALID_FILE_FORMAT, ...).
 std::unique_ptr<Decoder> OpenWaveDecoder(const std::string& path, HRESULT* error);
+// The same for the bytes of a whole RIFF WAVE file (the samples are copied out of them).
+std::unique_ptr<Decoder> DecodeWave(const std::vector<unsigned char>& file, HRESULT* error);
 std::unique_ptr<Decoder> OpenMp3Decoder(const std::string& path, HRESULT* error);
+// The same over the `size` bytes of a whole MP3 file at `data`, which must outlive the decoder.
+std::unique_ptr<Decoder> OpenMp3Bytes(const std::uint8_t* data, std::size_t size, HRESULT* error);
 std::unique_ptr<Decoder> OpenDecoder(const std::string& path, HRESULT* error);
 
 }  // namespace platform::dshow

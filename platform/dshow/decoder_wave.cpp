@@ -62,9 +62,17 @@ bool LooksLikeWave(const std::string& path) {
 }
 
 std::unique_ptr<Decoder> OpenWaveDecoder(const std::string& path, HRESULT* error) {
-  *error = VFW_E_INVALID_FILE_FORMAT;
   std::vector<unsigned char> file;
-  if (!ReadAll(path, &file) || file.size() < 12) return nullptr;
+  if (!ReadAll(path, &file)) {
+    *error = VFW_E_INVALID_FILE_FORMAT;
+    return nullptr;
+  }
+  return DecodeWave(file, error);
+}
+
+std::unique_ptr<Decoder> DecodeWave(const std::vector<unsigned char>& file, HRESULT* error) {
+  *error = VFW_E_INVALID_FILE_FORMAT;
+  if (file.size() < 12) return nullptr;
   const std::size_t riffEnd = std::min<std::size_t>(file.size(), std::size_t{U32(&file[4])} + 8);
   const unsigned char* fmt = nullptr;
   std::size_t fmtSize = 0;

@@ -34,10 +34,11 @@ int MovieFormatBytes(D3DFORMAT format) {
 PictureConverter::~PictureConverter() { sws_freeContext(sws_); }
 
 bool PictureConverter::Convert(const AVFrame* frame, D3DFORMAT format, std::uint8_t* dest,
-                               int pitch) {
-  const int width = frame->width, height = frame->height;
+                               int pitch, int width, int height) {
   const int bytes = MovieFormatBytes(format);
-  if (bytes == 0 || width <= 0 || height <= 0 || pitch < width * bytes) return false;
+  if (bytes == 0 || width <= 0 || height <= 0 || pitch < width * bytes || frame->width != width ||
+      frame->height != height)
+    return false;
   sws_ = sws_getCachedContext(
       sws_, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
       AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);

@@ -24,9 +24,11 @@ class PictureConverter {
   PictureConverter(const PictureConverter&) = delete;
   PictureConverter& operator=(const PictureConverter&) = delete;
 
-  // Writes the frame (of the surface's width and height) into `dest`, rows `pitch` bytes
-  // apart. False when the frame cannot be converted.
-  bool Convert(const AVFrame* frame, D3DFORMAT format, std::uint8_t* dest, int pitch);
+  // Writes the frame into `dest`, a surface of width x height pixels with rows `pitch` bytes
+  // apart. False when the frame cannot be converted, and for a frame of another size (a
+  // damaged movie may change its picture size midway): nothing is written then.
+  bool Convert(const AVFrame* frame, D3DFORMAT format, std::uint8_t* dest, int pitch, int width,
+               int height);
 
  private:
   SwsContext* sws_ = nullptr;

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
 }
 
@@ -53,7 +54,11 @@ bool MovieSound::Refill() {
   pending_.resize(static_cast<std::size_t>(std::max(made, 0)) * channels_);
   taken_ = 0;
   // After a seek the decoder restarts at a packet before the target: drop what comes earlier.
-  const std::int64_t first = track_->TimeOf(frame) * rate_ / 10000000;
+  // A damaged file's stamps may lie anywhere: the frame number is kept within 2^62 either way,
+  // so that the sums below cannot overflow.
+  constexpr std::int64_t kFar = std::int64_t{1} << 62;
+  const std::int64_t first = std::clamp<std::int64_t>(
+      av_rescale_rnd(track_->TimeOf(frame), rate_, 10000000, AV_ROUND_ZERO), -kFar, kFar);
   if (skip_to_ > 0) {
     const std::int64_t length = static_cast<std::int64_t>(pending_.size() / channels_);
     if (first + length <= skip_to_) {
@@ -85,7 +90,8 @@ void MovieSound::Seek(std::int64_t time) {
   swr_init(swr_);
   pending_.clear();
   taken_ = 0;
-  skip_to_ = time * rate_ / 10000000;
+  skip_to_ = std::clamp<std::int64_t>(av_rescale_rnd(time, rate_, 10000000, AV_ROUND_ZERO), 0,
+                                      std::int64_t{1} << 62);
   voice_->SetPosition(static_cast<std::size_t>(skip_to_));
   if (running_) voice_->Play(false);
 }

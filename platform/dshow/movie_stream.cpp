@@ -79,8 +79,8 @@ class Sample final : public ComObject<IDirectDrawStreamSample> {
       have_ahead_ = false;
       shown_ = fresh = true;
     }
-    if (fresh &&
-        !picture_.Convert(current_, surface_->format(), surface_->bits(), surface_->pitch()))
+    if (fresh && !picture_.Convert(current_, surface_->format(), surface_->bits(),
+                                   surface_->pitch(), surface_->width(), surface_->height()))
       return E_FAIL;
     return ended_ && now >= movie.video->TimeOf(current_) ? MS_S_ENDOFSTREAM : S_OK;
   }

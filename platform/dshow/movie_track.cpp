@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -37,6 +40,56 @@ std::unique_ptr<MovieTrack> MovieTrack::Open(const std::string& path, TrackKind 
   if (info.st_size > kMaxFileBytes) return nullptr;
   std::unique_ptr<MovieTrack> track(new MovieTrack());
   if (avformat_open_input(&track->format_, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  return Finish(std::move(track), kind, error);
+}
+
+int MovieTrack::ReadBytes(void* opaque, std::uint8_t* buffer, int size) {
+  Bytes& b = *static_cast<Bytes*>(opaque);
+  const std::int64_t n = std::min<std::int64_t>(size, b.size - std::min(b.at, b.size));
+  if (n <= 0) return AVERROR_EOF;
+  std::memcpy(buffer, b.data + b.at, static_cast<std::size_t>(n));
+  b.at += n;
+  return static_cast<int>(n);
+}
+
+std::int64_t MovieTrack::SeekBytes(void* opaque, std::int64_t offset, int whence) {
+  Bytes& b = *static_cast<Bytes*>(opaque);
+  if (whence & AVSEEK_SIZE) return b.size;
+  const std::int64_t base = (whence & ~AVSEEK_FORCE) == SEEK_CUR   ? b.at
+                            : (whence & ~AVSEEK_FORCE) == SEEK_END ? b.size
+                                                                   : 0;
+  if (offset > b.size - base || base + offset < 0) return AVERROR(EINVAL);
+  b.at = base + offset;
+  return b.at;
+}
+
+std::unique_ptr<MovieTrack> MovieTrack::OpenBytes(const std::uint8_t* data, std::size_t size,
+                                                  TrackKind kind, HRESULT* error) {
+  av_log_set_level(AV_LOG_QUIET);
+  *error = VFW_E_INVALID_FILE_FORMAT;
+  if (static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(kMaxFileBytes)) return nullptr;
+  std::unique_ptr<MovieTrack> track(new MovieTrack());
+  track->bytes_ = Bytes{data, static_cast<std::int64_t>(size), 0};
+  constexpr int kBlock = 4096;
+  auto* block = static_cast<std::uint8_t*>(av_malloc(kBlock));
+  if (block)
+    track->io_ =
+        avio_alloc_context(block, kBlock, 0, &track->bytes_, &ReadBytes, nullptr, &SeekBytes);
+  if (!track->io_) {
+    av_free(block);
+    return nullptr;
+  }
+  track->format_ = avformat_alloc_context();
+  if (!track->format_) return nullptr;
+  track->format_->pb = track->io_;
+  track->format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // A failed open frees the context it was given.
+  if (avformat_open_input(&track->format_, nullptr, nullptr, nullptr) < 0) return nullptr;
+  return Finish(std::move(track), kind, error);
+}
+
+std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track, TrackKind kind,
+                                               HRESULT* error) {
   if (avformat_find_stream_info(track->format_, nullptr) < 0) return nullptr;
   const AVMediaType type = kind == TrackKind::kVideo ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
   const AVCodec* decoder = nullptr;
@@ -77,6 +130,8 @@ MovieTrack::~MovieTrack() {
   av_frame_free(&frame_);
   avcodec_free_context(&codec_);
   avformat_close_input(&format_);
+  if (io_) av_freep(&io_->buffer);
+  avio_context_free(&io_);
 }
 
 bool MovieTrack::ReadPacket() {
@@ -109,7 +164,12 @@ std::int64_t MovieTrack::TimeOf(const AVFrame* frame) const {
   std::int64_t pts = frame->best_effort_timestamp;
   if (pts == AV_NOPTS_VALUE) pts = frame->pts;
   if (pts == AV_NOPTS_VALUE) return 0;
-  return av_rescale_q(pts - start_, format_->streams[stream_]->time_base, kStreamTime);
+  // A damaged stamp may lie anywhere: the distance from the start is taken without overflow
+  // and kept within 2^62 ticks of the stream's base either way.
+  constexpr __int128 kFar = __int128{1} << 62;
+  const __int128 since = std::clamp(static_cast<__int128>(pts) - start_, -kFar, kFar);
+  return av_rescale_q(static_cast<std::int64_t>(since), format_->streams[stream_]->time_base,
+                      kStreamTime);
 }
 
 void MovieTrack::Seek(std::int64_t time) {

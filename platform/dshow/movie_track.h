@@ -3,6 +3,7 @@
 // never waits for the main thread decoding pictures, and each can seek alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/win32_types.h"
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -25,6 +27,10 @@ class MovieTrack {
   // a picture or sound outside the bounds below) or VFW_E_UNSUPPORTED_STREAM (no such stream,
   // or it does not decode).
   static std::unique_ptr<MovieTrack> Open(const std::string& path, TrackKind kind, HRESULT* error);
+  // The same over the `size` bytes of a whole movie file at `data`, which must outlive the
+  // track (a file that is not there cannot happen: the errors are the other two).
+  static std::unique_ptr<MovieTrack> OpenBytes(const std::uint8_t* data, std::size_t size,
+                                               TrackKind kind, HRESULT* error);
   ~MovieTrack();
   MovieTrack(const MovieTrack&) = delete;
   MovieTrack& operator=(const MovieTrack&) = delete;
@@ -48,8 +54,21 @@ class MovieTrack {
 
  private:
   MovieTrack() = default;
+  // The rest of opening, once the container is open in format_.
+  static std::unique_ptr<MovieTrack> Finish(std::unique_ptr<MovieTrack> track, TrackKind kind,
+                                            HRESULT* error);
   bool ReadPacket();
 
+  struct Bytes {
+    const std::uint8_t* data = nullptr;
+    std::int64_t size = 0;
+    std::int64_t at = 0;
+  };
+  static int ReadBytes(void* opaque, std::uint8_t* buffer, int size);
+  static std::int64_t SeekBytes(void* opaque, std::int64_t offset, int whence);
+
+  Bytes bytes_;                // read through io_ by OpenBytes
+  AVIOContext* io_ = nullptr;  // OpenBytes only
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   AVFrame* frame_ = nullptr;

@@ -1,5 +1,6 @@
-// The stdio shim over engine paths: binary streams are plain stdio streams; text streams and
-// whole-file writes are custom streams (fopencookie) that close with plain fclose.
+// The stdio shim over engine paths: binary streams are plain stdio streams; text streams,
+// whole-file writes and files served from memory are custom streams (fopencookie) that close
+// with plain fclose.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <algorithm>
 
+#include "platform/win32/file_memory.h"
 #include "platform/win32/path.h"
 #include "platform/win32/save.h"
 #include "platform/win32_file.h"
@@ -199,25 +201,9 @@ FILE* Fail(int e) {
   return nullptr;
 }
 
-FILE* OpenTextRead(const std::string& native) {
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(errno);
+// Text read of the bytes of a whole file.
+FILE* TextReadOf(const std::string& raw) {
   auto* s = new TextReader;
-  std::string raw;
-  char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      int e = errno;
-      ::close(fd);
-      delete s;
-      return Fail(e);
-    }
-    if (r == 0) break;
-    raw.append(buf, static_cast<size_t>(r));
-  }
-  ::close(fd);
   s->rawSize = static_cast<int64_t>(raw.size());
   s->data.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -226,6 +212,75 @@ FILE* OpenTextRead(const std::string& native) {
     s->data += raw[i];
   }
   return Register(s, "r", cookie_io_functions_t{TextRead, nullptr, TextSeek, TextReaderClose});
+}
+
+FILE* OpenTextRead(const std::string& native) {
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
+  std::string raw;
+  char buf[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      int e = errno;
+      ::close(fd);
+      return Fail(e);
+    }
+    if (r == 0) break;
+    raw.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  return TextReadOf(raw);
+}
+
+// Binary read of bytes set in memory; they stay the setter's.
+struct MemoryReader : Stream {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+  int64_t Length() override { return static_cast<int64_t>(size); }
+};
+
+ssize_t MemoryRead(void* cookie, char* buf, size_t size) {
+  auto* s = static_cast<MemoryReader*>(cookie);
+  size_t n = std::min(size, s->size - std::min(s->pos, s->size));
+  if (n > 0) std::memcpy(buf, s->data + s->pos, n);
+  s->pos += n;
+  return static_cast<ssize_t>(n);
+}
+
+int MemorySeek(void* cookie, off64_t* offset, int whence) {
+  auto* s = static_cast<MemoryReader*>(cookie);
+  int64_t base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? static_cast<int64_t>(s->pos)
+                                      : static_cast<int64_t>(s->size);
+  int64_t to = base + *offset;
+  if (to < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  s->pos = static_cast<size_t>(to);
+  *offset = to;
+  return 0;
+}
+
+int MemoryClose(void* cookie) {
+  auto* s = static_cast<MemoryReader*>(cookie);
+  Unregister(s);
+  delete s;
+  return 0;
+}
+
+FILE* OpenMemoryRead(const uint8_t* data, size_t size, bool binary) {
+  if (!binary) return TextReadOf(std::string(reinterpret_cast<const char*>(data), size));
+  auto* s = new MemoryReader;
+  s->data = data;
+  s->size = size;
+  FILE* f = Register(s, "rb", cookie_io_functions_t{MemoryRead, nullptr, MemorySeek, MemoryClose});
+  // The bytes are in memory already: reads copy them straight into the caller's buffer.
+  if (f) setvbuf(f, nullptr, _IONBF, 0);
+  return f;
 }
 
 }  // namespace
@@ -242,6 +297,10 @@ FILE* PlatformFopen(const char* path, const char* mode) {
       return Fail(EINVAL);
   }
   char kind = mode[0];
+  const uint8_t* memory = nullptr;
+  size_t memorySize = 0;
+  if (kind == 'r' && !plus && platform::internal::FindMemoryFile(path, &memory, &memorySize))
+    return OpenMemoryRead(memory, memorySize, binary);
   std::string native;
   if (!platform::NativePath(path, kind == 'r', &native)) {
     errno =

@@ -5,11 +5,10 @@
 
 #include "engine/core/input.h"
 #include "engine/core/input_pad_record.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/fuzz/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteFile("input.pad", data, size);
+  fuzz::SetFile("input.pad", data, size);
   if (VornInput::LoadRecord(0, "input.pad") == 0) return 0;
   const VornPadRecording& r = vorn_input::Recording(0);
   if (r.pageCount < 1 || r.pageCount > VornInput::kMaxRecordPages ||

@@ -9,7 +9,7 @@
 
 #include "game/data/sound_pack_file.h"
 #include "platform/win32.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/fuzz/memory_file.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ void Search(size_t size, const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteFile("sounds.pak", data, size);
+  fuzz::SetFile("sounds.pak", data, size);
   // The first entry's own name, as far as the input holds one, and a name no entry has.
   char name[129] = {};
   if (size > 4) std::memcpy(name, data + 4, size - 4 < 128 ? size - 4 : 128);

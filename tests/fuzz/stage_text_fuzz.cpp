@@ -2,23 +2,19 @@
 // byte into a stage timeline file and the enemy-kind file; both are read as a stage reads
 // them. A record is taken only when it parses whole, so the table never holds more records
 // than the files do and the kinds stay within their part of the table.
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "game/data/enemy_template.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/fuzz/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  mkdir("dat", 0700);
   const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
   const size_t first = split ? static_cast<size_t>(split - data) : size;
-  fuzz::WriteFile("dat/st_00.txt", data, first);
+  fuzz::SetFile("dat/st_00.txt", data, first);
   const size_t rest = split ? size - first - 1 : 0;
-  fuzz::WriteFile("dat/em.txt", split ? split + 1 : data, rest);
+  fuzz::SetFile("dat/em.txt", split ? split + 1 : data, rest);
 
   ReadStageTextTables(1);
   if (TemplateUsedCount < 0 || static_cast<uint32_t>(TemplateUsedCount) > kTimelineTemplates)

@@ -11,7 +11,7 @@
 #include "game/data/wave_file.h"
 #include "platform/dshow.h"
 #include "platform/dshow/decoder.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/fuzz/memory_file.h"
 
 // The decoder's other format is not under test here.
 std::unique_ptr<platform::dshow::Decoder> platform::dshow::OpenMp3Decoder(const std::string&,
@@ -21,8 +21,7 @@ std::unique_ptr<platform::dshow::Decoder> platform::dshow::OpenMp3Decoder(const 
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteFile("sound.wav", data, size);
+  fuzz::SetFile("sound.wav", data, size);
 
   WAVEFORMATEX* format = nullptr;
   uint32_t formatSize = 0, dataSize = 0;
@@ -42,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   HRESULT error = S_OK;
   std::unique_ptr<platform::dshow::Decoder> decoder =
-      platform::dshow::OpenWaveDecoder(std::string("sound.wav"), &error);
+      platform::dshow::DecodeWave(std::vector<unsigned char>(data, data + size), &error);
   if (decoder == nullptr) {
     if (error == S_OK) __builtin_trap();
     return 0;

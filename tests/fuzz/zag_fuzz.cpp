@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/graphics/lzss.h"
@@ -19,9 +20,12 @@ void Search(const uint8_t* data, size_t size, const char* name) {
   if (f == nullptr) return;
   uint32_t width = 0, height = 0, format = 0;
   uint32_t expanded = vorn_zag::ReadEntry(f, name, &width, &height, nullptr, &format, nullptr);
-  if (expanded != 0 && expanded <= (64u << 20)) {
-    std::vector<uint8_t> pixels(expanded);
-    uint8_t* p = pixels.data();
+  // Entries of up to 1 MB are read whole, into a block of exactly the answered size (not
+  // cleared: what the reader leaves unwritten is its own business); a larger claim costs a
+  // fuzz run more than it explores.
+  if (expanded != 0 && expanded <= (1u << 20)) {
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[expanded]);
+    uint8_t* p = pixels.get();
     std::rewind(f);
     vorn_zag::ReadEntry(f, name, nullptr, nullptr, &p, nullptr, nullptr);
   }
@@ -56,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // so that even a one-byte overrun is caught.
   if (size >= 2) {
     uint32_t wanted = (static_cast<uint32_t>(data[0]) << 8 | data[1]) * 4u;
-    std::vector<uint8_t> out(wanted);
-    uint8_t* p = out.data();
+    std::unique_ptr<uint8_t[]> out(new uint8_t[wanted]);
+    uint8_t* p = out.get();
     VornLzss::Decode(data + 2, static_cast<uint32_t>(size - 2), &p, wanted, nullptr);
   }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "engine/sprite/font_sprite.h"
 #include "engine/sprite/zfd.h"
@@ -24,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (std::memchr(name, 0, sizeof name) == nullptr) __builtin_trap();
     }
     if (whole) {
-      std::vector<VornFontGlyph> glyphs(VornFontSprite::kZfdRecordCount);
-      const uint32_t n = vornzfd::ReadGlyphs(f, glyphs.data(), VornFontSprite::kZfdRecordCount);
+      // The whole table, as the font loads it (kept between runs: it is large).
+      static VornFontGlyph glyphs[VornFontSprite::kZfdRecordCount];
+      const uint32_t n = vornzfd::ReadGlyphs(f, glyphs, VornFontSprite::kZfdRecordCount);
       if (static_cast<size_t>(n) * sizeof(VornFontGlyph) > size) __builtin_trap();
     }
   }
