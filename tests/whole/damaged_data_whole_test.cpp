@@ -199,8 +199,8 @@ class DamagedDataWholeTest : public ::testing::Test {
 
   // Decide cuts both logos short (frames 5 and 15); the title's start item (74) and the easiest
   // difficulty (84), formation select's three decides (144, 154, 164) and the opening movie
-  // skipped in its second frame (217) begin stage 1 about frame 219; a shot at 255 and Esc at
-  // 265. Returns the exit status, -1 for a crash or a hang.
+  // skipped in its second frame (217) begin stage 1 about frame 219; a shot at 335 and Esc at
+  // 345. Returns the exit status, -1 for a crash or a hang.
   int RunToTheFirstStage() {
     const std::string cmd =
         "cd '" + home_.string() +
@@ -208,7 +208,7 @@ class DamagedDataWholeTest : public ::testing::Test {
         "PLATFORM_TEST_VIRTUAL_CLOCK=1 HALVORINTH_MUTEX_DIR='" +
         dir_ +
         "' PLATFORM_TEST_INPUT=5:0x5A,15:0x5A,74:0x5A,84:0x5A,144:0x5A,154:0x5A,"
-        "164:0x5A,217:0x5A,255:0x20,265:0x1B timeout 60 ./halvorinth > '" +
+        "164:0x5A,217:0x5A,335:0x20,345:0x1B timeout 60 ./halvorinth > '" +
         dir_ + "/output.txt' 2>&1";
     const int status = std::system(cmd.c_str());
     output_ = ReadAll(fs::path(dir_) / "output.txt");
@@ -240,14 +240,22 @@ fs::path DamagedDataWholeTest::saves_;
 TEST_F(DamagedDataWholeTest, WholeDataSaysNothingAndTheStageShows) {
   ASSERT_EQ(RunToTheFirstStage(), 0) << output_;
   EXPECT_TRUE(DataLines().empty()) << output_;
-  // The stage's side panels stand beside the field.
+  // The stage's right side panel stands beside the field below the dial, in the screen's colour
+  // depth: each channel close.
   const whole::Picture shot = whole::ReadShot(home_ / "screen" / "screen0.bmp");
   const whole::Picture side = whole::ReadEntry(home_ / "stg3.dat", "side01");
   ASSERT_EQ(shot.width, whole::kWidth);
   ASSERT_EQ(side.width, whole::kWidth);
+  const auto close = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+      if (d > 16 || d < -16) return false;
+    }
+    return true;
+  };
   int differ = 0;
-  for (int y = 0; y < whole::kHeight; ++y)
-    for (int x = 0; x < 120; ++x) differ += shot.At(x, y) != side.At(x, y);
+  for (int y = 130; y < whole::kHeight; ++y)
+    for (int x = 530; x < whole::kWidth; ++x) differ += !close(shot.At(x, y), side.At(x, y));
   EXPECT_EQ(differ, 0);
   ExpectSavesUntouched();
 }

@@ -26,7 +26,7 @@ std::string Entry(const char* name, uint32_t w, uint32_t h, uint32_t format, uin
 const std::string kHeader = std::string("ZAG\0", 4) + "anyv";
 
 TEST(PictureArchiveCheck, WholeArchivesPassAndEachDamageIsNamed) {
-  const std::string two = Entry("a", 4, 2, 1, 32) + Entry("b", 9, 1, 4, 1);
+  const std::string two = Entry("a", 4, 2, 1, 32) + Entry("b", 9, 1, 4, 2);
   const struct {
     const char* what;
     std::string bytes;
