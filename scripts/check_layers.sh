@@ -29,6 +29,8 @@ function broken(from, to) {
     return "game/data is linked without game/core"
   if (from ~ /^game\/stage\// && to ~ /^game\/frontend\//)
     return "stage play knows no screen"
+  if (from ~ /^game\/frontend\// && to ~ /^game\/stage\//)
+    return "a screen knows nothing of stage play"
   if (from ~ /^game\/pools\// && to ~ /^game\/(scripts|stage)\//)
     return "the pools know no script or stage play"
   if (from ~ /^game\/scripts\// && to ~ /^game\// && to != "game/scripts/script_context.h" &&

@@ -35,7 +35,7 @@ void InitBgm() {
   Bgm.playing = 0;
   Bgm.requested = 0;
   Bgm.volume = 0;
-  Bgm.audio = CreateAudio("se\\bgm00.mp3");
+  Bgm.audio = CreateAudio(kStartupBgmFile);
 }
 
 void RequestBgm(uint32_t track) {

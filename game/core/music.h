@@ -9,6 +9,8 @@ class VornAudio;
 
 constexpr int kBgmTrackCount = 14;
 constexpr int kBgmNameSize = 255;
+// Opened at start-up and released when the first track starts.
+constexpr const char* kStartupBgmFile = "se\\bgm00.mp3";
 constexpr int32_t kBgmFullVolume = 10000;
 
 // File of each track, relative to the program's folder.

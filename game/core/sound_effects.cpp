@@ -9,6 +9,7 @@
 #include "game/core/run_state.h"
 #include "game/core/sound_pack.h"
 #include "game/core/sound_slot_store.h"
+#include "game/data/data_file_report.h"
 #include "game/data/sound_effect_files.h"
 #include "platform/crt.h"
 #include "platform/win32.h"
@@ -62,6 +63,62 @@ void StartVoice(SoundSlot& s, int32_t v, DWORD flags = 0) {
   b->Stop();
   b->SetCurrentPosition(0);
   b->Play(0, 0, flags);
+}
+
+// A sound the program carries as a resource of type "WAVE" or RT_RCDATA under the sound's
+// name: a whole canonical WAV image, its 16-byte format at byte 20, the data size at byte 40
+// and the samples from byte 44. The bytes stay the program's; nothing is copied.
+struct WaveResource {
+  WAVEFORMATEX format;
+  const uint8_t* data;
+  uint32_t dataSize;
+};
+
+constexpr uint32_t kResourceFormatAt = 20;
+constexpr uint32_t kResourceDataSizeAt = 40;
+constexpr uint32_t kResourceDataAt = 44;
+
+bool FindWaveResource(const char* name, WaveResource* out) {
+  HRSRC found = FindResourceA(nullptr, name, "WAVE");
+  if (!found) found = FindResourceA(nullptr, name, RT_RCDATA);
+  if (!found) return false;
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, found)));
+  const uint32_t size = SizeofResource(nullptr, found);
+  if (!bytes || size < kResourceDataAt) return false;
+  uint32_t dataSize = 0;
+  std::memcpy(&dataSize, bytes + kResourceDataSizeAt, sizeof dataSize);
+  // A data size past the resource's end would read beyond it.
+  if (dataSize > size - kResourceDataAt) return false;
+  // The two bytes after the 16-byte format begin the "data" tag, not an extension size.
+  std::memset(&out->format, 0, sizeof out->format);
+  std::memcpy(&out->format, bytes + kResourceFormatAt, 16);
+  out->format.cbSize = 0;
+  out->data = bytes + kResourceDataAt;
+  out->dataSize = dataSize;
+  return true;
+}
+
+// Names an effect file whose load failed when the file is to blame: it is missing, or it is
+// not a WAV file the reader takes. Without a device every load fails and nothing is said.
+void ReportLostSoundFile(const char* relative) {
+  if (!Sound.ready) return;
+  MakeSoundPath(relative);
+  const char* name = relative;
+  while (*name == '\\') ++name;
+  if (GetFileAttributesA(Sound.path) == INVALID_FILE_ATTRIBUTES) {
+    ReportDataFileOnce(name, "is missing");
+    return;
+  }
+  WAVEFORMATEX* format = nullptr;
+  uint32_t formatSize = 0;
+  uint8_t* data = nullptr;
+  uint32_t dataSize = 0;
+  if (ReadWaveFile(Sound.path, &format, &formatSize, &data, &dataSize) != 0) {
+    ReportDataFileOnce(name, "is damaged (it is not a RIFF WAVE file the game can read)");
+    return;
+  }
+  std::free(format);
+  std::free(data);
 }
 
 void ClearSlot(SoundSlot& s) {
@@ -231,8 +288,16 @@ int32_t LoadSoundFile(const char* name, int32_t voices) {
   uint32_t formatSize = 0;
   uint8_t* data = nullptr;
   uint32_t dataSize = 0;
-  // The executable carries no resources, so a sound that cannot be read from its file is missing.
-  if (ReadWaveFile(Sound.path, &format, &formatSize, &data, &dataSize) != 0) return -1;
+  if (ReadWaveFile(Sound.path, &format, &formatSize, &data, &dataSize) != 0) {
+    WaveResource resource{};
+    if (!FindWaveResource(name, &resource)) return -1;
+    return StoreSoundSlot(slot, name, voices,
+                          {&resource.format, resource.dataSize, kEffectBufferFlags, resource.data,
+                           resource.dataSize},
+                          0)
+               ? slot
+               : -1;
+  }
   const bool ok =
       StoreSoundSlot(slot, name, voices, {format, dataSize, kEffectBufferFlags, data, dataSize}, 0);
   std::free(format);
@@ -346,7 +411,8 @@ void ResetSoundVolume(int32_t slot, int32_t voice) {
 void LoadSoundEffects() {
   std::fill(std::begin(SoundEffectHandles), std::end(SoundEffectHandles), -1);
   for (const SoundEffectFile& e : kSoundEffectFiles)
-    SoundEffectHandles[e.id] = LoadSoundFile(e.file, e.voices);
+    if ((SoundEffectHandles[e.id] = LoadSoundFile(e.file, e.voices)) < 0)
+      ReportLostSoundFile(e.file);
 }
 
 void ResetSePlayFlags() { std::fill(std::begin(SePlayFlags), std::end(SePlayFlags), 1); }

@@ -6,6 +6,7 @@
 #include "engine/core/app_trace.h"
 #include "engine/graphics/graphics.h"
 #include "game/data/config.h"
+#include "game/core/data_file_check.h"
 #include "game/core/fade.h"
 #include "game/core/run_state.h"
 #include "game/core/music.h"
@@ -46,4 +47,5 @@ void InitGameData() {
   LoadRanking();
   LoadFadeTextures();
   LoadSoundEffects();
+  CheckDataFiles();
 }

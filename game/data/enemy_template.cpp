@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/data/data_file_report.h"
 #include "game/data/scrambled_file.h"
 
 EnemyTemplate EnemyTemplates[kTemplateCount];
@@ -25,7 +26,9 @@ int16_t CountTimeline() {
 }  // namespace
 
 void LoadStageTemplates(int32_t stageIndex) {
-  ReadScrambledFile("stg.dat", g_stageFile, kStageFileBytes);
+  const RecordReadResult read = ReadScrambledRecord("stg.dat", g_stageFile, kStageFileBytes);
+  if (read.outcome != RecordRead::kRead)
+    ReportDataFileOnce("stg.dat", DescribeRefusedRecord(read, kStageFileBytes));
   if (stageIndex < 0 || static_cast<uint32_t>(stageIndex) >= kStageCount) {
     std::memset(EnemyTemplates, 0, sizeof(EnemyTemplates));
     TemplateUsedCount = 0;

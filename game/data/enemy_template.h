@@ -65,8 +65,8 @@ extern int16_t TemplateUsedCount;
 
 // Copies stage `stageIndex` (0-5) of "stg.dat" over the table and sets TemplateUsedCount. The
 // file is read whole into a buffer kept for the run: a missing or damaged file leaves the
-// buffer as the last good read left it (all zero before any). An index outside 0-5 gives an
-// empty table.
+// buffer as the last good read left it (all zero before any) and is named once on stderr
+// (ReportDataFileOnce). An index outside 0-5 gives an empty table.
 void LoadStageTemplates(int32_t stageIndex);
 
 // Fills the table from the text form of `stage`: its timeline file into

@@ -24,8 +24,8 @@ constexpr uint8_t kLastFormationPart = 23;
 extern ProgressRecord SystemData;
 
 // The progress of a new player: no points, nothing cleared, parts 0, 1, 3, 5 and 8 owned,
-// every saved formation part 0, control type 1. Bytes the defaults do not name keep their
-// values.
+// every saved formation part 0, control type 1; every other byte of the record, padding
+// included, is 0.
 void SetDefaultSystemData();
 // Brings values that no writer of this program produces back into range: saved-formation
 // parts above 23 become 0, a cleared stage above 6 becomes 6, a control type other than 0

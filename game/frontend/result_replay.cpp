@@ -10,7 +10,7 @@
 #include "game/data/sheet_layout.h"
 #include "game/frontend/record_rows.h"
 #include "game/frontend/screen_frame.h"
-#include "game/stage/draw_conventions.h"
+#include "game/core/screen_rect.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "game/stage/dialogue.h"
 
 #include "game/core/input.h"
+#include "game/data/data_file_report.h"
+#include "game/data/scrambled_file.h"
 #include "game/pools/options.h"
 #include "game/pools/player.h"
 #include "game/stage/player_pass.h"
@@ -63,7 +65,12 @@ void LoadDialogue(int32_t block) {
   DialogueState.rightAlpha = 0;
   DialogueState.active = 0;
   if (block < 0 || block >= kDialogueBlocks) return;
-  if (!ReadDialogueFile(kDialogueFileName, FileBuffer)) return;
+  const RecordReadResult read =
+      ReadScrambledRecord(kDialogueFileName, &FileBuffer, sizeof(DialogueFile));
+  if (read.outcome != RecordRead::kRead) {
+    ReportDataFileOnce(kDialogueFileName, DescribeRefusedRecord(read, sizeof(DialogueFile)));
+    return;
+  }
   DialogueBlock = FileBuffer.blocks[block];
   DialogueState.active = 1;
 }

@@ -20,6 +20,7 @@ extern DialogueStateData DialogueState;
 extern DialogueData DialogueBlock;
 
 // Starts block `block` of "stg2.dat", read anew on every call. Without a readable file or for
-// a block outside 0-29 the scene ends at once (active 0).
+// a block outside 0-29 the scene ends at once (active 0); a missing or damaged file is named
+// once on stderr (ReportDataFileOnce).
 void LoadDialogue(int32_t block);
 void UpdateDialogue();

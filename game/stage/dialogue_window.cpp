@@ -13,18 +13,10 @@ namespace {
 
 constexpr int32_t kPoses = 8;
 constexpr int32_t kSheetPoses = 4;
-// Only these window rows are painted on the window sheet: speakers 0-5 on the left column,
-// 10-15 on the right one.
-constexpr int32_t kWindowRows = 6;
 constexpr uint32_t kWindowAlpha = 200;
 constexpr uint32_t kTextColour = 0xFF000000u;
 constexpr int32_t kTextLeft = 26;
 constexpr int32_t kTextTops[kDialogueRows] = {30, 47, 64, 81};
-
-bool HasWindow(int32_t speaker) {
-  const int32_t row = speaker < kDialogueRightSpeaker ? speaker : speaker - kDialogueRightSpeaker;
-  return row >= 0 && row < kWindowRows;
-}
 
 // A pose names a cell of a character's first sheet (0-3) or of the second (4-7); any other
 // pose has no picture.
@@ -59,8 +51,10 @@ void RenderLineText(int32_t line) {
 }
 
 // The speaker's window, on the side away from the speaking character, with the text over it.
+// Every speaker from 0 has one: its own 150-row band of the window sheet, in the left column
+// for the left character (0-9), in the right one from 10; a negative speaker shows neither.
 void DrawSpeakerWindow(int32_t speaker) {
-  if (!HasWindow(speaker)) return;
+  if (speaker < 0) return;
   const LONG left = speaker < kDialogueRightSpeaker ? 262 : 122;
   const uint32_t colour = WhiteWithAlpha(kWindowAlpha);
   DrawTurned(StagePictures.window, {left, 331, left + 256, 481},

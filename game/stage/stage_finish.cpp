@@ -25,6 +25,7 @@ void TallyStage() {
   run.points += p.maxChain / 50 + 2u * static_cast<uint32_t>(p.options);
   if (lives > 0) run.points += 2u * static_cast<uint32_t>(10 * run.difficulty + lives + stage);
   if (p.maxChain > run.maxChain) run.maxChain = p.maxChain;
+  run.lastStageMaxChain = p.maxChain;
   if (lives > 0 && stage < 6 && SystemData.highestClearedStage < stage)
     SystemData.highestClearedStage = static_cast<uint8_t>(stage);
 

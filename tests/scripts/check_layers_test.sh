@@ -48,6 +48,8 @@ fail game/data/replay_record.cpp game/scripts/script_context.h
 fail game/data/enemy_template.cpp game/pools/enemies.h
 fail game/data/config.cpp game/core/run_state.h
 fail game/stage/game.cpp game/frontend/screens.h
+fail game/frontend/result_tally.cpp game/stage/draw_conventions.h
+fail game/frontend/screens.h game/stage/game.h
 fail game/pools/enemies.cpp game/scripts/script_context.h
 fail game/pools/pools.h game/stage/game.h
 fail game/scripts/scripts_001_021.cpp game/stage/game.h
@@ -61,6 +63,7 @@ pass engine/app/app.cpp engine/graphics/graphics.h
 pass engine/app/app_modules.cpp engine/app/app.h
 pass game/main.cpp game/frontend/screens.h
 pass game/frontend/title.cpp game/core/screen_driver.h
+pass game/frontend/result_tally.cpp game/core/screen_rect.h
 pass game/stage/game.cpp game/core/run_state.h
 pass game/core/config_apply.cpp game/data/config.h
 pass game/pools/enemies.cpp game/core/run_state.h

@@ -132,6 +132,50 @@ TEST_F(SoundEffectsTest, LoadRefusalsKeepNothing) {
   EXPECT_EQ(LoadSoundFile("\\a.wav", 1), 1);
 }
 
+// A sound with no file of its name comes from the program's resources, "WAVE" first, then
+// RT_RCDATA; a file of that name is preferred. The names are the test's own: resources stay for
+// the rest of the process.
+TEST_F(SoundEffectsTest, ASoundWithoutAFileComesFromTheProgramsResources) {
+  const std::vector<char> chime = Wave(100, 3000);
+  platform::AddProgramResource("\\res_chime.wav", "WAVE", chime.data(), chime.size());
+  const std::vector<char> bell = Wave(100, -2000);
+  platform::AddProgramResource("\\res_bell.wav", RT_RCDATA, bell.data(), bell.size());
+
+  const int32_t slot = LoadSoundFile("\\res_chime.wav", 2);
+  ASSERT_EQ(slot, 0);
+  EXPECT_EQ(SoundSlots[slot].voiceCount, 2);
+  EXPECT_EQ(SoundSlots[slot].loadedFrequency, 44100u);
+  EXPECT_STREQ(SoundSlots[slot].name, "\\res_chime.wav");
+  PlaySoundSlot(slot, 1);
+  EXPECT_FLOAT_EQ(Left(RenderAudio(10), 5), 3000 / 32768.0f);
+  StopSoundSlot(slot, kSoundAllVoices);
+
+  const int32_t other = LoadSoundFile("\\res_bell.wav", 1);
+  ASSERT_EQ(other, 1);
+  PlaySoundSlot(other, 0);
+  EXPECT_FLOAT_EQ(Left(RenderAudio(10), 5), -2000 / 32768.0f);
+  StopSoundSlot(other, kSoundAllVoices);
+
+  const std::vector<char> loud = Wave(100, 7000);
+  platform::AddProgramResource("\\res_file.wav", "WAVE", loud.data(), loud.size());
+  Write("res_file.wav", Wave(100, 1000));
+  const int32_t file = LoadSoundFile("\\res_file.wav", 1);
+  ASSERT_EQ(file, 2);
+  PlaySoundSlot(file, 0);
+  EXPECT_FLOAT_EQ(Left(RenderAudio(10), 5), 1000 / 32768.0f);
+  StopSoundSlot(file, kSoundAllVoices);
+
+  // A resource whose data size runs past its end, or one too short for the header, is refused
+  // and takes no slot.
+  std::vector<char> cut = Wave(100, 3000);
+  cut[40] = static_cast<char>(201);
+  platform::AddProgramResource("\\res_cut.wav", "WAVE", cut.data(), cut.size());
+  EXPECT_EQ(LoadSoundFile("\\res_cut.wav", 1), -1);
+  platform::AddProgramResource("\\res_stub.wav", RT_RCDATA, chime.data(), 43);
+  EXPECT_EQ(LoadSoundFile("\\res_stub.wav", 1), -1);
+  EXPECT_FALSE(SoundSlots[3].inUse);
+}
+
 TEST_F(SoundEffectsTest, AfterReleaseAllNothingPlays) {
   Write("se/get.wav", Wave(1000, 4096));
   LoadSoundEffects();

@@ -111,13 +111,14 @@ TEST(Config, OlderFormGetsDeadZonesAndShiftedButtons) {
 
 TEST(SystemDataFile, DefaultsAndRoundTrip) {
   DataDir dir;
-  std::memset(&SystemData, 0, sizeof SystemData);
-  SystemData.ownedParts[28] = 1;  // bytes the defaults do not name keep their value
+  // Whatever the record held before, the defaults leave every byte they do not name 0: the
+  // last owned-part bytes and the padding too.
+  std::memset(&SystemData, 0xA5, sizeof SystemData);
   LoadSystemData();
   const uint8_t* raw = reinterpret_cast<const uint8_t*>(&SystemData);
   std::vector<uint8_t> expected(48, 0);
   expected[9] = 1;
-  for (int b : {10, 11, 13, 15, 18, 38}) expected[b] = 1;
+  for (int b : {10, 11, 13, 15, 18}) expected[b] = 1;
   EXPECT_EQ(std::vector<uint8_t>(raw, raw + 48), expected);
   EXPECT_FALSE(dir.Exists("system.dat"));  // defaults are not written
 

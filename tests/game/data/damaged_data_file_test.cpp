@@ -24,10 +24,11 @@ void ExpectDefaultProgress() {
   EXPECT_EQ(SystemData.controlType, 1);
   EXPECT_EQ(SystemData.points, 0u);
   EXPECT_EQ(SystemData.highestClearedStage, 0);
-  for (int part = 0; part < 28; ++part)
+  for (int part = 0; part < 30; ++part)
     EXPECT_EQ(SystemData.ownedParts[part],
               part == 0 || part == 1 || part == 3 || part == 5 || part == 8 ? 1 : 0)
         << part;
+  for (uint8_t b : SystemData.padding) EXPECT_EQ(b, 0);
 }
 
 void ExpectDefaultConfig() {

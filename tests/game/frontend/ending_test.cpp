@@ -10,6 +10,7 @@
 #include "engine/core/call_record.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/graphics.h"
+#include "engine/graphics/graphics_internal.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
 #include "game/core/fade.h"
@@ -159,6 +160,25 @@ TEST_F(EndingTest, CancelHeldRunsTheClockFiveTimesAsFast) {
     e.release();
     TearDown();
     ASSERT_NO_FATAL_FAILURE(SetUp());
+  }
+}
+
+// The flash pictures in the formats of their kinds. The demo configuration asks for 32-bit
+// textures, in which pictures with and without alpha share one format; with the device's own
+// choice (the adapter's 16-bit formats) the two differ, and only the bad ending's "black" is a
+// picture without alpha.
+TEST_F(EndingTest, TheFlashPictureIsMadeWithAlphaExceptTheBadEndingsBlack) {
+  vorn_graphics::S().requests.texture32 = 0;
+  ASSERT_NE(VornGraphics::GetAlphaTextureFormat(), VornGraphics::GetNormalTextureFormat());
+  for (const Ending& e : kEndings) {
+    SCOPED_TRACE(e.name);
+    Begin(e);
+    Step();
+    ASSERT_NE(e.scene->flash, nullptr);
+    EXPECT_EQ(e.scene->flash->GetFormat(), e.flashHasAlpha
+                                               ? VornGraphics::GetAlphaTextureFormat()
+                                               : VornGraphics::GetNormalTextureFormat());
+    e.release();
   }
 }
 

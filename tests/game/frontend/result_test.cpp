@@ -251,8 +251,9 @@ TEST_F(ResultTest, PointsAreCappedAndTheProgressFileIsAlwaysWritten) {
   const struct {
     uint32_t before, run, after;
   } cases[] = {
-      {99990, 20, 99999},      {99999, 0, 99999},       {12345, 300, 12645},
-      {5, 0xFFFFFFFFu, 99999}, {0x7FFFFFFFu, 1, 99999}, {0, 0, 0},
+      {99990, 20, 99999},      {99999, 0, 99999}, {12345, 300, 12645}, {5, 0xFFFFFFFFu, 99999},
+      {0x7FFFFFFFu, 1, 99999}, {0, 0, 0},         {99999, 1, 99999},   {50000, 50000, 99999},
+      {99998, 1, 99999},       {0, 99999, 99999},
   };
   for (const auto& c : cases)
     EXPECT_EQ(AddProgressPoints(c.before, c.run), c.after) << c.before << " + " << c.run;

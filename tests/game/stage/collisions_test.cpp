@@ -310,6 +310,7 @@ TEST_F(CollisionsTest, ItemsBeyondTheThresholdBringAPairOfUnitsWhenThereIsRoom) 
       {"no units: none gained", 0, 100, 0, 0, 0, 0},
       {"part 23 never gains", 0, 100, 4, 23, 4, 0},
       {"difficulty 1 waits for 201", 1, 100, 4, 0, 4, 101},
+      {"difficulty 1: the 200th item is not enough", 1, 199, 4, 0, 4, 200},
       {"difficulty 1 at 201", 1, 200, 4, 0, 6, 0},
       {"difficulty 2 at 201", 2, 200, 4, 0, 4, 201},
       {"difficulty 2 at 301", 2, 300, 4, 0, 6, 0},

@@ -191,13 +191,41 @@ TEST_F(DialogueWindowTest, RowsAreShownAsTheirOwnCharactersNeverAsFormats) {
               std::memcmp(drawn.data(), expected.data(), drawn.size() * sizeof(Texel)) == 0);
 }
 
-TEST_F(DialogueWindowTest, SpeakersAndPosesOutsideTheSheetsDrawNoPicture) {
+// Every speaker from 0 shows its window and the text: its own 150-row band of the window
+// sheet, the left column for speakers below 10 (drawn on the right), the right column from 10
+// (drawn on the left).
+TEST_F(DialogueWindowTest, EverySpeakerFromZeroHasAWindowOfItsOwnAndTheText) {
+  struct Case {
+    int8_t speaker;
+    LONG sourceLeft, sourceTop, left;
+  } cases[] = {
+      {0, 0, 0, 262},      {5, 0, 750, 262},     {6, 0, 900, 262},
+      {9, 0, 1350, 262},   {10, 256, 0, 122},    {15, 256, 750, 122},
+      {16, 256, 900, 122}, {19, 256, 1350, 122}, {99, 256, 13350, 122},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.speaker});
+    SetLine(0, c.speaker, 1, 5);
+    DialogueState.rendered = 0;
+    const auto quads = DrawnBy(DrawDialogueWindow);
+    ASSERT_EQ(quads.size(), 6u);
+    EXPECT_EQ(quads[4].texture, StagePictures.window);
+    ExpectRect(quads[4].source, c.sourceLeft, c.sourceTop, c.sourceLeft + 256, c.sourceTop + 150,
+               "the speaker's window");
+    ExpectRect(quads[4].destination, c.left, 331, c.left + 256, 481, "window");
+    EXPECT_EQ(quads[4].colour, 0xC8FFFFFFu);
+    EXPECT_EQ(quads[5].texture, StagePictures.dialogueText);
+    ExpectRect(quads[5].destination, c.left, 331, c.left + 256, 459, "text");
+  }
+}
+
+TEST_F(DialogueWindowTest, NegativeSpeakersAndPosesOutsideTheSheetsDrawNoPicture) {
   struct Case {
     int8_t speaker;
     int16_t left, right;
     int windows, bossFaces, heroFaces;
   } cases[] = {
-      {99, 1, 5, 0, 2, 2}, {7, 1, 5, 0, 2, 2},   {16, 1, 5, 0, 2, 2}, {-1, 1, 5, 0, 2, 2},
+      {99, 1, 5, 1, 2, 2}, {7, 1, 5, 1, 2, 2},   {16, 1, 5, 1, 2, 2}, {-1, 1, 5, 0, 2, 2},
       {5, -3, 5, 1, 1, 2}, {15, 1, 20, 1, 2, 1}, {2, 8, -1, 1, 1, 1}, {10, 7, 7, 1, 2, 2},
   };
   const StagePictureSet& p = StagePictures;

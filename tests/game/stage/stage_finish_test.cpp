@@ -5,9 +5,11 @@
 #include "game/core/run_state.h"
 #include "game/data/replay_record.h"
 #include "game/data/system_data.h"
+#include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/stage_finish.h"
 #include "game/stage/stage_pictures.h"
+#include "game/stage/stage_state.h"
 
 namespace {
 
@@ -140,6 +142,58 @@ TEST_F(FinishStageTest, ReplayBlockAndHeader) {
   LiveReplayBlock.seed = 5;
   FinishStage();
   for (const ReplayStageBlock& b : ReplayData.stages) EXPECT_EQ(b.seed, 0u);
+}
+
+// Stages played one after another: each finish leaves the best chain of the stage just played
+// in the run, whatever the stages before reached, and a quit leaves it as it was.
+class PlayedStageFinishTest : public StageFixture {
+ protected:
+  // One item on the ship in each of `n` frames: a chain of n.
+  void CollectInARow(int n) {
+    for (int i = 0; i < n; ++i) {
+      PlayerState.state = kShipPlaying;
+      Item& it = Items[0];
+      it = Item{};
+      it.active = 1;
+      it.kind = 2;
+      it.x = PlayerState.x;
+      it.y = PlayerState.y;
+      RunFrame();
+    }
+  }
+  void Finish() {
+    StageEndRequest = 1;
+    RunFrame();
+  }
+};
+
+TEST_F(PlayedStageFinishTest, TheLastStagesMaxChainIsTheChainOfTheStageJustPlayed) {
+  EnterStage(2);
+  RunState.stageChain = 1;
+  RunState.maxChain = 500;  // an earlier stage's
+  LoadStageSeeded(11);
+  RunFrame();
+  CollectInARow(9);
+  ASSERT_EQ(PlayerState.maxChain, 9u);
+  Finish();
+  ASSERT_EQ(ScreenState, kScreenGame);
+  ASSERT_EQ(RunState.stage, 3);
+  EXPECT_EQ(RunState.lastStageMaxChain, 9u);
+  EXPECT_EQ(RunState.maxChain, 500u);
+
+  RunFrame();  // stage 3 starts
+  CollectInARow(4);
+  ASSERT_EQ(PlayerState.maxChain, 4u);
+  Finish();
+  EXPECT_EQ(RunState.lastStageMaxChain, 4u) << "the stage's own chain, not the best so far";
+  EXPECT_EQ(RunState.maxChain, 500u);
+
+  RunFrame();  // stage 4 starts; quit from the pause panel
+  CollectInARow(6);
+  RunState.stage = 100;
+  Finish();
+  EXPECT_EQ(ScreenState, kScreenTitle);
+  EXPECT_EQ(RunState.lastStageMaxChain, 4u);
 }
 
 }  // namespace
