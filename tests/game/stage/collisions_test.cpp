@@ -464,6 +464,8 @@ TEST_F(CollisionsTest, TheBroadPhaseGivesTheHitsOfThePlainLoopInTheirOrder) {
     InitEffects();
     ClearItems();
     StagePhase = trial % 3 == 0 ? kPhaseBoss : kPhaseTimeline;
+    // The fourth shot kind: no radius at all, or one that touches every enemy.
+    PlayerShotKinds[kShotKind + 3].radius = trial % 8 == 7 ? kInf : kNaN;
     BossGauge.hp = 20000;
     const bool infinite = trial % 10 == 9;  // an enemy of infinite radius touches every shot
     const int enemies = pick(kEnemyCount + 1), shots = pick(kPlayerShotCount + 1);
