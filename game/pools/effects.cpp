@@ -1,5 +1,7 @@
 #include "game/pools/effects.h"
 
+#include <algorithm>
+
 #include "game/core/game_math.h"
 #include "game/core/run_state.h"
 #include "game/core/sound_effects.h"
@@ -9,14 +11,12 @@
 
 Effect Effects[kEffectCount]{};
 EffectCell EffectCells[kEffectCellCount]{};
+SlotSearch EffectSlots;
 
 namespace {
 
-int FreeEffectSlot() {
-  for (int i = 0; i < kEffectCount; ++i)
-    if (Effects[i].active == 0) return i;
-  return 0;
-}
+// The first free slot; slot 0 when every effect is live.
+int FreeEffectSlot() { return std::max(EffectSlots.Find(Effects, 0, kEffectCount), 0); }
 
 float RandomTurn() { return DegToRad(GetRandomRange(0, 360)); }
 
@@ -41,6 +41,7 @@ void InitEffects() {
     e.active = 0;
     e.kind = 0;
   }
+  EffectSlots.Freed(0);
   for (int i = 0; i < kEffectCellCount; ++i) EffectCells[i] = EffectCellTableRow(i);
 }
 

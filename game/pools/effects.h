@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/data/effect_cell_table.h"
+#include "game/pools/slot_search.h"
 
 struct Effect {
   uint8_t active;
@@ -20,6 +21,9 @@ struct Effect {
 constexpr int kEffectCount = 300;
 extern Effect Effects[kEffectCount];
 extern EffectCell EffectCells[kEffectCellCount];
+// Effects are freed only by their update pass and InitEffects: a take-only sweep may span any
+// other stretch of the frame.
+extern SlotSearch EffectSlots;
 
 const EffectCell& EffectCellRow(int cell);
 

@@ -6,6 +6,7 @@
 
 Enemy Enemies[kEnemyCount]{};
 EnemyKind EnemyKinds[kEnemyKindCount]{};
+SlotSearch EnemySlots;
 int16_t TimelineIndex = 0;
 int16_t TimelineWait = 0;
 int16_t TimelineLiveCount = 0;
@@ -33,13 +34,13 @@ void InitEnemyKinds() {
     e.active = 0;
     e.template_ = 0;
   }
+  EnemySlots.Freed(0);
   TimelineLiveCount = 0;
 }
 
 int32_t FreeEnemySlot() {
-  for (int32_t i = kEnemyFirstFreeSlot; i < kEnemyCount; ++i)
-    if (Enemies[i].active == 0) return i;
-  return kEnemyFirstFreeSlot;
+  const int i = EnemySlots.Find(Enemies, kEnemyFirstFreeSlot, kEnemyCount);
+  return i < 0 ? kEnemyFirstFreeSlot : i;
 }
 
 void StartEnemy(int32_t slot, int32_t templateIndex, float x, float y, float angle,
@@ -72,6 +73,7 @@ void KillEnemy(int32_t slot) {
   if (slot < 0 || slot >= kEnemyCount) return;
   Enemies[slot].active = 0;
   Enemies[slot].x = kEnemyParkedX;
+  EnemySlots.Freed(slot);
   for (EnemyBullet& b : EnemyBullets)
     if (b.active && b.owner == slot) b.owner = -1;
 }

@@ -5,6 +5,7 @@
 
 #include "game/data/enemy_kind_table.h"
 #include "game/data/enemy_template.h"
+#include "game/pools/slot_search.h"
 
 struct Enemy {
   uint8_t active;
@@ -57,6 +58,9 @@ int EnemySpriteKind(const EnemyStepRef& step);
 
 // Stage start: fills the kind table and clears the pool.
 void InitEnemyKinds();
+
+// Enemies are freed by KillEnemy, by their death and by InitEnemyKinds.
+extern SlotSearch EnemySlots;
 
 // The first free slot from 10 on, or 10 when every one is live.
 int32_t FreeEnemySlot();

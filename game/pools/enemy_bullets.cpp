@@ -1,5 +1,7 @@
 #include "game/pools/enemy_bullets.h"
 
+#include <algorithm>
+
 #include "game/core/game_math.h"
 #include "game/pools/items.h"
 #include "game/pools/player.h"
@@ -7,11 +9,13 @@
 
 EnemyBullet EnemyBullets[kEnemyBulletCount]{};
 BulletKind BulletKinds[kBulletKindCount]{};
+SlotSearch BulletSlots;
 
 const BulletKind& BulletKindRow(int kind) { return TableRowOrZero(BulletKinds, kind); }
 
 void InitEnemyBullets() {
   for (EnemyBullet& b : EnemyBullets) b.active = 0;
+  BulletSlots.Freed(0);
   for (int i = 0; i < kBulletKindCount; ++i) BulletKinds[i] = BulletKindTableRow(i);
 }
 
@@ -20,26 +24,12 @@ namespace {
 // The last slot is never handed out: a full pool overwrites slot 0 instead.
 constexpr int kFireableBullets = kEnemyBulletCount - 1;
 
-// Open bursts, and within them the first slot that may be free.
-int burstDepth = 0;
-int searchFrom = 0;
-
-int FreeBulletSlot() {
-  const bool inBurst = burstDepth > 0;
-  for (int i = inBurst ? searchFrom : 0; i < kFireableBullets; ++i)
-    if (EnemyBullets[i].active == 0) {
-      if (inBurst) searchFrom = i + 1;
-      return i;
-    }
-  // Full: slot 0 is overwritten and stays live.
-  if (inBurst) searchFrom = kFireableBullets;
-  return 0;
-}
+// The first free fireable slot; slot 0 (overwritten, it stays live) when there is none.
+int FreeBulletSlot() { return std::max(BulletSlots.Find(EnemyBullets, 0, kFireableBullets), 0); }
 
 int FreeItemSlot(int whenFull) {
-  for (int i = 0; i < kItemCount; ++i)
-    if (Items[i].active == 0) return i;
-  return whenFull;
+  const int i = ItemSlots.Find(Items, 0, kItemCount);
+  return i < 0 ? whenFull : i;
 }
 
 }  // namespace
@@ -67,12 +57,12 @@ void FireEnemyBullet(int16_t owner, int16_t kind, int16_t life, float originX, f
   b.life = life;
 }
 
-EnemyBulletBurst::EnemyBulletBurst() {
-  if (burstDepth++ == 0) searchFrom = 0;
-}
-EnemyBulletBurst::~EnemyBulletBurst() { --burstDepth; }
+EnemyBulletBurst::EnemyBulletBurst() { BulletSlots.Open(); }
+
+EnemyBulletBurst::~EnemyBulletBurst() { BulletSlots.Close(); }
 
 void ClearEnemyBullets() {
+  BulletSlots.Freed(0);
   for (EnemyBullet& b : EnemyBullets) {
     b.active = 0;
     b.timer = -1;

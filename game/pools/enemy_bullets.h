@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/data/bullet_kind_table.h"
+#include "game/pools/slot_search.h"
 
 struct EnemyBullet {
   uint8_t active;
@@ -21,6 +22,8 @@ struct EnemyBullet {
 };
 constexpr int kEnemyBulletCount = 600;
 extern EnemyBullet EnemyBullets[kEnemyBulletCount];
+// Swept by EnemyBulletBurst.
+extern SlotSearch BulletSlots;
 extern BulletKind BulletKinds[kBulletKindCount];
 
 const BulletKind& BulletKindRow(int kind);

@@ -12,15 +12,20 @@ Item Items[kItemCount]{};
 ScorePopup ScorePopups[kScorePopupCount]{};
 Notice Notices[kNoticeCount]{};
 NoticeKind NoticeKinds[kNoticeKindCount]{};
+SlotSearch ItemSlots;
+SlotSearch ScorePopupSlots;
+SlotSearch NoticeSlots;
 
 const NoticeKind& NoticeKindRow(int kind) { return TableRowOrZero(NoticeKinds, kind); }
 
 void ClearItems() {
   for (Item& i : Items) i.active = 0;
+  ItemSlots.Freed(0);
 }
 
 void ClearScorePopups() {
   for (ScorePopup& p : ScorePopups) p.active = 0;
+  ScorePopupSlots.Freed(0);
 }
 
 void InitNoticeKinds() {
@@ -31,16 +36,16 @@ namespace {
 
 // The first record whose active byte is 0, or `whenFull` when every record is live.
 template <typename Record, int N>
-Record& FreeRecord(Record (&pool)[N], int whenFull = 0) {
-  for (Record& r : pool)
-    if (r.active == 0) return r;
+Record& FreeRecord(Record (&pool)[N], SlotSearch& search, int whenFull = 0) {
+  const int i = search.Find(pool, 0, N);
+  if (i >= 0) return pool[i];
   return pool[whenFull >= 0 && whenFull < N ? whenFull : 0];
 }
 
 }  // namespace
 
 void SpawnItem(int16_t kind, int32_t i, int32_t n, float x, float y, uint8_t state) {
-  Item& it = FreeRecord(Items);
+  Item& it = FreeRecord(Items, ItemSlots);
   it.active = 1;
   it.kind = static_cast<uint8_t>(kind);
   it.x = x;
@@ -56,7 +61,7 @@ void SpawnItem(int16_t kind, int32_t i, int32_t n, float x, float y, uint8_t sta
 }
 
 int32_t SpawnPoppingItem(uint8_t kind, float x, float y, float gravity, int32_t whenFull) {
-  Item& it = FreeRecord(Items, whenFull);
+  Item& it = FreeRecord(Items, ItemSlots, whenFull);
   it.active = 1;
   it.kind = kind;
   it.x = x;
@@ -78,7 +83,7 @@ void DropItems(int16_t value, float x, float y) {
 }
 
 void SpawnScorePopup(uint8_t kind, int16_t value, float x, float y) {
-  ScorePopup& p = FreeRecord(ScorePopups);
+  ScorePopup& p = FreeRecord(ScorePopups, ScorePopupSlots);
   // Cleared, then field by field: a copy from a temporary would bring the temporary's padding
   // bytes (whatever its stack held) into the pool, and the per-frame state hash reads them.
   std::memset(&p, 0, sizeof p);
@@ -91,7 +96,7 @@ void SpawnScorePopup(uint8_t kind, int16_t value, float x, float y) {
 
 void SpawnNotice(uint8_t kind, float x, float y, float vx, float vy) {
   if (RunState.gameMode == 1) return;
-  Notice& n = FreeRecord(Notices);
+  Notice& n = FreeRecord(Notices, NoticeSlots);
   std::memset(&n, 0, sizeof n);  // as for the popups
   n.active = 1;
   n.kind = kind;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/data/notice_kind_table.h"
+#include "game/pools/slot_search.h"
 
 enum : uint8_t { kItemFalling = 0, kItemHoming = 1, kItemPopping = 3 };
 
@@ -40,6 +41,12 @@ struct Notice {
 constexpr int kNoticeCount = 20;
 extern Notice Notices[kNoticeCount];
 extern NoticeKind NoticeKinds[kNoticeKindCount];
+
+// Items are freed by their update pass, by the collisions' pickups and by ClearItems; popups
+// and notices by their update passes and clears. A take-only sweep may span any other stretch.
+extern SlotSearch ItemSlots;
+extern SlotSearch ScorePopupSlots;
+extern SlotSearch NoticeSlots;
 
 const NoticeKind& NoticeKindRow(int kind);
 

@@ -11,6 +11,7 @@
 
 PlayerShot PlayerShots[kPlayerShotCount]{};
 PlayerShotKind PlayerShotKinds[kPlayerShotKindCount]{};
+SlotSearch PlayerShotSlots;
 
 namespace {
 
@@ -59,9 +60,8 @@ bool SingleShot(int type, ShotSpec* s) {
 
 // The first free slot; with the pool full, the slot the call's previous shot took.
 int TakeSlot(int previous) {
-  for (int i = 0; i < kPlayerShotCount; ++i)
-    if (PlayerShots[i].active == 0) return i;
-  return previous;
+  const int i = PlayerShotSlots.Find(PlayerShots, 0, kPlayerShotCount);
+  return i < 0 ? previous : i;
 }
 
 int Emit(int previous, const ShotSpec& s, float x, float y, float heading) {
@@ -87,6 +87,7 @@ const PlayerShotKind& PlayerShotKindRow(int kind) { return TableRowOrZero(Player
 
 void InitPlayerShots() {
   for (PlayerShot& s : PlayerShots) s.active = 0;
+  PlayerShotSlots.Freed(0);
   for (int i = 0; i < kPlayerShotKindCount; ++i) PlayerShotKinds[i] = PlayerShotKindTableRow(i);
 }
 

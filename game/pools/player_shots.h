@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/data/player_shot_kind_table.h"
+#include "game/pools/slot_search.h"
 
 struct PlayerShot {
   uint8_t active;
@@ -20,6 +21,9 @@ struct PlayerShot {
 constexpr int kPlayerShotCount = 300;
 extern PlayerShot PlayerShots[kPlayerShotCount];
 extern PlayerShotKind PlayerShotKinds[kPlayerShotKindCount];
+// Shots are freed by their update pass, by the collisions (a vanishing shot) and by
+// InitPlayerShots: a take-only sweep may span any other stretch of the frame.
+extern SlotSearch PlayerShotSlots;
 
 const PlayerShotKind& PlayerShotKindRow(int kind);
 

@@ -1,6 +1,7 @@
 #include "game/stage/collisions.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "game/core/game_math.h"
 #include "game/core/run_state.h"
@@ -16,6 +17,7 @@
 #include "game/pools/player_shots.h"
 #include "game/pools/stage_clocks.h"
 #include "game/stage/enemy_passes.h"
+#include "game/stage/shot_bands.h"
 
 namespace {
 
@@ -60,18 +62,36 @@ bool LandShot(int32_t slot, const PlayerShot& s) {
   return true;
 }
 
+// Tests shot `i` on the enemy in `slot` (centre x, y, radius r); true when the enemy died.
+bool TryShot(int32_t slot, float x, float y, float r, int i) {
+  PlayerShot& s = PlayerShots[i];
+  if (s.active != 1) return false;
+  if (!TestHitRadius(x, y, r, s.x, s.y, PlayerShotKindRow(s.kind).radius)) return false;
+  const bool destroyed = LandShot(slot, s);
+  if (s.vanishes == 1) s.active = 0;
+  return destroyed;
+}
+
+// Every enemy in slot order against every live shot in slot order. The bands only skip the
+// shots that cannot touch the enemy, so the hits and their order are those of the full loop:
+// nothing in this pass moves a shot or brings one to life (a hit only ends a vanishing shot).
 void CollideShots() {
+  static ShotBands bands;
+  if (ShotBroadPhase) bands.Build();
   for (int32_t slot = 0; slot < kEnemyCount; ++slot) {
     const Enemy& e = Enemies[slot];
     if (!Hittable(e)) continue;
     const float x = e.x, y = e.y, r = EnemyRadius(e);
-    for (PlayerShot& s : PlayerShots) {
-      if (s.active != 1) continue;
-      if (!TestHitRadius(x, y, r, s.x, s.y, PlayerShotKindRow(s.kind).radius)) continue;
-      const bool destroyed = LandShot(slot, s);
-      if (s.vanishes == 1) s.active = 0;
-      if (destroyed) break;
+    ShotBands::Set near;
+    if (!ShotBroadPhase || !bands.Near(x, y, r, &near)) {
+      for (int i = 0; i < kPlayerShotCount; ++i)
+        if (TryShot(slot, x, y, r, i)) break;
+      continue;
     }
+    bool destroyed = false;
+    for (int w = 0; w < ShotBands::kWords && !destroyed; ++w)
+      for (uint64_t bits = near.bits[w]; bits != 0 && !destroyed; bits &= bits - 1)
+        destroyed = TryShot(slot, x, y, r, w * 64 + std::countr_zero(bits));
   }
 }
 
@@ -166,8 +186,16 @@ void GainUnits() {
 
 }  // namespace
 
+bool ShotBroadPhase = true;
+
 void CollideEnemies() {
-  CollideShots();
+  // Nothing in this pass frees an effect or a score popup; items are freed only by the pickups,
+  // which come after the kills that drop them.
+  const SlotSweep effects(EffectSlots), popups(ScorePopupSlots);
+  {
+    const SlotSweep items(ItemSlots);
+    CollideShots();
+  }
   if (RunState.hitDetection != 0) {
     CollideBullets();
     CollideBodies();

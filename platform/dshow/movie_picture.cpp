@@ -3,11 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d8/format.h"
-
-extern "C" {
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/dshow/av_library.h"
 
 namespace platform::dshow {
 namespace {
@@ -31,7 +27,9 @@ int MovieFormatBytes(D3DFORMAT format) {
   return played ? static_cast<int>(d3d8dev::PixelBytes(format)) : 0;
 }
 
-PictureConverter::~PictureConverter() { sws_freeContext(sws_); }
+PictureConverter::~PictureConverter() {
+  if (sws_) Av()->sws_freeContext(sws_);
+}
 
 bool PictureConverter::Convert(const AVFrame* frame, D3DFORMAT format, std::uint8_t* dest,
                                int pitch, int width, int height) {
@@ -39,19 +37,19 @@ bool PictureConverter::Convert(const AVFrame* frame, D3DFORMAT format, std::uint
   if (bytes == 0 || width <= 0 || height <= 0 || pitch < width * bytes || frame->width != width ||
       frame->height != height)
     return false;
-  sws_ = sws_getCachedContext(
+  sws_ = Av()->sws_getCachedContext(
       sws_, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
       AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
   if (!sws_) return false;
   if (format == D3DFMT_X8R8G8B8) {
     std::uint8_t* planes[4] = {dest, nullptr, nullptr, nullptr};
     int pitches[4] = {pitch, 0, 0, 0};
-    return sws_scale(sws_, frame->data, frame->linesize, 0, height, planes, pitches) == height;
+    return av.sws_scale(sws_, frame->data, frame->linesize, 0, height, planes, pitches) == height;
   }
   bgra_.resize(static_cast<std::size_t>(width) * 4 * height);
   std::uint8_t* planes[4] = {bgra_.data(), nullptr, nullptr, nullptr};
   int pitches[4] = {width * 4, 0, 0, 0};
-  if (sws_scale(sws_, frame->data, frame->linesize, 0, height, planes, pitches) != height)
+  if (av.sws_scale(sws_, frame->data, frame->linesize, 0, height, planes, pitches) != height)
     return false;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = bgra_.data() + static_cast<std::size_t>(y) * width * 4;

@@ -4,14 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libswresample/swresample.h>
-}
-
 #include "platform/audio/mixer_internal.h"
+#include "platform/dshow/av_library.h"
 
 namespace platform::dshow {
 
@@ -22,17 +16,18 @@ std::unique_ptr<MovieSound> MovieSound::Create(std::unique_ptr<MovieTrack> track
 }
 
 MovieSound::MovieSound(std::unique_ptr<MovieTrack> track) : track_(std::move(track)) {
+  const AvLibrary& av = *Av();
   const AVCodecContext* codec = track_->codec();
   rate_ = static_cast<std::uint32_t>(codec->sample_rate);
   channels_ = codec->ch_layout.nb_channels == 1 ? 1 : 2;
   AVChannelLayout out{}, in{};
-  av_channel_layout_default(&out, static_cast<int>(channels_));
-  if (av_channel_layout_copy(&in, &codec->ch_layout) < 0) return;
-  const int made = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, codec->sample_rate, &in,
-                                       codec->sample_fmt, codec->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&in);
-  if (made < 0 || swr_init(swr_) < 0) {
-    swr_free(&swr_);
+  av.av_channel_layout_default(&out, static_cast<int>(channels_));
+  if (av.av_channel_layout_copy(&in, &codec->ch_layout) < 0) return;
+  const int made = av.swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, codec->sample_rate, &in,
+                                          codec->sample_fmt, codec->sample_rate, 0, nullptr);
+  av.av_channel_layout_uninit(&in);
+  if (made < 0 || av.swr_init(swr_) < 0) {
+    av.swr_free(&swr_);
     return;
   }
   voice_ = audio::Voice::CreateStream(rate_, channels_, this);
@@ -40,16 +35,17 @@ MovieSound::MovieSound(std::unique_ptr<MovieTrack> track) : track_(std::move(tra
 
 MovieSound::~MovieSound() {
   audio::Voice::Destroy(voice_);  // after this the mixer no longer calls Read
-  swr_free(&swr_);
+  Av()->swr_free(&swr_);
 }
 
 bool MovieSound::Refill() {
+  const AvLibrary& av = *Av();
   const AVFrame* frame = track_->Next();
   if (!frame) return false;
-  const int room = swr_get_out_samples(swr_, frame->nb_samples);
+  const int room = av.swr_get_out_samples(swr_, frame->nb_samples);
   pending_.resize(static_cast<std::size_t>(std::max(room, 0)) * channels_);
   std::uint8_t* to[1] = {reinterpret_cast<std::uint8_t*>(pending_.data())};
-  const int made = swr_convert(
+  const int made = av.swr_convert(
       swr_, to, room, const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
   pending_.resize(static_cast<std::size_t>(std::max(made, 0)) * channels_);
   taken_ = 0;
@@ -58,7 +54,7 @@ bool MovieSound::Refill() {
   // so that the sums below cannot overflow.
   constexpr std::int64_t kFar = std::int64_t{1} << 62;
   const std::int64_t first = std::clamp<std::int64_t>(
-      av_rescale_rnd(track_->TimeOf(frame), rate_, 10000000, AV_ROUND_ZERO), -kFar, kFar);
+      Av()->av_rescale_rnd(track_->TimeOf(frame), rate_, 10000000, AV_ROUND_ZERO), -kFar, kFar);
   if (skip_to_ > 0) {
     const std::int64_t length = static_cast<std::int64_t>(pending_.size() / channels_);
     if (first + length <= skip_to_) {
@@ -87,10 +83,10 @@ std::size_t MovieSound::Read(float* out, std::size_t frames) {
 void MovieSound::Seek(std::int64_t time) {
   std::lock_guard<std::recursive_mutex> mixing(audio::MixerLock());
   track_->Seek(time);
-  swr_init(swr_);
+  Av()->swr_init(swr_);
   pending_.clear();
   taken_ = 0;
-  skip_to_ = std::clamp<std::int64_t>(av_rescale_rnd(time, rate_, 10000000, AV_ROUND_ZERO), 0,
+  skip_to_ = std::clamp<std::int64_t>(Av()->av_rescale_rnd(time, rate_, 10000000, AV_ROUND_ZERO), 0,
                                       std::int64_t{1} << 62);
   voice_->SetPosition(static_cast<std::size_t>(skip_to_));
   if (running_) voice_->Play(false);

@@ -3,12 +3,8 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
 #include "platform/amstream.h"
+#include "platform/dshow/av_library.h"
 #include "platform/dshow/movie_controls.h"
 #include "platform/dshow/movie_picture.h"
 #include "platform/dshow/movie_sound.h"
@@ -49,10 +45,11 @@ class Sample final : public ComObject<IDirectDrawStreamSample> {
   Sample(std::shared_ptr<Movie> movie, MemorySurface* surface)
       : movie_(std::move(movie)),
         surface_(surface),
-        current_(av_frame_alloc()),
-        ahead_(av_frame_alloc()) {}
+        current_(Av()->av_frame_alloc()),
+        ahead_(Av()->av_frame_alloc()) {}
 
   HRESULT STDMETHODCALLTYPE Update(DWORD flags, HANDLE event, PAPCFUNC apc, DWORD_PTR) override {
+    const AvLibrary& av = *Av();
     if (flags != 0 || event || apc) return E_INVALIDARG;
     if (!current_ || !ahead_) return E_OUTOFMEMORY;
     Movie& movie = *movie_;
@@ -70,8 +67,8 @@ class Sample final : public ComObject<IDirectDrawStreamSample> {
           ended_ = true;
           break;
         }
-        av_frame_unref(ahead_);
-        if (av_frame_ref(ahead_, next) < 0) return E_OUTOFMEMORY;
+        av.av_frame_unref(ahead_);
+        if (av.av_frame_ref(ahead_, next) < 0) return E_OUTOFMEMORY;
         have_ahead_ = true;
       }
       if (shown_ && movie.video->TimeOf(ahead_) > now) break;
@@ -96,8 +93,8 @@ class Sample final : public ComObject<IDirectDrawStreamSample> {
 
  protected:
   ~Sample() override {
-    av_frame_free(&current_);
-    av_frame_free(&ahead_);
+    Av()->av_frame_free(&current_);
+    Av()->av_frame_free(&ahead_);
     surface_->Release();
   }
   void* FindInterface(REFIID iid) override {

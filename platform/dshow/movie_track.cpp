@@ -5,13 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-}
-
 #include "platform/dshow.h"
+#include "platform/dshow/av_library.h"
 
 namespace platform::dshow {
 namespace {
@@ -30,7 +25,12 @@ bool WithinBounds(const AVCodecParameters* p, TrackKind kind) {
 
 std::unique_ptr<MovieTrack> MovieTrack::Open(const std::string& path, TrackKind kind,
                                              HRESULT* error) {
-  av_log_set_level(AV_LOG_QUIET);
+  const AvLibrary* loaded = Av();
+  if (!loaded) {
+    *error = VFW_E_UNSUPPORTED_STREAM;
+    return nullptr;
+  }
+  const AvLibrary& av = *loaded;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     *error = HRESULT_FROM_WIN32_FILE_NOT_FOUND;
@@ -39,7 +39,7 @@ std::unique_ptr<MovieTrack> MovieTrack::Open(const std::string& path, TrackKind 
   *error = VFW_E_INVALID_FILE_FORMAT;
   if (info.st_size > kMaxFileBytes) return nullptr;
   std::unique_ptr<MovieTrack> track(new MovieTrack());
-  if (avformat_open_input(&track->format_, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  if (av.avformat_open_input(&track->format_, path.c_str(), nullptr, nullptr) < 0) return nullptr;
   return Finish(std::move(track), kind, error);
 }
 
@@ -65,35 +65,37 @@ std::int64_t MovieTrack::SeekBytes(void* opaque, std::int64_t offset, int whence
 
 std::unique_ptr<MovieTrack> MovieTrack::OpenBytes(const std::uint8_t* data, std::size_t size,
                                                   TrackKind kind, HRESULT* error) {
-  av_log_set_level(AV_LOG_QUIET);
+  const AvLibrary& av = *Av();
+  av.av_log_set_level(AV_LOG_QUIET);
   *error = VFW_E_INVALID_FILE_FORMAT;
   if (static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(kMaxFileBytes)) return nullptr;
   std::unique_ptr<MovieTrack> track(new MovieTrack());
   track->bytes_ = Bytes{data, static_cast<std::int64_t>(size), 0};
   constexpr int kBlock = 4096;
-  auto* block = static_cast<std::uint8_t*>(av_malloc(kBlock));
+  auto* block = static_cast<std::uint8_t*>(av.av_malloc(kBlock));
   if (block)
     track->io_ =
-        avio_alloc_context(block, kBlock, 0, &track->bytes_, &ReadBytes, nullptr, &SeekBytes);
+        av.avio_alloc_context(block, kBlock, 0, &track->bytes_, &ReadBytes, nullptr, &SeekBytes);
   if (!track->io_) {
-    av_free(block);
+    av.av_free(block);
     return nullptr;
   }
-  track->format_ = avformat_alloc_context();
+  track->format_ = av.avformat_alloc_context();
   if (!track->format_) return nullptr;
   track->format_->pb = track->io_;
   track->format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   // A failed open frees the context it was given.
-  if (avformat_open_input(&track->format_, nullptr, nullptr, nullptr) < 0) return nullptr;
+  if (av.avformat_open_input(&track->format_, nullptr, nullptr, nullptr) < 0) return nullptr;
   return Finish(std::move(track), kind, error);
 }
 
 std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track, TrackKind kind,
                                                HRESULT* error) {
-  if (avformat_find_stream_info(track->format_, nullptr) < 0) return nullptr;
+  const AvLibrary& av = *Av();
+  if (av.avformat_find_stream_info(track->format_, nullptr) < 0) return nullptr;
   const AVMediaType type = kind == TrackKind::kVideo ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
   const AVCodec* decoder = nullptr;
-  track->stream_ = av_find_best_stream(track->format_, type, -1, -1, &decoder, 0);
+  track->stream_ = av.av_find_best_stream(track->format_, type, -1, -1, &decoder, 0);
   *error = VFW_E_UNSUPPORTED_STREAM;
   if (track->stream_ < 0 || !decoder) return nullptr;
   AVStream* stream = track->format_->streams[track->stream_];
@@ -103,18 +105,18 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
   }
   for (unsigned i = 0; i < track->format_->nb_streams; ++i)
     if (static_cast<int>(i) != track->stream_) track->format_->streams[i]->discard = AVDISCARD_ALL;
-  track->codec_ = avcodec_alloc_context3(decoder);
-  track->frame_ = av_frame_alloc();
-  track->packet_ = av_packet_alloc();
+  track->codec_ = av.avcodec_alloc_context3(decoder);
+  track->frame_ = av.av_frame_alloc();
+  track->packet_ = av.av_packet_alloc();
   if (!track->codec_ || !track->frame_ || !track->packet_) return nullptr;
-  if (avcodec_parameters_to_context(track->codec_, stream->codecpar) < 0) return nullptr;
+  if (av.avcodec_parameters_to_context(track->codec_, stream->codecpar) < 0) return nullptr;
   track->codec_->thread_count = 1;
-  if (avcodec_open2(track->codec_, decoder, nullptr) < 0) return nullptr;
+  if (av.avcodec_open2(track->codec_, decoder, nullptr) < 0) return nullptr;
   track->start_ = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
   if (track->format_->duration != AV_NOPTS_VALUE && track->format_->duration > 0)
-    track->duration_ = av_rescale_q(track->format_->duration, AV_TIME_BASE_Q, kStreamTime);
+    track->duration_ = av.av_rescale_q(track->format_->duration, AV_TIME_BASE_Q, kStreamTime);
   else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-    track->duration_ = av_rescale_q(stream->duration, stream->time_base, kStreamTime);
+    track->duration_ = av.av_rescale_q(stream->duration, stream->time_base, kStreamTime);
   // A stream whose first frame does not decode (a file cut short, a broken codec) is refused.
   const AVFrame* first = track->Next();
   if (!first || (kind == TrackKind::kVideo &&
@@ -126,34 +128,37 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
 }
 
 MovieTrack::~MovieTrack() {
-  av_packet_free(&packet_);
-  av_frame_free(&frame_);
-  avcodec_free_context(&codec_);
-  avformat_close_input(&format_);
-  if (io_) av_freep(&io_->buffer);
-  avio_context_free(&io_);
+  const AvLibrary& av = *Av();
+  av.av_packet_free(&packet_);
+  av.av_frame_free(&frame_);
+  av.avcodec_free_context(&codec_);
+  av.avformat_close_input(&format_);
+  if (io_) av.av_freep(&io_->buffer);
+  av.avio_context_free(&io_);
 }
 
 bool MovieTrack::ReadPacket() {
+  const AvLibrary& av = *Av();
   for (;;) {
-    av_packet_unref(packet_);
-    if (av_read_frame(format_, packet_) < 0) return false;
+    av.av_packet_unref(packet_);
+    if (av.av_read_frame(format_, packet_) < 0) return false;
     if (packet_->stream_index == stream_) return true;
   }
 }
 
 const AVFrame* MovieTrack::Next() {
+  const AvLibrary& av = *Av();
   while (!ended_) {
-    const int got = avcodec_receive_frame(codec_, frame_);
+    const int got = av.avcodec_receive_frame(codec_, frame_);
     if (got == 0) return frame_;
     if (got != AVERROR(EAGAIN)) break;
     if (draining_) break;
     if (!ReadPacket()) {
       draining_ = true;
-      avcodec_send_packet(codec_, nullptr);
+      av.avcodec_send_packet(codec_, nullptr);
       continue;
     }
-    const int sent = avcodec_send_packet(codec_, packet_);
+    const int sent = av.avcodec_send_packet(codec_, packet_);
     if (sent < 0 && sent != AVERROR(EAGAIN)) break;
   }
   ended_ = true;
@@ -161,6 +166,7 @@ const AVFrame* MovieTrack::Next() {
 }
 
 std::int64_t MovieTrack::TimeOf(const AVFrame* frame) const {
+  const AvLibrary& av = *Av();
   std::int64_t pts = frame->best_effort_timestamp;
   if (pts == AV_NOPTS_VALUE) pts = frame->pts;
   if (pts == AV_NOPTS_VALUE) return 0;
@@ -168,17 +174,18 @@ std::int64_t MovieTrack::TimeOf(const AVFrame* frame) const {
   // and kept within 2^62 ticks of the stream's base either way.
   constexpr __int128 kFar = __int128{1} << 62;
   const __int128 since = std::clamp(static_cast<__int128>(pts) - start_, -kFar, kFar);
-  return av_rescale_q(static_cast<std::int64_t>(since), format_->streams[stream_]->time_base,
-                      kStreamTime);
+  return av.av_rescale_q(static_cast<std::int64_t>(since), format_->streams[stream_]->time_base,
+                         kStreamTime);
 }
 
 void MovieTrack::Seek(std::int64_t time) {
+  const AvLibrary& av = *Av();
   const AVRational base = format_->streams[stream_]->time_base;
-  const std::int64_t target = start_ + av_rescale_q(time < 0 ? 0 : time, kStreamTime, base);
-  if (av_seek_frame(format_, stream_, target, AVSEEK_FLAG_BACKWARD) < 0)
-    av_seek_frame(format_, stream_, start_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-  avcodec_flush_buffers(codec_);
-  av_packet_unref(packet_);
+  const std::int64_t target = start_ + av.av_rescale_q(time < 0 ? 0 : time, kStreamTime, base);
+  if (av.av_seek_frame(format_, stream_, target, AVSEEK_FLAG_BACKWARD) < 0)
+    av.av_seek_frame(format_, stream_, start_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+  av.avcodec_flush_buffers(codec_);
+  av.av_packet_unref(packet_);
   draining_ = false;
   ended_ = false;
 }

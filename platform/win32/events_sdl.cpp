@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/font.h"
 #include "platform/win32_text.h"
 #include "platform/win32/keys_sdl_to_virtual.h"
 #include "platform/win32/window_system.h"
@@ -212,6 +213,9 @@ bool DisplayUp() {
   if (g_state == DisplayState::Unknown) {
     g_state = StartDisplay();
     std::fflush(stderr);
+    // A program with windows, shown or not, makes fonts sooner or later (the engine's font
+    // module makes one as it starts).
+    if (g_state != DisplayState::Failed) gdi::PrepareFontsInBackground();
   }
   return g_state == DisplayState::Up;
 }

@@ -34,6 +34,10 @@ struct FontFile {
 bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool italic,
                   FontFile* out);
 
+// Starts reading the system's font configuration on a thread of its own, so that the first font
+// made does not wait for all of it.
+void PrepareFontsInBackground();
+
 // Test control: look fonts up only in this folder (empty: the system's configuration).
 void UseFontDirectory(const std::string& dir);
 

@@ -4,7 +4,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include "platform/win32/font.h"
 
@@ -13,18 +17,32 @@ namespace {
 
 FcConfig* g_config = nullptr;  // null: the system's configuration
 
+// The system's configuration is read once (its files and the font caches: tens of
+// milliseconds), by whichever comes first: the first font, or the set-up started in the
+// background when the display comes up. Everyone else waits for it.
+std::once_flag g_systemSetUp;
+bool g_systemReady = false;
+bool SystemConfiguration() {
+  std::call_once(g_systemSetUp, [] { g_systemReady = FcInit() == FcTrue; });
+  return g_systemReady;
+}
+
 // Fontconfig keeps what its configuration parsing allocated until FcFini; release it at exit
-// so that leak checkers see only real leaks.
+// so that leak checkers see only real leaks. A set-up still running is waited for first.
 void ReleaseAtExit() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  std::atexit([] {
-    if (g_config) FcConfigDestroy(g_config);
-    g_config = nullptr;
-    FcFini();
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    std::atexit([] {
+      if (g_config) FcConfigDestroy(g_config);
+      g_config = nullptr;
+      if (SystemConfiguration()) FcFini();
+    });
   });
 }
+
+// Each face asked for is matched once per configuration.
+using MatchKey = std::tuple<std::string, bool, bool, bool>;  // face, fixed, bold, italic
+std::map<MatchKey, std::pair<bool, FontFile>> g_matches;
 
 bool CoversJapanese(FcPattern* font) {
   FcCharSet* chars = nullptr;
@@ -36,9 +54,15 @@ bool CoversJapanese(FcPattern* font) {
 
 }  // namespace
 
+void PrepareFontsInBackground() {
+  ReleaseAtExit();
+  std::thread([] { SystemConfiguration(); }).detach();
+}
+
 void UseFontDirectory(const std::string& dir) {
   if (g_config) FcConfigDestroy(g_config);
   g_config = nullptr;
+  g_matches.clear();
   if (dir.empty()) return;
   ReleaseAtExit();
   g_config = FcConfigCreate();
@@ -46,10 +70,11 @@ void UseFontDirectory(const std::string& dir) {
   FcConfigBuildFonts(g_config);
 }
 
-bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool italic,
-                  FontFile* out) {
-  ReleaseAtExit();
-  if (!g_config && !FcInit()) return false;
+namespace {
+
+bool MatchFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool italic,
+                   FontFile* out) {
+  if (!g_config && !SystemConfiguration()) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   if (!faceUtf8.empty())
@@ -85,6 +110,22 @@ bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool
   }
   FcPatternDestroy(match);
   return ok;
+}
+
+}  // namespace
+
+bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool italic,
+                  FontFile* out) {
+  ReleaseAtExit();
+  const MatchKey key{faceUtf8, fixedPitch, weight >= FW_SEMIBOLD, italic};
+  auto found = g_matches.find(key);
+  if (found == g_matches.end()) {
+    FontFile file;
+    const bool ok = MatchFontFile(faceUtf8, fixedPitch, weight, italic, &file);
+    found = g_matches.emplace(key, std::make_pair(ok, file)).first;
+  }
+  if (found->second.first) *out = found->second.second;
+  return found->second.first;
 }
 
 }  // namespace platform::gdi

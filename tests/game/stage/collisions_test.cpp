@@ -1,7 +1,10 @@
 // The frame's contacts: the circle test, shots on enemies and boss bodies, bullets and bodies on
 // the ship, items with their value, chain and popup, and the units the items bring.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 
 #include "enemy_motion_fixture.h"
 #include "game/core/game_math.h"
@@ -10,6 +13,7 @@
 #include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/collisions.h"
+#include "game/stage/state_hash.h"
 
 namespace {
 
@@ -381,6 +385,133 @@ TEST_F(CollisionsTest, WithHitsOffOrADeadShipNothingHitsAndOnlyTheLivingShipColl
     EXPECT_EQ(Items[0].active, c.collects ? 0 : 1);
     EXPECT_EQ(PlayerState.score, c.collects ? 500u : 0u);
   }
+}
+
+// The shot test with its broad phase against the plain loop over every shot, from the same
+// crowded fields: the same hits in the same order leave the same pools, sparks, drops, gauge and
+// generator. The fields mix kills in mid-volley, piercing and vanishing shots, circles exactly
+// touching, positions beyond the bands, on band edges and not finite, and radii of 0, below 0,
+// not a number and infinite.
+TEST_F(CollisionsTest, TheBroadPhaseGivesTheHitsOfThePlainLoopInTheirOrder) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const float enemyRadii[] = {10.0f, 30.0f, 0.0f, -3.0f, 60.0f, kInf};
+  const float shotRadii[] = {4.0f, 0.0f, 12.0f, kNaN};
+  for (int k = 0; k < 6; ++k) {
+    EnemyKinds[kSprite + k].radius = enemyRadii[k];
+    EnemyTemplate& t = EnemyTemplates[301 + k];
+    t.length[0] = 100;
+    t.spriteKind[0] = static_cast<int16_t>(kSprite + k);
+    t.hittable[0] = 1;
+    t.itemValue = static_cast<int16_t>(k * 3);
+  }
+  for (int k = 0; k < 4; ++k) PlayerShotKinds[kShotKind + k].radius = shotRadii[k];
+
+  std::mt19937 rng(20261213);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto coordinate = [&](float lo, float hi) {
+    switch (pick(24)) {
+      case 0: return -5000.0f;
+      case 1: return 1e9f;
+      case 2: return kNaN;
+      case 3: return pick(2) ? kInf : -kInf;
+      case 4: return -128.0f + 16.0f * static_cast<float>(pick(56));  // a band's edge
+      default: return lo + (hi - lo) * static_cast<float>(pick(10000)) / 10000.0f;
+    }
+  };
+  struct Snapshot {
+    Enemy enemies[kEnemyCount];
+    PlayerShot shots[kPlayerShotCount];
+    Effect effects[kEffectCount];
+    Item items[kItemCount];
+    ScorePopup popups[kScorePopupCount];
+    Notice notices[kNoticeCount];
+    PlayerOption units[kPlayerOptionCount];
+    PlayerStateData player;
+    int16_t misses;
+    BossGaugeData gauge;
+    void Take() {
+      std::memcpy(enemies, Enemies, sizeof enemies);
+      std::memcpy(shots, PlayerShots, sizeof shots);
+      std::memcpy(effects, Effects, sizeof effects);
+      std::memcpy(items, Items, sizeof items);
+      std::memcpy(popups, ScorePopups, sizeof popups);
+      std::memcpy(notices, Notices, sizeof notices);
+      std::memcpy(units, PlayerOptions, sizeof units);
+      player = PlayerState;
+      misses = StageMissCount;
+      gauge = BossGauge;
+    }
+    void Restore() const {
+      std::memcpy(Enemies, enemies, sizeof enemies);
+      std::memcpy(PlayerShots, shots, sizeof shots);
+      std::memcpy(Effects, effects, sizeof effects);
+      std::memcpy(Items, items, sizeof items);
+      std::memcpy(ScorePopups, popups, sizeof popups);
+      std::memcpy(Notices, notices, sizeof notices);
+      std::memcpy(PlayerOptions, units, sizeof units);
+      PlayerState = player;
+      StageMissCount = misses;
+      BossGauge = gauge;
+    }
+  };
+  static Snapshot before, plain, broad;
+
+  int hits = 0, kills = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    InitEnemyKinds();
+    InitPlayerShots();
+    InitEffects();
+    ClearItems();
+    StagePhase = trial % 3 == 0 ? kPhaseBoss : kPhaseTimeline;
+    // The fourth shot kind: no radius at all, or one that touches every enemy.
+    PlayerShotKinds[kShotKind + 3].radius = trial % 8 == 7 ? kInf : kNaN;
+    BossGauge.hp = 20000;
+    const bool infinite = trial % 10 == 9;  // an enemy of infinite radius touches every shot
+    const int enemies = pick(kEnemyCount + 1), shots = pick(kPlayerShotCount + 1);
+    for (int i = 0; i < enemies; ++i) {
+      Enemy& e = Place(pick(kEnemyCount), coordinate(100.0f, 540.0f), coordinate(-20.0f, 480.0f),
+                       pick(6) == 0 ? 12000 : 1 + pick(80));
+      e.template_ = static_cast<int16_t>(301 + pick(infinite ? 6 : 5));
+    }
+    for (int i = 0; i < shots; ++i) {
+      PlayerShot& s =
+          Shoot(pick(kPlayerShotCount), coordinate(100.0f, 540.0f), coordinate(-20.0f, 480.0f),
+                static_cast<int16_t>(1 + pick(40)), static_cast<uint8_t>(pick(2)));
+      s.kind = static_cast<int8_t>(kShotKind + pick(trial % 4 == 3 ? 4 : 3));
+      s.drawAngle = static_cast<float>(i);  // each spark tells which shot made it
+    }
+    // A shot exactly touching an enemy across, and one down.
+    Enemy& e = Place(kEnemyFirstFreeSlot, 300.0f, 200.0f, 500);
+    e.template_ = 301;
+    Shoot(7, 314.0f, 200.0f, 1, 0).kind = kShotKind;
+    Shoot(8, 300.0f, 186.0f, 1, 0).kind = kShotKind;
+
+    before.Take();
+    SeedRandom(1000u + static_cast<uint32_t>(trial));
+    ShotBroadPhase = false;
+    CollideEnemies();
+    const uint64_t plainHash = StageStateHash();
+    plain.Take();
+    for (int i = 0; i < kEnemyCount; ++i) {
+      hits += before.enemies[i].hp != plain.enemies[i].hp;
+      kills += before.enemies[i].active == 1 && plain.enemies[i].active == 0;
+    }
+    before.Restore();
+    SeedRandom(1000u + static_cast<uint32_t>(trial));
+    ShotBroadPhase = true;
+    CollideEnemies();
+    broad.Take();
+    ASSERT_EQ(StageStateHash(), plainHash);
+    ASSERT_EQ(std::memcmp(broad.effects, plain.effects, sizeof plain.effects), 0)
+        << "the sparks in the order of the hits";
+    ASSERT_EQ(std::memcmp(broad.enemies, plain.enemies, sizeof plain.enemies), 0);
+    ASSERT_EQ(std::memcmp(broad.shots, plain.shots, sizeof plain.shots), 0);
+    ASSERT_EQ(std::memcmp(broad.items, plain.items, sizeof plain.items), 0);
+  }
+  EXPECT_GT(hits, 500) << "crowded enough to test the order";
+  EXPECT_GT(kills, 100);
 }
 
 }  // namespace
