@@ -37,7 +37,8 @@ bool PictureConverter::Convert(const AVFrame* frame, D3DFORMAT format, std::uint
   if (bytes == 0 || width <= 0 || height <= 0 || pitch < width * bytes || frame->width != width ||
       frame->height != height)
     return false;
-  sws_ = Av()->sws_getCachedContext(
+  const AvLibrary& av = *Av();
+  sws_ = av.sws_getCachedContext(
       sws_, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
       AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
   if (!sws_) return false;

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "game/data/picture_archive_check.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/fuzz/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::EnterScratchFolder();
-  fuzz::WriteFile("archive.dat", data, size);
+  fuzz::SetFile("archive.dat", data, size);
   const std::string problem = InspectPictureArchive("archive.dat");
   if (!problem.empty()) return 0;
   uint64_t at = 8;

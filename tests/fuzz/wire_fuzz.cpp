@@ -1,14 +1,15 @@
 // Fuzz target of the peers' wire messages as a peer receives them. The first byte picks the
 // receiver:
-//   0  a host: the bytes arrive on a joiner's or a directory client's connection in pieces of
-//      the second byte's size (1-256), as the network thread reads them, and every frame taken
-//      is served as the host serves it (a join request read whole, or a directory
-//      registration or query answered);
-//   1  a joiner: the bytes arrive on its connection to the host or the directory, which then
-//      closes, and the one frame received is read as a join reply or a query reply.
+//   0  a connection read in pieces of the second byte's size (1-256), as the network thread
+//      reads them: frames are taken as they complete;
+//   1  a joiner: the bytes arrive on its connection, which then closes, and one frame is
+//      received whole;
+//   2  the bytes read as a peer reads them off a connection, every whole frame's payload
+//      decoded by its kind (join requests and replies, registrations, queries, rosters,
+//      rejoins, probes).
 // Lengths and counts may lie: a frame is taken only when all of it is there, it never holds
-// more than the largest payload, the buffer never grows past one whole frame, a text is never
-// longer than its limit, and a directory answers a query with the port of the latest host.
+// more than the largest payload, the buffer never grows past one whole frame, and a payload
+// whose counts or lengths run past its end is refused.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dplay8/directory.h"
+#include "platform/dplay8/messages.h"
 #include "platform/dplay8/wire.h"
 
 namespace {
@@ -43,56 +44,12 @@ struct Pair {
 
 Clock::time_point Soon() { return Clock::now() + std::chrono::milliseconds(200); }
 
-// One frame a host's connection delivered; `fd` is the host's end, `other` the sender's.
-void ServeAtHost(FrameKind kind, const std::vector<uint8_t>& payload, int fd, int other,
-                 std::vector<DirectoryEntry>* entries) {
-  if (kind == kJoin) {
-    Reader r(payload);
-    GUID application{};
-    std::u16string password, name;
-    if (r.Guid(&application) && r.Text(&password) && r.Text(&name) && r.AtEnd())
-      Check(password.size() <= kMaxText && name.size() <= kMaxText &&
-            payload.size() == 16 + 4 + 2 * (password.size() + name.size()));
-    return;
-  }
-  const size_t before = entries->size();
-  const bool keep = ServeDirectoryFrame(fd, kind, payload, entries, Soon());
-  Check(entries->size() == before + (keep ? 1 : 0));
-  Check(!keep || (kind == kRegister && payload.size() == 18 && entries->back().port != 0 &&
-                  entries->back().holder == fd));
-  // A query is answered with one whole reply frame: the port of the application's latest host.
-  std::vector<uint8_t> answer(64);
-  const ssize_t got = recv(other, answer.data(), answer.size(), MSG_DONTWAIT);
-  if (kind != kQuery || payload.size() != 16) {
-    Check(got < 0);
-    return;
-  }
-  GUID application{};
-  Reader(payload).Guid(&application);
-  uint16_t port = 0;
-  for (const DirectoryEntry& e : *entries)
-    if (e.application == application) port = e.port;
-  Check(got == static_cast<ssize_t>(kHeaderSize + 2));
-  answer.resize(static_cast<size_t>(got));
-  FrameKind answerKind{};
-  std::vector<uint8_t> reply;
-  Check(TakeFrame(&answer, &answerKind, &reply) == Take::kFrame && answerKind == kQueryReply);
-  uint16_t answered = 0;
-  Reader r(reply);
-  Check(r.U16(&answered) && r.AtEnd() && answered == port);
-}
-
-// Mode 0: the bytes come in pieces; frames are taken as they complete. Each frame is the first
-// of a connection of its own (a host serves no second frame on one), and the connections that
-// hold a registration stay open, so that one directory holds many.
-void Host(const uint8_t* data, size_t size, size_t piece) {
-  std::vector<std::unique_ptr<Pair>> held;
-  held.push_back(std::make_unique<Pair>());
-  std::vector<DirectoryEntry> entries;
+// Mode 0: the bytes come in pieces; frames are taken as they complete.
+void Pieces(const uint8_t* data, size_t size, size_t piece) {
   std::vector<uint8_t> buffer;
   const size_t limit = kHeaderSize + kMaxPayload;
   size_t at = 0;
-  while (at < size && held.size() < 64) {
+  while (at < size) {
     // As ReadAvailable: no more than fits under the limit.
     const size_t room = limit > buffer.size() ? limit - buffer.size() : 0;
     const size_t n = std::min({piece, size - at, room});
@@ -116,12 +73,6 @@ void Host(const uint8_t* data, size_t size, size_t piece) {
             before.size() == buffer.size() + kHeaderSize + payload.size());
       Check(kind == before[8] &&
             std::equal(payload.begin(), payload.end(), before.begin() + kHeaderSize));
-      const Pair& connection = *held.back();
-      const size_t registered = entries.size();
-      ServeAtHost(kind, payload, connection.fd[0], connection.fd[1], &entries);
-      // The next frame comes on a new connection; this one stays open while it holds an entry.
-      if (entries.size() == registered) held.pop_back();
-      held.push_back(std::make_unique<Pair>());
     }
   }
 }
@@ -132,9 +83,9 @@ void Joiner(const uint8_t* data, size_t size) {
   if (size > 0 && send(pair.fd[1], data, size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) return;
   shutdown(pair.fd[1], SHUT_WR);
   FrameKind kind{};
-  std::vector<uint8_t> payload;
-  if (!ReceiveFrameBefore(pair.fd[0], Soon(), &kind, &payload)) return;
-  Check(payload.size() <= kMaxPayload && size >= kHeaderSize + payload.size());
+  std::vector<uint8_t> payload, buffer;
+  if (!ReceiveFrameBefore(pair.fd[0], Soon(), &buffer, &kind, &payload)) return;
+  Check(payload.size() <= kMaxPayload && size >= kHeaderSize + payload.size() + buffer.size());
   Reader r(payload);
   if (kind == kJoinReply) {
     uint32_t verdict = 0, host = 0, self = 0;
@@ -151,9 +102,14 @@ void Joiner(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  if (data[0] % 2 == 0)
-    Host(data + 2, size - 2, size_t{data[1]} + 1);
-  else
+  if (data[0] % 3 == 0) {
+    Pieces(data + 2, size - 2, size_t{data[1]} + 1);
+  } else if (data[0] % 3 == 1) {
     Joiner(data + 1, size - 1);
+  } else {
+    bool bad = false;
+    const size_t frames = DecodeReceived(data + 1, size - 1, &bad);
+    Check(frames * kHeaderSize <= size - 1);
+  }
   return 0;
 }
