@@ -1,6 +1,7 @@
 // The desktop services of VornSystem, through the platform's shell: the settings store, the
 // process starter, the document opener, shell links, the desktop folder, the input method
 // switch and the common dialogs. Every dialog makes the program's folder current again.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -67,7 +68,11 @@ uint32_t VornSystem::SelectFolder(char* output) {
   if (chosen) {
     char path[MAX_PATH] = {};
     if (output && SHGetPathFromIDListA(chosen, path)) {
-      std::snprintf(output, MAX_PATH, "%s\\", path);
+      // The folder and its closing backslash, within the caller's MAX_PATH bytes.
+      const size_t length = std::min(std::strlen(path), size_t{MAX_PATH - 2});
+      std::memcpy(output, path, length);
+      output[length] = '\\';
+      output[length + 1] = '\0';
       result = 1;
     }
     CoTaskMemFree(chosen);
