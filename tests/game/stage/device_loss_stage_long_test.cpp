@@ -63,7 +63,7 @@ TEST_F(DeviceLossStageTest, AStagePlayedBackThroughLossesEvery7FramesEndsInTheSa
   for (size_t i = 0; i < recorded.size(); ++i)
     ASSERT_EQ(played[i], recorded[i]) << "first different frame " << i;
   EXPECT_EQ(RunState.score, ReplayData.stages[0].endScore);
-  EXPECT_GE(resets, static_cast<unsigned>(losses)) << "every loss was reset";
+  EXPECT_EQ(resets, static_cast<unsigned>(losses)) << "each loss is reset once, at the first try";
   EXPECT_EQ(platform::testing::LiveD3D8Resources(), liveAtStart);
 }
 
