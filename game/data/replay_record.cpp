@@ -1,10 +1,13 @@
 #include "game/data/replay_record.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "game/data/buttons.h"
 #include "game/data/scrambled_file.h"
+#include "platform/win32.h"
 
 ReplayRecord ReplayData;
 ReplaySummary ReplaySummaries[kReplaySlots];
@@ -19,6 +22,13 @@ constexpr uint32_t kFieldWord[10] = {kButtonUp,   kButtonDown,      kButtonLeft,
 // The slot scan and the playback read read into a record of their own: the one in play stays
 // as it is until a file has passed.
 ReplayRecord g_scanned;
+
+// A slot file: the length word and the scrambled record; bytes after them are not read.
+constexpr size_t kReplayFileBytes = 4 + sizeof(ReplayRecord);
+uint8_t g_fileBytes[kReplayFileBytes];
+
+// The reason of the last refusal that needed a number in it.
+char g_reason[96];
 
 constexpr uint8_t kLastDifficulty = 3;
 constexpr uint8_t kLastGameMode = 1;
@@ -66,6 +76,85 @@ const char* ReplayStageFault(const ReplayStageBlock& block) {
   return nullptr;
 }
 
+const char* ReplayFileFault(const uint8_t* bytes, size_t size, ReplayRecord* record) {
+  constexpr uint32_t kLength = sizeof(ReplayRecord);
+  if (size < 4) return "it ends inside its length word";
+  const uint32_t word = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                        static_cast<uint32_t>(bytes[2]) << 16 |
+                        static_cast<uint32_t>(bytes[3]) << 24;
+  if (word != kLength) {
+    std::snprintf(g_reason, sizeof g_reason, "its length word is %u, not %u", word, kLength);
+    return g_reason;
+  }
+  if (size < 4 + static_cast<size_t>(kLength)) {
+    std::snprintf(g_reason, sizeof g_reason, "it ends before its %u-byte record does", kLength);
+    return g_reason;
+  }
+  UnscrambleRecord(bytes + 4, reinterpret_cast<uint8_t*>(record), kLength);
+  return ReplayHeaderFault(*record);
+}
+
+namespace {
+
+// Reads the slot's file and judges it: null when usable (in `record`) or missing (`*missing`).
+const char* SlotFault(const char* path, ReplayRecord* record, bool* missing) {
+  *missing = false;
+  FILE* f = PlatformFopen(path, "rb");
+  if (!f) {
+    if (errno == ENOENT) {
+      *missing = true;
+      return nullptr;
+    }
+    std::snprintf(g_reason, sizeof g_reason, "it cannot be read: %s", std::strerror(errno));
+    return g_reason;
+  }
+  const size_t size = std::fread(g_fileBytes, 1, kReplayFileBytes, f);
+  std::fclose(f);
+  return ReplayFileFault(g_fileBytes, size, record);
+}
+
+// Keeps a damaged slot file aside as "<path>.bad" and removes it; true when it is kept.
+bool KeepAside(const char* path, const char* fault) {
+  const std::string copy = std::string(path) + ".bad";
+  const bool kept = CopyFileA(path, copy.c_str(), FALSE) != 0;
+  if (kept) {
+    DeleteFileA(path);
+    std::fprintf(stderr, "data: %s is damaged (%s); kept it as %s; the slot lists as empty\n", path,
+                 fault, copy.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "data: %s is damaged (%s); could not keep a copy as %s; the slot lists as "
+                 "empty\n",
+                 path, fault, copy.c_str());
+  }
+  std::fflush(stderr);
+  return kept;
+}
+
+}  // namespace
+
+ReplaySlotRead ReadReplaySlot(uint32_t slot, ReplayRecord* record) {
+  if (slot >= kReplaySlots) return ReplaySlotRead::kMissing;
+  const ReplaySlotName name = ReplaySlotFileName(slot);
+  bool missing = false;
+  const char* fault = SlotFault(name.text, record, &missing);
+  if (missing) return ReplaySlotRead::kMissing;
+  if (!fault) return ReplaySlotRead::kUsable;
+  KeepAside(name.text, fault);
+  return ReplaySlotRead::kDamaged;
+}
+
+uint32_t ReplaySlotWritable(uint32_t slot) {
+  if (slot >= kReplaySlots) return 0;
+  const ReplaySlotName name = ReplaySlotFileName(slot);
+  bool missing = false;
+  const char* fault = SlotFault(name.text, &g_scanned, &missing);
+  if (missing || !fault || KeepAside(name.text, fault)) return 1;
+  std::fprintf(stderr, "save: %s is not written over: the damaged file there is kept\n", name.text);
+  std::fflush(stderr);
+  return 0;
+}
+
 void ResetReplayRecord() {
   ReplayData.difficulty = 0;
   ReplayData.controlType = 0;
@@ -87,8 +176,7 @@ void ScanReplaySlots() {
   for (uint32_t slot = 0; slot < kReplaySlots; ++slot) {
     ReplaySummary& s = ReplaySummaries[slot];
     std::memset(&s, 0, sizeof(s));
-    if (!ReadScrambledFile(ReplaySlotFileName(slot).text, &g_scanned, sizeof(g_scanned)) ||
-        ReplayHeaderFault(g_scanned)) {
+    if (ReadReplaySlot(slot, &g_scanned) != ReplaySlotRead::kUsable) {
       std::memset(s.name, kReplayBlankNameCell, sizeof(s.name));
       continue;
     }
@@ -110,8 +198,8 @@ void ScanReplaySlots() {
 
 uint32_t ReadReplayForPlayback(uint32_t slot, uint32_t stage) {
   if (slot >= kReplaySlots || stage < 1 || stage > 6) return 0;
-  if (!ReadScrambledFile(ReplaySlotFileName(slot).text, &g_scanned, sizeof(g_scanned))) return 0;
-  if (ReplayHeaderFault(g_scanned) || ReplayStageFault(g_scanned.stages[stage - 1])) return 0;
+  if (ReadReplaySlot(slot, &g_scanned) != ReplaySlotRead::kUsable) return 0;
+  if (ReplayStageFault(g_scanned.stages[stage - 1])) return 0;
   std::memcpy(&ReplayData, &g_scanned, sizeof(ReplayData));
   return 1;
 }

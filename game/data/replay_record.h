@@ -90,13 +90,34 @@ ReplaySlotName ReplaySlotFileName(uint32_t slot);
 const char* ReplayHeaderFault(const ReplayRecord& record);
 const char* ReplayStageFault(const ReplayStageBlock& block);
 
+// The bytes of a slot file as the slot list and the playback take them (the first 720,168 of
+// the file; more are not read): null when they hold a replay record with a usable header, which
+// is then in `record`; otherwise why not, with `record` holding anything.
+const char* ReplayFileFault(const uint8_t* bytes, size_t size, ReplayRecord* record);
+
+// What reading a slot's file found.
+enum class ReplaySlotRead : uint8_t {
+  kUsable,   // a replay with a usable header, now in the record read into
+  kMissing,  // no file: an empty slot
+  kDamaged,  // a file that is not a usable replay (or cannot be read)
+};
+// Reads slot `slot`'s file into `record`. A damaged file is kept aside whole as "<name>.bad"
+// (replacing an older copy) and removed, and one stderr line names it and the copy: the slot
+// then lists as empty, is not named again, and a later save into it loses nothing. When the copy
+// cannot be made the file stays where it is and the line says so.
+ReplaySlotRead ReadReplaySlot(uint32_t slot, ReplayRecord* record);
+// Whether a replay may now be written into slot `slot`: 1 when the slot is empty or holds a
+// usable replay (which the save replaces) or held a damaged file that has just been kept aside;
+// 0, with a stderr line, when a damaged file there could not be kept aside.
+uint32_t ReplaySlotWritable(uint32_t slot);
+
 // Clears ReplayData for a new run: the header but its name, and in each block all but the
 // lives, options and extend count (and the padding).
 void ResetReplayRecord();
-// Reads the 30 slot files into ReplaySummaries; a file that cannot be read, or whose header is
-// out of range, lists as an empty slot.
+// Reads the 30 slot files into ReplaySummaries (ReadReplaySlot); a file that is missing or
+// damaged lists as an empty slot.
 void ScanReplaySlots();
-// Reads slot `slot` for the playback of stage `stage` (1-6) into ReplayData: 1 when the file
-// was read and its header and that stage's block are usable. The file is read into a record of
-// its own first, so on 0 ReplayData is as it was.
+// Reads slot `slot` for the playback of stage `stage` (1-6) into ReplayData (ReadReplaySlot): 1
+// when the file was read and its header and that stage's block are usable. The file is read into a
+// record of its own first, so on 0 ReplayData is as it was.
 uint32_t ReadReplayForPlayback(uint32_t slot, uint32_t stage);

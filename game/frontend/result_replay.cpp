@@ -111,6 +111,8 @@ void UpdateReplayNameInput() {
 void StoreResultReplay() {
   const int8_t slot = ResultScreen.replaySlot;
   if (slot < 0 || slot >= kSlots) return;
+  // A damaged file in the slot is kept aside first; one that cannot be is not written over.
+  if (!ReplaySlotWritable(static_cast<uint32_t>(slot))) return;
   for (int k = 0; k < 6; ++k) ReplayData.name[k] = ResultScreen.replayName[k];
   WriteScrambledFile(ReplaySlotFileName(static_cast<uint32_t>(slot)).text, &ReplayData,
                      sizeof(ReplayData));

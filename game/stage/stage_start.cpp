@@ -41,6 +41,9 @@ void LoadStageResources() {
   ClearItems();
   InitEffects();
   InitNoticeKinds();
+  // Notices still flying at the end of the stage before would go on into this one, where a
+  // played-back stage, entered from the replay list, has none.
+  for (Notice& n : Notices) n.active = 0;
   ClearScorePopups();
 
   ScrollY = 0;

@@ -80,6 +80,12 @@ BossGaugeData GaugeAsRead() {
   return fight ? BossGauge : BossGaugeData{};
 }
 
+// The cut-in as far as it is read: only while one runs. One that has ended leaves its timer, the
+// phase it returned to and the parts it had not faded out yet; nothing reads them until the next
+// cut-in starts over them, and a stage start leaves them as they are, so that a stage entered
+// from another one would differ from the same stage played back.
+bool CutInRuns() { return CutIn.active != 0; }
+
 }  // namespace
 
 uint64_t StageStateHash() {
@@ -115,9 +121,11 @@ uint64_t StageStateHash() {
   d.Add(NoticeKinds);
   d.AddPool(Effects);
   d.Add(EffectCells);
-  d.Add(CutIn);
-  d.AddPool(CutInParts);
-  d.Add(CutInCells);
+  d.Add(CutInRuns() ? CutIn : CutInStateData{});
+  if (CutInRuns()) {
+    d.AddPool(CutInParts);
+    d.Add(CutInCells);
+  }
   d.Add(CutInGuards);
   return d.Value();
 }

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "engine/core/system.h"
-#include "game/data/buttons.h"
 #include "game/data/scrambled_file.h"
 #include "platform/win32.h"
+#include "tools/mkdata/sample_replays.h"
 
 namespace mkdata {
 namespace {
@@ -25,52 +25,6 @@ constexpr uint8_t kBlank = kReplayBlankNameCell;
 constexpr uint32_t kPadButtons = 16;
 // 65536 - 20 x dead zone must stay positive for the stick to have a centre.
 constexpr uint32_t kLargestDeadZone = 3276;
-
-// One recorded stage of placeholder play: the shot held from the second half-second on, the
-// ship weaving left and right, a short move up now and then and a bomb every twenty seconds.
-// Each button goes through the states the input code gives it: pressed, held, released, up.
-void RecordStage(ReplayStageBlock* block, uint32_t frames) {
-  uint32_t buttons[kButtonCount] = {};
-  for (uint32_t f = 0; f < frames; ++f) {
-    bool down[kButtonCount] = {};
-    down[kButtonShot] = f >= 30;
-    const uint32_t sway = (f / 90) % 4;
-    down[kButtonLeft] = sway == 0;
-    down[kButtonRight] = sway == 2;
-    down[kButtonUp] = f % 400 < 25;
-    down[kButtonSlow] = f % 700 >= 500 && f % 700 < 560;
-    down[kButtonBomb] = f % 1200 >= 900 && f % 1200 < 904;
-    for (uint32_t b = 0; b < kButtonCount; ++b) buttons[b] = StepButtonState(buttons[b], down[b]);
-    block->input[f] = PackInputWord(buttons);
-  }
-  block->complete = frames < kReplayRecordedFrames ? 1 : 0;
-}
-
-struct StagePlay {
-  uint32_t stage;  // 1-6
-  uint32_t frames;
-  uint32_t seed;
-  uint32_t startScore;
-  uint32_t endScore;
-  uint32_t maxChain;
-  uint8_t lives;
-  uint8_t options;
-  int8_t extendCount;
-};
-
-void Record(ReplayRecord* record, const StagePlay& play) {
-  ReplayStageBlock& block = record->stages[play.stage - 1];
-  RecordStage(&block, play.frames);
-  block.seed = play.seed;
-  block.startScore = play.startScore;
-  block.endScore = play.endScore;
-  block.maxChain = play.maxChain;
-  block.lives = play.lives;
-  block.options = play.options;
-  block.extendCount = play.extendCount;
-  record->score = play.endScore;
-  if (play.maxChain > record->maxChain) record->maxChain = play.maxChain;
-}
 
 bool FileExists(const std::string& path) {
   std::FILE* f = PlatformFopen(path.c_str(), "rb");
@@ -283,32 +237,40 @@ RankingRecord SavedRanking() {
 
 bool SavedReplay(uint32_t slot, ReplayRecord* record) {
   std::memset(record, 0, sizeof(*record));
-  if (slot == kSavedReplaySlots[0]) {
-    // A story game on normal that got through stage 1 and ended in stage 2.
-    record->difficulty = 1;
-    record->controlType = 1;
-    const uint8_t formation[3] = {0, 1, 3};
-    const uint8_t name[6] = {12, 25, 4, 30, kBlank, kBlank};
-    std::memcpy(record->formation, formation, 3);
-    std::memcpy(record->name, name, 6);
-    record->gameMode = 0;
-    Record(record, {1, 5400, 0x5EED0001u, 0, 184200, 48, 3, 0, 1});
-    Record(record, {2, 4200, 0x5EED0002u, 184200, 301750, 63, 2, 1, 1});
-    return true;
+  const SampleReplayHeader* header = nullptr;
+  for (size_t i = 0; i < kSampleReplayHeaderCount; ++i)
+    if (kSampleReplayHeaders[i].slot == slot) header = &kSampleReplayHeaders[i];
+  if (header == nullptr) return false;
+  record->difficulty = header->difficulty;
+  record->controlType = header->controlType;
+  std::memcpy(record->formation, header->formation, 3);
+  std::memcpy(record->name, header->name, 6);
+  record->gameMode = header->gameMode;
+  record->score = header->score;
+  record->maxChain = header->maxChain;
+  size_t run = 0;
+  for (size_t i = 0; i < kSampleReplayStageCount; ++i) {
+    const SampleReplayStage& s = kSampleReplayStages[i];
+    const size_t first = run;
+    run += s.runs;
+    if (s.slot != slot || s.stage < 1 || s.stage > 6 || run > kSampleReplayRunCount) continue;
+    ReplayStageBlock& block = record->stages[s.stage - 1];
+    block.complete = s.complete;
+    block.hitDetection = s.hitDetection;
+    block.continuesUsed = s.continuesUsed;
+    block.seed = s.seed;
+    block.startScore = s.startScore;
+    block.endScore = s.endScore;
+    block.maxChain = s.maxChain;
+    block.lives = s.lives;
+    block.options = s.options;
+    block.extendCount = s.extendCount;
+    uint32_t frame = 0;
+    for (size_t r = first; r < run; ++r)
+      for (uint32_t n = 0; n < kSampleReplayRuns[r].frames && frame < kReplayInputWords; ++n)
+        block.input[frame++] = kSampleReplayRuns[r].word;
   }
-  if (slot == kSavedReplaySlots[1]) {
-    // A practice of stage 3 on hard with the three-button layout.
-    record->difficulty = 2;
-    record->controlType = 0;
-    const uint8_t formation[3] = {5, 8, 2};
-    const uint8_t name[6] = {3, 14, 14, 21, 9, kBlank};
-    std::memcpy(record->formation, formation, 3);
-    std::memcpy(record->name, name, 6);
-    record->gameMode = 1;
-    Record(record, {3, 6600, 0x5EED0003u, 0, 227400, 71, 3, 0, 1});
-    return true;
-  }
-  return false;
+  return true;
 }
 
 bool WriteSaveFiles(const std::string& folder, std::string* error) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data_dir_fixture.h"
 #include "game/data/scrambled_file.h"
@@ -148,6 +149,76 @@ TEST_F(ReplayFiles, UnreadableFilesListEmptyAndLeaveTheRecordAlone) {
   for (const auto& [slot, stage] : {std::pair{30u, 2u}, {0u, 0u}, {0u, 7u}})
     EXPECT_EQ(ReadReplayForPlayback(slot, stage), 0u) << slot << " " << stage;
   EXPECT_EQ(ReadReplayForPlayback(0, 2), 1u);
+}
+
+// A slot file that is there but is not a usable replay is kept aside whole as "<name>.bad"
+// (replacing an older copy) and named once: the slot lists as empty from then on, silently.
+TEST_F(ReplayFiles, DamagedFilesAreKeptAsideAndNamedOnce) {
+  std::unique_ptr<ReplayRecord> r = Usable();
+  Save(7, *r);
+  const std::string whole = dir_.Read("replay/kvrpy_07.rpy");
+  r->difficulty = 4;
+  Save(7, *r);
+  const std::string badHeader = dir_.Read("replay/kvrpy_07.rpy");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty", "", "it ends inside its length word"},
+      {"three bytes", whole.substr(0, 3), "it ends inside its length word"},
+      {"length word 720,163", std::string("\x23") + whole.substr(1),
+       "its length word is 720163, not 720164"},
+      {"cut short", whole.substr(0, whole.size() - 1),
+       "it ends before its 720164-byte record does"},
+      {"header out of range", badHeader, "difficulty above 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("replay/kvrpy_07.rpy.bad", "an older copy");
+    dir_.Write("replay/kvrpy_07.rpy", c.bytes);
+    ::testing::internal::CaptureStderr();
+    ScanReplaySlots();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("data: replay\\kvrpy_07.rpy is damaged (") + c.reason +
+                  "); kept it as replay\\kvrpy_07.rpy.bad; the slot lists as empty\n");
+    EXPECT_EQ(ReplaySummaries[7].valid, 0);
+    EXPECT_EQ(dir_.Read("replay/kvrpy_07.rpy.bad"), c.bytes);
+    EXPECT_FALSE(dir_.Exists("replay/kvrpy_07.rpy"));
+    ::testing::internal::CaptureStderr();
+    ScanReplaySlots();
+    EXPECT_EQ(ReadReplayForPlayback(7, 2), 0u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "named once";
+    EXPECT_EQ(ReplaySlotWritable(7), 1u);
+  }
+  // A usable replay and an empty slot are neither named nor moved.
+  dir_.Write("replay/kvrpy_07.rpy", whole);
+  std::filesystem::remove(dir_.File("replay/kvrpy_07.rpy.bad"));
+  ::testing::internal::CaptureStderr();
+  ScanReplaySlots();
+  EXPECT_EQ(ReplaySlotWritable(7), 1u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReplaySummaries[7].valid, 1);
+  EXPECT_EQ(dir_.Read("replay/kvrpy_07.rpy"), whole);
+  EXPECT_FALSE(dir_.Exists("replay/kvrpy_07.rpy.bad"));
+}
+
+// The reader of a slot file's bytes refuses what the file reader refuses, without a file.
+TEST(ReplayFileBytes, AreJudgedInMemory) {
+  std::unique_ptr<ReplayRecord> r = Usable();
+  std::vector<uint8_t> bytes(4 + sizeof(ReplayRecord));
+  const uint32_t length = sizeof(ReplayRecord);
+  std::memcpy(bytes.data(), &length, 4);
+  ScrambleRecord(reinterpret_cast<const uint8_t*>(r.get()), bytes.data() + 4, length);
+  auto read = std::make_unique<ReplayRecord>();
+  EXPECT_EQ(ReplayFileFault(bytes.data(), bytes.size(), read.get()), nullptr);
+  EXPECT_EQ(std::memcmp(read.get(), r.get(), sizeof(ReplayRecord)), 0);
+  EXPECT_STREQ(ReplayFileFault(bytes.data(), bytes.size() - 1, read.get()),
+               "it ends before its 720164-byte record does");
+  EXPECT_STREQ(ReplayFileFault(bytes.data(), 0, read.get()), "it ends inside its length word");
+  bytes[3] = 1;
+  EXPECT_STREQ(ReplayFileFault(bytes.data(), bytes.size(), read.get()),
+               "its length word is 17497380, not 720164");
 }
 
 }  // namespace

@@ -204,7 +204,9 @@ TEST_F(ReplaySelectTest, ASavedSlotsRowIsDrawnFromItsSummary) {
                         1});
   }
   EXPECT_EQ(RowQuads(quads, y), expected);
-  EXPECT_EQ(s.score, 227400u);
+  std::unique_ptr<ReplayRecord> saved = std::make_unique<ReplayRecord>();
+  ASSERT_TRUE(mkdata::SavedReplay(12, saved.get()));
+  EXPECT_EQ(s.score, saved->score);
 }
 
 // Slot 12 recorded only stage 3: the stage list shows its numbers there and the dim mark on the

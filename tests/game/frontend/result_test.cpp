@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -375,6 +378,77 @@ TEST_F(ResultTest, SavingPagesChooseASlotAndAName) {
   Press(kDecide);
   EXPECT_EQ(ResultScreen.subState, kResultSlotList);
   EXPECT_EQ(ResultScreen.replaySlot, 5);
+}
+
+// A damaged file in the chosen slot is kept aside before the replay is written there: one found
+// when the screen starts, and one that turns up while the screen runs.
+TEST_F(ResultTest, ADamagedReplayInTheChosenSlotIsKeptAsideBeforeTheSaveReplacesIt) {
+  namespace fs = std::filesystem;
+  // The length word 720,164, and the record cut short after a few bytes.
+  const std::string damaged = std::string("\x24\xFD\x0A\x00", 4) + "the rest is gone";
+  const std::string later(70, '\x5A');
+  const auto write = [this](const std::string& bytes) {
+    std::ofstream(folder_->File("replay/kvrpy_00.rpy"), std::ios::binary) << bytes;
+  };
+  const auto read = [this](const std::string& name) {
+    std::ifstream in(folder_->File(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  MarkStageComplete();
+  RunState.score = 0;  // no place in the ranking: the save question follows the tally
+  ReplayData.score = 2000;
+  write(damaged);
+  ::testing::internal::CaptureStderr();
+  EnterAndPass();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "data: replay\\kvrpy_00.rpy is damaged (it ends before its 720164-byte record "
+            "does); kept it as replay\\kvrpy_00.rpy.bad; the slot lists as empty\n");
+  EXPECT_EQ(read("replay/kvrpy_00.rpy.bad"), damaged);
+  EXPECT_FALSE(fs::exists(folder_->File("replay/kvrpy_00.rpy")));
+  EXPECT_EQ(ReplaySummaries[0].valid, 0);
+
+  // Yes, slot 0, and a damaged file there again before the name is confirmed.
+  Press(kDecide);
+  Press(kDecide);
+  ASSERT_EQ(ResultScreen.subState, kResultReplayName);
+  write(later);
+  ::testing::internal::CaptureStderr();
+  EnterName("REPLAY");
+  ASSERT_TRUE(RunUntilScreen(kScreenRankingView, 60));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "data: replay\\kvrpy_00.rpy is damaged (its length word is 1515870810, not "
+            "720164); kept it as replay\\kvrpy_00.rpy.bad; the slot lists as empty\n");
+  EXPECT_EQ(read("replay/kvrpy_00.rpy.bad"), later);
+  std::unique_ptr<ReplayRecord> saved = std::make_unique<ReplayRecord>();
+  ASSERT_EQ(ReadScrambledFile("replay\\kvrpy_00.rpy", saved.get(), sizeof(ReplayRecord)), 1u);
+  EXPECT_EQ(saved->score, 2000u);
+}
+
+// A damaged file that cannot be kept aside (its copy's name is taken by a folder) is not
+// written over: the save is given up and said so.
+TEST_F(ResultTest, ADamagedReplayThatCannotBeKeptAsideIsNotWrittenOver) {
+  namespace fs = std::filesystem;
+  const std::string damaged(10, '\x11');
+  MarkStageComplete();
+  RunState.score = 0;
+  fs::create_directory(folder_->File("replay/kvrpy_00.rpy.bad"));
+  std::ofstream(folder_->File("replay/kvrpy_00.rpy"), std::ios::binary) << damaged;
+  ::testing::internal::CaptureStderr();
+  EnterAndPass();
+  Press(kDecide);
+  Press(kDecide);
+  EnterName("REPLAY");
+  ASSERT_TRUE(RunUntilScreen(kScreenRankingView, 60));
+  const std::string said =
+      "data: replay\\kvrpy_00.rpy is damaged (its length word is 286331153, not 720164); could "
+      "not keep a copy as replay\\kvrpy_00.rpy.bad; the slot lists as empty\n";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            said + said +
+                "save: replay\\kvrpy_00.rpy is not written over: the damaged file "
+                "there is kept\n");
+  std::ifstream in(folder_->File("replay/kvrpy_00.rpy"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            damaged);
 }
 
 // Rows slide in from x0 = fade - 75, their digits ending at x0 + 220.

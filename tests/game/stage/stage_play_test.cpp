@@ -79,6 +79,7 @@ TEST_F(StagePlayTest, TheDigestFollowsEveryPartOfTheState) {
   Notices[19].active = 1;
   Effects[150].active = 1;
   CutInParts[19].active = 1;
+  CutIn.active = 1;  // the cut-in's parts and cells count while one runs
   const Case cases[] = {
       {"an enemy", [] { Enemies[123].y += 1.0f; }},
       {"an enemy bullet", [] { EnemyBullets[599].timer ^= 1; }},
@@ -89,6 +90,8 @@ TEST_F(StagePlayTest, TheDigestFollowsEveryPartOfTheState) {
       {"a notice", [] { Notices[19].t ^= 1; }},
       {"an effect", [] { Effects[150].cell ^= 1; }},
       {"a cut-in part", [] { CutInParts[19].life ^= 1; }},
+      {"a cut-in cell", [] { CutInCells[3].w ^= 1; }},
+      {"the cut-in's timer", [] { CutIn.timer ^= 1; }},
       {"a record going free", [] { Items[599].active = 0; }},
       {"a cut-in guard", [] { CutInGuards[5] ^= 1; }},
       {"the ship", [] { PlayerState.chainTimer ^= 1; }},

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "game/core/fade.h"
 #include "game/core/game_math.h"
@@ -17,6 +18,7 @@
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
+#include "game/stage/state_hash.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
 
@@ -129,6 +131,47 @@ TEST_F(StageStartTest, PlaybackSeedsFromTheBlockAndALiveStageStoresItsSeed) {
   SeedRandom(LiveReplayBlock.seed);
   EXPECT_EQ(live, GetRandomRange(0, 1 << 30));
   ReleaseStagePictures();
+}
+
+// A stage entered from another one starts, as far as the state digest goes, where the same stage
+// played back by a fresh program starts: a cut-in that has ended (its timer, the phase it went
+// back to, parts not yet faded, its cells) is not read, and notices still flying are cleared.
+TEST_F(StageStartTest, WhatTheStageBeforeLeftDoesNotEnterTheDigest) {
+  auto start = [this] {
+    EnterStage(2);
+    LoadStageSeeded(4242);
+    std::vector<uint64_t> hashes{StageStateHash()};
+    for (int f = 0; f < 5; ++f) {
+      RunFrame();
+      hashes.push_back(StageStateHash());
+    }
+    ReleaseStagePictures();
+    return hashes;
+  };
+  ResetStageGlobals();
+  const std::vector<uint64_t> fresh = start();
+  const struct {
+    const char* what;
+    void (*leave)();
+  } leftovers[] = {
+      {"an ended cut-in",
+       [] {
+         CutIn = CutInStateData{0, -1, 7};
+       }},
+      {"a part not faded out",
+       [] {
+         CutInParts[4] =
+             CutInPart{1, 3, 20, 40, 200.0f, 100.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+       }},
+      {"the cut-in cells filled", [] { std::memset(CutInCells, 0x21, sizeof CutInCells); }},
+      {"a notice flying", [] { Notices[2] = Notice{1, 3, 40, 100.0f, 200.0f, 0.0f, -1.0f}; }},
+  };
+  for (const auto& l : leftovers) {
+    SCOPED_TRACE(l.what);
+    ResetStageGlobals();
+    l.leave();
+    EXPECT_EQ(start(), fresh);
+  }
 }
 
 TEST_F(StageStartTest, SixChainedStagesLeaveNoPictureBehind) {

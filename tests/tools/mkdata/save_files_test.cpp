@@ -21,6 +21,7 @@
 #include "game/data/system_data.h"
 #include "game/data/ranking.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/sample_replays.h"
 #include "tools/mkdata/save_files.h"
 
 namespace {
@@ -147,22 +148,45 @@ TEST_F(MkdataSaves, TheSlotScanListsTheTwoReplays) {
     ASSERT_EQ(s.valid, 1);
     EXPECT_EQ(s.name[5], kReplayBlankNameCell);
   }
-  const ReplaySummary& story = ReplaySummaries[0];
-  EXPECT_EQ(story.difficulty, 1);
-  EXPECT_EQ(story.score, 301750u);
-  EXPECT_EQ(story.maxChain, 63u);
+  // The summaries hold what the recorded runs stored: a story game through stages 1 and 2,
+  // and a practice of stage 3.
+  auto story = std::make_unique<ReplayRecord>();
+  auto practice = std::make_unique<ReplayRecord>();
+  ASSERT_TRUE(mkdata::SavedReplay(0, story.get()));
+  ASSERT_TRUE(mkdata::SavedReplay(12, practice.get()));
+  const ReplaySummary& s0 = ReplaySummaries[0];
+  EXPECT_EQ(s0.difficulty, 1);
+  EXPECT_EQ(s0.score, story->stages[1].endScore) << "the score at the end of stage 2";
+  EXPECT_EQ(s0.maxChain, std::max(story->stages[0].maxChain, story->stages[1].maxChain));
+  EXPECT_EQ(story->stages[1].startScore, story->stages[0].endScore) << "stage 2 goes on from 1";
   // A stage not played ends at score 0, so the one after the last played shows a loss.
-  const int32_t storyScores[6] = {184200, 117550, -301750, 0, 0, 0};
+  const int32_t end1 = static_cast<int32_t>(story->stages[0].endScore);
+  const int32_t end2 = static_cast<int32_t>(story->stages[1].endScore);
+  const int32_t storyScores[6] = {end1, end2 - end1, -end2, 0, 0, 0};
   const uint8_t storyComplete[6] = {1, 1, 0, 0, 0, 0};
-  EXPECT_EQ(std::memcmp(story.stageScore, storyScores, sizeof storyScores), 0);
-  EXPECT_EQ(std::memcmp(story.stageComplete, storyComplete, 6), 0);
+  EXPECT_EQ(std::memcmp(s0.stageScore, storyScores, sizeof storyScores), 0);
+  EXPECT_EQ(std::memcmp(s0.stageComplete, storyComplete, 6), 0);
 
-  const ReplaySummary& practice = ReplaySummaries[12];
-  EXPECT_EQ(practice.difficulty, 2);
-  EXPECT_EQ(practice.score, 227400u);
+  const ReplaySummary& s12 = ReplaySummaries[12];
+  EXPECT_EQ(s12.difficulty, 2);
+  EXPECT_EQ(s12.score, practice->stages[2].endScore);
   const uint8_t practiceComplete[6] = {0, 0, 1, 0, 0, 0};
-  EXPECT_EQ(std::memcmp(practice.stageComplete, practiceComplete, 6), 0);
-  EXPECT_EQ(practice.stageScore[2], 227400);
+  EXPECT_EQ(std::memcmp(s12.stageComplete, practiceComplete, 6), 0);
+  EXPECT_EQ(s12.stageScore[2], static_cast<int32_t>(practice->stages[2].endScore));
+  EXPECT_EQ(practice->stages[2].startScore, 0u);
+}
+
+// The frames recorded for stage `stage` of slot `slot`: its input runs, added up.
+uint32_t RecordedFrames(uint32_t slot, int stage) {
+  size_t run = 0;
+  for (size_t i = 0; i < mkdata::kSampleReplayStageCount; ++i) {
+    const mkdata::SampleReplayStage& s = mkdata::kSampleReplayStages[i];
+    uint32_t frames = 0;
+    for (uint32_t r = 0; r < s.runs; ++r) frames += mkdata::kSampleReplayRuns[run + r].frames;
+    run += s.runs;
+    if (s.slot == slot && s.stage == stage) return frames;
+  }
+  return 0;
 }
 
 // Played back, every recorded stage goes through button states the live input could give:
@@ -174,10 +198,11 @@ TEST_F(MkdataSaves, RecordedStagesPlayBackAsLiveInput) {
     int8_t stage;
     uint32_t frames;
   };
-  for (const Played& p :
-       {Played{"replay\\kvrpy_00.rpy", 1, 5400}, Played{"replay\\kvrpy_00.rpy", 2, 4200},
-        Played{"replay\\kvrpy_12.rpy", 3, 6600}}) {
+  for (const Played& p : {Played{"replay\\kvrpy_00.rpy", 1, RecordedFrames(0, 1)},
+                          Played{"replay\\kvrpy_00.rpy", 2, RecordedFrames(0, 2)},
+                          Played{"replay\\kvrpy_12.rpy", 3, RecordedFrames(12, 3)}}) {
     SCOPED_TRACE(std::string(p.file) + " stage " + std::to_string(p.stage));
+    ASSERT_GT(p.frames, 1000u);
     ASSERT_EQ(ReadScrambledFile(p.file, &ReplayData, sizeof ReplayData), 1u);
     EXPECT_EQ(ReplayData.stages[p.stage - 1].input[p.frames], 0u) << "nothing past the end";
     RunState.stage = p.stage;
