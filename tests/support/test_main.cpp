@@ -81,6 +81,9 @@ std::chrono::seconds DeadlineFromEnvironment() {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // A death test's child starts the program afresh instead of forking it with the watchdog's
+  // thread (a fork can leave it a lock that no thread of the child will ever release).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Listing the tests starts none: no watchdog thread for that.
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   testing::UnitTest::GetInstance()->listeners().Append(new Watchdog(DeadlineFromEnvironment()));

@@ -201,12 +201,20 @@ TEST_F(CutInStageTest, TheCutInSheetShowsOverAFrozenStage) {
   ASSERT_TRUE(sheet->Lock(&bits, &pitch));
   const auto texel = [&](int x, int y) {
     return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(bits) +
-                                             static_cast<size_t>(y) * pitch)[x] |
-           0xFF000000u;
+                                             static_cast<size_t>(y) * pitch)[x];
   };
+  // Where the cell is opaque the frame shows its texel as it stands, over the whole cell
+  // within the field (the side panels lie over the rest).
   const auto f = Presented();
-  for (auto [x, y] : {std::pair{120, 75}, {320, 240}, {519, 404}, {200, 300}, {450, 90}})
-    EXPECT_EQ(f.At(x, y), texel(x - 64, y - 75)) << x << "," << y;
+  int opaque = 0;
+  for (int y = 75; y < 405; y += 11)
+    for (int x = 120; x < 520; x += 13) {
+      const uint32_t t = texel(x - 64, y - 75);
+      if ((t >> 24) != 0xFF) continue;
+      ++opaque;
+      EXPECT_EQ(f.At(x, y), t) << x << "," << y;
+    }
+  EXPECT_GE(opaque, 20) << "the cell shows a picture";
   sheet->Unlock();
 
   RunFrames(99);

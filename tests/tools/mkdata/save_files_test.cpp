@@ -57,7 +57,7 @@ class MkdataSaves : public ::testing::Test {
   static void SetUpTestSuite() {
     plain_ = new TempFolder;
     saves_ = new TempFolder;
-    mkdatatest::LinkBuildFolder(plain_->path());  // the build's own plain run
+    ASSERT_EQ(RunTool({plain_->path().c_str()}), 0);
     ASSERT_EQ(RunTool({"--saves", saves_->path().c_str()}), 0);
   }
   static void TearDownTestSuite() {
