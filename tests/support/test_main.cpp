@@ -15,60 +15,58 @@
 
 namespace {
 
+// What the watchdog's thread and the listener share. It is never freed and the thread is never
+// joined: a death test's forked child inherits them with the lock and the condition in whatever
+// state the fork found them, and must not wait on them when it exits.
+struct Watch {
+  std::chrono::seconds deadline{};
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::string running;  // the test under way, empty between tests
+  std::chrono::steady_clock::time_point until{};
+};
+
+void WatchForever(Watch* watch) {
+  std::unique_lock<std::mutex> lock(watch->mutex);
+  for (;;) {
+    if (watch->running.empty()) {
+      watch->wake.wait(lock);
+      continue;
+    }
+    if (watch->wake.wait_until(lock, watch->until) == std::cv_status::timeout &&
+        !watch->running.empty() && std::chrono::steady_clock::now() >= watch->until) {
+      // The test's own thread is stuck: report from here and end the program at once,
+      // without running destructors that may wait on the same stuck thread.
+      std::fprintf(stderr, "\nTIMEOUT: %s still running after %lld s\n", watch->running.c_str(),
+                   static_cast<long long>(watch->deadline.count()));
+      std::fflush(stdout);
+      std::fflush(stderr);
+      _exit(124);
+    }
+  }
+}
+
 class Watchdog : public testing::EmptyTestEventListener {
  public:
-  explicit Watchdog(std::chrono::seconds deadline) : deadline_(deadline) {
-    thread_ = std::thread([this] { Watch(); });
-  }
-  ~Watchdog() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+  explicit Watchdog(std::chrono::seconds deadline) : watch_(new Watch) {
+    watch_->deadline = deadline;
+    std::thread(WatchForever, watch_).detach();
   }
 
   void OnTestStart(const testing::TestInfo& info) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_ = std::string(info.test_suite_name()) + "." + info.name();
-    until_ = std::chrono::steady_clock::now() + deadline_;
-    wake_.notify_all();
+    std::lock_guard<std::mutex> lock(watch_->mutex);
+    watch_->running = std::string(info.test_suite_name()) + "." + info.name();
+    watch_->until = std::chrono::steady_clock::now() + watch_->deadline;
+    watch_->wake.notify_all();
   }
   void OnTestEnd(const testing::TestInfo&) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_.clear();
-    wake_.notify_all();
+    std::lock_guard<std::mutex> lock(watch_->mutex);
+    watch_->running.clear();
+    watch_->wake.notify_all();
   }
 
  private:
-  void Watch() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_) {
-      if (running_.empty()) {
-        wake_.wait(lock);
-        continue;
-      }
-      if (wake_.wait_until(lock, until_) == std::cv_status::timeout && !running_.empty() &&
-          std::chrono::steady_clock::now() >= until_) {
-        // The test's own thread is stuck: report from here and end the program at once,
-        // without running destructors that may wait on the same stuck thread.
-        std::fprintf(stderr, "\nTIMEOUT: %s still running after %lld s\n", running_.c_str(),
-                     static_cast<long long>(deadline_.count()));
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(124);
-      }
-    }
-  }
-
-  const std::chrono::seconds deadline_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::string running_;
-  std::chrono::steady_clock::time_point until_{};
-  bool stopping_ = false;
-  std::thread thread_;
+  Watch* const watch_;
 };
 
 std::chrono::seconds DeadlineFromEnvironment() {
