@@ -78,19 +78,24 @@ ssize_t TextRead(void* cookie, char* buf, size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-int TextSeek(void* cookie, off64_t* offset, int whence) {
-  auto* s = static_cast<TextReader*>(cookie);
+// A seek of a stream read from bytes held in memory: `*pos` moves within (or past) `size`.
+int SeekInBytes(size_t* pos, size_t size, off64_t* offset, int whence) {
   int64_t base = whence == SEEK_SET   ? 0
-                 : whence == SEEK_CUR ? static_cast<int64_t>(s->pos)
-                                      : static_cast<int64_t>(s->data.size());
+                 : whence == SEEK_CUR ? static_cast<int64_t>(*pos)
+                                      : static_cast<int64_t>(size);
   int64_t to = base + *offset;
   if (to < 0) {
     errno = EINVAL;
     return -1;
   }
-  s->pos = static_cast<size_t>(to);
+  *pos = static_cast<size_t>(to);
   *offset = to;
   return 0;
+}
+
+int TextSeek(void* cookie, off64_t* offset, int whence) {
+  auto* s = static_cast<TextReader*>(cookie);
+  return SeekInBytes(&s->pos, s->data.size(), offset, whence);
 }
 
 int TextReaderClose(void* cookie) {
@@ -252,17 +257,7 @@ ssize_t MemoryRead(void* cookie, char* buf, size_t size) {
 
 int MemorySeek(void* cookie, off64_t* offset, int whence) {
   auto* s = static_cast<MemoryReader*>(cookie);
-  int64_t base = whence == SEEK_SET   ? 0
-                 : whence == SEEK_CUR ? static_cast<int64_t>(s->pos)
-                                      : static_cast<int64_t>(s->size);
-  int64_t to = base + *offset;
-  if (to < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  s->pos = static_cast<size_t>(to);
-  *offset = to;
-  return 0;
+  return SeekInBytes(&s->pos, s->size, offset, whence);
 }
 
 int MemoryClose(void* cookie) {
