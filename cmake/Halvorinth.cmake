@@ -81,32 +81,34 @@ function(halvorinth_tests dir)
     target_compile_definitions(${exe} PRIVATE HALVORINTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               HALVORINTH_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(kind STREQUAL "long")
-      halvorinth_register_tests(${exe} "${labels}" ".*")
+      halvorinth_register_tests(${exe} "${labels}" ".*" ${HALVORINTH_LONG_TEST_DEADLINE})
     else()
-      halvorinth_register_tests(${exe} "${labels}" "${HALVORINTH_SPLIT_SUITES}")
+      halvorinth_register_tests(${exe} "${labels}" "${HALVORINTH_SPLIT_SUITES}"
+                                ${HALVORINTH_TEST_DEADLINE})
     endif()
   endforeach()
 endfunction()
 
-# Every test has a deadline: HALVORINTH_TEST_DEADLINE seconds for one test (the test programs'
-# watchdog ends a program whose test runs past it, naming the test), and a CTest timeout for the
-# process that runs them, at most HALVORINTH_TEST_TIMEOUT_CAP seconds. The sanitizer presets
-# raise both.
+# Every test has a deadline: HALVORINTH_TEST_DEADLINE seconds for one test, or
+# HALVORINTH_LONG_TEST_DEADLINE for one that plays whole stages (the test programs' watchdog ends a
+# program whose test runs past it, naming the test), and a CTest timeout for the process that
+# runs them, at most HALVORINTH_TEST_TIMEOUT_CAP seconds. The sanitizer presets raise them.
 set(HALVORINTH_TEST_DEADLINE 120 CACHE STRING "Seconds one test may run")
+set(HALVORINTH_LONG_TEST_DEADLINE 300 CACHE STRING "Seconds one test labelled long may run")
 set(HALVORINTH_TEST_TIMEOUT_CAP 600 CACHE STRING "Seconds one test process may run")
 
-# halvorinth_register_tests(EXE LABELS SPLIT): once EXE is linked, lists its tests and registers
+# halvorinth_register_tests(EXE LABELS SPLIT DEADLINE): once EXE is linked, lists its tests and registers
 # one CTest test per test suite (the suites matching the regular expression SPLIT one per test:
 # those whose tests each take long): a program started per test would spend more time loading
 # than testing.
-function(halvorinth_register_tests exe labels split)
+function(halvorinth_register_tests exe labels split deadline)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake")
   set(env "SDL_VIDEODRIVER=dummy|SDL_AUDIODRIVER=dummy")
   add_custom_command(
     TARGET ${exe} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${exe}> -D OUT=${list_file} -D PREFIX=${exe}
-            "-D LABELS=${labels}" -D DEADLINE=${HALVORINTH_TEST_DEADLINE}
+            "-D LABELS=${labels}" -D DEADLINE=${deadline}
             -D TIMEOUT_CAP=${HALVORINTH_TEST_TIMEOUT_CAP} "-D SPLIT=${split}"
             "-D ENVIRONMENT=${env}" -P ${HALVORINTH_CMAKE_DIR}/discover_suites.cmake
     BYPRODUCTS ${list_file}

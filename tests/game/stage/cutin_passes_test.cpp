@@ -208,7 +208,7 @@ TEST_F(CutInStageTest, TheCutInSheetShowsOverAFrozenStage) {
   // within the field (the side panels lie over the rest).
   const auto f = Presented();
   int opaque = 0;
-  for (int y = 75; y < 405; y += 11)
+  for (int y = 76; y < 404; y += 11)
     for (int x = 120; x < 520; x += 13) {
       const uint32_t t = texel(x - 64, y - 75);
       // The sheet is drawn filtered at about one texel a pixel: where the texels around are
