@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -204,33 +205,31 @@ TEST_F(CutInStageTest, TheCutInSheetShowsOverAFrozenStage) {
     return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(bits) +
                                              static_cast<size_t>(y) * pitch)[x];
   };
-  // Where the cell is opaque the frame shows its texel, over the whole cell
-  // within the field (the side panels lie over the rest).
+  // Where the cell is opaque the frame shows it at one texel a pixel, filtered: each channel of
+  // a pixel lies within the texels around its own (and 1 either side), over the whole cell within
+  // the field (the side panels lie over the rest).
   const auto f = Presented();
   int opaque = 0;
   for (int y = 76; y < 404; y += 11)
     for (int x = 120; x < 520; x += 13) {
-      const uint32_t t = texel(x - 64, y - 75);
-      // The sheet is drawn filtered at about one texel a pixel: where the texels around are
-      // opaque and alike, each channel of the pixel is within 1 of its texel.
-      bool alike = true;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          const uint32_t n = texel(x - 64 + dx, y - 75 + dy);
-          for (int shift : {0, 8, 16, 24})
-            alike = alike && std::abs(static_cast<int>((n >> shift) & 0xFF) -
-                                      static_cast<int>((t >> shift) & 0xFF)) <= 1;
-        }
-      if ((t >> 24) != 0xFF || !alike) continue;
+      if ((texel(x - 64, y - 75) >> 24) != 0xFF) continue;
       ++opaque;
       const uint32_t shown = f.At(x, y);
-      for (int shift : {0, 8, 16})
-        EXPECT_LE(std::abs(static_cast<int>((shown >> shift) & 0xFF) -
-                           static_cast<int>((t >> shift) & 0xFF)),
-                  1)
-            << x << "," << y << " shows " << std::hex << shown << " for " << t;
+      for (int shift : {0, 8, 16}) {
+        int low = 255, high = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int c = static_cast<int>((texel(x - 64 + dx, y - 75 + dy) >> shift) & 0xFF);
+            low = std::min(low, c);
+            high = std::max(high, c);
+          }
+        const int c = static_cast<int>((shown >> shift) & 0xFF);
+        EXPECT_TRUE(c >= low - 1 && c <= high + 1)
+            << x << "," << y << " shows " << std::hex << shown << " (channel at " << std::dec
+            << shift << " outside " << low << "-" << high << ")";
+      }
     }
-  EXPECT_GE(opaque, 10) << "the cell shows a picture";
+  EXPECT_GE(opaque, 20) << "the cell shows a picture";
   sheet->Unlock();
 
   RunFrames(99);
