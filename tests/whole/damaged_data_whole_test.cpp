@@ -169,7 +169,11 @@ class DamagedDataWholeTest : public ::testing::Test {
     // copy of the program, and copies of the save files.
     for (const auto& e : fs::directory_iterator(bin)) {
       const std::string name = e.path().filename().string();
-      if (name == "screen" || name == "halvorinth" || name == "se" || name == "replay") continue;
+      // Not the game, its folders of its own, or what a player's run there left (save files).
+      if (name == "screen" || name == "halvorinth" || name == "se" || name == "replay" ||
+          name == "config.dat" || name == "system.dat" || name == "ranking.dat" ||
+          name.ends_with(".bad"))
+        continue;
       fs::create_symlink(e.path(), home_ / name);
     }
     for (const auto& e : fs::directory_iterator(bin / "se"))
