@@ -9,7 +9,7 @@
 
 #include <time.h>
 
-#include "game/core/program_fixture.h"
+#include "bench/program_run.h"
 #include "game/core/run_state.h"
 #include "game/data/config.h"
 #include "game/data/scrambled_file.h"
@@ -19,30 +19,13 @@
 
 namespace {
 
-// The program fixture outside a test run: a private folder with the demo data.
-class FlowRun : public GameProgramTest {
- public:
-  void TestBody() override {}
-  using GameProgramTest::PathOf;
-  using GameProgramTest::RunProgram;
-  using GameProgramTest::SetUp;
-  using GameProgramTest::TearDown;
-};
-
-// <chrono> cannot be compiled for the game's code page; the monotonic clock in seconds.
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct FrameTimes {
   double frontSeconds = 0, stageSeconds = 0;
   int frontFrames = 0, stageFrames = 0;
 };
 
 FrameTimes PlayPracticeRun(bool rasterize) {
-  FlowRun run;
+  ProgramRun run;
   run.SetUp();
   ConfigRecord config = mkdata::SavedConfig();
   config.playerNotHittable = 1;

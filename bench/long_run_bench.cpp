@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/core/program_fixture.h"
+#include "bench/program_run.h"
 #include "game/core/run_state.h"
 #include "game/data/config.h"
 #include "game/data/scrambled_file.h"
@@ -35,24 +35,6 @@ namespace {
 
 constexpr int Z = 'Z', X = 'X', R = VK_RIGHT, D = VK_DOWN, U = VK_UP;
 constexpr int kSlot = 3;
-
-// The program fixture outside a test run: a private folder with the demo data.
-class LongRun : public GameProgramTest {
- public:
-  void TestBody() override {}
-  using GameProgramTest::notes_;
-  using GameProgramTest::PathOf;
-  using GameProgramTest::RunProgram;
-  using GameProgramTest::SetUp;
-  using GameProgramTest::TearDown;
-};
-
-// <chrono> cannot be compiled for the game's code page; the monotonic clock in seconds.
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double EnvSeconds(const char* name, double fallback) {
   const char* value = getenv(name);
@@ -115,7 +97,7 @@ void BM_LongRun(benchmark::State& state) {
   int loopsDone = 0;
   long frames = 0;
   for (auto _ : state) {
-    LongRun run;
+    ProgramRun run;
     run.SetUp();
     if (display) setenv("SDL_VIDEODRIVER", "x11", 1);
     ConfigRecord config = mkdata::SavedConfig();

@@ -80,17 +80,9 @@ std::string DescribeRefusedRecord(const RecordReadResult& read, uint32_t length)
 
 RecordReadResult InspectScrambledFile(const char* path, uint32_t length) {
   RecordReadResult result{RecordRead::kCutShort, 0, 0};
-  FILE* f = PlatformFopen(path, "rb");
-  if (!f) {
-    result.error = errno;
-    result.outcome = result.error == ENOENT ? RecordRead::kMissing : RecordRead::kUnreadable;
-    return result;
-  }
-  const int64_t size = PlatformFileLength(f);
   uint8_t word[4] = {};
-  const size_t got = std::fread(word, 1, 4, f);
-  std::fclose(f);
-  if (got < 4) return result;
+  int64_t size = 0;
+  if (ReadFileHead(path, word, 4, &size, &result) < 4) return result;
   result.lengthWord = static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
                       static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24;
   if (result.lengthWord != length) {

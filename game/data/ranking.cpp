@@ -19,15 +19,10 @@ constexpr char kZsdMagic[4] = {'Z', 'S', 'D', '\0'};
 // Why a ZSD file the engine refused was refused, from its 8-byte header alone.
 RecordReadResult InspectZsdFile(const char* path, uint32_t size) {
   RecordReadResult result{RecordRead::kCutShort, 0, 0};
-  FILE* f = PlatformFopen(path, "rb");
-  if (!f) {
-    result.error = errno;
-    result.outcome = result.error == ENOENT ? RecordRead::kMissing : RecordRead::kUnreadable;
-    return result;
-  }
   uint8_t header[kZsdHeader] = {};
-  const size_t got = std::fread(header, 1, kZsdHeader, f);
-  std::fclose(f);
+  int64_t length = 0;
+  const int64_t got = ReadFileHead(path, header, kZsdHeader, &length, &result);
+  if (got < 0) return result;
   if (got >= 4 && std::memcmp(header, kZsdMagic, 4) != 0) {
     result.outcome = RecordRead::kWrongMagic;
     return result;

@@ -105,3 +105,17 @@ void ReportRefusedDataFile(const char* path, const RecordReadResult& read, uint3
                reason, kept ? "kept it as" : "could not keep a copy as", copy.c_str());
   std::fflush(stderr);
 }
+
+int64_t ReadFileHead(const char* path, uint8_t* head, size_t want, int64_t* size,
+                     RecordReadResult* result) {
+  FILE* f = PlatformFopen(path, "rb");
+  if (!f) {
+    result->error = errno;
+    result->outcome = result->error == ENOENT ? RecordRead::kMissing : RecordRead::kUnreadable;
+    return -1;
+  }
+  *size = PlatformFileLength(f);
+  const size_t got = std::fread(head, 1, want, f);
+  std::fclose(f);
+  return static_cast<int64_t>(got);
+}

@@ -6,6 +6,7 @@
 // the size it expects and refuses any other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Writes the record whole (temporary file, flush, rename; see platform::SaveFileWhole).
@@ -31,6 +32,11 @@ struct RecordReadResult {
   uint32_t lengthWord;  // as stored, when the file held one
   int error;            // errno of a file that could not be opened
 };
+// Reads up to `want` bytes from the start of the file at `path` into `head` and its length into
+// *size: how many were read, or -1 when it cannot be opened (result->outcome is then kMissing or
+// kUnreadable, result->error its errno). The header checks of the data-file reports start here.
+int64_t ReadFileHead(const char* path, uint8_t* head, size_t want, int64_t* size,
+                     RecordReadResult* result);
 // ReadScrambledFile that says why a record was refused.
 RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32_t length);
 

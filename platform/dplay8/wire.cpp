@@ -159,25 +159,6 @@ int Listen(uint16_t port, bool loopbackOnly, uint16_t* bound) {
   return fd;
 }
 
-int ConnectBefore(const in_addr& address, uint16_t port, Clock::time_point deadline) {
-  const int fd = NewSocket();
-  if (fd < 0) return -1;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr = address;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-    int error = 0;
-    socklen_t size = sizeof(error);
-    if (errno != EINPROGRESS || !WaitFor(fd, POLLOUT, deadline) ||
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-      close(fd);
-      return -1;
-    }
-  }
-  return fd;
-}
-
 int ConnectStart(const in_addr& address, uint16_t port) {
   const int fd = NewSocket();
   if (fd < 0) return -1;
@@ -196,6 +177,16 @@ bool Connected(int fd) {
   int error = 0;
   socklen_t size = sizeof(error);
   return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
+int ConnectBefore(const in_addr& address, uint16_t port, Clock::time_point deadline) {
+  const int fd = ConnectStart(address, port);
+  if (fd < 0) return -1;
+  if (!WaitFor(fd, POLLOUT, deadline) || !Connected(fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 bool SendBefore(int fd, const std::vector<uint8_t>& bytes, Clock::time_point deadline) {
