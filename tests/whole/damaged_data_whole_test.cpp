@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_data.h"
 #include "game/data/config.h"
 #include "game/data/ranking.h"
 #include "game/data/replay_record.h"
@@ -169,11 +170,8 @@ class DamagedDataWholeTest : public ::testing::Test {
     // copy of the program, and copies of the save files.
     for (const auto& e : fs::directory_iterator(bin)) {
       const std::string name = e.path().filename().string();
-      // Not the game, its folders of its own, or what a player's run there left (save files).
-      if (name == "screen" || name == "halvorinth" || name == "se" || name == "replay" ||
-          name == "config.dat" || name == "system.dat" || name == "ranking.dat" ||
-          name.ends_with(".bad"))
-        continue;
+      // "se" is linked file by file below.
+      if (name == "se" || !IsGeneratedDataName(name)) continue;
       fs::create_symlink(e.path(), home_ / name);
     }
     for (const auto& e : fs::directory_iterator(bin / "se"))

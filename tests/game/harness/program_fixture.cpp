@@ -13,6 +13,7 @@
 #include "game/core/fade.h"
 #include "game/core/input.h"
 #include "game/core/sound_effects.h"
+#include "tests/support/build_data.h"
 #include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 #include "tools/mkdata/save_files.h"
@@ -21,14 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the build's data folder holds beside the generated data: the game itself, the
-// generator's stamp, and whatever a player's run there left (its save files, replays and
-// screenshots).
 bool IsGeneratedData(const fs::path& entry) {
-  static const std::set<std::string> kOthers = {"halvorinth", ".demo_data_stamp", "config.dat",
-                                                "system.dat", "ranking.dat",      "replay",
-                                                "screen"};
-  return kOthers.count(entry.filename().string()) == 0;
+  return IsGeneratedDataName(entry.filename().string());
 }
 
 // Links every generated file of the build's data folder into `to` (folders are made anew, files

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/build_data.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace mkdatatest {
@@ -81,9 +82,8 @@ void LinkFolder(const std::string& from, const std::string& to) {
 
 void LinkBuildFolder(const std::string& to) {
   LinkFolder(HALVORINTH_BINARY_DIR "/bin", to);
-  for (const char* other : {"halvorinth", ".demo_data_stamp", "config.dat", "system.dat",
-                            "ranking.dat", "replay", "screen"})
-    fs::remove_all(fs::path(to) / other);
+  for (const fs::directory_entry& e : fs::directory_iterator(to))
+    if (!IsGeneratedDataName(e.path().filename().string())) fs::remove_all(e.path());
 }
 
 int RunTool(std::vector<const char*> args, std::string* errors) {
