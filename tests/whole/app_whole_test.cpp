@@ -114,7 +114,18 @@ TEST_F(WholeProgram, SecondInstanceIsRefused) {
   EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
 }
 
+// A display number no X server on this machine answers (other programs, a developer's virtual
+// display among them, may hold the low numbers).
+std::string UnusedDisplay() {
+  for (int n = 240;; ++n) {
+    const std::string num = std::to_string(n);
+    if (!fs::exists("/tmp/.X11-unix/X" + num) && !fs::exists("/tmp/.X" + num + "-lock"))
+      return ":" + num;
+  }
+}
+
 TEST_F(WholeProgram, StartUpWithoutADisplayOrALock) {
+  const std::string display = UnusedDisplay();
   const std::string lockName = "halvorinth-mutex-" + std::to_string(getuid()) + "-halvorinth.lock";
   struct Case {
     const char* what;
@@ -130,11 +141,11 @@ TEST_F(WholeProgram, StartUpWithoutADisplayOrALock) {
        {"display: no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set",
         "Not started: the window could not be created"}},
       {"a display that cannot be opened",
-       "DISPLAY=:97",
+       "DISPLAY=" + display,
        nullptr,
        1,
-       {"display: cannot open the display (DISPLAY=:97): the x11 video driver could not connect to "
-        "it",
+       {"display: cannot open the display (DISPLAY=" + display +
+            "): the x11 video driver could not connect to it",
         "Not started: the window could not be created"}},
       {"running without a window when asked",
        "SDL_VIDEODRIVER=dummy PLATFORM_TEST_INPUT=5:0x1B",
