@@ -39,8 +39,8 @@ inline int AddressAxis(int i, int size, bool wrap) {
 
 // The four texels of a walk position as [left | right] of its top row and of its bottom row.
 template <bool kXrgb>
-__attribute__((always_inline)) inline void Quad(const Texture& t, bool wrapU, bool wrapV, int ix, int iy, __m128i* top,
-                 __m128i* bottom) {
+__attribute__((always_inline)) inline void Quad(const Texture& t, bool wrapU, bool wrapV, int ix,
+                                                int iy, __m128i* top, __m128i* bottom) {
   if (static_cast<unsigned>(ix) < static_cast<unsigned>(t.width - 1) &&
       static_cast<unsigned>(iy) < static_cast<unsigned>(t.height - 1)) {
     // Inside: both texels of a row side by side.

@@ -2,10 +2,14 @@
 // texels sampled along the row, times the stage constant, blended with the target and stored,
 // all in registers. The same integers as fetching the row (FetchAlongRow) and shading it
 // (ShadeRow), so the pixels are the same.
+#include <atomic>
+
 #include "platform/d3d8/span_avx2.h"
 
 namespace d3d8raster::detail {
 namespace {
+
+std::atomic<bool> gTurnedFused{true};
 
 // Eight target pixels as 0xAARRGGBB, and eight stored back.
 template <bool k565>
@@ -261,9 +265,12 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
 
 }  // namespace
 
+void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
+
 bool FusesTurnedRows(const Pipeline& p) {
   const FastPlan& f = p.fast;
-  return f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
+  return gTurnedFused.load(std::memory_order_relaxed) && f.textured && !p.alphaTest &&
+         f.blend != FastBlend::kGeneric &&
          (f.target == FastTarget::kArgb || f.target == FastTarget::kXrgb ||
           (f.target == FastTarget::kRgb565 && !p.dither)) &&
          Avx2Fetches(p);

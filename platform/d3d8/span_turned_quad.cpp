@@ -8,6 +8,13 @@
 #include "platform/d3d8/span_avx2.h"
 
 namespace d3d8raster::detail {
+namespace {
+
+thread_local uint64_t gTurnedQuads = 0;
+
+}  // namespace
+
+uint64_t TurnedQuadsDrawn() { return gTurnedQuads; }
 
 bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                     const Vertex* const tri2[3], const Vertex& flat2) {
@@ -30,6 +37,7 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
     if (p.fast.blend != FastBlend::kReplace)
       PrefetchTarget(p, rows[k].xStart, rows[k].yStart, rows[k].xEnd, rows[k].yEnd + 1);
   }
+  ++gTurnedQuads;
   if (!has[0] && !has[1]) return true;
   // A row of both halves is one row where both take the one-pass rows with the same constant.
   const bool joins = has[0] && has[1] && in[0].fastConstant && in[1].fastConstant &&
