@@ -85,6 +85,10 @@ inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, R
   return true;
 }
 
+// Whether the wide fetches (RowSamplesAvx2, WalkBilinearSse2, the one-pass turned rows) can take
+// the stage-0 texture of a planned draw: 32-bit texels, a whole-texel pitch, CLAMP or a
+// power-of-two WRAP.
+bool WideFetches(const Pipeline& p);
 // Whether the AVX2 sampler below can take the stage-0 texture of a planned draw.
 bool Avx2Fetches(const Pipeline& p);
 
@@ -609,6 +613,8 @@ inline __m128i LoadFew565(const BYTE* from, int count) {
 
 // ---- rows of turned primitives in one pass (span_turned.cpp) ----
 
+// Whether the switch of SetTurnedRowsFused lets the one-pass rows draw.
+bool TurnedRowsFused();
 // Whether ShadeAlongRow can take the rows of a planned draw: a 32-bit texture the sampler
 // takes, no alpha test, a planned blend or none, an A8R8G8B8 or undithered R5G6B5 target, AVX2.
 bool FusesTurnedRows(const Pipeline& p);
@@ -622,5 +628,12 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n);
 // or they are not filtered.
 bool ShadeAlongRowPair(const Pipeline& p, const Interp& first, const Interp& second, int y, int x,
                        int n1, int n2);
+
+// The same in SSE2 for filtered rows (span_turned_sse2.cpp): whether ShadeAlongRowSse2 can take
+// the rows of a planned draw (as FusesTurnedRows, without AVX2), and pixels [x, x + n) of row y
+// (n <= kChunk) drawn as FetchAlongRow and ShadeRow would; false (nothing drawn) where
+// FetchAlongRow would refuse them or the primitive is not filtered.
+bool FusesTurnedRowsSse2(const Pipeline& p);
+bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n);
 
 }  // namespace d3d8raster::detail

@@ -266,11 +266,11 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
 }  // namespace
 
 void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
+bool TurnedRowsFused() { return gTurnedFused.load(std::memory_order_relaxed); }
 
 bool FusesTurnedRows(const Pipeline& p) {
   const FastPlan& f = p.fast;
-  return gTurnedFused.load(std::memory_order_relaxed) && f.textured && !p.alphaTest &&
-         f.blend != FastBlend::kGeneric &&
+  return TurnedRowsFused() && f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
          (f.target == FastTarget::kArgb || f.target == FastTarget::kXrgb ||
           (f.target == FastTarget::kRgb565 && !p.dither)) &&
          Avx2Fetches(p);

@@ -1,6 +1,7 @@
 // Quads that are not axis-aligned rectangles (turned sprites): the rows of their two triangles
 // walked together, so that a row's two spans, where they meet, are drawn as one row with AVX2
-// (ShadeAlongRowPair): one row start and one partial step instead of two each.
+// (ShadeAlongRowPair): one row start and one partial step instead of two each. Without AVX2 each
+// span is drawn in one pass by the SSE2 rows, without the span routine's checks of every row.
 #include <algorithm>
 #include <climits>
 
@@ -18,7 +19,10 @@ uint64_t TurnedQuadsDrawn() { return gTurnedQuads; }
 
 bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                     const Vertex* const tri2[3], const Vertex& flat2) {
-  if (!p.fast.enabled || !FusesTurnedRows(p)) return false;
+  if (!p.fast.enabled) return false;
+  // AVX2 rows, or SSE2 ones for the filtered spans (the others go to the span routine).
+  const bool avx2 = FusesTurnedRows(p);
+  if (!avx2 && !FusesTurnedRowsSse2(p)) return false;
   SnappedTriangle s[2];
   if (!SnapQuad(tri1, tri2, s)) return false;
   // Each pixel still sees the first triangle's write before the second's: a row's spans are
@@ -40,7 +44,7 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
   ++gTurnedQuads;
   if (!has[0] && !has[1]) return true;
   // A row of both halves is one row where both take the one-pass rows with the same constant.
-  const bool joins = has[0] && has[1] && in[0].fastConstant && in[1].fastConstant &&
+  const bool joins = avx2 && has[0] && has[1] && in[0].fastConstant && in[1].fastConstant &&
                      in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
   for (int y = y0; y <= y1; ++y) {
     int x0[2], x1[2];
@@ -59,7 +63,9 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
       if (!on[k]) continue;
       // FastSpan's one-pass rows, without its checks of the plan for every row.
       const int n = x1[k] - x0[k];
-      if (in[k].fastConstant && n <= kChunk && ShadeAlongRow(p, in[k], y, x0[k], n)) continue;
+      if (in[k].fastConstant && n <= kChunk &&
+          (avx2 ? ShadeAlongRow(p, in[k], y, x0[k], n) : ShadeAlongRowSse2(p, in[k], y, x0[k], n)))
+        continue;
       p.span(p, in[k], y, x0[k], x1[k]);
     }
   }

@@ -119,9 +119,10 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
               state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
               state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] =
                   sh.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
-              // White leaves the texels unmodulated; the others tint and fade them.
+              // White leaves the texels unmodulated; the others tint and fade them, with
+              // channels prime to 255 so that the rounding of a product shows.
               const DWORD colour =
-                  a % 3 == 0 ? 0xFFFFFFFFu : (a % 3 == 1 ? 0xC0A05030u : 0x40FF80C0u);
+                  a % 3 == 0 ? 0xFFFFFFFFu : (a % 3 == 1 ? 0xC4718B4Du : 0x4D8BFF71u);
               TexVertex q[4];
               TurnedSprite(sh, pl, kAngles[a], colour, q);
               const Drawing d{state, q, backgrounds[t]};
