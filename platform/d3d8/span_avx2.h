@@ -34,6 +34,9 @@ struct RowStart {
 };
 
 constexpr double kWalkOne = 4294967296.0;  // 2^32
+// Ends inside kWalkLimit keep every integer part within an int; steps inside kWalkStepLimit keep
+// eight of them (the AVX2 lanes' stride) well inside 64 bits.
+constexpr double kWalkLimit = 1 << 28, kWalkStepLimit = 1 << 24;
 
 // The walk of pixels [x, x + n); false where a step or an end lies too far out for it (FetchAt
 // takes such rows).
@@ -44,11 +47,9 @@ inline bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double
   const double dx = static_cast<double>(x) - x0;
   const double tx = ((pu.c + pu.a * dx) + bu) * w - 0.5, ty = ((pv.c + pv.a * dx) + bv) * h - 0.5;
   const double ex = tx + su * (n - 1), ey = ty + sv * (n - 1);
-  // Ends inside kLimit keep every integer part within an int; steps inside kStepLimit keep
-  // eight of them (the AVX2 lanes' stride) well inside 64 bits.
-  constexpr double kLimit = 1 << 28, kStepLimit = 1 << 24;
-  if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit && std::fabs(ex) < kLimit &&
-        std::fabs(ey) < kLimit && std::fabs(su) < kStepLimit && std::fabs(sv) < kStepLimit))
+  if (!(std::fabs(tx) < kWalkLimit && std::fabs(ty) < kWalkLimit && std::fabs(ex) < kWalkLimit &&
+        std::fabs(ey) < kWalkLimit && std::fabs(su) < kWalkStepLimit &&
+        std::fabs(sv) < kWalkStepLimit))
     return false;
   walk->u = static_cast<int64_t>(tx * kWalkOne);
   walk->v = static_cast<int64_t>(ty * kWalkOne);
@@ -622,12 +623,31 @@ bool FusesTurnedRows(const Pipeline& p);
 // constant times the texel (Interp::fastConstant) as FetchAlongRow and ShadeRow would; false
 // (nothing drawn) when FetchAlongRow would refuse them.
 bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n);
+
+// The rows of one primitive of a turned quad (span_turned_quad.cpp), with what their starts share
+// worked out once: the modulation, the row routine and, where StartWalk takes every row of the
+// primitive's covered columns and rows, the walk's step and scale, so that a row only places
+// its start. The same rows as ShadeAlongRow (AVX2) or ShadeAlongRowSse2 give.
+using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
+struct TurnedRows {
+  bool avx2 = false, inside = false;
+  Modulation m{};
+  TurnedRowFn row = nullptr;  // AVX2, for the walk (filtered) or for point samples
+  double w = 0, h = 0;
+  int64_t du = 0, dv = 0;
+  // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
+  void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
+  // StartRow for row y of the primitive.
+  bool Start(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) const;
+  // ShadeAlongRow or ShadeAlongRowSse2 of pixels [x, x + n) of row y (n <= kChunk).
+  bool Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const;
+};
 // Draws a row of two primitives' spans side by side, pixels [x, x + n1) of `first` and
-// [x + n1, x + n1 + n2) of `second` (n1, n2 <= kChunk; same stage constant and filter), with the
-// pixels ShadeAlongRow gives each span; false (nothing drawn) where it would refuse either span
+// [x + n1, x + n1 + n2) of `second` (n1, n2 <= kChunk; AVX2, same stage constant and filter),
+// with the pixels Draw gives each span; false (nothing drawn) where it would refuse either span
 // or they are not filtered.
-bool ShadeAlongRowPair(const Pipeline& p, const Interp& first, const Interp& second, int y, int x,
-                       int n1, int n2);
+bool DrawRowPair(const Pipeline& p, const TurnedRows& first, const Interp& a,
+                 const TurnedRows& second, const Interp& b, int y, int x, int n1, int n2);
 
 // The same in SSE2 for filtered rows (span_turned_sse2.cpp): whether ShadeAlongRowSse2 can take
 // the rows of a planned draw (as FusesTurnedRows, without AVX2), and pixels [x, x + n) of row y
@@ -635,5 +655,8 @@ bool ShadeAlongRowPair(const Pipeline& p, const Interp& first, const Interp& sec
 // FetchAlongRow would refuse them or the primitive is not filtered.
 bool FusesTurnedRowsSse2(const Pipeline& p);
 bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n);
+// Draws the row from its start s (filtered) with the constant of m.
+void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation& m, int y, int x,
+                         int n);
 
 }  // namespace d3d8raster::detail

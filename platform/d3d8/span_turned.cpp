@@ -2,7 +2,9 @@
 // texels sampled along the row, times the stage constant, blended with the target and stored,
 // all in registers. The same integers as fetching the row (FetchAlongRow) and shading it
 // (ShadeRow), so the pixels are the same.
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "platform/d3d8/span_avx2.h"
 
@@ -215,7 +217,6 @@ __attribute__((target("avx2"))) void PairRow(const Pipeline& p, const RowStart& 
   SampledRow<kMode, kTarget>(&samples, m, row, n);
 }
 
-using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
 using PairRowFn = void (*)(const Pipeline&, const RowStart&, const RowStart&, const Modulation&,
                            BYTE*, int, int);
 
@@ -287,15 +288,77 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
   return true;
 }
 
-bool ShadeAlongRowPair(const Pipeline& p, const Interp& first, const Interp& second, int y, int x,
-                       int n1, int n2) {
-  RowStart a, b;
-  if (!StartRow(p, first, y, x, n1, &a) || !a.linear || !StartRow(p, second, y, x + n1, n2, &b) ||
-      !b.linear)
-    return false;
+void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1,
+                       int y1) {
   const FastPlan& f = p.fast;
-  const Modulation m{Modulates(f, first.fastK), first.fastK, f.texMask};
-  PairRowFor(f.target, f.blend)(p, a, b, m, RowAt(p, y, x), n1, n1 + n2);
+  avx2 = useAvx2;
+  m = Modulation{Modulates(f, in.fastK), in.fastK, f.texMask};
+  const DWORD filter = in.filter[0];
+  const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+  row = avx2 ? (linear ? TurnedRowFor<true>(f.target, f.blend)
+                       : TurnedRowFor<false>(f.target, f.blend))
+             : nullptr;
+  inside = false;
+  if (!linear) return;
+  const Texture& t = p.stages[0].texture;
+  const Plane& pu = in.tex[f.texCoordIndex][0];
+  const Plane& pv = in.tex[f.texCoordIndex][1];
+  w = t.width;
+  h = t.height;
+  const double su = pu.a * w, sv = pv.a * h;
+  if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) return;
+  du = static_cast<int64_t>(su * kWalkOne);
+  dv = static_cast<int64_t>(sv * kWalkOne);
+  // Every texel coordinate StartWalk evaluates for these rows, and each step of its evaluation,
+  // is bounded by the planes' terms at the farthest column and row; with a texel to spare for
+  // the rounding, every row then passes StartWalk's test.
+  const double mx = std::max(std::fabs(x0 - in.x0), std::fabs(x1 - 1 - in.x0));
+  const double my = std::max(std::fabs(y0 - in.y0), std::fabs(y1 - in.y0));
+  const double bu = (std::fabs(pu.c) + std::fabs(pu.a) * mx + std::fabs(pu.b) * my) * w + 1.5;
+  const double bv = (std::fabs(pv.c) + std::fabs(pv.a) * mx + std::fabs(pv.b) * my) * h + 1.5;
+  inside = bu < kWalkLimit && bv < kWalkLimit;
+}
+
+bool TurnedRows::Start(const Pipeline& p, const Interp& in, int y, int x, int n,
+                       RowStart* s) const {
+  if (!inside) return StartRow(p, in, y, x, n, s);
+  // StartRow's and StartWalk's operations, without their tests.
+  const Plane& pu = in.tex[p.fast.texCoordIndex][0];
+  const Plane& pv = in.tex[p.fast.texCoordIndex][1];
+  const double fy = y;
+  s->pu = &pu;
+  s->pv = &pv;
+  s->x0 = in.x0;
+  s->bu = pu.b * (fy - in.y0);
+  s->bv = pv.b * (fy - in.y0);
+  s->linear = true;
+  const double dx = static_cast<double>(x) - in.x0;
+  const double tx = ((pu.c + pu.a * dx) + s->bu) * w - 0.5,
+               ty = ((pv.c + pv.a * dx) + s->bv) * h - 0.5;
+  s->walk =
+      RowWalk{static_cast<int64_t>(tx * kWalkOne), static_cast<int64_t>(ty * kWalkOne), du, dv};
+  return true;
+}
+
+bool TurnedRows::Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const {
+  RowStart s;
+  if (!Start(p, in, y, x, n, &s)) return false;
+  if (!avx2) {
+    if (!s.linear) return false;
+    ShadeStartedRowSse2(p, s, m, y, x, n);
+    return true;
+  }
+  row(p, s, m, RowAt(p, y, x), x, n);
+  return true;
+}
+
+bool DrawRowPair(const Pipeline& p, const TurnedRows& first, const Interp& a,
+                 const TurnedRows& second, const Interp& b, int y, int x, int n1, int n2) {
+  RowStart sa, sb;
+  if (!first.Start(p, a, y, x, n1, &sa) || !sa.linear || !second.Start(p, b, y, x + n1, n2, &sb) ||
+      !sb.linear)
+    return false;
+  PairRowFor(p.fast.target, p.fast.blend)(p, sa, sb, first.m, RowAt(p, y, x), n1, n1 + n2);
   return true;
 }
 

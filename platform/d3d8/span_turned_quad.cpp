@@ -1,6 +1,6 @@
 // Quads that are not axis-aligned rectangles (turned sprites): the rows of their two triangles
 // walked together, so that a row's two spans, where they meet, are drawn as one row with AVX2
-// (ShadeAlongRowPair): one row start and one partial step instead of two each. Without AVX2 each
+// (DrawRowPair): one row start and one partial step instead of two each. Without AVX2 each
 // span is drawn in one pass by the SSE2 rows, without the span routine's checks of every row.
 #include <algorithm>
 #include <climits>
@@ -30,6 +30,7 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
   const Vertex* flat[2] = {&flat1, &flat2};
   TriangleRows rows[2];
   Interp in[2];
+  TurnedRows turned[2];
   bool has[2];
   int y0 = INT_MAX, y1 = INT_MIN;  // the rows of either
   for (int k = 0; k < 2; ++k) {
@@ -38,6 +39,7 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
     y0 = std::min(y0, rows[k].yStart);
     y1 = std::max(y1, rows[k].yEnd);
     TriangleInterp(p, s[k], *flat[k], &in[k]);
+    turned[k].Setup(p, in[k], avx2, rows[k].xStart, rows[k].yStart, rows[k].xEnd, rows[k].yEnd);
     if (p.fast.blend != FastBlend::kReplace)
       PrefetchTarget(p, rows[k].xStart, rows[k].yStart, rows[k].xEnd, rows[k].yEnd + 1);
   }
@@ -55,17 +57,15 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
       const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
       if (x1[first] == x0[second] && x1[first] - x0[first] <= kChunk &&
           x1[second] - x0[second] <= kChunk &&
-          ShadeAlongRowPair(p, in[first], in[second], y, x0[first], x1[first] - x0[first],
-                            x1[second] - x0[second]))
+          DrawRowPair(p, turned[first], in[first], turned[second], in[second], y, x0[first],
+                      x1[first] - x0[first], x1[second] - x0[second]))
         continue;
     }
     for (int k = 0; k < 2; ++k) {
       if (!on[k]) continue;
       // FastSpan's one-pass rows, without its checks of the plan for every row.
       const int n = x1[k] - x0[k];
-      if (in[k].fastConstant && n <= kChunk &&
-          (avx2 ? ShadeAlongRow(p, in[k], y, x0[k], n) : ShadeAlongRowSse2(p, in[k], y, x0[k], n)))
-        continue;
+      if (in[k].fastConstant && n <= kChunk && turned[k].Draw(p, in[k], y, x0[k], n)) continue;
       p.span(p, in[k], y, x0[k], x1[k]);
     }
   }

@@ -153,16 +153,21 @@ bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n)
   RowStart s;
   if (!StartRow(p, in, y, x, n, &s) || !s.linear) return false;
   const FastPlan& f = p.fast;
-  const bool modulate = Modulates(f, in.fastK);
+  ShadeStartedRowSse2(p, s, Modulation{Modulates(f, in.fastK), in.fastK, f.texMask}, y, x, n);
+  return true;
+}
+
+void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation& m, int y, int x,
+                         int n) {
+  const FastPlan& f = p.fast;
   const __m128i zero = _mm_setzero_si128();
-  const RowConstants c{_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(in.fastK)), zero),
-                       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~f.texMask)), zero)};
-  RowFor(f.texel == FastTexel::kXrgb, modulate, f.blend, f.target)(
+  const RowConstants c{_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero),
+                       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~m.texMask)), zero)};
+  RowFor(f.texel == FastTexel::kXrgb, m.on, f.blend, f.target)(
       p.stages[0].texture, f.wrapU, f.wrapV, s.walk, c,
       p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
           static_cast<ptrdiff_t>(x) * p.bytesPerPixel,
       n);
-  return true;
 }
 
 }  // namespace d3d8raster::detail
