@@ -93,12 +93,6 @@ bool WideFetches(const Pipeline& p);
 // Whether the AVX2 sampler below can take the stage-0 texture of a planned draw.
 bool Avx2Fetches(const Pipeline& p);
 
-__attribute__((target("avx2"), always_inline)) inline __m256i Address8(__m256i i, int size,
-                                                                       bool wrap, int mask) {
-  if (wrap) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
-  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
-}
-
 // floor of eight coordinates as int32.
 __attribute__((target("avx2"), always_inline)) inline __m256i Floor8(__m256d lo, __m256d hi) {
   return _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_floor_pd(hi)),
@@ -225,6 +219,9 @@ class RowSampler8 {
   __attribute__((target("avx2"))) RowSampler8(const Pipeline& p, const RowStart& s, int x, int n)
       : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
     stride_ = _mm256_set1_epi32(t_.pitch / 4);
+    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
+    lastU_ = _mm256_set1_epi32(t_.width - 1);
+    lastV_ = _mm256_set1_epi32(t_.height - 1);
     base_ = reinterpret_cast<const int*>(t_.bits);
     alpha_ =
         _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
@@ -281,7 +278,6 @@ class RowSampler8 {
 
  private:
   __attribute__((target("avx2"), always_inline)) __m256i NextPoint() {
-    const int maskU = t_.width - 1, maskV = t_.height - 1;
     const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
     const __m256d h = _mm256_set1_pd(t_.height);
     const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px_, last_), origin_);
@@ -295,12 +291,10 @@ class RowSampler8 {
         _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dlo)), vb_), h);
     const __m256d vhi =
         _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dhi)), vb_), h);
-    const __m256i cx = Address8(Floor8(ulo, uhi), t_.width, wrapU_, maskU);
-    const __m256i cy = Address8(Floor8(vlo, vhi), t_.height, wrapV_, maskV);
+    const __m256i cx = AddressU(Floor8(ulo, uhi)), cy = AddressV(Floor8(vlo, vhi));
     return Gather8(base_, stride_, cy, cx, alpha_);
   }
   __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi) {
-    const int maskU = t_.width - 1, maskV = t_.height - 1;
     // Lanes past the end of the row walk on; their addresses stay inside the texture and
     // their results are not stored.
     const __m256i one = _mm256_set1_epi32(1);
@@ -318,10 +312,8 @@ class RowSampler8 {
       }
     }
     const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
-    const __m256i cx0 = Address8(ix, t_.width, wrapU_, maskU);
-    const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t_.width, wrapU_, maskU);
-    const __m256i cy0 = Address8(iy, t_.height, wrapV_, maskV);
-    const __m256i cy1 = Address8(_mm256_add_epi32(iy, one), t_.height, wrapV_, maskV);
+    const __m256i cx0 = AddressU(ix), cx1 = AddressU(_mm256_add_epi32(ix, one));
+    const __m256i cy0 = AddressV(iy), cy1 = AddressV(_mm256_add_epi32(iy, one));
     __m256i t00, t10, t01, t11;
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
       // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
@@ -336,10 +328,20 @@ class RowSampler8 {
     FilterHalves(t00, t10, t01, t11, wx, wy, lo, hi);
   }
 
+  // Texel indices wrapped (sizes a power of two) or clamped into the texture.
+  __attribute__((target("avx2"), always_inline)) __m256i AddressU(__m256i i) const {
+    if (wrapU_) return _mm256_and_si256(i, lastU_);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), lastU_);
+  }
+  __attribute__((target("avx2"), always_inline)) __m256i AddressV(__m256i i) const {
+    if (wrapV_) return _mm256_and_si256(i, lastV_);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), lastV_);
+  }
+
   const Texture& t_;
   const bool wrapU_, wrapV_;
   const int* base_;
-  __m256i stride_, alpha_;
+  __m256i stride_, alpha_, lastU_, lastV_;
   // A walk: pixels 0-3 and 4-7 of the next step, and the step of eight.
   struct Walk {
     __m256i uLo, uHi, vLo, vHi, stepU, stepV;

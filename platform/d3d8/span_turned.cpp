@@ -37,22 +37,37 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, 
   else
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Stored<kTarget>(c));
 }
-// The next eight texels times the constant, as 16-bit lanes (FilterHalves' order).
+// A row's modulation as registers (ModulateHalf's operands), made once a row.
+struct Constant8 {
+  bool on;
+  __m256i k16, keep;
+  __attribute__((target("avx2"))) explicit Constant8(const Modulation& m)
+      : on(m.on),
+        k16(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), _mm256_setzero_si256())),
+        keep(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~m.texMask)),
+                                  _mm256_setzero_si256())) {}
+};
+
+// The next eight texels times the constant, as 16-bit lanes (FilterHalves' order), with
+// ModulateHalf's integers.
 template <typename Samples>
 __attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples* samples,
-                                                                         const Modulation& m,
+                                                                         const Constant8& m,
                                                                          __m256i* lo, __m256i* hi) {
   samples->NextHalves(lo, hi);
   if (m.on) {
-    *lo = ModulateHalf(*lo, m);
-    *hi = ModulateHalf(*hi, m);
+    const __m256i c127 = _mm256_set1_epi16(127);
+    *lo =
+        Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*lo, m.keep), m.k16), c127));
+    *hi =
+        Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, m.keep), m.k16), c127));
   }
 }
 // The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
 // the filter to the blend.
 template <FastBlend kMode, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples* samples,
-                                                                         const Modulation& m,
+                                                                         const Constant8& m,
                                                                          __m256i d) {
   __m256i lo, hi;
   NextModulated(samples, m, &lo, &hi);
@@ -64,7 +79,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples
 // The same over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
 template <FastBlend kMode, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples* samples,
-                                                                        const Modulation& m,
+                                                                        const Constant8& m,
                                                                         __m256i dlo, __m256i dhi) {
   __m256i lo, hi;
   NextModulated(samples, m, &lo, &hi);
@@ -75,7 +90,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples*
 // widened straight to the blend's 16-bit lanes; the result as bytes (0xAARRGGBB pixels).
 template <FastBlend kMode, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver565(Samples* samples,
-                                                                           const Modulation& m,
+                                                                           const Constant8& m,
                                                                            __m128i pixels) {
   __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
   if constexpr (kMode != FastBlend::kReplace)
@@ -85,7 +100,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver565(Sampl
 // The next eight texels shaded over the eight target pixels at `at`, as bytes.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeAt(Samples* samples,
-                                                                      const Modulation& m,
+                                                                      const Constant8& m,
                                                                       const BYTE* at) {
   if constexpr (kTarget == FastTarget::kRgb565)
     return ShadeOver565<kMode>(samples, m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
@@ -97,7 +112,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeAt(Samples* s
 
 // A row of fewer than eight pixels: one step whose target pixels are read and written alone.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
-__attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation& m, BYTE* row,
+__attribute__((target("avx2"))) void ShortRow(Samples* samples, const Constant8& m, BYTE* row,
                                               int n) {
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   __m256i d = _mm256_setzero_si256();
@@ -127,8 +142,8 @@ template <FastBlend kMode, FastTarget kTarget, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* samples,
                                                                       const Modulation& mod,
                                                                       BYTE* row, int n) {
-  // A copy the stores cannot alias, so that its constants stay in registers.
-  const Modulation m = mod;
+  // Registers the stores cannot alias, made once a row.
+  const Constant8 m(mod);
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   constexpr int kBytes = k565 ? 2 : 4;
   constexpr bool kReads = kMode != FastBlend::kReplace;
