@@ -67,6 +67,42 @@ __attribute__((target("avx2"))) inline __m256i Div255(__m256i t) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
 }
 
+// Eight filtered source pixels (0xAARRGGBB) times colour (k16: its channels as 16-bit lanes,
+// when modulate), blended over the target pixels at out and stored, lanes where live.
+__attribute__((target("avx2"), always_inline)) inline void ShadeStore8(uint32_t* out, __m256i src,
+                                                                       __m256i live, __m256i k16,
+                                                                       bool modulate,
+                                                                       bool additive) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255);
+  const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
+  __m256i slo = _mm256_unpacklo_epi8(src, zero), shi = _mm256_unpackhi_epi8(src, zero);
+  if (modulate) {
+    slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
+    shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
+  }
+  const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xff), 0xff);
+  const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xff), 0xff);
+  __m256i r;
+  if (additive) {
+    const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+    const __m256i hh = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+    r = _mm256_adds_epu8(_mm256_packus_epi16(l, hh), d);
+  } else {
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i l = Div255(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                          _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+                         c127));
+    const __m256i hh = Div255(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                          _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+                         c127));
+    r = _mm256_packus_epi16(l, hh);
+  }
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(out), live, r);
+}
+
 // Quad [left, left + w) x [top, top + h) on the target samples source texels
 // [sl, sr) x [st, sb), modulated by colour (0xAARRGGBB), blended (additive: SRCALPHA / ONE,
 // else SRCALPHA / INVSRCALPHA). Per row: the two texture rows blended vertically over the
@@ -93,7 +129,6 @@ __attribute__((target("avx2"))) inline void DrawQuad(const Surface32& dst, const
   for (int i = 0; i < n + 4; ++i) pairs[i] = (cols.weight[i] << 16) | (256 - cols.weight[i]);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
-  const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255);
   const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
                                               0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -147,37 +182,15 @@ __attribute__((target("avx2"))) inline void DrawQuad(const Surface32& dst, const
       const __m256i live =
           _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
       const __m256i src = _mm256_load_si256(reinterpret_cast<const __m256i*>(pixels + i));
-      const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out + i), live);
-      __m256i slo = _mm256_unpacklo_epi8(src, zero), shi = _mm256_unpackhi_epi8(src, zero);
-      if (modulate) {
-        slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
-        shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
-      }
-      const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xff), 0xff);
-      const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xff), 0xff);
-      __m256i r;
-      if (additive) {
-        const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-        const __m256i hh = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
-        r = _mm256_adds_epu8(_mm256_packus_epi16(l, hh), d);
-      } else {
-        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-        const __m256i l = Div255(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                                              _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-                             c127));
-        const __m256i hh = Div255(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                                              _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-                             c127));
-        r = _mm256_packus_epi16(l, hh);
-      }
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, r);
+      ShadeStore8(out + i, src, live, k16, modulate, additive);
     }
   }
 }
 
 // ---- turned quads ----
+
+// v rounded to the nearest integer (halves away from zero).
+inline int Round(double v) { return static_cast<int>(v + (v < 0 ? -0.5 : 0.5)); }
 
 // The snapped grid of corner positions (1/256 pixel), as the device's.
 constexpr int kTurnSub = 256;
@@ -300,17 +313,16 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   const double dvdx = -sv * ay / det, dvdy = sv * ax / det;
   const double u0 = sl, v0 = st;  // texel coordinate - 0.5 at corner 0
   const double one = 65536.0;
-  const __m256i du8 = _mm256_set1_epi32(static_cast<int>(std::lround(dudx * 8 * one)));
-  const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(std::lround(dvdx * 8 * one)));
+  const __m256i du8 = _mm256_set1_epi32(static_cast<int>(Round(dudx * 8 * one)));
+  const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(Round(dvdx * 8 * one)));
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i stepU = _mm256_set1_epi32(static_cast<int>(std::lround(dudx * one)));
-  const __m256i stepV = _mm256_set1_epi32(static_cast<int>(std::lround(dvdx * one)));
+  const __m256i stepU = _mm256_set1_epi32(static_cast<int>(Round(dudx * one)));
+  const __m256i stepV = _mm256_set1_epi32(static_cast<int>(Round(dvdx * one)));
   const __m256i uMax = _mm256_set1_epi32((tex.width - 1) << 16);
   const __m256i vMax = _mm256_set1_epi32((tex.height - 1) << 16);
   const __m256i pitch = _mm256_set1_epi32(tex.pitch);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
-  const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255);
   const __m256i c256 = _mm256_set1_epi32(256), frac = _mm256_set1_epi32(0xffff);
   const __m256i order8 = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
   const bool modulate = colour != 0xffffffffu;
@@ -333,10 +345,10 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
     drawn += n;
     const double px = x0 - ox, py = y - oy;
     __m256i u = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int>(std::lround((u0 + dudx * px + dudy * py) * one))),
+        _mm256_set1_epi32(static_cast<int>(Round((u0 + dudx * px + dudy * py) * one))),
         _mm256_mullo_epi32(lanes, stepU));
     __m256i v = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int>(std::lround((v0 + dvdx * px + dvdy * py) * one))),
+        _mm256_set1_epi32(static_cast<int>(Round((v0 + dvdx * px + dvdy * py) * one))),
         _mm256_mullo_epi32(lanes, stepV));
     uint32_t* out = dst.bits + static_cast<ptrdiff_t>(y) * dst.pitch + x0;
     for (int i = 0; i < n; i += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
@@ -367,32 +379,7 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
                                         SpreadPair(wxp, 4, 6), SpreadPair(wxp, 5, 7));
       const __m256i src = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p0123, p4567), order8);
       const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
-      const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out + i), live);
-      __m256i slo = _mm256_unpacklo_epi8(src, zero), shi = _mm256_unpackhi_epi8(src, zero);
-      if (modulate) {
-        slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
-        shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
-      }
-      const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xff), 0xff);
-      const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xff), 0xff);
-      __m256i r;
-      if (additive) {
-        const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-        const __m256i hh = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
-        r = _mm256_adds_epu8(_mm256_packus_epi16(l, hh), d);
-      } else {
-        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-        const __m256i l = Div255(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                                              _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-                             c127));
-        const __m256i hh = Div255(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                                              _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-                             c127));
-        r = _mm256_packus_epi16(l, hh);
-      }
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, r);
+      ShadeStore8(out + i, src, live, k16, modulate, additive);
     }
   }
   return drawn;

@@ -38,14 +38,21 @@ constexpr double kWalkOne = 4294967296.0;  // 2^32
 // eight of them (the AVX2 lanes' stride) well inside 64 bits.
 constexpr double kWalkLimit = 1 << 28, kWalkStepLimit = 1 << 24;
 
-// The walk of pixels [x, x + n); false where a step or an end lies too far out for it (FetchAt
-// takes such rows).
-inline bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double x0, double bu,
-                      double bv, int x, int n, RowWalk* walk) {
+// The sample position (texel coordinate - 0.5) of pixel x of a row whose terms are s, for a
+// texture of w x h texels.
+inline void WalkOrigin(const RowStart& s, int x, double w, double h, double* tx, double* ty) {
+  const double dx = static_cast<double>(x) - s.x0;
+  *tx = ((s.pu->c + s.pu->a * dx) + s.bu) * w - 0.5;
+  *ty = ((s.pv->c + s.pv->a * dx) + s.bv) * h - 0.5;
+}
+
+// The walk of pixels [x, x + n) of a row whose terms are s; false where a step or an end lies
+// too far out for it (FetchAt takes such rows).
+inline bool StartWalk(const Texture& t, const RowStart& s, int x, int n, RowWalk* walk) {
   const double w = t.width, h = t.height;
-  const double su = pu.a * w, sv = pv.a * h;
-  const double dx = static_cast<double>(x) - x0;
-  const double tx = ((pu.c + pu.a * dx) + bu) * w - 0.5, ty = ((pv.c + pv.a * dx) + bv) * h - 0.5;
+  const double su = s.pu->a * w, sv = s.pv->a * h;
+  double tx, ty;
+  WalkOrigin(s, x, w, h, &tx, &ty);
   const double ex = tx + su * (n - 1), ey = ty + sv * (n - 1);
   if (!(std::fabs(tx) < kWalkLimit && std::fabs(ty) < kWalkLimit && std::fabs(ex) < kWalkLimit &&
         std::fabs(ey) < kWalkLimit && std::fabs(su) < kWalkStepLimit &&
@@ -60,8 +67,9 @@ inline bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double
 
 // False when the coordinates of the pixels lie too far out for the fast addressing (FetchAt
 // takes them).
-inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) {
-  const Texture& t = p.stages[0].texture;
+// The terms of row y of a primitive: its texture coordinate planes, their row terms, and
+// whether it is filtered.
+inline void RowTerms(const Pipeline& p, const Interp& in, int y, RowStart* s) {
   const Plane& pu = in.tex[p.fast.texCoordIndex][0];
   const Plane& pv = in.tex[p.fast.texCoordIndex][1];
   const double fy = y;
@@ -72,7 +80,14 @@ inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, R
   s->bv = pv.b * (fy - in.y0);
   const DWORD filter = in.filter[0];
   s->linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  if (s->linear) return StartWalk(t, pu, pv, in.x0, s->bu, s->bv, x, n, &s->walk);
+}
+
+inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) {
+  const Texture& t = p.stages[0].texture;
+  RowTerms(p, in, y, s);
+  const Plane& pu = *s->pu;
+  const Plane& pv = *s->pv;
+  if (s->linear) return StartWalk(t, *s, x, n, &s->walk);
   s->walk = RowWalk{};
   // The texel coordinates are linear along the row, so both ends bound all of them: inside
   // this range no folding is needed and floors fit an int.

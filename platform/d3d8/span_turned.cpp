@@ -338,18 +338,9 @@ bool TurnedRows::Start(const Pipeline& p, const Interp& in, int y, int x, int n,
                        RowStart* s) const {
   if (!inside) return StartRow(p, in, y, x, n, s);
   // StartRow's and StartWalk's operations, without their tests.
-  const Plane& pu = in.tex[p.fast.texCoordIndex][0];
-  const Plane& pv = in.tex[p.fast.texCoordIndex][1];
-  const double fy = y;
-  s->pu = &pu;
-  s->pv = &pv;
-  s->x0 = in.x0;
-  s->bu = pu.b * (fy - in.y0);
-  s->bv = pv.b * (fy - in.y0);
-  s->linear = true;
-  const double dx = static_cast<double>(x) - in.x0;
-  const double tx = ((pu.c + pu.a * dx) + s->bu) * w - 0.5,
-               ty = ((pv.c + pv.a * dx) + s->bv) * h - 0.5;
+  RowTerms(p, in, y, s);
+  double tx, ty;
+  WalkOrigin(*s, x, w, h, &tx, &ty);
   s->walk =
       RowWalk{static_cast<int64_t>(tx * kWalkOne), static_cast<int64_t>(ty * kWalkOne), du, dv};
   return true;
