@@ -43,7 +43,7 @@ struct TexVertex {
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 struct Image {
-  int w, h;
+  int w = 0, h = 0;  // none for a workload without full-screen layers
   std::vector<uint32_t> argb;
 };
 
