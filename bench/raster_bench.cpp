@@ -1,10 +1,10 @@
 // Frame workloads of the game through the device's software rasterizer (the entry point that
 // DrawPrimitiveUP hands its draws to, with the engine's 2D state: linear filtering, stage 0
 // modulating texture and diffuse, texel offset 0.5, screen offset -0.5) and through SDL2's own
-// software renderer on a 640x480 ARGB8888 surface, and the axis-aligned ones also through the
-// same-work kernel of raster_bench_kernel.h. After the runs a table gives the times per frame,
-// ours / SDL's and ours / the kernel's, and how far the kernel's picture is from ours (it must
-// stay within its stated tolerance). Single-threaded throughout.
+// software renderer on a 640x480 ARGB8888 surface, and also through the same-work kernels of
+// raster_bench_kernel.h. After the runs a table gives the times per frame, ours / SDL's and
+// ours / the kernel's, and how far the kernel's picture is from ours (it must stay within its
+// stated tolerance); for the turned sprites also the time a pixel. Single-threaded throughout.
 //   bullets  - clear, three full-screen alpha-blended layers, 2,000 colour-modulated
 //              alpha-blended 16x16 sprites from one sheet
 //   rotated  - 1,000 rotated 32x32 alpha-blended sprites
@@ -43,7 +43,7 @@ struct TexVertex {
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 struct Image {
-  int w, h;
+  int w = 0, h = 0;  // none for a workload without full-screen layers
   std::vector<uint32_t> argb;
 };
 
@@ -118,6 +118,23 @@ Workload MakeWorkload(const std::string& name) {
   return w;
 }
 
+// The engine's corners of a destination (l, t, r, b) turned by angle about its centre, in the
+// device's pixel space (screen offset -0.5), clockwise from the top left.
+void Corners(float l, float t, float r, float b, double angle, float out[4][2]) {
+  const float xy[4][2] = {
+      {l - 0.5f, t - 0.5f}, {r - 0.5f, t - 0.5f}, {r - 0.5f, b - 0.5f}, {l - 0.5f, b - 0.5f}};
+  const float cx = (l + r) * 0.5f, cy = (t + b) * 0.5f;
+  const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+  for (int i = 0; i < 4; ++i) {
+    out[i][0] = xy[i][0];
+    out[i][1] = xy[i][1];
+    if (angle == 0.0) continue;
+    const float dx = xy[i][0] - cx, dy = xy[i][1] - cy;
+    out[i][0] = cx + dx * c - dy * s;
+    out[i][1] = cy + dx * s + dy * c;
+  }
+}
+
 // ---- our rasterizer ----
 
 struct OurScene {
@@ -169,19 +186,12 @@ struct OurScene {
                 ih = 1.0f / static_cast<float>(tex.height);
     const float u0 = (sl + 0.5f) * iw, u1 = (sr - 0.5f) * iw, v0 = (st + 0.5f) * ih,
                 v1 = (sb - 0.5f) * ih;
-    TexVertex q[4] = {{l - 0.5f, t - 0.5f, 0, 1, color, u0, v0},
-                      {r - 0.5f, t - 0.5f, 0, 1, color, u1, v0},
-                      {r - 0.5f, b - 0.5f, 0, 1, color, u1, v1},
-                      {l - 0.5f, b - 0.5f, 0, 1, color, u0, v1}};
-    if (angle != 0.0) {
-      const float cx = (l + r) * 0.5f, cy = (t + b) * 0.5f;
-      const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
-      for (TexVertex& v : q) {
-        const float dx = v.x - cx, dy = v.y - cy;
-        v.x = cx + dx * c - dy * s;
-        v.y = cy + dx * s + dy * c;
-      }
-    }
+    float at[4][2];
+    Corners(l, t, r, b, angle, at);
+    TexVertex q[4] = {{at[0][0], at[0][1], 0, 1, color, u0, v0},
+                      {at[1][0], at[1][1], 0, 1, color, u1, v0},
+                      {at[2][0], at[2][1], 0, 1, color, u1, v1},
+                      {at[3][0], at[3][1], 0, 1, color, u0, v1}};
     // As the device does: a new generation only when a state really changes.
     const d3d8raster::Texture& was = state.textures[0];
     if (was.bits != tex.bits || was.width != tex.width || was.height != tex.height ||
@@ -280,12 +290,29 @@ struct KernelScene {
     const bench_kernel::Texture32 st{sheet.data(), w.sheet.w, w.sheet.w, w.sheet.h};
     for (int i = 0; i < w.layers; ++i)
       bench_kernel::DrawQuad(dst, lt, 0, 0, kW, kH, 0, 0, kW, kH, 0xffffffffu, false);
-    for (const Sprite& s : w.sprites)
-      bench_kernel::DrawQuad(dst, st, static_cast<int>(s.x), static_cast<int>(s.y), w.size, w.size,
-                             s.frame * w.cell, 0, (s.frame + 1) * w.cell, w.cell, s.color,
-                             w.additive);
+    pixels = 0;
+    for (const Sprite& s : w.sprites) {
+      if (w.rotated) {
+        float at[4][2];
+        Corners(s.x, s.y, s.x + w.size, s.y + w.size, s.angle, at);
+        pixels += bench_kernel::DrawTurnedQuad(dst, st, at, s.frame * w.cell, 0,
+                                               (s.frame + 1) * w.cell, w.cell, s.color, w.additive);
+      } else {
+        bench_kernel::DrawQuad(dst, st, static_cast<int>(s.x), static_cast<int>(s.y), w.size,
+                               w.size, s.frame * w.cell, 0, (s.frame + 1) * w.cell, w.cell, s.color,
+                               w.additive);
+      }
+    }
   }
+  int64_t pixels = 0;  // the turned sprites' pixels of the last frame
 };
+
+// The pixels the turned sprites of a workload cover a frame (the kernel covers the device's).
+int64_t TurnedPixels(const Workload& w) {
+  KernelScene kernel(w);
+  kernel.Frame();
+  return kernel.pixels;
+}
 
 // Largest channel difference between a frame of ours (ARGB) and the kernel's.
 int KernelDistance(const Workload& w) {
@@ -373,7 +400,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("sdl/") + n).c_str(), BM_Sdl, n)
         ->Unit(benchmark::kMillisecond);
-    if (avx2 && !GetWorkload(n).rotated)
+    if (avx2)
       benchmark::RegisterBenchmark((std::string("kernel/") + n).c_str(), BM_Kernel, n)
           ->Unit(benchmark::kMillisecond);
   }
@@ -400,6 +427,18 @@ int main(int argc, char** argv) {
       } else {
         std::printf(" %9s %9.3f %9s %7s\n", "-", a / b, "-", "-");
       }
+    }
+    if (GetWorkload(n).rotated && avx2 && reporter.ms.count(std::string("ours/") + n + "/argb")) {
+      // Per pixel of the turned sprites (the clear's share left in).
+      const double pixels = static_cast<double>(TurnedPixels(GetWorkload(n)));
+      std::printf("%-18s", n);
+      for (const char* fmt : {"argb", "xrgb", "r5g6b5"}) {
+        const std::string ours = std::string("ours/") + n + "/" + fmt;
+        if (reporter.ms.count(ours)) std::printf(" %s %.2f", fmt, reporter.ms[ours] * 1e6 / pixels);
+      }
+      if (reporter.ms.count(std::string("kernel/") + n))
+        std::printf(" kernel %.2f", reporter.ms[std::string("kernel/") + n] * 1e6 / pixels);
+      std::printf(" ns a pixel (%.0f pixels a frame)\n", pixels);
     }
     if (std::strcmp(n, "tiny") == 0 && reporter.ms.count("ours/tiny/argb"))
       std::printf("%-18s %9.3f us per draw (ARGB, %zu draws a frame)\n", "tiny",

@@ -35,7 +35,7 @@ struct TriangleRows {
 // Draws a quad given as two solid triangles of a planned draw (already past culling): the rows
 // of both are walked together, and where a row's two spans meet they are drawn as one row. The
 // same pixels as drawing the triangles one after the other; false (nothing drawn) for draws it
-// does not take (no AVX2 rows, corners outside the guard band).
+// does not take (no one-pass rows, corners outside the guard band).
 bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
                     const Vertex* const tri2[3], const Vertex& flat2);
 

@@ -34,6 +34,12 @@ constexpr int kChunk = 64;  // pixels per shading step
 bool UseAvx2();
 void SetAvx2Allowed(bool allowed);
 
+// Whether turned primitives' rows are fetched and shaded in one pass (span_turned*.cpp); off,
+// they take the fetch and the shading step apart, as the routines they stand in for (tests).
+// TurnedQuadsDrawn: how many quads the turned-quad routine drew on this thread.
+void SetTurnedRowsFused(bool fused);
+uint64_t TurnedQuadsDrawn();
+
 // Fills p->fast; fast.enabled tells whether the specialised routines can draw it.
 void PlanFastPaths(Pipeline* p);
 

@@ -34,21 +34,29 @@ struct RowStart {
 };
 
 constexpr double kWalkOne = 4294967296.0;  // 2^32
+// Ends inside kWalkLimit keep every integer part within an int; steps inside kWalkStepLimit keep
+// eight of them (the AVX2 lanes' stride) well inside 64 bits.
+constexpr double kWalkLimit = 1 << 28, kWalkStepLimit = 1 << 24;
 
-// The walk of pixels [x, x + n); false where a step or an end lies too far out for it (FetchAt
-// takes such rows).
-inline bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double x0, double bu,
-                      double bv, int x, int n, RowWalk* walk) {
+// The sample position (texel coordinate - 0.5) of pixel x of a row whose terms are s, for a
+// texture of w x h texels.
+inline void WalkOrigin(const RowStart& s, int x, double w, double h, double* tx, double* ty) {
+  const double dx = static_cast<double>(x) - s.x0;
+  *tx = ((s.pu->c + s.pu->a * dx) + s.bu) * w - 0.5;
+  *ty = ((s.pv->c + s.pv->a * dx) + s.bv) * h - 0.5;
+}
+
+// The walk of pixels [x, x + n) of a row whose terms are s; false where a step or an end lies
+// too far out for it (FetchAt takes such rows).
+inline bool StartWalk(const Texture& t, const RowStart& s, int x, int n, RowWalk* walk) {
   const double w = t.width, h = t.height;
-  const double su = pu.a * w, sv = pv.a * h;
-  const double dx = static_cast<double>(x) - x0;
-  const double tx = ((pu.c + pu.a * dx) + bu) * w - 0.5, ty = ((pv.c + pv.a * dx) + bv) * h - 0.5;
+  const double su = s.pu->a * w, sv = s.pv->a * h;
+  double tx, ty;
+  WalkOrigin(s, x, w, h, &tx, &ty);
   const double ex = tx + su * (n - 1), ey = ty + sv * (n - 1);
-  // Ends inside kLimit keep every integer part within an int; steps inside kStepLimit keep
-  // eight of them (the AVX2 lanes' stride) well inside 64 bits.
-  constexpr double kLimit = 1 << 28, kStepLimit = 1 << 24;
-  if (!(std::fabs(tx) < kLimit && std::fabs(ty) < kLimit && std::fabs(ex) < kLimit &&
-        std::fabs(ey) < kLimit && std::fabs(su) < kStepLimit && std::fabs(sv) < kStepLimit))
+  if (!(std::fabs(tx) < kWalkLimit && std::fabs(ty) < kWalkLimit && std::fabs(ex) < kWalkLimit &&
+        std::fabs(ey) < kWalkLimit && std::fabs(su) < kWalkStepLimit &&
+        std::fabs(sv) < kWalkStepLimit))
     return false;
   walk->u = static_cast<int64_t>(tx * kWalkOne);
   walk->v = static_cast<int64_t>(ty * kWalkOne);
@@ -59,8 +67,9 @@ inline bool StartWalk(const Texture& t, const Plane& pu, const Plane& pv, double
 
 // False when the coordinates of the pixels lie too far out for the fast addressing (FetchAt
 // takes them).
-inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) {
-  const Texture& t = p.stages[0].texture;
+// The terms of row y of a primitive: its texture coordinate planes, their row terms, and
+// whether it is filtered.
+inline void RowTerms(const Pipeline& p, const Interp& in, int y, RowStart* s) {
   const Plane& pu = in.tex[p.fast.texCoordIndex][0];
   const Plane& pv = in.tex[p.fast.texCoordIndex][1];
   const double fy = y;
@@ -71,7 +80,14 @@ inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, R
   s->bv = pv.b * (fy - in.y0);
   const DWORD filter = in.filter[0];
   s->linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  if (s->linear) return StartWalk(t, pu, pv, in.x0, s->bu, s->bv, x, n, &s->walk);
+}
+
+inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) {
+  const Texture& t = p.stages[0].texture;
+  RowTerms(p, in, y, s);
+  const Plane& pu = *s->pu;
+  const Plane& pv = *s->pv;
+  if (s->linear) return StartWalk(t, *s, x, n, &s->walk);
   s->walk = RowWalk{};
   // The texel coordinates are linear along the row, so both ends bound all of them: inside
   // this range no folding is needed and floors fit an int.
@@ -85,14 +101,12 @@ inline bool StartRow(const Pipeline& p, const Interp& in, int y, int x, int n, R
   return true;
 }
 
+// Whether the wide fetches (RowSamplesAvx2, WalkBilinearSse2, the one-pass turned rows) can take
+// the stage-0 texture of a planned draw: 32-bit texels, a whole-texel pitch, CLAMP or a
+// power-of-two WRAP.
+bool WideFetches(const Pipeline& p);
 // Whether the AVX2 sampler below can take the stage-0 texture of a planned draw.
 bool Avx2Fetches(const Pipeline& p);
-
-__attribute__((target("avx2"), always_inline)) inline __m256i Address8(__m256i i, int size,
-                                                                       bool wrap, int mask) {
-  if (wrap) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
-  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
-}
 
 // floor of eight coordinates as int32.
 __attribute__((target("avx2"), always_inline)) inline __m256i Floor8(__m256d lo, __m256d hi) {
@@ -220,6 +234,9 @@ class RowSampler8 {
   __attribute__((target("avx2"))) RowSampler8(const Pipeline& p, const RowStart& s, int x, int n)
       : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
     stride_ = _mm256_set1_epi32(t_.pitch / 4);
+    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
+    lastU_ = _mm256_set1_epi32(t_.width - 1);
+    lastV_ = _mm256_set1_epi32(t_.height - 1);
     base_ = reinterpret_cast<const int*>(t_.bits);
     alpha_ =
         _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
@@ -276,7 +293,6 @@ class RowSampler8 {
 
  private:
   __attribute__((target("avx2"), always_inline)) __m256i NextPoint() {
-    const int maskU = t_.width - 1, maskV = t_.height - 1;
     const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
     const __m256d h = _mm256_set1_pd(t_.height);
     const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px_, last_), origin_);
@@ -290,12 +306,10 @@ class RowSampler8 {
         _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dlo)), vb_), h);
     const __m256d vhi =
         _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dhi)), vb_), h);
-    const __m256i cx = Address8(Floor8(ulo, uhi), t_.width, wrapU_, maskU);
-    const __m256i cy = Address8(Floor8(vlo, vhi), t_.height, wrapV_, maskV);
+    const __m256i cx = AddressU(Floor8(ulo, uhi)), cy = AddressV(Floor8(vlo, vhi));
     return Gather8(base_, stride_, cy, cx, alpha_);
   }
   __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi) {
-    const int maskU = t_.width - 1, maskV = t_.height - 1;
     // Lanes past the end of the row walk on; their addresses stay inside the texture and
     // their results are not stored.
     const __m256i one = _mm256_set1_epi32(1);
@@ -313,10 +327,8 @@ class RowSampler8 {
       }
     }
     const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
-    const __m256i cx0 = Address8(ix, t_.width, wrapU_, maskU);
-    const __m256i cx1 = Address8(_mm256_add_epi32(ix, one), t_.width, wrapU_, maskU);
-    const __m256i cy0 = Address8(iy, t_.height, wrapV_, maskV);
-    const __m256i cy1 = Address8(_mm256_add_epi32(iy, one), t_.height, wrapV_, maskV);
+    const __m256i cx0 = AddressU(ix), cx1 = AddressU(_mm256_add_epi32(ix, one));
+    const __m256i cy0 = AddressV(iy), cy1 = AddressV(_mm256_add_epi32(iy, one));
     __m256i t00, t10, t01, t11;
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
       // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
@@ -331,10 +343,20 @@ class RowSampler8 {
     FilterHalves(t00, t10, t01, t11, wx, wy, lo, hi);
   }
 
+  // Texel indices wrapped (sizes a power of two) or clamped into the texture.
+  __attribute__((target("avx2"), always_inline)) __m256i AddressU(__m256i i) const {
+    if (wrapU_) return _mm256_and_si256(i, lastU_);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), lastU_);
+  }
+  __attribute__((target("avx2"), always_inline)) __m256i AddressV(__m256i i) const {
+    if (wrapV_) return _mm256_and_si256(i, lastV_);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), lastV_);
+  }
+
   const Texture& t_;
   const bool wrapU_, wrapV_;
   const int* base_;
-  __m256i stride_, alpha_;
+  __m256i stride_, alpha_, lastU_, lastV_;
   // A walk: pixels 0-3 and 4-7 of the next step, and the step of eight.
   struct Walk {
     __m256i uLo, uHi, vLo, vHi, stepU, stepV;
@@ -609,6 +631,8 @@ inline __m128i LoadFew565(const BYTE* from, int count) {
 
 // ---- rows of turned primitives in one pass (span_turned.cpp) ----
 
+// Whether the switch of SetTurnedRowsFused lets the one-pass rows draw.
+bool TurnedRowsFused();
 // Whether ShadeAlongRow can take the rows of a planned draw: a 32-bit texture the sampler
 // takes, no alpha test, a planned blend or none, an A8R8G8B8 or undithered R5G6B5 target, AVX2.
 bool FusesTurnedRows(const Pipeline& p);
@@ -616,11 +640,40 @@ bool FusesTurnedRows(const Pipeline& p);
 // constant times the texel (Interp::fastConstant) as FetchAlongRow and ShadeRow would; false
 // (nothing drawn) when FetchAlongRow would refuse them.
 bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n);
+
+// The rows of one primitive of a turned quad (span_turned_quad.cpp), with what their starts share
+// worked out once: the modulation, the row routine and, where StartWalk takes every row of the
+// primitive's covered columns and rows, the walk's step and scale, so that a row only places
+// its start. The same rows as ShadeAlongRow (AVX2) or ShadeAlongRowSse2 give.
+using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
+struct TurnedRows {
+  bool avx2 = false, inside = false;
+  Modulation m{};
+  TurnedRowFn row = nullptr;  // AVX2, for the walk (filtered) or for point samples
+  double w = 0, h = 0;
+  int64_t du = 0, dv = 0;
+  // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
+  void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
+  // StartRow for row y of the primitive.
+  bool Start(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) const;
+  // ShadeAlongRow or ShadeAlongRowSse2 of pixels [x, x + n) of row y (n <= kChunk).
+  bool Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const;
+};
 // Draws a row of two primitives' spans side by side, pixels [x, x + n1) of `first` and
-// [x + n1, x + n1 + n2) of `second` (n1, n2 <= kChunk; same stage constant and filter), with the
-// pixels ShadeAlongRow gives each span; false (nothing drawn) where it would refuse either span
+// [x + n1, x + n1 + n2) of `second` (n1, n2 <= kChunk; AVX2, same stage constant and filter),
+// with the pixels Draw gives each span; false (nothing drawn) where it would refuse either span
 // or they are not filtered.
-bool ShadeAlongRowPair(const Pipeline& p, const Interp& first, const Interp& second, int y, int x,
-                       int n1, int n2);
+bool DrawRowPair(const Pipeline& p, const TurnedRows& first, const Interp& a,
+                 const TurnedRows& second, const Interp& b, int y, int x, int n1, int n2);
+
+// The same in SSE2 for filtered rows (span_turned_sse2.cpp): whether ShadeAlongRowSse2 can take
+// the rows of a planned draw (as FusesTurnedRows, without AVX2), and pixels [x, x + n) of row y
+// (n <= kChunk) drawn as FetchAlongRow and ShadeRow would; false (nothing drawn) where
+// FetchAlongRow would refuse them or the primitive is not filtered.
+bool FusesTurnedRowsSse2(const Pipeline& p);
+bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n);
+// Draws the row from its start s (filtered) with the constant of m.
+void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation& m, int y, int x,
+                         int n);
 
 }  // namespace d3d8raster::detail

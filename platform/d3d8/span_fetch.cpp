@@ -304,16 +304,6 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const Texture& t,
   }
 }
 
-// Whether the wide fetches (RowSamplesAvx2, WalkBilinearSse2) can take the stage-0 texture of
-// a planned draw: 32-bit texels, a whole-texel pitch, CLAMP or a power-of-two WRAP.
-bool WideFetches(const Pipeline& p) {
-  const Texture& t = p.stages[0].texture;
-  auto axisOk = [](bool wrap, int size) { return !wrap || (size & (size - 1)) == 0; };
-  return p.fast.texel != FastTexel::kOther && t.pitch > 0 && t.pitch % 4 == 0 &&
-         static_cast<long long>(t.pitch / 4) * t.height < (1LL << 31) &&
-         axisOk(p.fast.wrapU, t.width) && axisOk(p.fast.wrapV, t.height);
-}
-
 template <FastTexel F>
 void RowSamplesOf(const Pipeline& p, const RowStart& s, int x, int n, uint32_t* out) {
   if constexpr (F != FastTexel::kOther) {
@@ -337,6 +327,14 @@ void RowSamplesOf(const Pipeline& p, const RowStart& s, int x, int n, uint32_t* 
 }
 
 }  // namespace
+
+bool WideFetches(const Pipeline& p) {
+  const Texture& t = p.stages[0].texture;
+  auto axisOk = [](bool wrap, int size) { return !wrap || (size & (size - 1)) == 0; };
+  return p.fast.texel != FastTexel::kOther && t.pitch > 0 && t.pitch % 4 == 0 &&
+         static_cast<long long>(t.pitch / 4) * t.height < (1LL << 31) &&
+         axisOk(p.fast.wrapU, t.width) && axisOk(p.fast.wrapV, t.height);
+}
 
 // Whether RowSamplesAvx2 can take the stage-0 texture of a planned draw.
 bool Avx2Fetches(const Pipeline& p) { return WideFetches(p) && UseAvx2(); }

@@ -14,12 +14,6 @@
 namespace d3d8raster::detail {
 namespace {
 
-inline __m128i Vertical4(__m128i top16, __m128i bottom16, __m128i w0, __m128i w1) {
-  // Both products fit 16 bits unsigned and so does their sum (at most 255 * 256).
-  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top16, w0), _mm_mullo_epi16(bottom16, w1)),
-                        1);
-}
-
 // The sample of a pixel whose left texel's column values lie at at + 8 x0 (its right one
 // follows), as four 32-bit channels.
 inline __m128i Across(uintptr_t at, const BilinearColumn& c, __m128i half) {
@@ -32,56 +26,6 @@ inline __m128i Across(uintptr_t at, const BilinearColumn& c, __m128i half) {
   return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(inter, pair), half), 15);
 }
 
-// A texel index wrapped (size a power of two) or clamped.
-inline int AddressAxis(int i, int size, bool wrap) {
-  return wrap ? (i & (size - 1)) : std::clamp(i, 0, size - 1);
-}
-
-// The four texels of a walk position as [left | right] of its top row and of its bottom row.
-template <bool kXrgb>
-inline void Quad(const Texture& t, bool wrapU, bool wrapV, int ix, int iy, __m128i* top,
-                 __m128i* bottom) {
-  if (static_cast<unsigned>(ix) < static_cast<unsigned>(t.width - 1) &&
-      static_cast<unsigned>(iy) < static_cast<unsigned>(t.height - 1)) {
-    // Inside: both texels of a row side by side.
-    const BYTE* at = t.bits + static_cast<ptrdiff_t>(iy) * t.pitch + static_cast<ptrdiff_t>(ix) * 4;
-    *top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-    *bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + t.pitch));
-  } else {
-    const ptrdiff_t x0 = AddressAxis(ix, t.width, wrapU), x1 = AddressAxis(ix + 1, t.width, wrapU);
-    const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(AddressAxis(iy, t.height, wrapV)) * t.pitch;
-    const BYTE* r1 =
-        t.bits + static_cast<ptrdiff_t>(AddressAxis(iy + 1, t.height, wrapV)) * t.pitch;
-    auto texel = [](const BYTE* p) {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      return _mm_cvtsi32_si128(static_cast<int>(v));
-    };
-    *top = _mm_unpacklo_epi32(texel(r0 + 4 * x0), texel(r0 + 4 * x1));
-    *bottom = _mm_unpacklo_epi32(texel(r1 + 4 * x0), texel(r1 + 4 * x1));
-  }
-  if (kXrgb) {
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    *top = _mm_or_si128(*top, alpha);
-    *bottom = _mm_or_si128(*bottom, alpha);
-  }
-}
-
-// The sample of one walk position from its texels ([left | right] as 16-bit channels).
-inline __m128i Filter(__m128i top16, __m128i bottom16, int wx, int wy) {
-  const __m128i v = Vertical4(top16, bottom16, _mm_set1_epi16(static_cast<short>(256 - wy)),
-                              _mm_set1_epi16(static_cast<short>(wy)));
-  const __m128i lr = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-  const __m128i pair = _mm_set1_epi32(
-      static_cast<int>((static_cast<uint32_t>(wx) << 16) | static_cast<uint32_t>(256 - wx)));
-  return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lr, pair), _mm_set1_epi32(16384)), 15);
-}
-
-inline int WalkWhole(int64_t f) { return static_cast<int>(f >> 32); }
-inline int WalkShare(int64_t f) {
-  return static_cast<int>((((static_cast<uint64_t>(f) & 0xffffffffu) >> 23) + 1) >> 1);
-}
-
 }  // namespace
 
 template <bool kXrgb>
@@ -91,20 +35,20 @@ void WalkBilinearSse2(const Texture& t, bool wrapU, bool wrapV, int64_t u, int64
   int i = 0;
   for (; i + 2 <= n; i += 2, u += 2 * du, v += 2 * dv) {
     __m128i ta, ba, tb, bb;
-    Quad<kXrgb>(t, wrapU, wrapV, WalkWhole(u), WalkWhole(v), &ta, &ba);
-    Quad<kXrgb>(t, wrapU, wrapV, WalkWhole(u + du), WalkWhole(v + dv), &tb, &bb);
-    const __m128i a = Filter(_mm_unpacklo_epi8(ta, zero), _mm_unpacklo_epi8(ba, zero), WalkShare(u),
-                             WalkShare(v));
-    const __m128i b = Filter(_mm_unpacklo_epi8(tb, zero), _mm_unpacklo_epi8(bb, zero),
-                             WalkShare(u + du), WalkShare(v + dv));
+    WalkTexels<kXrgb>(t, wrapU, wrapV, WalkWhole(u), WalkWhole(v), &ta, &ba);
+    WalkTexels<kXrgb>(t, wrapU, wrapV, WalkWhole(u + du), WalkWhole(v + dv), &tb, &bb);
+    const __m128i a = WalkFilter(_mm_unpacklo_epi8(ta, zero), _mm_unpacklo_epi8(ba, zero),
+                                 WalkShare(u), WalkShare(v));
+    const __m128i b = WalkFilter(_mm_unpacklo_epi8(tb, zero), _mm_unpacklo_epi8(bb, zero),
+                                 WalkShare(u + du), WalkShare(v + dv));
     const __m128i p16 = _mm_packs_epi32(a, b);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(p16, p16));
   }
   if (i < n) {
     __m128i ta, ba;
-    Quad<kXrgb>(t, wrapU, wrapV, WalkWhole(u), WalkWhole(v), &ta, &ba);
-    const __m128i a = Filter(_mm_unpacklo_epi8(ta, zero), _mm_unpacklo_epi8(ba, zero), WalkShare(u),
-                             WalkShare(v));
+    WalkTexels<kXrgb>(t, wrapU, wrapV, WalkWhole(u), WalkWhole(v), &ta, &ba);
+    const __m128i a = WalkFilter(_mm_unpacklo_epi8(ta, zero), _mm_unpacklo_epi8(ba, zero),
+                                 WalkShare(u), WalkShare(v));
     const __m128i p16 = _mm_packs_epi32(a, a);
     out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p16, p16)));
   }

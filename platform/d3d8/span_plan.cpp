@@ -167,10 +167,11 @@ void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {
   const Plane* pv = &in.tex[f.texCoordIndex][1];
   const DWORD filter = in.filter[0];
   // One pass per chunk where AVX2 takes it; the walk starts again at each chunk either way.
-  const bool fused = FusesTurnedRows(p);
+  const bool fused = FusesTurnedRows(p), fusedSse2 = !fused && FusesTurnedRowsSse2(p);
   for (int x = x0; x < x1; x += kChunk) {
     const int n = x1 - x < kChunk ? x1 - x : kChunk;
     if (fused && ShadeAlongRow(p, in, y, x, n)) continue;
+    if (fusedSse2 && ShadeAlongRowSse2(p, in, y, x, n)) continue;
     if (f.textured && !FetchAlongRow(p, in, y, x, n, texels)) {
       // The same evaluation as GeneralSpan's, so the same texels are chosen.
       const double bu = pu->b * (fy - in.y0), bv = pv->b * (fy - in.y0);

@@ -207,13 +207,6 @@ void Widen565x8(const BYTE* in, uint32_t* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), second);
 }
-inline __m128i Narrow565x4(__m128i c) {
-  const __m128i r = _mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xf800));
-  const __m128i g = _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07e0));
-  const __m128i b = _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001f));
-  // Signed packing: shift the 16-bit values down by 0x8000 and back.
-  return _mm_sub_epi32(_mm_or_si128(_mm_or_si128(r, g), b), _mm_set1_epi32(0x8000));
-}
 inline __m128i Narrow565x8(__m128i first, __m128i second) {
   return _mm_xor_si128(_mm_packs_epi32(Narrow565x4(first), Narrow565x4(second)),
                        _mm_set1_epi16(static_cast<short>(0x8000)));

@@ -4,6 +4,11 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/d3d8/span.h"
 
 namespace d3d8raster::detail {
@@ -82,6 +87,77 @@ inline void Blend565Planes(const Planes8& s, BYTE* row) {
       reinterpret_cast<__m128i*>(row),
       Narrow565Planes(BlendPlane<kMode>(s.b, db, s.a, ia), BlendPlane<kMode>(s.g, dg, s.a, ia),
                       BlendPlane<kMode>(s.r, dr, s.a, ia)));
+}
+
+// Four 0xAARRGGBB pixels narrowed to R5G6B5 (truncating), as 32-bit lanes offset by -0x8000 for a
+// signed pack.
+inline __m128i Narrow565x4(__m128i c) {
+  const __m128i r = _mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xf800));
+  const __m128i g = _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07e0));
+  const __m128i b = _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001f));
+  // Signed packing: shift the 16-bit values down by 0x8000 and back.
+  return _mm_sub_epi32(_mm_or_si128(_mm_or_si128(r, g), b), _mm_set1_epi32(0x8000));
+}
+
+// ---- bilinear walks (WalkBilinearSse2 and the one-pass turned rows) ----
+
+inline __m128i Vertical4(__m128i top16, __m128i bottom16, __m128i w0, __m128i w1) {
+  // Both products fit 16 bits unsigned and so does their sum (at most 255 * 256).
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top16, w0), _mm_mullo_epi16(bottom16, w1)),
+                        1);
+}
+
+// A texel index wrapped (size a power of two) or clamped.
+inline int AddressAxis(int i, int size, bool wrap) {
+  return wrap ? (i & (size - 1)) : std::clamp(i, 0, size - 1);
+}
+
+// The four texels of a walk position (integer parts ix, iy) as [left | right] of its top row and of
+// its bottom row.
+template <bool kXrgb>
+__attribute__((always_inline)) inline void WalkTexels(const Texture& t, bool wrapU, bool wrapV,
+                                                      int ix, int iy, __m128i* top,
+                                                      __m128i* bottom) {
+  if (static_cast<unsigned>(ix) < static_cast<unsigned>(t.width - 1) &&
+      static_cast<unsigned>(iy) < static_cast<unsigned>(t.height - 1)) {
+    // Inside: both texels of a row side by side.
+    const BYTE* at = t.bits + static_cast<ptrdiff_t>(iy) * t.pitch + static_cast<ptrdiff_t>(ix) * 4;
+    *top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    *bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + t.pitch));
+  } else {
+    const ptrdiff_t x0 = AddressAxis(ix, t.width, wrapU), x1 = AddressAxis(ix + 1, t.width, wrapU);
+    const BYTE* r0 = t.bits + static_cast<ptrdiff_t>(AddressAxis(iy, t.height, wrapV)) * t.pitch;
+    const BYTE* r1 =
+        t.bits + static_cast<ptrdiff_t>(AddressAxis(iy + 1, t.height, wrapV)) * t.pitch;
+    auto texel = [](const BYTE* p) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return _mm_cvtsi32_si128(static_cast<int>(v));
+    };
+    *top = _mm_unpacklo_epi32(texel(r0 + 4 * x0), texel(r0 + 4 * x1));
+    *bottom = _mm_unpacklo_epi32(texel(r1 + 4 * x0), texel(r1 + 4 * x1));
+  }
+  if (kXrgb) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    *top = _mm_or_si128(*top, alpha);
+    *bottom = _mm_or_si128(*bottom, alpha);
+  }
+}
+
+// The sample of one walk position from its texels ([left | right] as 16-bit channels).
+__attribute__((always_inline)) inline __m128i WalkFilter(__m128i top16, __m128i bottom16, int wx,
+                                                         int wy) {
+  const __m128i v = Vertical4(top16, bottom16, _mm_set1_epi16(static_cast<short>(256 - wy)),
+                              _mm_set1_epi16(static_cast<short>(wy)));
+  const __m128i lr = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+  const __m128i pair = _mm_set1_epi32(
+      static_cast<int>((static_cast<uint32_t>(wx) << 16) | static_cast<uint32_t>(256 - wx)));
+  return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lr, pair), _mm_set1_epi32(16384)), 15);
+}
+
+inline int WalkWhole(int64_t f) { return static_cast<int>(f >> 32); }
+inline int WalkShare(int64_t f) {
+  return static_cast<int>((((static_cast<uint64_t>(f) & 0xffffffffu) >> 23) + 1) >> 1);
 }
 
 // Texels of one texture row that a chunk's vertical pass blends at once.

@@ -2,10 +2,16 @@
 // texels sampled along the row, times the stage constant, blended with the target and stored,
 // all in registers. The same integers as fetching the row (FetchAlongRow) and shading it
 // (ShadeRow), so the pixels are the same.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
 #include "platform/d3d8/span_avx2.h"
 
 namespace d3d8raster::detail {
 namespace {
+
+std::atomic<bool> gTurnedFused{true};
 
 // Eight target pixels as 0xAARRGGBB, and eight stored back.
 template <bool k565>
@@ -31,22 +37,37 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, 
   else
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Stored<kTarget>(c));
 }
-// The next eight texels times the constant, as 16-bit lanes (FilterHalves' order).
+// A row's modulation as registers (ModulateHalf's operands), made once a row.
+struct Constant8 {
+  bool on;
+  __m256i k16, keep;
+  __attribute__((target("avx2"))) explicit Constant8(const Modulation& m)
+      : on(m.on),
+        k16(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), _mm256_setzero_si256())),
+        keep(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~m.texMask)),
+                                  _mm256_setzero_si256())) {}
+};
+
+// The next eight texels times the constant, as 16-bit lanes (FilterHalves' order), with
+// ModulateHalf's integers.
 template <typename Samples>
 __attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples* samples,
-                                                                         const Modulation& m,
+                                                                         const Constant8& m,
                                                                          __m256i* lo, __m256i* hi) {
   samples->NextHalves(lo, hi);
   if (m.on) {
-    *lo = ModulateHalf(*lo, m);
-    *hi = ModulateHalf(*hi, m);
+    const __m256i c127 = _mm256_set1_epi16(127);
+    *lo =
+        Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*lo, m.keep), m.k16), c127));
+    *hi =
+        Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, m.keep), m.k16), c127));
   }
 }
 // The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
 // the filter to the blend.
 template <FastBlend kMode, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples* samples,
-                                                                         const Modulation& m,
+                                                                         const Constant8& m,
                                                                          __m256i d) {
   __m256i lo, hi;
   NextModulated(samples, m, &lo, &hi);
@@ -58,7 +79,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples
 // The same over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
 template <FastBlend kMode, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples* samples,
-                                                                        const Modulation& m,
+                                                                        const Constant8& m,
                                                                         __m256i dlo, __m256i dhi) {
   __m256i lo, hi;
   NextModulated(samples, m, &lo, &hi);
@@ -69,7 +90,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples*
 // widened straight to the blend's 16-bit lanes; the result as bytes (0xAARRGGBB pixels).
 template <FastBlend kMode, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver565(Samples* samples,
-                                                                           const Modulation& m,
+                                                                           const Constant8& m,
                                                                            __m128i pixels) {
   __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
   if constexpr (kMode != FastBlend::kReplace)
@@ -79,7 +100,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver565(Sampl
 // The next eight texels shaded over the eight target pixels at `at`, as bytes.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline __m256i ShadeAt(Samples* samples,
-                                                                      const Modulation& m,
+                                                                      const Constant8& m,
                                                                       const BYTE* at) {
   if constexpr (kTarget == FastTarget::kRgb565)
     return ShadeOver565<kMode>(samples, m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
@@ -91,7 +112,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeAt(Samples* s
 
 // A row of fewer than eight pixels: one step whose target pixels are read and written alone.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
-__attribute__((target("avx2"))) void ShortRow(Samples* samples, const Modulation& m, BYTE* row,
+__attribute__((target("avx2"))) void ShortRow(Samples* samples, const Constant8& m, BYTE* row,
                                               int n) {
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   __m256i d = _mm256_setzero_si256();
@@ -121,8 +142,8 @@ template <FastBlend kMode, FastTarget kTarget, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* samples,
                                                                       const Modulation& mod,
                                                                       BYTE* row, int n) {
-  // A copy the stores cannot alias, so that its constants stay in registers.
-  const Modulation m = mod;
+  // Registers the stores cannot alias, made once a row.
+  const Constant8 m(mod);
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   constexpr int kBytes = k565 ? 2 : 4;
   constexpr bool kReads = kMode != FastBlend::kReplace;
@@ -211,7 +232,6 @@ __attribute__((target("avx2"))) void PairRow(const Pipeline& p, const RowStart& 
   SampledRow<kMode, kTarget>(&samples, m, row, n);
 }
 
-using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
 using PairRowFn = void (*)(const Pipeline&, const RowStart&, const RowStart&, const Modulation&,
                            BYTE*, int, int);
 
@@ -261,9 +281,12 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
 
 }  // namespace
 
+void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
+bool TurnedRowsFused() { return gTurnedFused.load(std::memory_order_relaxed); }
+
 bool FusesTurnedRows(const Pipeline& p) {
   const FastPlan& f = p.fast;
-  return f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
+  return TurnedRowsFused() && f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
          (f.target == FastTarget::kArgb || f.target == FastTarget::kXrgb ||
           (f.target == FastTarget::kRgb565 && !p.dither)) &&
          Avx2Fetches(p);
@@ -280,15 +303,68 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
   return true;
 }
 
-bool ShadeAlongRowPair(const Pipeline& p, const Interp& first, const Interp& second, int y, int x,
-                       int n1, int n2) {
-  RowStart a, b;
-  if (!StartRow(p, first, y, x, n1, &a) || !a.linear || !StartRow(p, second, y, x + n1, n2, &b) ||
-      !b.linear)
-    return false;
+void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1,
+                       int y1) {
   const FastPlan& f = p.fast;
-  const Modulation m{Modulates(f, first.fastK), first.fastK, f.texMask};
-  PairRowFor(f.target, f.blend)(p, a, b, m, RowAt(p, y, x), n1, n1 + n2);
+  avx2 = useAvx2;
+  m = Modulation{Modulates(f, in.fastK), in.fastK, f.texMask};
+  const DWORD filter = in.filter[0];
+  const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+  row = avx2 ? (linear ? TurnedRowFor<true>(f.target, f.blend)
+                       : TurnedRowFor<false>(f.target, f.blend))
+             : nullptr;
+  inside = false;
+  if (!linear) return;
+  const Texture& t = p.stages[0].texture;
+  const Plane& pu = in.tex[f.texCoordIndex][0];
+  const Plane& pv = in.tex[f.texCoordIndex][1];
+  w = t.width;
+  h = t.height;
+  const double su = pu.a * w, sv = pv.a * h;
+  if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) return;
+  du = static_cast<int64_t>(su * kWalkOne);
+  dv = static_cast<int64_t>(sv * kWalkOne);
+  // Every texel coordinate StartWalk evaluates for these rows, and each step of its evaluation,
+  // is bounded by the planes' terms at the farthest column and row; with a texel to spare for
+  // the rounding, every row then passes StartWalk's test.
+  const double mx = std::max(std::fabs(x0 - in.x0), std::fabs(x1 - 1 - in.x0));
+  const double my = std::max(std::fabs(y0 - in.y0), std::fabs(y1 - in.y0));
+  const double bu = (std::fabs(pu.c) + std::fabs(pu.a) * mx + std::fabs(pu.b) * my) * w + 1.5;
+  const double bv = (std::fabs(pv.c) + std::fabs(pv.a) * mx + std::fabs(pv.b) * my) * h + 1.5;
+  inside = bu < kWalkLimit && bv < kWalkLimit;
+}
+
+bool TurnedRows::Start(const Pipeline& p, const Interp& in, int y, int x, int n,
+                       RowStart* s) const {
+  if (!inside) return StartRow(p, in, y, x, n, s);
+  // StartRow's and StartWalk's operations, without their tests.
+  RowTerms(p, in, y, s);
+  double tx, ty;
+  WalkOrigin(*s, x, w, h, &tx, &ty);
+  s->walk =
+      RowWalk{static_cast<int64_t>(tx * kWalkOne), static_cast<int64_t>(ty * kWalkOne), du, dv};
+  return true;
+}
+
+bool TurnedRows::Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const {
+  RowStart s;
+  if (!Start(p, in, y, x, n, &s)) return false;
+  if (!avx2) {
+    if (!s.linear) return false;
+    ShadeStartedRowSse2(p, s, m, y, x, n);
+    return true;
+  }
+  row(p, s, m, RowAt(p, y, x), x, n);
+  return true;
+}
+
+bool DrawRowPair(const Pipeline& p, const TurnedRows& first, const Interp& a,
+                 const TurnedRows& second, const Interp& b, int y, int x, int n1, int n2) {
+  RowStart sa, sb;
+  if (!first.Start(p, a, y, x, n1, &sa) || !sa.linear || !second.Start(p, b, y, x + n1, n2, &sb) ||
+      !sb.linear)
+    return false;
+  PairRowFor(p.fast.target, p.fast.blend)(p, sa, sb, first.m, RowAt(p, y, x), n1, n1 + n2);
   return true;
 }
 

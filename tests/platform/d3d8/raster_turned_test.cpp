@@ -1,0 +1,158 @@
+// Turned sprites drawn by the one-pass routines for turned primitives (the two triangles of a
+// quad walked together, each row fetched, filtered, modulated and blended in registers) against
+// the routines they stand in for: every row of each triangle on its own, texels fetched into a
+// row and then shaded. The two must agree to the bit on both kernel sets, and the kernel sets
+// with each other; point-sampled sprites also to the bit with the general routine. The table
+// turns the engine's sprites by the angles the game turns them (none, a quarter turn, a hair,
+// and arbitrary ones), at sizes from a few pixels to rows longer than a shading chunk and a
+// sliver, in the middle of the target and clipped at each of its edges, under the game's blends
+// into each target format these routines write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "platform/d3d8/span.h"
+#include "raster_fixture.h"
+
+namespace raster_test {
+namespace {
+
+constexpr int kW = 160, kH = 64, kTex = 32;
+
+struct Shape {
+  const char* name;
+  float w, h;  // destination pixels
+  bool wrap;
+};
+constexpr Shape kShapes[] = {
+    {"sprite 32 x 32", 32, 32, true},
+    {"tiny 3 x 2", 3, 2, false},
+    {"sliver 40 x 0.7", 40, 0.7f, true},
+    {"band 150 x 14, rows past a chunk", 150, 14, false},
+};
+
+struct Place {
+  const char* name;
+  float cx, cy;  // centre
+};
+constexpr Place kPlaces[] = {
+    {"inside", 80, 32},        {"clipped left", 2, 30},        {"clipped right", kW - 3, 34},
+    {"clipped top", 70, 1.5f}, {"clipped bottom", 90, kH - 2}, {"clipped at a corner", kW, kH},
+};
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kAngles[] = {0.0, kPi / 2, 0.0005, 0.3, kPi / 4, 2.5, kPi * 200 / 180};
+
+struct Blend {
+  const char* name;
+  DWORD src, dst;
+};
+// The game's blend types that the planned blends take: None, Normal, Add, OneOne.
+constexpr Blend kBlends[] = {{"none", D3DBLEND_ONE, D3DBLEND_ZERO},
+                             {"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                             {"add", D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                             {"one one", D3DBLEND_ONE, D3DBLEND_ONE}};
+
+constexpr D3DFORMAT kTargets[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+
+// The engine's turned draw: source cell (8, 4)-(24, 28) of the texture with texel offset 0.5
+// into a destination of the shape's size about (cx, cy), screen offset -0.5, turned about the
+// destination's centre.
+void TurnedSprite(const Shape& sh, const Place& pl, double angle, DWORD colour, TexVertex q[4]) {
+  const float l = pl.cx - sh.w / 2, t = pl.cy - sh.h / 2;
+  Quad(q, l - 0.5f, t - 0.5f, l + sh.w - 0.5f, t + sh.h - 0.5f, colour, 8.5f / kTex, 4.5f / kTex,
+       23.5f / kTex, 27.5f / kTex);
+  const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+  for (int i = 0; i < 4; ++i) {
+    const float dx = q[i].x + 0.5f - pl.cx, dy = q[i].y + 0.5f - pl.cy;
+    q[i].x = pl.cx + dx * c - dy * s - 0.5f;
+    q[i].y = pl.cy + dx * s + dy * c - 0.5f;
+  }
+}
+
+struct Drawing {
+  const d3d8raster::DrawState& state;
+  const TexVertex* q;
+  const Surface& background;
+  Surface Render(bool fast, bool fused, bool avx2) const {
+    Surface s = background;
+    s.target.bits = s.memory.data();
+    d3d8raster::detail::SetAvx2Allowed(avx2);
+    d3d8raster::detail::SetTurnedRowsFused(fused);
+    d3d8raster::detail::SetFastPaths(fast);
+    d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+    d3d8raster::detail::SetFastPaths(true);
+    d3d8raster::detail::SetTurnedRowsFused(true);
+    d3d8raster::detail::SetAvx2Allowed(true);
+    return s;
+  }
+};
+
+TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
+  std::mt19937 rng(4242);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  std::vector<Surface> backgrounds;
+  for (D3DFORMAT format : kTargets) {
+    Surface s(kW, kH, format);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        d3d8raster::PackColor(format, 0x01000000u * ((x * 9 + y * 7) & 255) + 0x20406u * (x ^ y),
+                              s.PixelAddress(x, y));
+    backgrounds.push_back(s);
+  }
+  int cases = 0, turned = 0;
+  for (const Shape& sh : kShapes)
+    for (const Place& pl : kPlaces)
+      for (size_t a = 0; a < std::size(kAngles); ++a)
+        for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
+          for (const Blend& b : kBlends)
+            for (size_t t = 0; t < std::size(kTargets); ++t) {
+              auto state = EngineState(kW, kH);
+              state.textures[0] = tex.texture;
+              state.render[D3DRS_SRCBLEND] = b.src;
+              state.render[D3DRS_DESTBLEND] = b.dst;
+              state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
+              state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] =
+                  sh.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+              // White leaves the texels unmodulated; the others tint and fade them, with
+              // channels prime to 255 so that the rounding of a product shows.
+              const DWORD colour =
+                  a % 3 == 0 ? 0xFFFFFFFFu : (a % 3 == 1 ? 0xC4718B4Du : 0x4D8BFF71u);
+              TexVertex q[4];
+              TurnedSprite(sh, pl, kAngles[a], colour, q);
+              const Drawing d{state, q, backgrounds[t]};
+              const std::string what =
+                  std::string(sh.name) + ", " + pl.name + ", angle " + std::to_string(kAngles[a]) +
+                  (filter == D3DTEXF_POINT ? ", point" : ", linear") + ", blend " + b.name +
+                  ", target " + std::to_string(kTargets[t]);
+              ++cases;
+              const Surface sse2 = d.Render(true, true, false);
+              const Surface sse2Rows = d.Render(true, false, false);
+              ASSERT_TRUE(sse2.memory == sse2Rows.memory) << what << ", SSE2";
+              if (hasAvx2) {
+                const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
+                const Surface avx2 = d.Render(true, true, true);
+                turned += d3d8raster::detail::TurnedQuadsDrawn() != before;
+                const Surface avx2Rows = d.Render(true, false, true);
+                ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
+                ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+              }
+              if (filter == D3DTEXF_POINT) {
+                const Surface general = d.Render(false, false, true);
+                ASSERT_TRUE(general.memory == sse2.memory) << what << ", general routine";
+              }
+            }
+  // Most of the table (all but the unturned and the quarter-turned quads, which are
+  // rectangles) must reach the turned-quad routine.
+  if (hasAvx2) {
+    EXPECT_GT(turned, cases * 2 / 3) << turned << " of " << cases;
+  }
+}
+
+}  // namespace
+}  // namespace raster_test
