@@ -256,6 +256,22 @@ TEST_F(OverlayPicturesTest, TheCreditsLineLeavesTheDigitsPlaceFree) {
   EXPECT_GT(inkBetween(place.right, line.right), 0) << "the word after it";
 }
 
+// The continue panel draws its title at (220, 175)-(420, 225) and its credits line from
+// (250, 215) on: the rows of the title under the line are clear, so that neither plate hides
+// the other's edge.
+TEST_F(OverlayPicturesTest, TheContinueTitleStopsAboveTheCreditsLine) {
+  Pixels p;
+  ASSERT_TRUE(ReadPixels(Archive("stg3.dat"), "result", &p));
+  const SheetRect title = kContinuePanel;
+  const int hidden = title.top + (215 - 175);
+  int opaque = 0, shown = 0;
+  for (int y = title.top; y < title.bottom; ++y)
+    for (int x = title.left; x < title.right; ++x)
+      (y < hidden ? shown : opaque) += p.at(x, y)[3] > 0;
+  EXPECT_EQ(opaque, 0);
+  EXPECT_GT(shown, (title.right - title.left) * (hidden - title.top) / 2) << "a title shows";
+}
+
 // Two digits differ when their pixels do.
 bool SamePixels(const Pixels& p, const Rect& a, const Rect& b) {
   for (int y = 0; y < a.bottom - a.top; ++y)

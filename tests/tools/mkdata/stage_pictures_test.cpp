@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -140,6 +141,19 @@ class StagePicturesTest : public mkdatatest::PictureArchiveTest {
     archive_ = Archive("stg3.dat");
     ASSERT_FALSE(HasFailure());
   }
+  // Runs `check` on the alpha of each enemy sheet of each stage (0-5), as the stage loads it.
+  void ForEachEnemySheet(const std::function<void(int stage, const AlphaMap& alpha)>& check) {
+    StartModules();
+    for (int stage = 0; stage < 6; ++stage)
+      for (const std::string& name : mkdata::StageEnemySheets(stage)) {
+        SCOPED_TRACE(name);
+        VornTexture* texture = CreateTexture(archive_.c_str(), name.c_str(), 1, nullptr);
+        const AlphaMap alpha(texture);
+        texture->Release();
+        ASSERT_TRUE(alpha.loaded());
+        check(stage, alpha);
+      }
+  }
   std::string archive_;
 };
 
@@ -207,25 +221,17 @@ KindPicture Measure(const AlphaMap& alpha, const EnemyKind& k) {
 // pictures on the sheet would be cut off, or a box would show) nearly all clear. Rows of one or
 // two pixels are dots and have no border of their own.
 TEST_F(StagePicturesTest, EveryKindAStageShowsIsAWholePictureWithoutABoxEdge) {
-  StartModules();
-  for (int stage = 0; stage < 6; ++stage) {
-    const std::set<int> rows = mkdata::StageSpriteRows(stage);
-    EXPECT_GE(rows.size(), 12u) << "stage " << stage + 1;
-    for (const std::string& name : mkdata::StageEnemySheets(stage)) {
-      SCOPED_TRACE(name);
-      VornTexture* texture = CreateTexture(archive_.c_str(), name.c_str(), 1, nullptr);
-      const AlphaMap alpha(texture);
-      texture->Release();
-      ASSERT_TRUE(alpha.loaded());
-      for (int row : rows) {
-        const EnemyKind k = EnemyKindTableRow(row);
-        if (k.w <= 2 || k.h <= 2) continue;
-        const KindPicture m = Measure(alpha, k);
-        EXPECT_GE(4 * m.opaque, m.area) << "row " << row << ": too little of a picture";
-        EXPECT_LT(10 * m.borderOpaque, m.border) << "row " << row << ": an opaque border";
-      }
+  for (int stage = 0; stage < 6; ++stage)
+    EXPECT_GE(mkdata::StageSpriteRows(stage).size(), 12u) << "stage " << stage + 1;
+  ForEachEnemySheet([](int stage, const AlphaMap& alpha) {
+    for (int row : mkdata::StageSpriteRows(stage)) {
+      const EnemyKind k = EnemyKindTableRow(row);
+      if (k.w <= 2 || k.h <= 2) continue;
+      const KindPicture m = Measure(alpha, k);
+      EXPECT_GE(4 * m.opaque, m.area) << "row " << row << ": too little of a picture";
+      EXPECT_LT(10 * m.borderOpaque, m.border) << "row " << row << ": an opaque border";
     }
-  }
+  });
 }
 
 // The opaque pixels of part of a w x h cell, in 8-connected pieces of at least `least` pixels.
@@ -292,38 +298,29 @@ std::vector<int> OwnRegions(const EnemyKind& k, const std::vector<EnemyKind>& sh
 // one thing in each place it has to itself, not as scraps: in each of its own regions the opaque
 // pixels form one piece (specks of a few pixels aside).
 TEST_F(StagePicturesTest, EveryKindIsOnePieceInEachRegionItHasToItself) {
-  StartModules();
-  for (int stage = 0; stage < 6; ++stage) {
+  ForEachEnemySheet([](int stage, const AlphaMap& alpha) {
     std::vector<EnemyKind> shown;
     for (int row : mkdata::StageSpriteRows(stage)) {
       const EnemyKind k = EnemyKindTableRow(row);
       if (k.w > 2 && k.h > 2) shown.push_back(k);
     }
-    for (const std::string& name : mkdata::StageEnemySheets(stage)) {
-      SCOPED_TRACE(name);
-      VornTexture* texture = CreateTexture(archive_.c_str(), name.c_str(), 1, nullptr);
-      const AlphaMap alpha(texture);
-      texture->Release();
-      ASSERT_TRUE(alpha.loaded());
-      for (int row : mkdata::StageSpriteRows(stage)) {
-        const EnemyKind k = EnemyKindTableRow(row);
-        if (k.w <= 2 || k.h <= 2) continue;
-        int regions = 0;
-        const std::vector<int> region = OwnRegions(k, shown, &regions);
-        for (int n = 0; n < regions; ++n) {
-          std::vector<bool> opaque(region.size(), false);
-          for (int y = 0; y < k.h; ++y)
-            for (int x = 0; x < k.w; ++x)
-              opaque[y * k.w + x] =
-                  region[y * k.w + x] == n && alpha.at(k.srcX + x, k.srcY + y) >= kOpaque;
-          const std::vector<int> pieces = PieceSizes(opaque, k.w, k.h, 10);
-          std::string sizes;
-          for (int p : pieces) sizes += " " + std::to_string(p);
-          EXPECT_LE(pieces.size(), 1u) << "row " << row << ", region " << n << ": pieces" << sizes;
-        }
+    for (const EnemyKind& k : shown) {
+      int regions = 0;
+      const std::vector<int> region = OwnRegions(k, shown, &regions);
+      for (int n = 0; n < regions; ++n) {
+        std::vector<bool> opaque(region.size(), false);
+        for (int y = 0; y < k.h; ++y)
+          for (int x = 0; x < k.w; ++x)
+            opaque[y * k.w + x] =
+                region[y * k.w + x] == n && alpha.at(k.srcX + x, k.srcY + y) >= kOpaque;
+        const std::vector<int> pieces = PieceSizes(opaque, k.w, k.h, 10);
+        std::string sizes;
+        for (int p : pieces) sizes += " " + std::to_string(p);
+        EXPECT_LE(pieces.size(), 1u) << "kind at (" << k.srcX << ", " << k.srcY << ") " << k.w
+                                     << " x " << k.h << ", region " << n << ": pieces" << sizes;
       }
     }
-  }
+  });
 }
 
 // A contact sheet of every kind each stage shows, cut out alone from its sheet as the stage
