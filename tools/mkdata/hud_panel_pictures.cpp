@@ -118,7 +118,10 @@ ArchivePicture Result() {
             Label(p, kContinueTitlePlate, "CONTINUE?", rose);
             CreditsLine(p, rose);
             for (int k = 0; k < 3; ++k) Label(p, kCreditCells[k], std::to_string(k + 1), gold);
-            Label(p, kCountdownMarker, "HURRY", Opaque(255, 80, 60));
+            // The marker lies over the dial while an event counts down: a see-through plate,
+            // so that the needles still show under it.
+            Canvas marker(p, kCountdownMarker);
+            PaintLabelPlate(&marker, "HURRY", Rgba{60, 10, 10, 80}, Opaque(255, 80, 60), kInk);
             // The highlight bar is drawn additively over a row: a soft band, no text.
             Canvas bar(p, kHighlightBar);
             bar.ShadeOver([](float u, float v) {
