@@ -3,13 +3,16 @@
 //
 // Rows share and overlap rectangles, and the stage draws a rectangle alone, so a sheet is laid
 // out for the rows its stage shows: each pixel of their rectangles belongs to the smallest of
-// them that holds it, and each rectangle paints its shape only on its own pixels, fading out
-// towards whatever is not its own. A larger picture is thus drawn round the smaller ones inside
-// it, each of which shows on a clear ground; where two rectangles cross, the smaller one holds
-// the shared part. The border of every such rectangle is left clear, so no picture shows a
-// hard box edge or a cut-off scrap of a neighbour. Rows the stage never shows are painted
-// first, anyhow, one over the other.
+// them that holds it, and each rectangle paints its shape only on its own pixels; where a solid
+// shape is cut there it ends in a dark line, an edge rather than a crack. A larger picture is
+// thus drawn round the smaller ones inside it, each of which shows on a clear ground; where two
+// rectangles cross, the smaller one holds the shared part. A rectangle that keeps less than
+// half of itself draws what it keeps as a frame that holds the smaller pictures, not as scraps
+// of a shape. The border of every such rectangle is left clear, so no picture shows a hard box
+// edge or a cut-off scrap of a neighbour. Rows the stage never shows are painted first,
+// anyhow, one over the other.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -166,6 +169,8 @@ void PaintShape(Canvas* c, const Shape& s, const Palette& pal) {
 
 bool Additive(const Shape& s) { return EnemyKindTableRow(s.kind).flag == 1 || s.rect.flag == 1; }
 
+bool Long(const EnemyKind& r) { return std::max(r.w, r.h) >= 3 * std::min(r.w, r.h); }
+
 // The shape on a clear cell of its own, ringed with a dark line where it is solid (not the
 // glowing, additive ones: a dark line adds nothing), so that it stands out from what lies round
 // it.
@@ -214,12 +219,16 @@ constexpr float kLeastBoxedCover = 0.27f;
 bool Tiny(const EnemyKind& r) { return r.w <= 2 || r.h <= 2; }
 
 // Distance in pixels (a chamfer estimate) from each pixel of a w x h mask to the nearest pixel
-// outside it; the cell's surroundings count as outside.
-std::vector<float> DistanceOut(const std::vector<bool>& inside, int w, int h) {
+// outside it; the cell's surroundings count as outside unless `edgeInside`.
+std::vector<float> DistanceOut(const std::vector<bool>& inside, int w, int h,
+                               bool edgeInside = false) {
   constexpr float kBig = 1e6f, kDiagonal = 1.4142f;
   std::vector<float> d(inside.size());
   for (size_t i = 0; i < d.size(); ++i) d[i] = inside[i] ? kBig : 0.0f;
-  auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : d[y * w + x]; };
+  const float beyond = edgeInside ? kBig : 0.0f;
+  auto at = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= w || y >= h ? beyond : d[y * w + x];
+  };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       float& v = d[y * w + x];
@@ -274,13 +283,158 @@ zagwriter::Picture Hull(const Shape& s, const Palette& pal) {
   zagwriter::Picture hull{static_cast<uint32_t>(r.w), static_cast<uint32_t>(r.h),
                           std::vector<uint8_t>(static_cast<size_t>(r.w) * r.h * 4, 0)};
   Canvas c(&hull);
-  if (std::max(r.w, r.h) >= 3 * std::min(r.w, r.h))
+  if (Long(r))
     PaintBeam(&c, Additive(s) ? pal.glow : pal.wing, 0.0f);
   else if (Additive(s))
     PaintOrb(&c, Fade(pal.glow, 0.75f), Opaque(255, 255, 255), 0.95f);
   else
     PaintOrb(&c, Shade(pal.wing, 0.8f), Mix(pal.body, Opaque(255, 255, 255), 0.2f), 0.95f);
   return hull;
+}
+
+// Depth in pixels that a part of a frame needs at least: thinner arms and slivers are left out.
+constexpr float kFrameDepth = 5.0f;
+// The frame's octagon: |u| + |v| within this, u and v running from -1 to 1 across the rectangle.
+constexpr float kFrameCorner = 1.5f;
+// Below this share of its rectangle a picture's own pixels make a frame rather than a shape.
+constexpr float kFrameBelow = 0.5f;
+const Rgba kLine = {12, 10, 24, 230};
+
+// The 4-connected pieces of a w x h mask, each as the list of its pixels.
+std::vector<std::vector<int>> Pieces(const std::vector<bool>& mask, int w, int h) {
+  std::vector<std::vector<int>> pieces;
+  std::vector<bool> seen(mask.size(), false);
+  for (int start = 0; start < w * h; ++start) {
+    if (!mask[start] || seen[start]) continue;
+    std::vector<int> piece{start};
+    seen[start] = true;
+    for (size_t k = 0; k < piece.size(); ++k) {
+      const int x = piece[k] % w, y = piece[k] / w;
+      const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+        const int at = n[1] * w + n[0];
+        if (mask[at] && !seen[at]) {
+          seen[at] = true;
+          piece.push_back(at);
+        }
+      }
+    }
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// The mask without its parts thinner than twice the frame depth: the union of the discs of
+// that radius that fit in it.
+std::vector<bool> Opened(const std::vector<bool>& mask, int w, int h) {
+  const std::vector<float> depth = DistanceOut(mask, w, h);
+  std::vector<bool> shallow(mask.size());
+  for (size_t i = 0; i < mask.size(); ++i) shallow[i] = depth[i] < kFrameDepth;
+  const std::vector<float> toDeep = DistanceOut(shallow, w, h, true);
+  std::vector<bool> opened(mask.size());
+  for (size_t i = 0; i < mask.size(); ++i) opened[i] = mask[i] && toDeep[i] < kFrameDepth;
+  return opened;
+}
+
+// A frame: what a rectangle keeps of its own round the smaller pictures in and across it,
+// plated as one structure that follows that outline, so that the pictures read as parts
+// mounted in it. Arms thinner than twice the frame depth are left out; every piece has a dark
+// outline, a bevel lit from the upper left, panel lines on the sheet's grid (so that frames
+// side by side line up) and a port light at its deepest point. A glowing kind's frame is a
+// band of light instead.
+zagwriter::Picture Frame(const Shape& s, const Palette& pal, const std::vector<bool>& own) {
+  const EnemyKind& r = s.rect;
+  const int w = r.w, h = r.h;
+  zagwriter::Picture frame{static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+                           std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0)};
+  Canvas c(&frame);
+  // The frame keeps to an octagon across the rectangle, so that it shows no square corner of
+  // a box, unless that cuts one of its regions in two; a region that is still in pieces keeps
+  // its largest.
+  std::vector<bool> inOctagon(own.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float u = (2.0f * x + 1.0f) / w - 1.0f, v = (2.0f * y + 1.0f) / h - 1.0f;
+      inOctagon[y * w + x] = own[y * w + x] && std::fabs(u) + std::fabs(v) <= kFrameCorner;
+    }
+  const std::vector<bool> cut = Opened(inOctagon, w, h), whole = Opened(own, w, h);
+  std::vector<bool> plate(own.size(), false);
+  for (const std::vector<int>& region : Pieces(own, w, h)) {
+    std::vector<bool> part(own.size(), false);
+    for (int i : region) part[i] = cut[i];
+    std::vector<std::vector<int>> pieces = Pieces(part, w, h);
+    if (pieces.size() > 1) {
+      for (int i : region) part[i] = whole[i];
+      pieces = Pieces(part, w, h);
+    }
+    if (pieces.empty()) continue;
+    const auto largest = std::max_element(
+        pieces.begin(), pieces.end(),
+        [](const std::vector<int>& a, const std::vector<int>& b) { return a.size() < b.size(); });
+    for (int i : *largest) plate[i] = true;
+  }
+  const std::vector<float> pd = DistanceOut(plate, w, h);
+  auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : pd[y * w + x]; };
+  const Rgba base = Mix(pal.wing, pal.body, 0.3f);
+  const bool glowing = Additive(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float d = pd[y * w + x];
+      if (d <= 0.0f) continue;
+      if (glowing) {  // added to the field: a band of light, brightest along its middle
+        const float k = std::min(d / 6.0f, 1.0f);
+        c.Put(x, y, Fade(Mix(pal.glow, Opaque(255, 255, 255), 0.6f * k), 0.55f + 0.45f * k));
+        continue;
+      }
+      if (d < 2.0f) {
+        c.Put(x, y, kLine);
+        continue;
+      }
+      // The slope of the depth points inwards: edges facing up and left catch the light.
+      const float inward = (at(x + 1, y) - at(x - 1, y)) + (at(x, y + 1) - at(x, y - 1));
+      Rgba px = Mix(base, Shade(base, 0.75f), static_cast<float>(y) / h);
+      if (d < 4.0f)
+        px = inward > 0.0f ? Mix(px, Opaque(255, 255, 255), 0.35f) : Shade(px, 0.6f);
+      else if ((r.srcX + x) % 24 == 0 || (r.srcY + y) % 24 == 0)
+        px = Shade(px, 0.8f);
+      c.Put(x, y, px);
+    }
+  const Rgba lights = s.second ? pal.blink : pal.lights;
+  for (const std::vector<int>& piece : Pieces(plate, w, h)) {
+    int deepest = piece.front();
+    for (int i : piece)
+      if (pd[i] > pd[deepest]) deepest = i;
+    const float radius = std::min(pd[deepest] - 3.0f, 5.0f);
+    if (glowing || radius < 1.5f) continue;
+    const int cx = deepest % w, cy = deepest / w, reach = static_cast<int>(radius) + 2;
+    for (int y = cy - reach; y <= cy + reach; ++y)
+      for (int x = cx - reach; x <= cx + reach; ++x) {
+        const float e = Length(static_cast<float>(x - cx), static_cast<float>(y - cy));
+        if (e > radius + 1.0f) continue;
+        const float glint = Length(x - cx + radius * 0.35f, y - cy + radius * 0.35f) / radius;
+        c.Put(x, y, e > radius ? kLine : Mix(Opaque(255, 255, 255), lights, 0.4f + glint));
+      }
+  }
+  return frame;
+}
+
+// A solid picture whose own pixels are less than kFrameBelow of its rectangle is drawn as a
+// frame round the pictures that take the rest; beams keep their shape.
+bool IsFrame(const Shape& s, const std::vector<bool>& own) {
+  if (Long(s.rect)) return false;
+  const auto count = std::count(own.begin(), own.end(), true);
+  return static_cast<float>(count) < kFrameBelow * static_cast<float>(own.size());
+}
+
+// A pixel of a picture on its own pixels, `distance` from what is not its own. A solid picture
+// that reaches there ends in a dark line, an edge rather than a cut; a glowing one fades out.
+Rgba AtEdge(Rgba px, float distance, bool additive) {
+  if (additive) return Fade(px, distance / kFadePixels);
+  if (px.a < 96) return Fade(px, std::min(distance / kFadePixels, 1.0f));
+  if (distance < 1.5f) return Rgba{kLine.r, kLine.g, kLine.b, 200};
+  if (distance < 2.5f) return Mix(px, Rgba{kLine.r, kLine.g, kLine.b, px.a}, 0.5f);
+  return px;
 }
 
 // The rectangles the stage shows, each on its own pixels (see the top of the file). A shape is
@@ -307,6 +461,7 @@ void PaintShown(zagwriter::Picture* p, const std::vector<Shape>& shown, const Pa
     std::vector<float> distance;
     zagwriter::Picture cell;
     Box box;
+    bool frame = false;
   };
   std::vector<Own> owns(shown.size());
   for (size_t i = 0; i < shown.size(); ++i) {
@@ -331,6 +486,15 @@ void PaintShown(zagwriter::Picture* p, const std::vector<Shape>& shown, const Pa
         box[y * r.w + x] = own || !free[y * r.w + x];
       }
     o.distance = DistanceOut(o.mask, r.w, r.h);
+    o.frame = IsFrame(shown[i], o.mask);
+    if (o.frame) {
+      o.cell = Frame(shown[i], pal, o.mask);
+      Canvas cell(&o.cell);
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+          if (o.mask[y * r.w + x]) sheet.Put(r.srcX + x, r.srcY + y, cell.Get(x, y));
+      continue;
+    }
     o.box = LargestBox(box, r.w, r.h);
     Shape fitted = shown[i];
     fitted.rect.w = static_cast<int16_t>(o.box.w);
@@ -348,7 +512,7 @@ void PaintShown(zagwriter::Picture* p, const std::vector<Shape>& shown, const Pa
       for (int x = 0; x < r.w; ++x)
         if (o.mask[y * r.w + x])
           sheet.Put(r.srcX + x, r.srcY + y,
-                    Fade(cell.Get(x, y), o.distance[y * r.w + x] / kFadePixels));
+                    AtEdge(cell.Get(x, y), o.distance[y * r.w + x], Additive(shown[i])));
   }
   // A picture that shows too little of itself, counting the pictures inside it, gets a hull
   // under its shape: a whole one in the shape's box where that is enough, else one across the
@@ -363,8 +527,8 @@ void PaintShown(zagwriter::Picture* p, const std::vector<Shape>& shown, const Pa
         for (int x = 0; x < r.w; ++x) n += target.Get(x, y).a >= 128;
       return n;
     };
-    if (opaque() >= kLeastCover * r.w * r.h) continue;
     Own& o = owns[i];
+    if (o.frame || opaque() >= kLeastCover * r.w * r.h) continue;
     Canvas cell(&o.cell);
     auto underlay = [&](zagwriter::Picture hullPicture, int left, int top) {
       Canvas hull(&hullPicture);

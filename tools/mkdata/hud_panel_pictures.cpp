@@ -18,6 +18,10 @@ constexpr Rgba kPanelFill = {18, 22, 48, 220};
 // Where the continue panel draws the credit digit over its credits line, in the sheet's pixels:
 // the line is drawn unscaled with its corner at (250, 215), the digit to (320, 220)-(380, 260).
 constexpr SheetRect kCreditDigitPlace = {370, 405, 430, 445};
+// The panel draws its title from (220, 175) and the credits line over the title's last ten
+// rows: the title's plate keeps to the rows above them, with a gap of two.
+constexpr SheetRect kContinueTitlePlate = {kContinuePanel.left, kContinuePanel.top,
+                                           kContinuePanel.right, kContinuePanel.bottom - 12};
 
 void Label(zagwriter::Picture* p, const SheetRect& r, const std::string& text, Rgba border) {
   Canvas c(p, r);
@@ -111,10 +115,13 @@ ArchivePicture Result() {
             Label(p, kYesChoice, "YES", leaf);
             Label(p, kNoChoice, "NO", rose);
             Label(p, kPausePanel, "PAUSE: QUIT?", rose);
-            Label(p, kContinuePanel, "CONTINUE?", rose);
+            Label(p, kContinueTitlePlate, "CONTINUE?", rose);
             CreditsLine(p, rose);
             for (int k = 0; k < 3; ++k) Label(p, kCreditCells[k], std::to_string(k + 1), gold);
-            Label(p, kCountdownMarker, "HURRY", Opaque(255, 80, 60));
+            // The marker lies over the dial while an event counts down: a see-through plate,
+            // so that the needles still show under it.
+            Canvas marker(p, kCountdownMarker);
+            PaintLabelPlate(&marker, "HURRY", Rgba{60, 10, 10, 80}, Opaque(255, 80, 60), kInk);
             // The highlight bar is drawn additively over a row: a soft band, no text.
             Canvas bar(p, kHighlightBar);
             bar.ShadeOver([](float u, float v) {

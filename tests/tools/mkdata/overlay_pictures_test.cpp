@@ -256,6 +256,39 @@ TEST_F(OverlayPicturesTest, TheCreditsLineLeavesTheDigitsPlaceFree) {
   EXPECT_GT(inkBetween(place.right, line.right), 0) << "the word after it";
 }
 
+// The continue panel draws its title at (220, 175)-(420, 225) and its credits line from
+// (250, 215) on: the rows of the title under the line are clear, so that neither plate hides
+// the other's edge.
+TEST_F(OverlayPicturesTest, TheContinueTitleStopsAboveTheCreditsLine) {
+  Pixels p;
+  ASSERT_TRUE(ReadPixels(Archive("stg3.dat"), "result", &p));
+  const SheetRect title = kContinuePanel;
+  const int hidden = title.top + (215 - 175);
+  int opaque = 0, shown = 0;
+  for (int y = title.top; y < title.bottom; ++y)
+    for (int x = title.left; x < title.right; ++x)
+      (y < hidden ? shown : opaque) += p.at(x, y)[3] > 0;
+  EXPECT_EQ(opaque, 0);
+  EXPECT_GT(shown, (title.right - title.left) * (hidden - title.top) / 2) << "a title shows";
+}
+
+// The countdown marker is drawn over the dial, whose needles must still show: most of it is
+// see-through, and its word is there.
+TEST_F(OverlayPicturesTest, TheCountdownMarkerLetsTheDialShowThrough) {
+  Pixels p;
+  ASSERT_TRUE(ReadPixels(Archive("stg3.dat"), "result", &p));
+  const SheetRect r = kCountdownMarker;
+  int seeThrough = 0, ink = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      seeThrough += p.at(x, y)[3] < 128;
+      ink += p.at(x, y)[3] == 255 && p.at(x, y)[0] > 200 && p.at(x, y)[1] > 200;
+    }
+  const int area = (r.right - r.left) * (r.bottom - r.top);
+  EXPECT_GT(2 * seeThrough, area);
+  EXPECT_GT(ink, area / 20) << "the word";
+}
+
 // Two digits differ when their pixels do.
 bool SamePixels(const Pixels& p, const Rect& a, const Rect& b) {
   for (int y = 0; y < a.bottom - a.top; ++y)

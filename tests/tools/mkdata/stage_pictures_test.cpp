@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -140,6 +141,19 @@ class StagePicturesTest : public mkdatatest::PictureArchiveTest {
     archive_ = Archive("stg3.dat");
     ASSERT_FALSE(HasFailure());
   }
+  // Runs `check` on the alpha of each enemy sheet of each stage (0-5), as the stage loads it.
+  void ForEachEnemySheet(const std::function<void(int stage, const AlphaMap& alpha)>& check) {
+    StartModules();
+    for (int stage = 0; stage < 6; ++stage)
+      for (const std::string& name : mkdata::StageEnemySheets(stage)) {
+        SCOPED_TRACE(name);
+        VornTexture* texture = CreateTexture(archive_.c_str(), name.c_str(), 1, nullptr);
+        const AlphaMap alpha(texture);
+        texture->Release();
+        ASSERT_TRUE(alpha.loaded());
+        check(stage, alpha);
+      }
+  }
   std::string archive_;
 };
 
@@ -207,25 +221,106 @@ KindPicture Measure(const AlphaMap& alpha, const EnemyKind& k) {
 // pictures on the sheet would be cut off, or a box would show) nearly all clear. Rows of one or
 // two pixels are dots and have no border of their own.
 TEST_F(StagePicturesTest, EveryKindAStageShowsIsAWholePictureWithoutABoxEdge) {
-  StartModules();
-  for (int stage = 0; stage < 6; ++stage) {
-    const std::set<int> rows = mkdata::StageSpriteRows(stage);
-    EXPECT_GE(rows.size(), 12u) << "stage " << stage + 1;
-    for (const std::string& name : mkdata::StageEnemySheets(stage)) {
-      SCOPED_TRACE(name);
-      VornTexture* texture = CreateTexture(archive_.c_str(), name.c_str(), 1, nullptr);
-      const AlphaMap alpha(texture);
-      texture->Release();
-      ASSERT_TRUE(alpha.loaded());
-      for (int row : rows) {
-        const EnemyKind k = EnemyKindTableRow(row);
-        if (k.w <= 2 || k.h <= 2) continue;
-        const KindPicture m = Measure(alpha, k);
-        EXPECT_GE(4 * m.opaque, m.area) << "row " << row << ": too little of a picture";
-        EXPECT_LT(10 * m.borderOpaque, m.border) << "row " << row << ": an opaque border";
+  for (int stage = 0; stage < 6; ++stage)
+    EXPECT_GE(mkdata::StageSpriteRows(stage).size(), 12u) << "stage " << stage + 1;
+  ForEachEnemySheet([](int stage, const AlphaMap& alpha) {
+    for (int row : mkdata::StageSpriteRows(stage)) {
+      const EnemyKind k = EnemyKindTableRow(row);
+      if (k.w <= 2 || k.h <= 2) continue;
+      const KindPicture m = Measure(alpha, k);
+      EXPECT_GE(4 * m.opaque, m.area) << "row " << row << ": too little of a picture";
+      EXPECT_LT(10 * m.borderOpaque, m.border) << "row " << row << ": an opaque border";
+    }
+  });
+}
+
+// The opaque pixels of part of a w x h cell, in 8-connected pieces of at least `least` pixels.
+std::vector<int> PieceSizes(const std::vector<bool>& opaque, int w, int h, int least) {
+  std::vector<int> sizes;
+  std::vector<bool> seen(opaque.size(), false);
+  for (int start = 0; start < w * h; ++start) {
+    if (!opaque[start] || seen[start]) continue;
+    std::vector<int> piece{start};
+    seen[start] = true;
+    for (size_t i = 0; i < piece.size(); ++i)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = piece[i] % w + dx, y = piece[i] / w + dy;
+          if (x < 0 || y < 0 || x >= w || y >= h || !opaque[y * w + x] || seen[y * w + x]) continue;
+          seen[y * w + x] = true;
+          piece.push_back(y * w + x);
+        }
+    if (static_cast<int>(piece.size()) >= least) sizes.push_back(static_cast<int>(piece.size()));
+  }
+  return sizes;
+}
+
+// The regions of a kind's rectangle that are its own on the sheet: 4-connected runs of pixels
+// that no other rectangle the stage shows of at most its size holds, and that lie on no shown
+// rectangle's border. Per pixel of the rectangle: its region's number, or -1.
+std::vector<int> OwnRegions(const EnemyKind& k, const std::vector<EnemyKind>& shown, int* count) {
+  const int w = k.w, h = k.h;
+  std::vector<bool> own(static_cast<size_t>(w) * h, true);
+  for (const EnemyKind& q : shown) {
+    const bool same = q.srcX == k.srcX && q.srcY == k.srcY && q.w == k.w && q.h == k.h;
+    for (int y = std::max(0, q.srcY - k.srcY); y < std::min(h, q.srcY + q.h - k.srcY); ++y)
+      for (int x = std::max(0, q.srcX - k.srcX); x < std::min(w, q.srcX + q.w - k.srcX); ++x) {
+        const int sx = k.srcX + x, sy = k.srcY + y;
+        const bool edge =
+            sx == q.srcX || sy == q.srcY || sx == q.srcX + q.w - 1 || sy == q.srcY + q.h - 1;
+        if (edge || (!same && q.w * q.h <= k.w * k.h)) own[y * w + x] = false;
+      }
+  }
+  std::vector<int> region(own.size(), -1);
+  *count = 0;
+  for (int start = 0; start < w * h; ++start) {
+    if (!own[start] || region[start] >= 0) continue;
+    std::vector<int> run{start};
+    region[start] = *count;
+    for (size_t i = 0; i < run.size(); ++i) {
+      const int x = run[i] % w, y = run[i] / w;
+      const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+        const int at = n[1] * w + n[0];
+        if (own[at] && region[at] < 0) {
+          region[at] = *count;
+          run.push_back(at);
+        }
       }
     }
+    ++*count;
   }
+  return region;
+}
+
+// What a kind draws of its own round the smaller pictures in and across its rectangle reads as
+// one thing in each place it has to itself, not as scraps: in each of its own regions the opaque
+// pixels form one piece (specks of a few pixels aside).
+TEST_F(StagePicturesTest, EveryKindIsOnePieceInEachRegionItHasToItself) {
+  ForEachEnemySheet([](int stage, const AlphaMap& alpha) {
+    std::vector<EnemyKind> shown;
+    for (int row : mkdata::StageSpriteRows(stage)) {
+      const EnemyKind k = EnemyKindTableRow(row);
+      if (k.w > 2 && k.h > 2) shown.push_back(k);
+    }
+    for (const EnemyKind& k : shown) {
+      int regions = 0;
+      const std::vector<int> region = OwnRegions(k, shown, &regions);
+      for (int n = 0; n < regions; ++n) {
+        std::vector<bool> opaque(region.size(), false);
+        for (int y = 0; y < k.h; ++y)
+          for (int x = 0; x < k.w; ++x)
+            opaque[y * k.w + x] =
+                region[y * k.w + x] == n && alpha.at(k.srcX + x, k.srcY + y) >= kOpaque;
+        const std::vector<int> pieces = PieceSizes(opaque, k.w, k.h, 10);
+        std::string sizes;
+        for (int p : pieces) sizes += " " + std::to_string(p);
+        EXPECT_LE(pieces.size(), 1u) << "kind at (" << k.srcX << ", " << k.srcY << ") " << k.w
+                                     << " x " << k.h << ", region " << n << ": pieces" << sizes;
+      }
+    }
+  });
 }
 
 // A contact sheet of every kind each stage shows, cut out alone from its sheet as the stage
