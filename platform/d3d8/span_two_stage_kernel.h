@@ -1,0 +1,264 @@
+// The kernel of the two-stage span routine (span_two_stage.h), four pixels a step in GCC vector
+// types. Included once by each kernel set's source with TWO_STAGE_NS naming its namespace, after
+// the target of that set has been chosen.
+//
+// Every step is the step of the general routine on each lane: texel coordinates
+// (c + a dx) + b dy, SampleTexture's addressing and its double sums for filtered texels (their
+// truncation of value + 0.5 is its floor: a filtered value is never negative), RunStages'
+// products (x y + 127) / 255, or the interpreter's x / 255.0f and single-precision products
+// with ToChannel of r0 * 255.0.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/d3d8/span.h"
+#include "platform/d3d8/span_two_stage.h"
+
+#ifndef TWO_STAGE_NS
+#error "TWO_STAGE_NS names the kernel set"
+#endif
+
+// The helpers are inlined into Colours, so no vector crosses a call and the baseline's ABI for
+// 32-byte vectors does not matter (the warning is given at the end of the including file, so it
+// stays off there).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace d3d8raster::detail::TWO_STAGE_NS {
+namespace {
+
+using D4 = double __attribute__((vector_size(32)));
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+using U4 = uint32_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline D4 SplatD(double v) { return D4{v, v, v, v}; }
+[[gnu::always_inline]] inline I4 SplatI(int32_t v) { return I4{v, v, v, v}; }
+
+// Texel coordinates within 2^30 texels of the origin: the addressing takes them in 32-bit lanes
+// and FoldTexelCoord leaves them alone. NaN is outside.
+constexpr double kReach = 1073741824.0;
+[[gnu::always_inline]] inline bool InReach(D4 v) {
+  const auto inside = (v > SplatD(-kReach)) & (v < SplatD(kReach));
+  return (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
+}
+
+// v rounded down, for v in reach.
+[[gnu::always_inline]] inline I4 Floor(D4 v) {
+  const I4 t = __builtin_convertvector(v, I4);
+  return t + __builtin_convertvector(__builtin_convertvector(t, D4) > v, I4);  // -1 where up
+}
+
+// ToChannel of each lane.
+[[gnu::always_inline]] inline I4 ToChannels(D4 v) {
+  D4 c = v > SplatD(0.0) ? v : SplatD(0.0);  // NaN reads 0
+  c = c >= SplatD(255.0) ? SplatD(255.0) : c;
+  return __builtin_convertvector(c + SplatD(0.5), I4);
+}
+
+// One stage's texture as the kernel addresses it.
+struct Source {
+  const BYTE* bits;
+  int pitch, bpp, width, height;
+  D3DFORMAT format;
+  bool word;      // A8R8G8B8 or X8R8G8B8: one 32-bit load a texel
+  uint32_t high;  // or'd into the loaded texels: opaque X8R8G8B8
+  bool wrapU, wrapV;
+  bool linear;
+};
+inline Source SourceOf(const StageConfig& s, DWORD filter) {
+  const Texture& t = s.texture;
+  Source o;
+  o.bits = t.bits;
+  o.pitch = t.pitch;
+  o.bpp = BytesPerPixel(t.format);
+  o.width = t.width;
+  o.height = t.height;
+  o.format = t.format;
+  o.word = t.format == D3DFMT_A8R8G8B8 || t.format == D3DFMT_X8R8G8B8;
+  o.high = t.format == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u;
+  o.wrapU = s.addressU == D3DTADDRESS_WRAP;
+  o.wrapV = s.addressV == D3DTADDRESS_WRAP;
+  o.linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+  return o;
+}
+
+// AddressTexel under WRAP or CLAMP.
+[[gnu::always_inline]] inline I4 Address(I4 i, int n, bool wrap) {
+  if (wrap) {
+    if ((n & (n - 1)) == 0) return i & SplatI(n - 1);
+    const I4 m = i % SplatI(n);
+    return m < SplatI(0) ? m + SplatI(n) : m;
+  }
+  const I4 low = i < SplatI(0) ? SplatI(0) : i;
+  return low >= SplatI(n) ? SplatI(n - 1) : low;
+}
+
+// One channel (0..255) a vector: r, g, b, a (Channel order).
+struct Channels {
+  I4 c[4];
+};
+[[gnu::always_inline]] inline Channels Split(U4 argb) {
+  const U4 mask{0xffu, 0xffu, 0xffu, 0xffu};
+  return Channels{{__builtin_convertvector((argb >> 16) & mask, I4),
+                   __builtin_convertvector((argb >> 8) & mask, I4),
+                   __builtin_convertvector(argb & mask, I4),
+                   __builtin_convertvector(argb >> 24, I4)}};
+}
+
+// The texels at addressed (tx, ty) as UnpackColor reads them.
+[[gnu::always_inline]] inline U4 Fetch(const Source& t, I4 tx, I4 ty) {
+  const I4 offset = ty * SplatI(t.pitch) + tx * SplatI(t.bpp);
+  U4 out;
+  if (t.word) {
+#ifdef TWO_STAGE_GATHER
+    out = reinterpret_cast<U4>(_mm_i32gather_epi32(reinterpret_cast<const int*>(t.bits),
+                                                   reinterpret_cast<__m128i>(offset), 1));
+#else
+    for (int l = 0; l < 4; ++l) {
+      uint32_t v;
+      std::memcpy(&v, t.bits + offset[l], 4);
+      out[l] = v;
+    }
+#endif
+    return out | U4{t.high, t.high, t.high, t.high};
+  }
+  for (int l = 0; l < 4; ++l) out[l] = UnpackColor(t.format, t.bits + offset[l]);
+  return out;
+}
+
+// SampleTexture at (u, v) for the four lanes; false when a coordinate is out of reach.
+[[gnu::always_inline]] inline bool Sample(const Source& t, D4 u, D4 v, Channels* out) {
+  const D4 x = u * SplatD(static_cast<double>(t.width));
+  const D4 y = v * SplatD(static_cast<double>(t.height));
+  if (!InReach(x) || !InReach(y)) return false;
+  if (!t.linear) {
+    *out =
+        Split(Fetch(t, Address(Floor(x), t.width, t.wrapU), Address(Floor(y), t.height, t.wrapV)));
+    return true;
+  }
+  const D4 fx = x - SplatD(0.5), fy = y - SplatD(0.5);
+  const I4 ix = Floor(fx), iy = Floor(fy);
+  const D4 wx = fx - __builtin_convertvector(ix, D4), wy = fy - __builtin_convertvector(iy, D4);
+  const I4 x0 = Address(ix, t.width, t.wrapU), x1 = Address(ix + SplatI(1), t.width, t.wrapU);
+  const I4 y0 = Address(iy, t.height, t.wrapV), y1 = Address(iy + SplatI(1), t.height, t.wrapV);
+  const Channels t00 = Split(Fetch(t, x0, y0)), t10 = Split(Fetch(t, x1, y0));
+  const Channels t01 = Split(Fetch(t, x0, y1)), t11 = Split(Fetch(t, x1, y1));
+  const D4 one = SplatD(1.0);
+  for (int c = 0; c < 4; ++c) {
+    const D4 top = __builtin_convertvector(t00.c[c], D4) * (one - wx) +
+                   __builtin_convertvector(t10.c[c], D4) * wx;
+    const D4 bottom = __builtin_convertvector(t01.c[c], D4) * (one - wx) +
+                      __builtin_convertvector(t11.c[c], D4) * wx;
+    const D4 value = top * (one - wy) + bottom * wy;
+    out->c[c] = __builtin_convertvector(value + SplatD(0.5), I4);
+  }
+  return true;
+}
+
+// x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour:
+// for x in 0..255 the double product x (1 / 255.0) rounds to the same float, as checked here
+// for every x, and costs no division.
+constexpr bool UnitsAgree() {
+  for (int x = 0; x < 256; ++x)
+    if (static_cast<float>(x * (1.0 / 255.0)) != static_cast<float>(x) / 255.0f) return false;
+  return true;
+}
+static_assert(UnitsAgree());
+[[gnu::always_inline]] inline F4 Unit(I4 x) {
+  return __builtin_convertvector(__builtin_convertvector(x, D4) * SplatD(1.0 / 255.0), F4);
+}
+
+// Mul of raster_shade.cpp: (x y + 127) / 255, the division as (t * 0x8081) >> 23.
+[[gnu::always_inline]] inline I4 Mul(I4 x, I4 y) {
+  const U4 t = __builtin_convertvector(x * y + SplatI(127), U4);
+  return __builtin_convertvector((t * U4{0x8081u, 0x8081u, 0x8081u, 0x8081u}) >> 23, I4);
+}
+
+// A plane of the primitive along a step: (c + a dx) + b dy, b dy the row's.
+struct Along {
+  double c, a, bdy;
+  [[gnu::always_inline]] D4 At(D4 dx) const { return (SplatD(c) + SplatD(a) * dx) + SplatD(bdy); }
+};
+[[gnu::always_inline]] inline Along AlongRow(const Plane& p, double dy) {
+  return Along{p.c, p.a, p.b * dy};
+}
+
+}  // namespace
+
+bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t* out) {
+  const TwoStagePlan& plan = p.twoStage;
+  const double dy = static_cast<double>(y) - in.y0;
+  Along coords[2][2];
+  for (int s = 0; s < 2; ++s)
+    if (plan.samples[s])
+      for (int k = 0; k < 2; ++k) coords[s][k] = AlongRow(in.tex[p.stages[s].texCoordIndex][k], dy);
+  bool diffuseUsed = false;
+  for (const auto& chain : plan.chain)
+    for (StageFactor f : chain) diffuseUsed = diffuseUsed || f == StageFactor::kDiffuse;
+  uint32_t flat = 0xffffffffu;
+  const bool constant = !diffuseUsed || ConstantDiffuse(in, &flat);
+  Along diffuse[4];
+  if (!constant)
+    for (int c = 0; c < 4; ++c) diffuse[c] = AlongRow(in.diffuse[c], dy);
+  Source sources[2];
+  for (int s = 0; s < 2; ++s)
+    if (plan.samples[s]) sources[s] = SourceOf(p.stages[s], in.filter[s]);
+  // Each group's chain as indices into the factors, up to its last factor that is not all ones
+  // (products by all ones leave a value as it is, in either arithmetic).
+  int chain[2][3], links[2];
+  for (int g = 0; g < 2; ++g) {
+    links[g] = 1;
+    for (int k = 0; k < 3; ++k) {
+      chain[g][k] = static_cast<int>(plan.chain[g][k]);
+      if (k > 0 && plan.chain[g][k] != StageFactor::kOne) links[g] = k + 1;
+    }
+  }
+  const Channels ones{{SplatI(255), SplatI(255), SplatI(255), SplatI(255)}};
+  const Channels flatDiffuse = Split(U4{flat, flat, flat, flat});
+  const Channels tfactor{{SplatI(p.tfactor.c[0]), SplatI(p.tfactor.c[1]), SplatI(p.tfactor.c[2]),
+                          SplatI(p.tfactor.c[3])}};
+
+  const I4 last = SplatI(x + n - 1);
+  for (int i = 0; i < n; i += 4) {
+    // Lanes past the row repeat its last pixel.
+    const I4 column = SplatI(x + i) + I4{0, 1, 2, 3};
+    const D4 dx = __builtin_convertvector(column > last ? last : column, D4) - SplatD(in.x0);
+    Channels texels[2];
+    for (int s = 0; s < 2; ++s) {
+      if (!plan.samples[s]) continue;
+      D4 u = coords[s][0].At(dx), v = coords[s][1].At(dx);
+      if (plan.shader) {  // the interpreter's coordinates are floats
+        u = __builtin_convertvector(__builtin_convertvector(u, F4), D4);
+        v = __builtin_convertvector(__builtin_convertvector(v, F4), D4);
+      }
+      if (!Sample(sources[s], u, v, &texels[s])) return false;
+    }
+    Channels d = flatDiffuse;
+    if (!constant)
+      for (int c = 0; c < 4; ++c) d.c[c] = ToChannels(diffuse[c].At(dx));
+    // The factors by StageFactor: texels of stages 0 and 1, diffuse, TFACTOR, all ones.
+    const Channels* leaves[5] = {&texels[0], &texels[1], &d, &tfactor, &ones};
+    Channels result;
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+      const int g = c == kA ? 1 : 0;
+      if (plan.shader) {
+        F4 r = Unit(leaves[chain[g][0]]->c[c]);
+        for (int k = 1; k < links[g]; ++k) r = r * Unit(leaves[chain[g][k]]->c[c]);
+        result.c[c] = ToChannels(__builtin_convertvector(r, D4) * SplatD(255.0));
+      } else {
+        I4 r = leaves[chain[g][0]]->c[c];
+        for (int k = 1; k < links[g]; ++k) r = Mul(r, leaves[chain[g][k]]->c[c]);
+        result.c[c] = r;
+      }
+    }
+    const U4 argb = (__builtin_convertvector(result.c[kA], U4) << 24) |
+                    (__builtin_convertvector(result.c[kR], U4) << 16) |
+                    (__builtin_convertvector(result.c[kG], U4) << 8) |
+                    __builtin_convertvector(result.c[kB], U4);
+    std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
+  }
+  return true;
+}
+
+}  // namespace d3d8raster::detail::TWO_STAGE_NS
