@@ -88,6 +88,17 @@ std::vector<D3DCOLOR> RandomTexels(std::mt19937& rng, int n) {
   return t;
 }
 
+// A texture whose X8R8G8B8 texels carry noise in their unused byte, which must read as opaque.
+TextureData MakeTexture(int w, int h, D3DFORMAT format, const std::vector<D3DCOLOR>& argb) {
+  TextureData t(w, h, format, argb);
+  if (format == D3DFMT_X8R8G8B8)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        t.memory[static_cast<size_t>(y * t.texture.pitch + 4 * x + 3)] =
+            static_cast<BYTE>(argb[static_cast<size_t>(y * w + x)] >> 7);
+  return t;
+}
+
 void ShapeVertices(const Shape& s, const DWORD colours[4], Vertex2 out[6]) {
   Vertex2 c[4];
   for (int i = 0; i < 4; ++i)
@@ -149,7 +160,8 @@ TEST(RasterTwoStage, CascadesMatchTheGeneralRoutineBitForBit) {
         for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
           for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP})
             for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5}) {
-              const TextureData t0(32, 32, texFormat, a), t1(20, 12, D3DFMT_A8R8G8B8, b);
+              const TextureData t0 = MakeTexture(32, 32, texFormat, a),
+                                t1 = MakeTexture(20, 12, D3DFMT_A8R8G8B8, b);
               auto state = TwoStageState(t0, t1);
               for (int s = 0; s < 2; ++s) {
                 DWORD* st = state.stage[s];
@@ -251,8 +263,9 @@ constexpr ProgramCase kPrograms[] = {
 TEST(RasterTwoStage, PixelShadersOfTheSameProductsTakeThePath) {
   std::mt19937 rng(9);
   const std::vector<D3DCOLOR> a = RandomTexels(rng, 32 * 32), b = RandomTexels(rng, 20 * 12);
-  const TextureData t0(32, 32, D3DFMT_A8R8G8B8, a), t1(20, 12, D3DFMT_X8R8G8B8, b),
-      t2(20, 12, D3DFMT_A8R8G8B8, a);
+  const TextureData t0 = MakeTexture(32, 32, D3DFMT_A8R8G8B8, a),
+                    t1 = MakeTexture(20, 12, D3DFMT_X8R8G8B8, b),
+                    t2 = MakeTexture(20, 12, D3DFMT_A8R8G8B8, a);
   const DWORD colours[4] = {0xFFFF8040u, 0x8040FF80u, 0xC08040FFu, 0x40FFFFFFu};
   for (const ProgramCase& pc : kPrograms) {
     const std::vector<DWORD> tokens = d3d8test::Tokens(pc.text);
