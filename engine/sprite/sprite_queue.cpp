@@ -33,11 +33,27 @@ void VornSprite::QueueSorted(const VornSpriteVertex v[3], uint32_t bucket) {
   ++triangleCount_;
 }
 
+namespace {
+
+// n vertices' first `size` bytes back to back, the size fixed so that the copies are inlined.
+template <uint32_t kSize>
+void CopyVertices(uint8_t* out, const VornSpriteVertex* v, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, out += kSize) std::memcpy(out, &v[i], kSize);
+}
+
+}  // namespace
+
 void VornSprite::QueueMirror(const VornSpriteVertex* v, uint32_t triangles) {
   uint8_t* out = mirror_ + mirrorBytes_;
-  for (uint32_t i = 0; i < triangles * 3; ++i, out += vertexSize_)
-    std::memcpy(out, &v[i], vertexSize_);
-  mirrorBytes_ += triangles * 3 * vertexSize_;
+  const uint32_t n = triangles * 3;
+  switch (stageCount_) {
+    case 0: CopyVertices<VertexSizeOf(0)>(out, v, n); break;
+    case 1: CopyVertices<VertexSizeOf(1)>(out, v, n); break;
+    case 2: CopyVertices<VertexSizeOf(2)>(out, v, n); break;
+    case 3: CopyVertices<VertexSizeOf(3)>(out, v, n); break;
+    default: CopyVertices<VertexSizeOf(4)>(out, v, n); break;
+  }
+  mirrorBytes_ += n * vertexSize_;
   triangleCount_ += triangles;
 }
 
