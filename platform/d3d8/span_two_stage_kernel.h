@@ -37,16 +37,19 @@ using U4 = uint32_t __attribute__((vector_size(16)));
 // Texel coordinates within 2^30 texels of the origin: the addressing takes them in 32-bit lanes
 // and FoldTexelCoord leaves them alone. NaN is outside.
 constexpr double kReach = 1073741824.0;
-[[gnu::always_inline]] inline bool InReach(D4 v) {
-  const auto inside = (v > SplatD(-kReach)) & (v < SplatD(kReach));
-  return (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
-}
+inline bool InReach(double v) { return v > -kReach && v < kReach; }
 
 // v rounded down, for v in reach.
 [[gnu::always_inline]] inline I4 Floor(D4 v) {
   const I4 t = __builtin_convertvector(v, I4);
   return t + __builtin_convertvector(__builtin_convertvector(t, D4) > v, I4);  // -1 where up
 }
+
+// ToChannel of values known to lie in (-0.5, 255.5): their rounding needs no clamp.
+[[gnu::always_inline]] inline I4 RoundChannels(D4 v) {
+  return __builtin_convertvector(v + SplatD(0.5), I4);
+}
+inline bool RoundsWithoutClamp(double v) { return v > -0.5 && v < 255.5; }
 
 // ToChannel of each lane.
 [[gnu::always_inline]] inline I4 ToChannels(D4 v) {
@@ -126,15 +129,14 @@ struct Channels {
   return out;
 }
 
-// SampleTexture at (u, v) for the four lanes; false when a coordinate is out of reach.
-[[gnu::always_inline]] inline bool Sample(const Source& t, D4 u, D4 v, Channels* out) {
+// SampleTexture at (u, v) for the four lanes, their texel coordinates in reach.
+[[gnu::always_inline]] inline void Sample(const Source& t, D4 u, D4 v, Channels* out) {
   const D4 x = u * SplatD(static_cast<double>(t.width));
   const D4 y = v * SplatD(static_cast<double>(t.height));
-  if (!InReach(x) || !InReach(y)) return false;
   if (!t.linear) {
     *out =
         Split(Fetch(t, Address(Floor(x), t.width, t.wrapU), Address(Floor(y), t.height, t.wrapV)));
-    return true;
+    return;
   }
   const D4 fx = x - SplatD(0.5), fy = y - SplatD(0.5);
   const I4 ix = Floor(fx), iy = Floor(fy);
@@ -152,7 +154,6 @@ struct Channels {
     const D4 value = top * (one - wy) + bottom * wy;
     out->c[c] = __builtin_convertvector(value + SplatD(0.5), I4);
   }
-  return true;
 }
 
 // x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour:
@@ -178,6 +179,7 @@ static_assert(UnitsAgree());
 struct Along {
   double c, a, bdy;
   [[gnu::always_inline]] D4 At(D4 dx) const { return (SplatD(c) + SplatD(a) * dx) + SplatD(bdy); }
+  double At(double dx) const { return (c + a * dx) + bdy; }
 };
 [[gnu::always_inline]] inline Along AlongRow(const Plane& p, double dy) {
   return Along{p.c, p.a, p.b * dy};
@@ -218,6 +220,25 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
   const Channels tfactor{{SplatI(p.tfactor.c[0]), SplatI(p.tfactor.c[1]), SplatI(p.tfactor.c[2]),
                           SplatI(p.tfactor.c[3])}};
 
+  // Every value along a row is a monotonic function of the column (each rounding step is), so
+  // the chunk's first and last pixels bound all of its pixels': their texel coordinates decide
+  // whether the chunk is in reach, their diffuse channels whether it rounds without a clamp.
+  const double ends[2] = {static_cast<double>(x) - in.x0, static_cast<double>(x + n - 1) - in.x0};
+  for (int s = 0; s < 2; ++s) {
+    if (!plan.samples[s]) continue;
+    const double size[2] = {static_cast<double>(sources[s].width),
+                            static_cast<double>(sources[s].height)};
+    for (int k = 0; k < 2; ++k)
+      for (double e : ends) {
+        double t = coords[s][k].At(e);
+        if (plan.shader) t = static_cast<float>(t);
+        if (!InReach(t * size[k])) return false;
+      }
+  }
+  bool unclamped = !constant;
+  for (int c = 0; c < 4 && unclamped; ++c)
+    for (double e : ends) unclamped = unclamped && RoundsWithoutClamp(diffuse[c].At(e));
+
   const I4 last = SplatI(x + n - 1);
   for (int i = 0; i < n; i += 4) {
     // Lanes past the row repeat its last pixel.
@@ -231,10 +252,12 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
         u = __builtin_convertvector(__builtin_convertvector(u, F4), D4);
         v = __builtin_convertvector(__builtin_convertvector(v, F4), D4);
       }
-      if (!Sample(sources[s], u, v, &texels[s])) return false;
+      Sample(sources[s], u, v, &texels[s]);
     }
     Channels d = flatDiffuse;
-    if (!constant)
+    if (unclamped)
+      for (int c = 0; c < 4; ++c) d.c[c] = RoundChannels(diffuse[c].At(dx));
+    else if (!constant)
       for (int c = 0; c < 4; ++c) d.c[c] = ToChannels(diffuse[c].At(dx));
     // The factors by StageFactor: texels of stages 0 and 1, diffuse, TFACTOR, all ones.
     const Channels* leaves[5] = {&texels[0], &texels[1], &d, &tfactor, &ones};
@@ -245,7 +268,8 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
       if (plan.shader) {
         F4 r = Unit(leaves[chain[g][0]]->c[c]);
         for (int k = 1; k < links[g]; ++k) r = r * Unit(leaves[chain[g][k]]->c[c]);
-        result.c[c] = ToChannels(__builtin_convertvector(r, D4) * SplatD(255.0));
+        // r lies in 0..1 (a product of values in 0..1), r * 255.0 in 0..255.
+        result.c[c] = RoundChannels(__builtin_convertvector(r, D4) * SplatD(255.0));
       } else {
         I4 r = leaves[chain[g][0]]->c[c];
         for (int k = 1; k < links[g]; ++k) r = Mul(r, leaves[chain[g][k]]->c[c]);

@@ -17,14 +17,7 @@ namespace {
 
 constexpr int kW = 120, kH = 40, kTexW = 96, kTexH = 24;
 
-Surface Backdrop(D3DFORMAT format) {
-  Surface s(kW, kH, format);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      d3d8raster::PackColor(format, 0x01000000u * ((x * 11 + y * 5) & 255) + 0x30507u * (x ^ y),
-                            s.PixelAddress(x, y));
-  return s;
-}
+Surface Backdrop(D3DFORMAT format) { return Patterned(kW, kH, format); }
 
 // X8R8G8B8 texels carry noise in their unused byte.
 TextureData Texels(D3DFORMAT format, const std::vector<D3DCOLOR>& argb) {
@@ -77,14 +70,11 @@ TEST(RasterSpriteList, WholeTexelRectanglesMatchTheGeneralRoutineBitForBit) {
               TexVertex q[4];
               Sprite(q, r.l, r.t, r.w, r.h, r.sl, r.st, colour);
               Surface out[3] = {Backdrop(target), Backdrop(target), Backdrop(target)};
-              for (int k = 0; k < 3; ++k) {  // general, SSE2, AVX2
-                d3d8raster::detail::SetFastPaths(k != 0);
-                d3d8raster::detail::SetAvx2Allowed(k == 2);
-                d3d8raster::Draw(state, out[k].target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex),
-                                 kTexFvf);
-              }
-              d3d8raster::detail::SetFastPaths(true);
-              d3d8raster::detail::SetAvx2Allowed(true);
+              for (int k = 0; k < 3; ++k)  // general, SSE2, AVX2
+                WithPaths(k != 0, k == 2, [&] {
+                  d3d8raster::Draw(state, out[k].target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex),
+                                   kTexFvf);
+                });
               const std::string what =
                   std::string(r.name) + ", blend " + std::to_string(blend[0]) + "/" +
                   std::to_string(blend[1]) + ", texture " + std::to_string(tex.texture.format) +
@@ -129,10 +119,10 @@ TEST(RasterSpriteList, EachQuadOfAListIsDrawnAsItsQuadAlone) {
   EXPECT_TRUE(together.memory == alone.memory);
   // Each pixel on a texel centre: the general routine's pixels too.
   Surface general = Backdrop(D3DFMT_X8R8G8B8);
-  d3d8raster::detail::SetFastPaths(false);
-  d3d8raster::Draw(state, general.target, D3DPT_TRIANGLELIST, 2 * quads, list.data(),
-                   sizeof(TexVertex), kTexFvf);
-  d3d8raster::detail::SetFastPaths(true);
+  WithPaths(false, true, [&] {
+    d3d8raster::Draw(state, general.target, D3DPT_TRIANGLELIST, 2 * quads, list.data(),
+                     sizeof(TexVertex), kTexFvf);
+  });
   EXPECT_TRUE(together.memory == general.memory);
 }
 

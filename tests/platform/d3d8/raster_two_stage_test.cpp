@@ -110,16 +110,10 @@ void ShapeVertices(const Shape& s, const DWORD colours[4], Vertex2 out[6]) {
 
 Surface Render(const d3d8raster::DrawState& state, D3DFORMAT format, const Vertex2* v, bool fast,
                bool avx2) {
-  Surface s(kW, kH, format);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      d3d8raster::PackColor(format, 0x01000000u * ((x * 13 + y * 7) & 255) + 0x20305u * (x ^ y),
-                            s.PixelAddress(x, y));
-  d3d8raster::detail::SetAvx2Allowed(avx2);
-  d3d8raster::detail::SetFastPaths(fast);
-  d3d8raster::Draw(state, s.target, D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex2), kFvf2);
-  d3d8raster::detail::SetFastPaths(true);
-  d3d8raster::detail::SetAvx2Allowed(true);
+  Surface s = Patterned(kW, kH, format);
+  WithPaths(fast, avx2, [&] {
+    d3d8raster::Draw(state, s.target, D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex2), kFvf2);
+  });
   return s;
 }
 
