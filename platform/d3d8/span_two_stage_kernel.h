@@ -1,4 +1,4 @@
-// The kernel of the two-stage span routine (span_two_stage.h), four pixels a step in GCC vector
+// The kernel of the two-stage span routine (span_two_stage.h), kLanes pixels a step in GCC vector
 // types. Included once by each kernel set's source with TWO_STAGE_NS naming its namespace, after
 // the target of that set has been chosen.
 //
@@ -26,13 +26,23 @@
 namespace d3d8raster::detail::TWO_STAGE_NS {
 namespace {
 
-using D4 = double __attribute__((vector_size(32)));
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
-using U4 = uint32_t __attribute__((vector_size(16)));
+// kLanes pixels a step, one a lane of each vector. (Eight, with AVX2's eight integers a register,
+// came out slower: the compiler takes vectors of eight doubles apart.)
+constexpr int kLanes = 4;
+using DV = double __attribute__((vector_size(8 * kLanes)));
+using FV = float __attribute__((vector_size(4 * kLanes)));
+using IV = int32_t __attribute__((vector_size(4 * kLanes)));
+using UV = uint32_t __attribute__((vector_size(4 * kLanes)));
 
-[[gnu::always_inline]] inline D4 SplatD(double v) { return D4{v, v, v, v}; }
-[[gnu::always_inline]] inline I4 SplatI(int32_t v) { return I4{v, v, v, v}; }
+// Conversions between doubles, floats and 32-bit lanes; to integers truncated toward zero.
+[[gnu::always_inline]] inline IV ToInt(DV v) { return __builtin_convertvector(v, IV); }
+[[gnu::always_inline]] inline DV ToDouble(IV v) { return __builtin_convertvector(v, DV); }
+[[gnu::always_inline]] inline FV ToFloat(DV v) { return __builtin_convertvector(v, FV); }
+[[gnu::always_inline]] inline DV ToDouble(FV v) { return __builtin_convertvector(v, DV); }
+
+[[gnu::always_inline]] inline DV SplatD(double v) { return DV{} + v; }
+[[gnu::always_inline]] inline IV SplatI(int32_t v) { return IV{} + v; }
+[[gnu::always_inline]] inline UV SplatU(uint32_t v) { return UV{} + v; }
 
 // Texel coordinates within 2^30 texels of the origin: the addressing takes them in 32-bit lanes
 // and FoldTexelCoord leaves them alone. NaN is outside.
@@ -40,22 +50,21 @@ constexpr double kReach = 1073741824.0;
 inline bool InReach(double v) { return v > -kReach && v < kReach; }
 
 // v rounded down, for v in reach.
-[[gnu::always_inline]] inline I4 Floor(D4 v) {
-  const I4 t = __builtin_convertvector(v, I4);
-  return t + __builtin_convertvector(__builtin_convertvector(t, D4) > v, I4);  // -1 where up
+[[gnu::always_inline]] inline IV Floor(DV v) {
+  // Truncated, one down where that went up; the masks stay as wide as the doubles.
+  const DV t = ToDouble(ToInt(v));
+  return ToInt(t > v ? t - SplatD(1.0) : t);
 }
 
 // ToChannel of values known to lie in (-0.5, 255.5): their rounding needs no clamp.
-[[gnu::always_inline]] inline I4 RoundChannels(D4 v) {
-  return __builtin_convertvector(v + SplatD(0.5), I4);
-}
+[[gnu::always_inline]] inline IV RoundChannels(DV v) { return ToInt(v + SplatD(0.5)); }
 inline bool RoundsWithoutClamp(double v) { return v > -0.5 && v < 255.5; }
 
 // ToChannel of each lane.
-[[gnu::always_inline]] inline I4 ToChannels(D4 v) {
-  D4 c = v > SplatD(0.0) ? v : SplatD(0.0);  // NaN reads 0
+[[gnu::always_inline]] inline IV ToChannels(DV v) {
+  DV c = v > SplatD(0.0) ? v : SplatD(0.0);  // NaN reads 0
   c = c >= SplatD(255.0) ? SplatD(255.0) : c;
-  return __builtin_convertvector(c + SplatD(0.5), I4);
+  return ToInt(c + SplatD(0.5));
 }
 
 // One stage's texture as the kernel addresses it.
@@ -86,73 +95,66 @@ inline Source SourceOf(const StageConfig& s, DWORD filter) {
 }
 
 // AddressTexel under WRAP or CLAMP.
-[[gnu::always_inline]] inline I4 Address(I4 i, int n, bool wrap) {
+[[gnu::always_inline]] inline IV Address(IV i, int n, bool wrap) {
   if (wrap) {
     if ((n & (n - 1)) == 0) return i & SplatI(n - 1);
-    const I4 m = i % SplatI(n);
+    const IV m = i % SplatI(n);
     return m < SplatI(0) ? m + SplatI(n) : m;
   }
-  const I4 low = i < SplatI(0) ? SplatI(0) : i;
+  const IV low = i < SplatI(0) ? SplatI(0) : i;
   return low >= SplatI(n) ? SplatI(n - 1) : low;
 }
 
 // One channel (0..255) a vector: r, g, b, a (Channel order).
 struct Channels {
-  I4 c[4];
+  IV c[4];
 };
-[[gnu::always_inline]] inline Channels Split(U4 argb) {
-  const U4 mask{0xffu, 0xffu, 0xffu, 0xffu};
-  return Channels{{__builtin_convertvector((argb >> 16) & mask, I4),
-                   __builtin_convertvector((argb >> 8) & mask, I4),
-                   __builtin_convertvector(argb & mask, I4),
-                   __builtin_convertvector(argb >> 24, I4)}};
+[[gnu::always_inline]] inline Channels Split(UV argb) {
+  const UV mask = SplatU(0xffu);
+  return Channels{{__builtin_convertvector((argb >> 16) & mask, IV),
+                   __builtin_convertvector((argb >> 8) & mask, IV),
+                   __builtin_convertvector(argb & mask, IV),
+                   __builtin_convertvector(argb >> 24, IV)}};
 }
 
 // The texels at addressed (tx, ty) as UnpackColor reads them.
-[[gnu::always_inline]] inline U4 Fetch(const Source& t, I4 tx, I4 ty) {
-  const I4 offset = ty * SplatI(t.pitch) + tx * SplatI(t.bpp);
-  U4 out;
+[[gnu::always_inline]] inline UV Fetch(const Source& t, IV tx, IV ty) {
+  const IV offset = ty * SplatI(t.pitch) + tx * SplatI(t.bpp);
+  UV out;
   if (t.word) {
-#ifdef TWO_STAGE_GATHER
-    out = reinterpret_cast<U4>(_mm_i32gather_epi32(reinterpret_cast<const int*>(t.bits),
-                                                   reinterpret_cast<__m128i>(offset), 1));
-#else
-    for (int l = 0; l < 4; ++l) {
+    for (int l = 0; l < kLanes; ++l) {
       uint32_t v;
       std::memcpy(&v, t.bits + offset[l], 4);
       out[l] = v;
     }
-#endif
-    return out | U4{t.high, t.high, t.high, t.high};
+    return out | SplatU(t.high);
   }
-  for (int l = 0; l < 4; ++l) out[l] = UnpackColor(t.format, t.bits + offset[l]);
+  for (int l = 0; l < kLanes; ++l) out[l] = UnpackColor(t.format, t.bits + offset[l]);
   return out;
 }
 
-// SampleTexture at (u, v) for the four lanes, their texel coordinates in reach.
-[[gnu::always_inline]] inline void Sample(const Source& t, D4 u, D4 v, Channels* out) {
-  const D4 x = u * SplatD(static_cast<double>(t.width));
-  const D4 y = v * SplatD(static_cast<double>(t.height));
+// SampleTexture at (u, v) for every lane, their texel coordinates in reach.
+[[gnu::always_inline]] inline void Sample(const Source& t, DV u, DV v, Channels* out) {
+  const DV x = u * SplatD(static_cast<double>(t.width));
+  const DV y = v * SplatD(static_cast<double>(t.height));
   if (!t.linear) {
     *out =
         Split(Fetch(t, Address(Floor(x), t.width, t.wrapU), Address(Floor(y), t.height, t.wrapV)));
     return;
   }
-  const D4 fx = x - SplatD(0.5), fy = y - SplatD(0.5);
-  const I4 ix = Floor(fx), iy = Floor(fy);
-  const D4 wx = fx - __builtin_convertvector(ix, D4), wy = fy - __builtin_convertvector(iy, D4);
-  const I4 x0 = Address(ix, t.width, t.wrapU), x1 = Address(ix + SplatI(1), t.width, t.wrapU);
-  const I4 y0 = Address(iy, t.height, t.wrapV), y1 = Address(iy + SplatI(1), t.height, t.wrapV);
+  const DV fx = x - SplatD(0.5), fy = y - SplatD(0.5);
+  const IV ix = Floor(fx), iy = Floor(fy);
+  const DV wx = fx - ToDouble(ix), wy = fy - ToDouble(iy);
+  const IV x0 = Address(ix, t.width, t.wrapU), x1 = Address(ix + SplatI(1), t.width, t.wrapU);
+  const IV y0 = Address(iy, t.height, t.wrapV), y1 = Address(iy + SplatI(1), t.height, t.wrapV);
   const Channels t00 = Split(Fetch(t, x0, y0)), t10 = Split(Fetch(t, x1, y0));
   const Channels t01 = Split(Fetch(t, x0, y1)), t11 = Split(Fetch(t, x1, y1));
-  const D4 one = SplatD(1.0);
+  const DV one = SplatD(1.0);
   for (int c = 0; c < 4; ++c) {
-    const D4 top = __builtin_convertvector(t00.c[c], D4) * (one - wx) +
-                   __builtin_convertvector(t10.c[c], D4) * wx;
-    const D4 bottom = __builtin_convertvector(t01.c[c], D4) * (one - wx) +
-                      __builtin_convertvector(t11.c[c], D4) * wx;
-    const D4 value = top * (one - wy) + bottom * wy;
-    out->c[c] = __builtin_convertvector(value + SplatD(0.5), I4);
+    const DV top = ToDouble(t00.c[c]) * (one - wx) + ToDouble(t10.c[c]) * wx;
+    const DV bottom = ToDouble(t01.c[c]) * (one - wx) + ToDouble(t11.c[c]) * wx;
+    const DV value = top * (one - wy) + bottom * wy;
+    out->c[c] = ToInt(value + SplatD(0.5));
   }
 }
 
@@ -165,20 +167,18 @@ constexpr bool UnitsAgree() {
   return true;
 }
 static_assert(UnitsAgree());
-[[gnu::always_inline]] inline F4 Unit(I4 x) {
-  return __builtin_convertvector(__builtin_convertvector(x, D4) * SplatD(1.0 / 255.0), F4);
-}
+[[gnu::always_inline]] inline FV Unit(IV x) { return ToFloat(ToDouble(x) * SplatD(1.0 / 255.0)); }
 
 // Mul of raster_shade.cpp: (x y + 127) / 255, the division as (t * 0x8081) >> 23.
-[[gnu::always_inline]] inline I4 Mul(I4 x, I4 y) {
-  const U4 t = __builtin_convertvector(x * y + SplatI(127), U4);
-  return __builtin_convertvector((t * U4{0x8081u, 0x8081u, 0x8081u, 0x8081u}) >> 23, I4);
+[[gnu::always_inline]] inline IV Mul(IV x, IV y) {
+  const UV t = __builtin_convertvector(x * y + SplatI(127), UV);
+  return __builtin_convertvector((t * SplatU(0x8081u)) >> 23, IV);
 }
 
 // A plane of the primitive along a step: (c + a dx) + b dy, b dy the row's.
 struct Along {
   double c, a, bdy;
-  [[gnu::always_inline]] D4 At(D4 dx) const { return (SplatD(c) + SplatD(a) * dx) + SplatD(bdy); }
+  [[gnu::always_inline]] DV At(DV dx) const { return (SplatD(c) + SplatD(a) * dx) + SplatD(bdy); }
   double At(double dx) const { return (c + a * dx) + bdy; }
 };
 [[gnu::always_inline]] inline Along AlongRow(const Plane& p, double dy) {
@@ -216,7 +216,7 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
     }
   }
   const Channels ones{{SplatI(255), SplatI(255), SplatI(255), SplatI(255)}};
-  const Channels flatDiffuse = Split(U4{flat, flat, flat, flat});
+  const Channels flatDiffuse = Split(SplatU(flat));
   const Channels tfactor{{SplatI(p.tfactor.c[0]), SplatI(p.tfactor.c[1]), SplatI(p.tfactor.c[2]),
                           SplatI(p.tfactor.c[3])}};
 
@@ -239,18 +239,20 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
   for (int c = 0; c < 4 && unclamped; ++c)
     for (double e : ends) unclamped = unclamped && RoundsWithoutClamp(diffuse[c].At(e));
 
-  const I4 last = SplatI(x + n - 1);
-  for (int i = 0; i < n; i += 4) {
+  const IV last = SplatI(x + n - 1);
+  IV lane;
+  for (int l = 0; l < kLanes; ++l) lane[l] = l;
+  for (int i = 0; i < n; i += kLanes) {
     // Lanes past the row repeat its last pixel.
-    const I4 column = SplatI(x + i) + I4{0, 1, 2, 3};
-    const D4 dx = __builtin_convertvector(column > last ? last : column, D4) - SplatD(in.x0);
+    const IV column = SplatI(x + i) + lane;
+    const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
     Channels texels[2];
     for (int s = 0; s < 2; ++s) {
       if (!plan.samples[s]) continue;
-      D4 u = coords[s][0].At(dx), v = coords[s][1].At(dx);
+      DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
       if (plan.shader) {  // the interpreter's coordinates are floats
-        u = __builtin_convertvector(__builtin_convertvector(u, F4), D4);
-        v = __builtin_convertvector(__builtin_convertvector(v, F4), D4);
+        u = ToDouble(ToFloat(u));
+        v = ToDouble(ToFloat(v));
       }
       Sample(sources[s], u, v, &texels[s]);
     }
@@ -266,20 +268,20 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
     for (int c = 0; c < 4; ++c) {
       const int g = c == kA ? 1 : 0;
       if (plan.shader) {
-        F4 r = Unit(leaves[chain[g][0]]->c[c]);
+        FV r = Unit(leaves[chain[g][0]]->c[c]);
         for (int k = 1; k < links[g]; ++k) r = r * Unit(leaves[chain[g][k]]->c[c]);
         // r lies in 0..1 (a product of values in 0..1), r * 255.0 in 0..255.
-        result.c[c] = RoundChannels(__builtin_convertvector(r, D4) * SplatD(255.0));
+        result.c[c] = RoundChannels(ToDouble(r) * SplatD(255.0));
       } else {
-        I4 r = leaves[chain[g][0]]->c[c];
+        IV r = leaves[chain[g][0]]->c[c];
         for (int k = 1; k < links[g]; ++k) r = Mul(r, leaves[chain[g][k]]->c[c]);
         result.c[c] = r;
       }
     }
-    const U4 argb = (__builtin_convertvector(result.c[kA], U4) << 24) |
-                    (__builtin_convertvector(result.c[kR], U4) << 16) |
-                    (__builtin_convertvector(result.c[kG], U4) << 8) |
-                    __builtin_convertvector(result.c[kB], U4);
+    const UV argb = (__builtin_convertvector(result.c[kA], UV) << 24) |
+                    (__builtin_convertvector(result.c[kR], UV) << 16) |
+                    (__builtin_convertvector(result.c[kG], UV) << 8) |
+                    __builtin_convertvector(result.c[kB], UV);
     std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
   }
   return true;
