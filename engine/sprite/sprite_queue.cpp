@@ -36,9 +36,20 @@ void VornSprite::QueueSorted(const VornSpriteVertex v[3], uint32_t bucket) {
 namespace {
 
 // n vertices' first `size` bytes back to back, the size fixed so that the copies are inlined.
+// A field at a time: the vertices were just written so (AddTriangle moves x and y), and a read
+// within one earlier write is served from it at once, where a wider one waits for the cache.
 template <uint32_t kSize>
 void CopyVertices(uint8_t* out, const VornSpriteVertex* v, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i, out += kSize) std::memcpy(out, &v[i], kSize);
+  static_assert(kSize % 4 == 0);
+  for (uint32_t i = 0; i < n; ++i, out += kSize) {
+    const auto* from = reinterpret_cast<const uint8_t*>(&v[i]);
+#pragma GCC unroll 16
+    for (uint32_t b = 0; b < kSize; b += 4) {
+      uint32_t field;
+      std::memcpy(&field, from + b, 4);
+      std::memcpy(out + b, &field, 4);
+    }
+  }
 }
 
 }  // namespace
