@@ -2,7 +2,8 @@
 // and the diffuse colour, modulated
 //   shader  - by the four-instruction ps.1.1 program tex t0; tex t1; mul; mul
 //   cascade - by the texture stages (stage 0 texture x diffuse, stage 1 texture x current)
-// Each iteration draws the whole quad once.
+// point sampled, and again filtered (bilinear). Each iteration draws the whole quad once;
+// per_pixel is the time of one pixel.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -29,7 +30,7 @@ std::vector<DWORD> Texels(DWORD seed) {
   return t;
 }
 
-void Draw(benchmark::State& state, bool shader) {
+void Draw(benchmark::State& state, bool shader, bool filtered) {
   std::vector<BYTE> pixels(size_t{kWidth} * kHeight * 4);
   d3d8raster::Target target{pixels.data(), kWidth * 4, kWidth, kHeight, D3DFMT_X8R8G8B8};
   static d3d8raster::DrawState draw;
@@ -39,6 +40,9 @@ void Draw(benchmark::State& state, bool shader) {
   draw.textures[0] = {reinterpret_cast<const BYTE*>(t0.data()), 64 * 4, 64, 64, D3DFMT_A8R8G8B8};
   draw.textures[1] = {reinterpret_cast<const BYTE*>(t1.data()), 64 * 4, 64, 64, D3DFMT_A8R8G8B8};
   draw.stage[1][D3DTSS_TEXCOORDINDEX] = 1;
+  if (filtered)
+    for (int s = 0; s < 2; ++s)
+      draw.stage[s][D3DTSS_MAGFILTER] = draw.stage[s][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
   d3d8ps::Program program;
   if (shader) {
     const char text[] = "ps.1.1\ntex t0\ntex t1\nmul r0, t0, t1\nmul r0, r0, v0\n";
@@ -67,13 +71,20 @@ void Draw(benchmark::State& state, bool shader) {
   }
   draw.pixelShader = nullptr;
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.counters["per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_Shader(benchmark::State& state) { Draw(state, true); }
-void BM_Cascade(benchmark::State& state) { Draw(state, false); }
+void BM_Shader(benchmark::State& state) { Draw(state, true, false); }
+void BM_Cascade(benchmark::State& state) { Draw(state, false, false); }
+void BM_ShaderFiltered(benchmark::State& state) { Draw(state, true, true); }
+void BM_CascadeFiltered(benchmark::State& state) { Draw(state, false, true); }
 
 BENCHMARK(BM_Shader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cascade)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShaderFiltered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CascadeFiltered)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

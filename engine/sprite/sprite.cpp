@@ -50,7 +50,6 @@ void VornSprite::RenderingAll() {
 DWORD VornSprite::FvfOf(uint32_t stages) {
   return D3DFVF_XYZRHW | D3DFVF_DIFFUSE | (stages << D3DFVF_TEXCOUNT_SHIFT);
 }
-uint32_t VornSprite::VertexSizeOf(uint32_t stages) { return 20 + 8 * stages; }
 
 VornSprite::VornSprite() {
   VornApp::Log("○ CreateSprite  / ID [0x%08X] / ", Id(this));

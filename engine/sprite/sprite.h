@@ -47,7 +47,7 @@ class VornSprite : public VornObject {
   static void RenderingAll();
   // FVF and vertex size of a stage count (0 to 4).
   static DWORD FvfOf(uint32_t stages);
-  static uint32_t VertexSizeOf(uint32_t stages);
+  static constexpr uint32_t VertexSizeOf(uint32_t stages) { return 20 + 8 * stages; }
 
   // ReleaseSprite.
   ~VornSprite() override;

@@ -129,7 +129,8 @@ class VornSpriteShape {
  private:
   VornSprite* sprite_;
   OperationMemory& m_;
-  VornSpriteVertex c_[4] = {};
+  // Every field is set: Prepare fills all but the positions, which every shape then gives.
+  VornSpriteVertex c_[4];
   float z_ = 0.0f;
 };
 

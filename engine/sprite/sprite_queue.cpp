@@ -33,11 +33,38 @@ void VornSprite::QueueSorted(const VornSpriteVertex v[3], uint32_t bucket) {
   ++triangleCount_;
 }
 
+namespace {
+
+// n vertices' first `size` bytes back to back, the size fixed so that the copies are inlined.
+// A field at a time: the vertices were just written so (AddTriangle moves x and y), and a read
+// within one earlier write is served from it at once, where a wider one waits for the cache.
+template <uint32_t kSize>
+void CopyVertices(uint8_t* out, const VornSpriteVertex* v, uint32_t n) {
+  static_assert(kSize % 4 == 0);
+  for (uint32_t i = 0; i < n; ++i, out += kSize) {
+    const auto* from = reinterpret_cast<const uint8_t*>(&v[i]);
+#pragma GCC unroll 16
+    for (uint32_t b = 0; b < kSize; b += 4) {
+      uint32_t field;
+      std::memcpy(&field, from + b, 4);
+      std::memcpy(out + b, &field, 4);
+    }
+  }
+}
+
+}  // namespace
+
 void VornSprite::QueueMirror(const VornSpriteVertex* v, uint32_t triangles) {
   uint8_t* out = mirror_ + mirrorBytes_;
-  for (uint32_t i = 0; i < triangles * 3; ++i, out += vertexSize_)
-    std::memcpy(out, &v[i], vertexSize_);
-  mirrorBytes_ += triangles * 3 * vertexSize_;
+  const uint32_t n = triangles * 3;
+  switch (stageCount_) {
+    case 0: CopyVertices<VertexSizeOf(0)>(out, v, n); break;
+    case 1: CopyVertices<VertexSizeOf(1)>(out, v, n); break;
+    case 2: CopyVertices<VertexSizeOf(2)>(out, v, n); break;
+    case 3: CopyVertices<VertexSizeOf(3)>(out, v, n); break;
+    default: CopyVertices<VertexSizeOf(4)>(out, v, n); break;
+  }
+  mirrorBytes_ += n * vertexSize_;
   triangleCount_ += triangles;
 }
 

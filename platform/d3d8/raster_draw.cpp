@@ -120,11 +120,21 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
     case D3DPT_TRIANGLELIST:
       for (uint64_t i = 0; i < n; ++i) {
         if (i + 1 < n && p.fast.enabled) {
+          // In a longer list (a batch of sprites) each pair may copy a quad drawn before, as a
+          // quad drawn on its own may.
+          RectKeep* pairKept = kept;
+          if (n > 2 && SolidRects(p) &&
+              DrawQuadAgain(p, layout, fvf, type, f.base + 3 * i * f.stride, f.stride, &pairKept)) {
+            ++i;
+            continue;
+          }
           const Vertex a = f.Get(3 * i), b = f.Get(3 * i + 1), c = f.Get(3 * i + 2);
           const Vertex d = f.Get(3 * i + 3), e = f.Get(3 * i + 4), g = f.Get(3 * i + 5);
           const Vertex* t1[3] = {&a, &b, &c};
           const Vertex* t2[3] = {&d, &e, &g};
-          if (PairTogether(p, t1, a, t2, d, kept)) {
+          const bool drawn = PairTogether(p, t1, a, t2, d, pairKept);
+          if (n > 2 && pairKept != nullptr) KeepQuad();
+          if (drawn) {
             ++i;
             continue;
           }

@@ -86,6 +86,21 @@ struct FastPlan {
   FastBlend blend = FastBlend::kReplace;
 };
 
+// Draws of two texture stages (or a pixel shader of the same arithmetic) whose result is, per
+// channel group (colour, alpha), a product of the two stages' texels, the diffuse colour and
+// TFACTOR taken left to right: ((f0 f1) f2), each product rounded as the stages round it (or,
+// for a shader, in single precision as its interpreter computes it). Planned by PlanFastPaths,
+// drawn by TwoStageSpan (span_two_stage.cpp); FastPlan then gives its target and blend only.
+enum class StageFactor : uint8_t { kTexture0, kTexture1, kDiffuse, kTfactor, kOne };
+struct TwoStagePlan {
+  bool enabled = false;
+  bool shader = false;  // the products of a pixel shader, in single precision
+  StageFactor chain[2][3] = {
+      {StageFactor::kOne, StageFactor::kOne, StageFactor::kOne},
+      {StageFactor::kOne, StageFactor::kOne, StageFactor::kOne}};  // [0] colour, [1] alpha
+  bool samples[2] = {false, false};  // which stages' textures a chain reads
+};
+
 struct Pipeline;
 struct Interp;
 // Draws the pixels [x0, x1) of row y (already clipped to the target and the viewport).
@@ -127,6 +142,7 @@ struct Pipeline {
 
   SpanFn span;
   FastPlan fast;
+  TwoStagePlan twoStage;
   // Which compiling of this thread made it (CachedPipeline): a kept quad belongs to one.
   uint64_t serial = 0;
 

@@ -8,6 +8,7 @@
 #include "platform/d3d8/pshader.h"
 #include "platform/d3d8/raster_internal.h"
 #include "platform/d3d8/span.h"
+#include "platform/d3d8/span_two_stage.h"
 #include "platform/d3d8shader.h"
 
 namespace d3d8raster::detail {
@@ -178,7 +179,7 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   const double size = FloatOf(rs[D3DRS_POINTSIZE]);
   p->pointSize = std::isfinite(size) ? size : 1.0;
 
-  if (!p->pixelShader) PlanFastPaths(p);
+  PlanFastPaths(p);
   p->span = SelectSpan(*p);
   return true;
 }
@@ -291,8 +292,11 @@ uint64_t NextGeneration() {
 
 namespace d3d8raster::detail {
 
-// The specialised routines (span*.cpp) take the draws PlanFastPaths planned; the general routine
-// takes every other combination.
-SpanFn SelectSpan(const Pipeline& p) { return p.fast.enabled ? &FastSpan : &GeneralSpan; }
+// The specialised routines (span*.cpp) take the draws PlanFastPaths planned, the two-stage one
+// (span_two_stage.cpp) those of two stages; the general routine takes every other combination.
+SpanFn SelectSpan(const Pipeline& p) {
+  if (p.fast.enabled) return &FastSpan;
+  return p.twoStage.enabled ? &TwoStageSpan : &GeneralSpan;
+}
 
 }  // namespace d3d8raster::detail

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/d3d8/span_avx2.h"
+#include "platform/d3d8/span_two_stage.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -70,6 +71,13 @@ FastBlend BlendOf(const Pipeline& p) {
   return FastBlend::kGeneric;
 }
 
+FastTarget TargetOf(D3DFORMAT format) {
+  return format == D3DFMT_A8R8G8B8   ? FastTarget::kArgb
+         : format == D3DFMT_X8R8G8B8 ? FastTarget::kXrgb
+         : format == D3DFMT_R5G6B5   ? FastTarget::kRgb565
+                                     : FastTarget::kOther;
+}
+
 }  // namespace
 
 // The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it.
@@ -97,6 +105,17 @@ bool FastPathsEnabled() { return gFastPaths.load(std::memory_order_relaxed); }
 
 void PlanFastPaths(Pipeline* p) {
   FastPlan f;
+  p->twoStage = TwoStagePlan{};
+  if (FastPathsEnabled()) PlanTwoStages(p);
+  if (p->twoStage.enabled) {
+    // Its colours go through ShadeRow as texels the constant leaves alone.
+    f.textured = true;
+    f.texMask = 0xffffffffu;
+    f.target = TargetOf(p->target.format);
+    f.blend = BlendOf(*p);
+    p->fast = f;
+    return;
+  }
   if (!FastPathsEnabled() || p->depthTest || p->colorWriteMask != 0xf || p->readsSpecular ||
       p->fog || p->stageCount > 1) {
     p->fast = f;
@@ -135,10 +154,7 @@ void PlanFastPaths(Pipeline* p) {
   f.kDiffuse[1] = alpha.diffuse;
   f.kTfactor[0] = colour.tfactor;
   f.kTfactor[1] = alpha.tfactor;
-  f.target = p->target.format == D3DFMT_A8R8G8B8   ? FastTarget::kArgb
-             : p->target.format == D3DFMT_X8R8G8B8 ? FastTarget::kXrgb
-             : p->target.format == D3DFMT_R5G6B5   ? FastTarget::kRgb565
-                                                   : FastTarget::kOther;
+  f.target = TargetOf(p->target.format);
   f.blend = BlendOf(*p);
   f.enabled = true;
   p->fast = f;

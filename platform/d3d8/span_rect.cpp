@@ -396,6 +396,9 @@ void RenderRect(const Pipeline& p, const RectWork& w) {
   const BilinearColumn* columns = w.columns;
   const BilinearColumn* rows = w.rows;
   if (!w.linear || w.allCentred) {
+    // Each pixel takes one texel whole (every weight 0), which the filtered rows' kernels give
+    // back unchanged: their one pass per row draws these too where they take the plan.
+    if (DrawBilinearRectFused(p, columns, rows, x0, y0, x1, y1, k)) return;
     static thread_local std::vector<int32_t> points;
     points.resize(static_cast<size_t>(x1 - x0));
     for (size_t i = 0; i < points.size(); ++i) points[i] = columns[i].x0;

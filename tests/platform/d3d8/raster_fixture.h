@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d8/raster.h"
+#include "platform/d3d8/span.h"
 #include "reference_raster.h"
 
 namespace raster_test {
@@ -138,6 +139,27 @@ inline reference::Texture ReferenceTexture(int w, int h, const std::vector<D3DCO
   t.linear = linear;
   t.clamp = clamp;
   return t;
+}
+
+// A w x h surface whose pixels carry a pattern of colours and alphas for blends to read.
+inline Surface Patterned(int w, int h, D3DFORMAT format) {
+  Surface s(w, h, format);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      d3d8raster::PackColor(format, 0x01000000u * ((x * 11 + y * 5) & 255) + 0x30507u * (x ^ y),
+                            s.PixelAddress(x, y));
+  return s;
+}
+
+// Runs draw() with the specialised routines on or off (off: the general routine draws) and the
+// AVX2 kernels allowed or not, then switches both back on.
+template <class Draw>
+void WithPaths(bool fast, bool avx2, Draw&& draw) {
+  d3d8raster::detail::SetAvx2Allowed(avx2);
+  d3d8raster::detail::SetFastPaths(fast);
+  draw();
+  d3d8raster::detail::SetFastPaths(true);
+  d3d8raster::detail::SetAvx2Allowed(true);
 }
 
 inline int ChannelDistance(D3DCOLOR a, D3DCOLOR b) {

@@ -1,0 +1,290 @@
+// The kernel of the two-stage span routine (span_two_stage.h), kLanes pixels a step in GCC vector
+// types. Included once by each kernel set's source with TWO_STAGE_NS naming its namespace, after
+// the target of that set has been chosen.
+//
+// Every step is the step of the general routine on each lane: texel coordinates
+// (c + a dx) + b dy, SampleTexture's addressing and its double sums for filtered texels (their
+// truncation of value + 0.5 is its floor: a filtered value is never negative), RunStages'
+// products (x y + 127) / 255, or the interpreter's x / 255.0f and single-precision products
+// with ToChannel of r0 * 255.0.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/d3d8/span.h"
+#include "platform/d3d8/span_two_stage.h"
+
+#ifndef TWO_STAGE_NS
+#error "TWO_STAGE_NS names the kernel set"
+#endif
+
+// The helpers are inlined into Colours, so no vector crosses a call and the baseline's ABI for
+// 32-byte vectors does not matter (the warning is given at the end of the including file, so it
+// stays off there).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace d3d8raster::detail::TWO_STAGE_NS {
+namespace {
+
+// kLanes pixels a step, one a lane of each vector. (Eight, with AVX2's eight integers a register,
+// came out slower: the compiler takes vectors of eight doubles apart.)
+constexpr int kLanes = 4;
+using DV = double __attribute__((vector_size(8 * kLanes)));
+using FV = float __attribute__((vector_size(4 * kLanes)));
+using IV = int32_t __attribute__((vector_size(4 * kLanes)));
+using UV = uint32_t __attribute__((vector_size(4 * kLanes)));
+
+// Conversions between doubles, floats and 32-bit lanes; to integers truncated toward zero.
+[[gnu::always_inline]] inline IV ToInt(DV v) { return __builtin_convertvector(v, IV); }
+[[gnu::always_inline]] inline DV ToDouble(IV v) { return __builtin_convertvector(v, DV); }
+[[gnu::always_inline]] inline FV ToFloat(DV v) { return __builtin_convertvector(v, FV); }
+[[gnu::always_inline]] inline DV ToDouble(FV v) { return __builtin_convertvector(v, DV); }
+
+[[gnu::always_inline]] inline DV SplatD(double v) { return DV{} + v; }
+[[gnu::always_inline]] inline IV SplatI(int32_t v) { return IV{} + v; }
+[[gnu::always_inline]] inline UV SplatU(uint32_t v) { return UV{} + v; }
+
+// Texel coordinates within 2^30 texels of the origin: the addressing takes them in 32-bit lanes
+// and FoldTexelCoord leaves them alone. NaN is outside.
+constexpr double kReach = 1073741824.0;
+inline bool InReach(double v) { return v > -kReach && v < kReach; }
+
+// v rounded down, for v in reach.
+[[gnu::always_inline]] inline IV Floor(DV v) {
+  // Truncated, one down where that went up; the masks stay as wide as the doubles.
+  const DV t = ToDouble(ToInt(v));
+  return ToInt(t > v ? t - SplatD(1.0) : t);
+}
+
+// ToChannel of values known to lie in (-0.5, 255.5): their rounding needs no clamp.
+[[gnu::always_inline]] inline IV RoundChannels(DV v) { return ToInt(v + SplatD(0.5)); }
+inline bool RoundsWithoutClamp(double v) { return v > -0.5 && v < 255.5; }
+
+// ToChannel of each lane.
+[[gnu::always_inline]] inline IV ToChannels(DV v) {
+  DV c = v > SplatD(0.0) ? v : SplatD(0.0);  // NaN reads 0
+  c = c >= SplatD(255.0) ? SplatD(255.0) : c;
+  return ToInt(c + SplatD(0.5));
+}
+
+// One stage's texture as the kernel addresses it.
+struct Source {
+  const BYTE* bits;
+  int pitch, bpp, width, height;
+  D3DFORMAT format;
+  bool word;      // A8R8G8B8 or X8R8G8B8: one 32-bit load a texel
+  uint32_t high;  // or'd into the loaded texels: opaque X8R8G8B8
+  bool wrapU, wrapV;
+  bool linear;
+};
+inline Source SourceOf(const StageConfig& s, DWORD filter) {
+  const Texture& t = s.texture;
+  Source o;
+  o.bits = t.bits;
+  o.pitch = t.pitch;
+  o.bpp = BytesPerPixel(t.format);
+  o.width = t.width;
+  o.height = t.height;
+  o.format = t.format;
+  o.word = t.format == D3DFMT_A8R8G8B8 || t.format == D3DFMT_X8R8G8B8;
+  o.high = t.format == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u;
+  o.wrapU = s.addressU == D3DTADDRESS_WRAP;
+  o.wrapV = s.addressV == D3DTADDRESS_WRAP;
+  o.linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+  return o;
+}
+
+// AddressTexel under WRAP or CLAMP.
+[[gnu::always_inline]] inline IV Address(IV i, int n, bool wrap) {
+  if (wrap) {
+    if ((n & (n - 1)) == 0) return i & SplatI(n - 1);
+    const IV m = i % SplatI(n);
+    return m < SplatI(0) ? m + SplatI(n) : m;
+  }
+  const IV low = i < SplatI(0) ? SplatI(0) : i;
+  return low >= SplatI(n) ? SplatI(n - 1) : low;
+}
+
+// One channel (0..255) a vector: r, g, b, a (Channel order).
+struct Channels {
+  IV c[4];
+};
+[[gnu::always_inline]] inline Channels Split(UV argb) {
+  const UV mask = SplatU(0xffu);
+  return Channels{{__builtin_convertvector((argb >> 16) & mask, IV),
+                   __builtin_convertvector((argb >> 8) & mask, IV),
+                   __builtin_convertvector(argb & mask, IV),
+                   __builtin_convertvector(argb >> 24, IV)}};
+}
+
+// The texels at addressed (tx, ty) as UnpackColor reads them.
+[[gnu::always_inline]] inline UV Fetch(const Source& t, IV tx, IV ty) {
+  const IV offset = ty * SplatI(t.pitch) + tx * SplatI(t.bpp);
+  UV out;
+  if (t.word) {
+    for (int l = 0; l < kLanes; ++l) {
+      uint32_t v;
+      std::memcpy(&v, t.bits + offset[l], 4);
+      out[l] = v;
+    }
+    return out | SplatU(t.high);
+  }
+  for (int l = 0; l < kLanes; ++l) out[l] = UnpackColor(t.format, t.bits + offset[l]);
+  return out;
+}
+
+// SampleTexture at (u, v) for every lane, their texel coordinates in reach.
+[[gnu::always_inline]] inline void Sample(const Source& t, DV u, DV v, Channels* out) {
+  const DV x = u * SplatD(static_cast<double>(t.width));
+  const DV y = v * SplatD(static_cast<double>(t.height));
+  if (!t.linear) {
+    *out =
+        Split(Fetch(t, Address(Floor(x), t.width, t.wrapU), Address(Floor(y), t.height, t.wrapV)));
+    return;
+  }
+  const DV fx = x - SplatD(0.5), fy = y - SplatD(0.5);
+  const IV ix = Floor(fx), iy = Floor(fy);
+  const DV wx = fx - ToDouble(ix), wy = fy - ToDouble(iy);
+  const IV x0 = Address(ix, t.width, t.wrapU), x1 = Address(ix + SplatI(1), t.width, t.wrapU);
+  const IV y0 = Address(iy, t.height, t.wrapV), y1 = Address(iy + SplatI(1), t.height, t.wrapV);
+  const Channels t00 = Split(Fetch(t, x0, y0)), t10 = Split(Fetch(t, x1, y0));
+  const Channels t01 = Split(Fetch(t, x0, y1)), t11 = Split(Fetch(t, x1, y1));
+  const DV one = SplatD(1.0);
+  for (int c = 0; c < 4; ++c) {
+    const DV top = ToDouble(t00.c[c]) * (one - wx) + ToDouble(t10.c[c]) * wx;
+    const DV bottom = ToDouble(t01.c[c]) * (one - wx) + ToDouble(t11.c[c]) * wx;
+    const DV value = top * (one - wy) + bottom * wy;
+    out->c[c] = ToInt(value + SplatD(0.5));
+  }
+}
+
+// x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour:
+// for x in 0..255 the double product x (1 / 255.0) rounds to the same float, as checked here
+// for every x, and costs no division.
+constexpr bool UnitsAgree() {
+  for (int x = 0; x < 256; ++x)
+    if (static_cast<float>(x * (1.0 / 255.0)) != static_cast<float>(x) / 255.0f) return false;
+  return true;
+}
+static_assert(UnitsAgree());
+[[gnu::always_inline]] inline FV Unit(IV x) { return ToFloat(ToDouble(x) * SplatD(1.0 / 255.0)); }
+
+// Mul of raster_shade.cpp: (x y + 127) / 255, the division as (t * 0x8081) >> 23.
+[[gnu::always_inline]] inline IV Mul(IV x, IV y) {
+  const UV t = __builtin_convertvector(x * y + SplatI(127), UV);
+  return __builtin_convertvector((t * SplatU(0x8081u)) >> 23, IV);
+}
+
+// A plane of the primitive along a step: (c + a dx) + b dy, b dy the row's.
+struct Along {
+  double c, a, bdy;
+  [[gnu::always_inline]] DV At(DV dx) const { return (SplatD(c) + SplatD(a) * dx) + SplatD(bdy); }
+  double At(double dx) const { return (c + a * dx) + bdy; }
+};
+[[gnu::always_inline]] inline Along AlongRow(const Plane& p, double dy) {
+  return Along{p.c, p.a, p.b * dy};
+}
+
+}  // namespace
+
+bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t* out) {
+  const TwoStagePlan& plan = p.twoStage;
+  const double dy = static_cast<double>(y) - in.y0;
+  Along coords[2][2];
+  for (int s = 0; s < 2; ++s)
+    if (plan.samples[s])
+      for (int k = 0; k < 2; ++k) coords[s][k] = AlongRow(in.tex[p.stages[s].texCoordIndex][k], dy);
+  bool diffuseUsed = false;
+  for (const auto& chain : plan.chain)
+    for (StageFactor f : chain) diffuseUsed = diffuseUsed || f == StageFactor::kDiffuse;
+  uint32_t flat = 0xffffffffu;
+  const bool constant = !diffuseUsed || ConstantDiffuse(in, &flat);
+  Along diffuse[4];
+  if (!constant)
+    for (int c = 0; c < 4; ++c) diffuse[c] = AlongRow(in.diffuse[c], dy);
+  Source sources[2];
+  for (int s = 0; s < 2; ++s)
+    if (plan.samples[s]) sources[s] = SourceOf(p.stages[s], in.filter[s]);
+  // Each group's chain as indices into the factors, up to its last factor that is not all ones
+  // (products by all ones leave a value as it is, in either arithmetic).
+  int chain[2][3], links[2];
+  for (int g = 0; g < 2; ++g) {
+    links[g] = 1;
+    for (int k = 0; k < 3; ++k) {
+      chain[g][k] = static_cast<int>(plan.chain[g][k]);
+      if (k > 0 && plan.chain[g][k] != StageFactor::kOne) links[g] = k + 1;
+    }
+  }
+  const Channels ones{{SplatI(255), SplatI(255), SplatI(255), SplatI(255)}};
+  const Channels flatDiffuse = Split(SplatU(flat));
+  const Channels tfactor{{SplatI(p.tfactor.c[0]), SplatI(p.tfactor.c[1]), SplatI(p.tfactor.c[2]),
+                          SplatI(p.tfactor.c[3])}};
+
+  // Every value along a row is a monotonic function of the column (each rounding step is), so
+  // the chunk's first and last pixels bound all of its pixels': their texel coordinates decide
+  // whether the chunk is in reach, their diffuse channels whether it rounds without a clamp.
+  const double ends[2] = {static_cast<double>(x) - in.x0, static_cast<double>(x + n - 1) - in.x0};
+  for (int s = 0; s < 2; ++s) {
+    if (!plan.samples[s]) continue;
+    const double size[2] = {static_cast<double>(sources[s].width),
+                            static_cast<double>(sources[s].height)};
+    for (int k = 0; k < 2; ++k)
+      for (double e : ends) {
+        double t = coords[s][k].At(e);
+        if (plan.shader) t = static_cast<float>(t);
+        if (!InReach(t * size[k])) return false;
+      }
+  }
+  bool unclamped = !constant;
+  for (int c = 0; c < 4 && unclamped; ++c)
+    for (double e : ends) unclamped = unclamped && RoundsWithoutClamp(diffuse[c].At(e));
+
+  const IV last = SplatI(x + n - 1);
+  IV lane;
+  for (int l = 0; l < kLanes; ++l) lane[l] = l;
+  for (int i = 0; i < n; i += kLanes) {
+    // Lanes past the row repeat its last pixel.
+    const IV column = SplatI(x + i) + lane;
+    const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
+    Channels texels[2];
+    for (int s = 0; s < 2; ++s) {
+      if (!plan.samples[s]) continue;
+      DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
+      if (plan.shader) {  // the interpreter's coordinates are floats
+        u = ToDouble(ToFloat(u));
+        v = ToDouble(ToFloat(v));
+      }
+      Sample(sources[s], u, v, &texels[s]);
+    }
+    Channels d = flatDiffuse;
+    if (unclamped)
+      for (int c = 0; c < 4; ++c) d.c[c] = RoundChannels(diffuse[c].At(dx));
+    else if (!constant)
+      for (int c = 0; c < 4; ++c) d.c[c] = ToChannels(diffuse[c].At(dx));
+    // The factors by StageFactor: texels of stages 0 and 1, diffuse, TFACTOR, all ones.
+    const Channels* leaves[5] = {&texels[0], &texels[1], &d, &tfactor, &ones};
+    Channels result;
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+      const int g = c == kA ? 1 : 0;
+      if (plan.shader) {
+        FV r = Unit(leaves[chain[g][0]]->c[c]);
+        for (int k = 1; k < links[g]; ++k) r = r * Unit(leaves[chain[g][k]]->c[c]);
+        // r lies in 0..1 (a product of values in 0..1), r * 255.0 in 0..255.
+        result.c[c] = RoundChannels(ToDouble(r) * SplatD(255.0));
+      } else {
+        IV r = leaves[chain[g][0]]->c[c];
+        for (int k = 1; k < links[g]; ++k) r = Mul(r, leaves[chain[g][k]]->c[c]);
+        result.c[c] = r;
+      }
+    }
+    const UV argb = (__builtin_convertvector(result.c[kA], UV) << 24) |
+                    (__builtin_convertvector(result.c[kR], UV) << 16) |
+                    (__builtin_convertvector(result.c[kG], UV) << 8) |
+                    __builtin_convertvector(result.c[kB], UV);
+    std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
+  }
+  return true;
+}
+
+}  // namespace d3d8raster::detail::TWO_STAGE_NS
