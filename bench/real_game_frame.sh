@@ -83,16 +83,22 @@ end = rows[-1][0]
 # The stage stretch: from two seconds after its first frame to a second before the end.
 first = end - frames * 0.016 + 2.0
 per_frame = []
+inside = []
 for (ta, ca), (tb, cb) in zip(rows, rows[1:]):
     if ta >= first and tb <= end - 1.0 and tb > ta:
         per_frame.append((cb - ca) / ((tb - ta) / 0.016) * 1000.0)
+        inside += [(ta, ca), (tb, cb)]
 per_frame.sort()
 if not per_frame:
     sys.exit("the stage stretch held no samples")
 median = per_frame[len(per_frame) // 2]
 p90 = per_frame[int(len(per_frame) * 0.9)]
-print("stage-frame CPU on core %s: median %.2f ms, p90 %.2f ms (%d half-second samples)"
-      % (cpu, median, p90, len(per_frame)))
+# A sample counts whole clock ticks (10 ms over some 30 frames); the mean over the whole
+# stretch does not depend on where the ticks fall.
+(t0s, c0s), (t1s, c1s) = inside[0], inside[-1]
+mean = (c1s - c0s) / ((t1s - t0s) / 0.016) * 1000.0
+print("stage-frame CPU on core %s: median %.2f ms, p90 %.2f ms, mean %.2f ms (%d half-second samples)"
+      % (cpu, median, p90, mean, len(per_frame)))
 print("peak resident memory: %.1f MB" % (peak / 1024.0))
 EOF
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -108,11 +108,11 @@ inline void WritePixel(uint8_t* p, uint32_t format, const Channel c[4]) {
 
 namespace vorn_image {
 
-uint8_t* AllocatePages(uint64_t bytes) {
+uint8_t* AllocatePages(uint64_t bytes, bool zeroed) {
   if (bytes == 0 || bytes > (uint64_t{1} << 40)) return nullptr;
   size_t rounded = static_cast<size_t>((bytes + 4095) / 4096 * 4096);
   void* p = std::aligned_alloc(4096, rounded);
-  if (p) std::memset(p, 0, rounded);
+  if (p && zeroed) std::memset(p, 0, rounded);
   return static_cast<uint8_t*>(p);
 }
 
@@ -134,8 +134,8 @@ VornImage* VornImage::Create() {
   return image;
 }
 
-bool VornImage::AllocatePixels(int32_t width, int32_t height, int32_t pitch) {
-  uint8_t* pixels = vorn_image::AllocatePages(static_cast<uint64_t>(pitch) * height);
+bool VornImage::AllocatePixels(int32_t width, int32_t height, int32_t pitch, bool zeroed) {
+  uint8_t* pixels = vorn_image::AllocatePages(static_cast<uint64_t>(pitch) * height, zeroed);
   if (!pixels) return false;
   vorn_image::FreePages(pixels_);
   pixels_ = pixels;

@@ -86,8 +86,9 @@ class VornImage : public VornObject {
 
  private:
   VornImage();
-  // Replaces the pixel buffer with a zeroed one of pitch x height bytes in whole pages.
-  bool AllocatePixels(int32_t width, int32_t height, int32_t pitch);
+  // Replaces the pixel buffer with one of pitch x height bytes in whole pages, zeroed unless the
+  // caller writes every byte itself.
+  bool AllocatePixels(int32_t width, int32_t height, int32_t pitch, bool zeroed = true);
   // Shared body of the DIB readers; bits is the bits a pixel of the source.
   uint32_t ReadDib(const BITMAPINFO* info, const uint8_t* rows, uint32_t bits, int32_t pitchAlign,
                    VornProgressCallback callback);
@@ -101,9 +102,9 @@ class VornImage : public VornObject {
 struct IDirect3DSurface8;
 
 namespace vorn_image {
-// A page-granular zeroed allocation (bytes rounded up to 4096) freed with FreePages; null
-// when memory runs out or bytes is 0.
-uint8_t* AllocatePages(uint64_t bytes);
+// A page-granular allocation (bytes rounded up to 4096) freed with FreePages, zeroed unless the
+// caller writes every byte itself; null when memory runs out or bytes is 0.
+uint8_t* AllocatePages(uint64_t bytes, bool zeroed = true);
 void FreePages(uint8_t* pages);
 
 // The start the surface and texture creators share: makes the executable's folder current,

@@ -43,7 +43,9 @@ const char* VornImage::LoadZag(const char* archivePath, const char* name,
   uint32_t size = ReadZagEntry(archivePath, wanted, &width, &height, nullptr, &format, callback);
   if (size == 0) return ZagError(kCantLoad);
 
-  uint8_t* stored = vorn_image::AllocatePages(size);
+  // Every byte of both buffers is written below (the entry decoded to its full size, every
+  // pixel converted), so neither is zeroed first.
+  uint8_t* stored = vorn_image::AllocatePages(size, false);
   if (stored == nullptr) return ZagError(kNoMemory);
   Progress(callback);
 
@@ -58,7 +60,18 @@ const char* VornImage::LoadZag(const char* archivePath, const char* name,
 
   const int32_t w = static_cast<int32_t>(width);
   const int32_t h = static_cast<int32_t>(height);
-  if (!AllocatePixels(w, h, w * 4)) {
+  if ((format & 3) == (ZAG_B8G8R8A8 & 3)) {
+    // Stored in the pixel layout itself: the decoded entry becomes the pixels as it is.
+    vorn_image::FreePages(pixels_);
+    pixels_ = stored;
+    width_ = w;
+    height_ = h;
+    pitch_ = w * 4;
+    Progress(callback);
+    Progress(callback);
+    return nullptr;
+  }
+  if (!AllocatePixels(w, h, w * 4, false)) {
     vorn_image::FreePages(stored);
     return ZagError(kNoMemory);
   }

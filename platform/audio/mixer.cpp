@@ -190,6 +190,22 @@ void Voice::Write(std::size_t first, const float* samples, std::size_t count) {
   std::memcpy(samples_ + first * channels_, samples, count * channels_ * sizeof(float));
 }
 
+void Voice::WritePcm(std::size_t first, const unsigned char* pcm, std::size_t count,
+                     unsigned bits) {
+  std::lock_guard<std::recursive_mutex> hold(MixerLock());
+  if (source_ || first >= frames_) return;
+  const std::size_t n = std::min(count, frames_ - first) * channels_;
+  float* out = samples_ + first * channels_;
+  if (bits == 8) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = (static_cast<int>(pcm[i]) - 128) * (1.0f / 128.0f);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto v = static_cast<std::int16_t>(pcm[2 * i] | (pcm[2 * i + 1] << 8));
+      out[i] = v * (1.0f / 32768.0f);
+    }
+  }
+}
+
 void Voice::Play(bool loop) {
   std::lock_guard<std::recursive_mutex> hold(MixerLock());
   playing_ = true;

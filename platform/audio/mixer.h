@@ -54,6 +54,8 @@ class Voice {
 
   // Static voices: replaces frames [first, first + count) with interleaved float samples.
   void Write(std::size_t first, const float* samples, std::size_t count);
+  // The same from interleaved PCM: unsigned 8-bit (`bits` 8) or signed 16-bit little-endian.
+  void WritePcm(std::size_t first, const unsigned char* pcm, std::size_t count, unsigned bits);
 
   void Play(bool loop);
   void Stop();

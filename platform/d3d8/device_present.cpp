@@ -1,5 +1,5 @@
-// Present: the back buffer converted to a 32-bit picture, kept for read-back and shown in the
-// window when there is a display. The COPY swap effect leaves the back buffer as it was.
+// Present: the back buffer shown in the window when there is a display, and otherwise converted
+// to a 32-bit picture kept for read-back. The COPY swap effect leaves the back buffer as it was.
 #include <emmintrin.h>
 
 #include "adapter.h"
@@ -59,26 +59,33 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
   }
 
   AdapterState& adapter = Adapter();
+  ++adapter.presentCount;
   platform::testing::PresentedFrame& frame = adapter.lastFrame;
   frame.width = rect.right - rect.left;
   frame.height = rect.bottom - rect.top;
-  frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
-  const int bytes = d3d8raster::BytesPerPixel(backBuffer_->Format());
   const D3DFORMAT format = backBuffer_->Format();
-  for (int y = 0; y < frame.height; ++y) {
-    const BYTE* row = backBuffer_->Bits() +
-                      static_cast<ptrdiff_t>(rect.top + y) * backBuffer_->Pitch() +
+  const int bytes = d3d8raster::BytesPerPixel(format);
+  const BYTE* first = backBuffer_->Bits() +
+                      static_cast<ptrdiff_t>(rect.top) * backBuffer_->Pitch() +
                       static_cast<ptrdiff_t>(rect.left) * bytes;
-    PresentRow(format, row, frame.width,
-               frame.pixels.data() + static_cast<size_t>(y) * frame.width);
-  }
-  ++adapter.presentCount;
-
   const HWND window = destWindowOverride ? destWindowOverride : window_;
-  if (window && platform::HasDisplay()) {
+  const bool shown = window && platform::HasDisplay();
+  if (shown && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8)) {
+    // The window reads 32-bit rows as they are (their top byte is not looked at): no picture
+    // of its own is made for it.
+    frame.pixels.clear();
+    platform::ShowWindowPicture(window, reinterpret_cast<const uint32_t*>(first), frame.width,
+                                frame.height, backBuffer_->Pitch() / 4);
+    return D3D_OK;
+  }
+
+  frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+  for (int y = 0; y < frame.height; ++y)
+    PresentRow(format, first + static_cast<ptrdiff_t>(y) * backBuffer_->Pitch(), frame.width,
+               frame.pixels.data() + static_cast<size_t>(y) * frame.width);
+  if (shown)
     platform::ShowWindowPicture(window, frame.pixels.data(), frame.width, frame.height,
                                 frame.width);
-  }
   return D3D_OK;
 }
 

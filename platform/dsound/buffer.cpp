@@ -176,19 +176,8 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
     const std::size_t first = offset / align;
     const std::size_t end = std::min((offset + n + align - 1) / align, bytes_.size() / align);
     if (end <= first) return;
-    const std::size_t channels = format_.nChannels;
-    std::vector<float> samples((end - first) * channels);
-    const unsigned char* src = bytes_.data() + first * align;
-    if (format_.wBitsPerSample == 8) {
-      for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = (static_cast<int>(src[i]) - 128) * (1.0f / 128.0f);
-    } else {
-      for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto v = static_cast<std::int16_t>(src[2 * i] | (src[2 * i + 1] << 8));
-        samples[i] = v * (1.0f / 32768.0f);
-      }
-    }
-    voice_->Write(first, samples.data(), end - first);
+    // Converted straight into the voice's own samples.
+    voice_->WritePcm(first, bytes_.data() + first * align, end - first, format_.wBitsPerSample);
   }
 
   DWORD flags_;

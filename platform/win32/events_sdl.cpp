@@ -14,6 +14,7 @@
 #include "platform/win32/font.h"
 #include "platform/win32_text.h"
 #include "platform/win32/keys_sdl_to_virtual.h"
+#include "platform/win32/window_picture.h"
 #include "platform/win32/window_system.h"
 
 namespace platform::win {
@@ -275,7 +276,11 @@ void DisplaySetFullscreen(Window& w, bool on) {
       SDL_SetWindowSize(w.sdl, bounds.w, bounds.h);
     }
   }
-  SDL_SetWindowFullscreen(w.sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Without a manager the window that covers its display is all that full screen would be;
+  // asking SDL for it anyway costs a tenth of a second of waiting for a change that nobody
+  // makes, and as much again when the window leaves full screen or goes.
+  if ((SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0 || WindowManagerRuns(w.sdl))
+    SDL_SetWindowFullscreen(w.sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!on) DisplaySync(w);
 }
 

@@ -3,6 +3,7 @@
 // and letterboxed here; elsewhere an SDL renderer scales it. Both sample the picture the same
 // way, so a pixel reaches the screen the same on either path.
 #include <SDL.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,45 @@ int SourceOf(int d, int src, int dst) {
                           (2 * static_cast<int64_t>(dst)));
 }
 
+namespace {
+
+// Destination pixels [x, w) of one row, one at a time.
+void StretchRowRest(const uint32_t* src, const int* column, int x, int w, uint32_t* out) {
+  for (; x + 4 <= w; x += 4) {
+    out[x] = src[column[x]];
+    out[x + 1] = src[column[x + 1]];
+    out[x + 2] = src[column[x + 2]];
+    out[x + 3] = src[column[x + 3]];
+  }
+  for (; x < w; ++x) out[x] = src[column[x]];
+}
+
+// Destination pixels of one row in blocks of eight, as long as each block's sources lie within
+// eight source pixels that the row has; returns where it stopped. A row that starts on a 32-byte
+// boundary is written past the caches: the display reads it from memory anyway, and the stores
+// then need not fetch the lines they overwrite.
+__attribute__((target("avx2"))) int StretchRowEights(const uint32_t* src, int width,
+                                                     const int* column, int w, uint32_t* out) {
+  const bool aligned = (reinterpret_cast<uintptr_t>(out) & 31) == 0;
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const int base = column[x];
+    if (column[x + 7] - base >= 8 || base + 8 > width) break;
+    const __m256i lanes = _mm256_sub_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x)), _mm256_set1_epi32(base));
+    const __m256i eight = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + base)), lanes);
+    if (aligned)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), eight);
+    else
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight);
+  }
+  if (aligned) _mm_sfence();
+  return x;
+}
+
+}  // namespace
+
 void StretchPicture(const uint32_t* pixels, int width, int height, int pitch, uint8_t* dst,
                     int dstPitch, const PictureRect& rect, std::vector<int>* columns) {
   if (rect.w <= 0 || rect.h <= 0) return;
@@ -50,24 +90,24 @@ void StretchPicture(const uint32_t* pixels, int width, int height, int pitch, ui
     columns->back() = width;  // the source width the table was made for
   }
   const int* column = columns->data();
+  // Where eight destination pixels take their sources from eight neighbouring source pixels (a
+  // stretch up), one load and one lane shuffle make all eight.
+  static const bool shuffle = __builtin_cpu_supports("avx2");
   int lastSource = -1;
   uint8_t* lastRow = nullptr;
   for (int y = 0; y < rect.h; ++y) {
     uint8_t* row = first + static_cast<ptrdiff_t>(y) * dstPitch;
     const int sy = SourceOf(y, height, rect.h);
-    if (sy == lastSource) {
+    if (shuffle) {
+      // A repeated row is stretched again from its source row, which is still in the cache.
+      const uint32_t* src = pixels + static_cast<ptrdiff_t>(sy) * pitch;
+      auto* out = reinterpret_cast<uint32_t*>(row);
+      StretchRowRest(src, column, StretchRowEights(src, width, column, rect.w, out), rect.w, out);
+    } else if (sy == lastSource) {
       std::memcpy(row, lastRow, rowBytes);
     } else {
       const uint32_t* src = pixels + static_cast<ptrdiff_t>(sy) * pitch;
-      auto* out = reinterpret_cast<uint32_t*>(row);
-      int x = 0;
-      for (; x + 4 <= rect.w; x += 4) {
-        out[x] = src[column[x]];
-        out[x + 1] = src[column[x + 1]];
-        out[x + 2] = src[column[x + 2]];
-        out[x + 3] = src[column[x + 3]];
-      }
-      for (; x < rect.w; ++x) out[x] = src[column[x]];
+      StretchRowRest(src, column, 0, rect.w, reinterpret_cast<uint32_t*>(row));
     }
     lastSource = sy;
     lastRow = row;

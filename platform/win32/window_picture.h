@@ -33,6 +33,10 @@ void StretchPicture(const uint32_t* pixels, int width, int height, int pitch, ui
 // window's own buffer is then cheaper than a GL renderer.
 bool OpenGlIsEmulated(SDL_Window* window);
 
+// True unless the window's display has no window manager (none has announced itself there);
+// true also where that cannot be told.
+bool WindowManagerRuns(SDL_Window* window);
+
 // A window's presentation state (kept in its record, dropped with its display window).
 struct WindowPicture {
   enum class Path { kUnknown, kSurface, kRenderer };

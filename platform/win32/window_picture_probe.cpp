@@ -44,6 +44,51 @@ bool XServerRendersDirectly(void* display) {
 
 }  // namespace
 
+bool WindowManagerRuns(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return true;
+  using InternAtom = unsigned long (*)(void*, const char*, int);
+  using DefaultRoot = unsigned long (*)(void*);
+  using GetProperty =
+      int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*,
+              int*, unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  const auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+  const auto root = reinterpret_cast<DefaultRoot>(dlsym(x11, "XDefaultRootWindow"));
+  const auto get = reinterpret_cast<GetProperty>(dlsym(x11, "XGetWindowProperty"));
+  const auto release = reinterpret_cast<Free>(dlsym(x11, "XFree"));
+  bool runs = true;
+  if (intern && root && get && release) {
+    // A manager announces itself with a window named on the root window (the desktop
+    // conventions' check property); an atom nobody ever made means none ever ran.
+    void* display = info.info.x11.display;
+    const unsigned long check = intern(display, "_NET_SUPPORTING_WM_CHECK", 1);
+    runs = false;
+    if (check != 0) {
+      constexpr unsigned long kWindowType = 33;  // XA_WINDOW
+      unsigned long type = 0, count = 0, after = 0;
+      int format = 0;
+      unsigned char* data = nullptr;
+      if (get(display, root(display), check, 0, 1, 0, kWindowType, &type, &format, &count, &after,
+              &data) == 0 &&
+          data) {
+        runs = count == 1 && format == 32;
+        release(data);
+      }
+    }
+  }
+  dlclose(x11);
+  return runs;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
 bool OpenGlIsEmulated(SDL_Window* window) {
   const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
   if (forced && *forced && std::strcmp(forced, "0") != 0) return true;

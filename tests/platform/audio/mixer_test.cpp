@@ -55,6 +55,33 @@ TEST_F(MixerTest, VoiceAtOutputRateComesOutUnchangedThenStops) {
   EXPECT_EQ(v->Position(), 0u);
 }
 
+// PCM written into a voice's samples: unsigned 8-bit centred on 128, signed 16-bit
+// little-endian, each scaled to [-1, 1); frames past the voice's end are dropped.
+TEST_F(MixerTest, PcmWrittenIntoAVoiceIsScaledByItsSampleSize) {
+  struct Case {
+    unsigned bits;
+    std::vector<unsigned char> pcm;
+    std::vector<float> want;
+  };
+  const Case cases[] = {
+      {8, {0, 64, 128, 255, 7}, {-1.0f, -0.5f, 0.0f, 127 / 128.0f}},
+      {16,
+       {0x00, 0x80, 0x00, 0xC0, 0x00, 0x00, 0xFF, 0x7F, 0x34, 0x12},
+       {-1.0f, -0.5f, 0.0f, 32767 / 32768.0f}},
+  };
+  for (const Case& c : cases) {
+    Voice* v = Voice::CreateStatic(platform::audio::kOutputRate, 1, 5);
+    voices_.push_back(v);
+    // Frame 0 stays silent; the five frames given from frame 1 fill the rest, the last dropped.
+    v->WritePcm(1, c.pcm.data(), 5, c.bits);
+    v->Play(false);
+    const auto out = RenderAudio(5);
+    EXPECT_EQ(out[0], 0.0f) << c.bits;
+    for (std::size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_EQ(out[2 * (i + 1)], c.want[i]) << c.bits << " " << i;
+  }
+}
+
 TEST_F(MixerTest, StereoVoiceKeepsItsChannelsAndVoicesAdd) {
   std::vector<float> st = {0.1f, -0.2f, 0.3f, -0.4f};
   Voice* a = Static(platform::audio::kOutputRate, 2, st);

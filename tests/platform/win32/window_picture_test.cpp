@@ -47,6 +47,8 @@ TEST(WindowPicture, StretchTakesThePixelUnderEachCentreAndStaysInsideItsRectangl
   };
   const Case cases[] = {
       {640, 480, 640, {160, 0, 960, 720}},  // 1.5 x: rows and columns repeat unevenly
+      {640, 480, 640, {0, 0, 1024, 768}},   // 1.6 x, the full screen of 1024 x 768
+      {21, 3, 24, {2, 1, 37, 5}},           // the last source pixels, up to the right edge
       {64, 48, 80, {3, 5, 64, 48}},         // one to one, with a wider source pitch
       {64, 48, 64, {0, 0, 29, 17}},         // scaled down
       {7, 5, 7, {1, 1, 30, 11}},            // widths that are no multiple of four

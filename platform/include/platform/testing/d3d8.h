@@ -63,7 +63,8 @@ void FailBeginScenes(unsigned count);
 
 // The last picture Present showed, as 0xAARRGGBB pixels with alpha 0xFF, rows `width` apart
 // (the presented source rectangle of the back buffer, converted from its format). Empty before
-// the first Present.
+// the first Present. Where a display shows a 32-bit back buffer (never under the tests' dummy
+// video driver) the window reads the back buffer itself and only the size is kept here.
 struct PresentedFrame {
   int width = 0;
   int height = 0;
