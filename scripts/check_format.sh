@@ -17,4 +17,5 @@ else
 fi
 [ -n "$files" ] || exit 0
 # shellcheck disable=SC2086
-echo "$files" | xargs -r "$format" --style=file --dry-run --Werror
+# In batches over every core; any batch failing fails the check.
+echo "$files" | xargs -r -n 64 -P "$(nproc)" "$format" --style=file --dry-run --Werror
