@@ -3,21 +3,25 @@
 // by the boss-fight bot (the player not hittable), the result with its name and replay, the
 // ranking view, replay select and the playback of that replay, back to the title. The program's
 // memory is printed every `HALVORINTH_LONG_RUN_SAMPLE` seconds (default 30) and at the end of
-// every loop: resident set and the live heap (the sanitizer's count in an ASan build, malloc's
-// otherwise). bench/long_run.sh runs it under ASan on a virtual display and judges the figures.
+// every loop: the resident set (and its anonymous and file-backed parts), the live heap and what
+// the allocator holds from the system (the sanitizer's counts in an ASan build, malloc's
+// otherwise), with whether the window is active (an inactive one holds the frames). With
+// `HALVORINTH_LONG_RUN_TRIM` set the allocator's free pages are returned to the system at each
+// loop's end, the figures sampled before and after. bench/long_run.sh runs it under ASan on a
+// virtual display and judges the figures.
 //
 //   HALVORINTH_LONG_RUN_SECONDS=1800 build/asan/bench/long_run_bench
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <vector>
 
 #include "bench/program_run.h"
+#include "engine/core/app.h"
 #include "game/core/run_state.h"
 #include "game/data/config.h"
 #include "game/data/scrambled_file.h"
@@ -28,7 +32,10 @@
 #include "tools/mkdata/save_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator figures (g++ ships no header declaring them).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" size_t __sanitizer_get_heap_size();
+extern "C" void __sanitizer_purge_allocator();
 #endif
 
 namespace {
@@ -42,20 +49,45 @@ double EnvSeconds(const char* name, double fallback) {
   return seconds > 0 ? seconds : fallback;
 }
 
-long ResidentKb() {
-  long pages = 0, resident = 0;
-  FILE* f = fopen("/proc/self/statm", "r");
-  if (!f) return -1;
-  const bool read = fscanf(f, "%ld %ld", &pages, &resident) == 2;
-  fclose(f);
-  return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+// The program's memory at one moment, in KB.
+struct Memory {
+  long resident = -1;  // resident set
+  long anon = -1;      // of which anonymous pages (heap, stacks, the allocators' own)
+  long file = -1;      // of which mapped files (the program's code and libraries)
+  long heap = -1;      // live heap blocks
+  long held = -1;      // what the allocator holds from the system, live or free
+};
+
+Memory ReadMemory() {
+  Memory m;
+  if (FILE* f = fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, f)) {
+      long kb = 0;
+      if (sscanf(line, "VmRSS: %ld", &kb) == 1) m.resident = kb;
+      if (sscanf(line, "RssAnon: %ld", &kb) == 1) m.anon = kb;
+      if (sscanf(line, "RssFile: %ld", &kb) == 1) m.file = kb;
+    }
+    fclose(f);
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  m.heap = static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+  m.held = static_cast<long>(__sanitizer_get_heap_size() / 1024);
+#else
+  // Blocks above the mapping threshold are mapped one by one and counted apart.
+  const struct mallinfo2 info = mallinfo2();
+  m.heap = static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+  m.held = static_cast<long>((info.arena + info.hblkhd) / 1024);
+#endif
+  return m;
 }
 
-long HeapKb() {
+// Gives the allocator's free pages back to the system.
+void ReturnFreeMemory() {
 #if defined(__SANITIZE_ADDRESS__)
-  return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+  __sanitizer_purge_allocator();
 #else
-  return static_cast<long>(mallinfo2().uordblks / 1024);
+  malloc_trim(0);
 #endif
 }
 
@@ -94,6 +126,7 @@ void BM_LongRun(benchmark::State& state) {
   const bool display = getenv("DISPLAY") != nullptr;
   const double seconds = EnvSeconds("HALVORINTH_LONG_RUN_SECONDS", 60);
   const double every = EnvSeconds("HALVORINTH_LONG_RUN_SAMPLE", 30);
+  const bool trim = getenv("HALVORINTH_LONG_RUN_TRIM") != nullptr;
   int loopsDone = 0;
   long frames = 0;
   for (auto _ : state) {
@@ -110,11 +143,15 @@ void BM_LongRun(benchmark::State& state) {
     FlowPilot pilot(Loops(static_cast<int>(seconds) + 10));
     const double start = Now();
     double nextSample = start;
-    std::printf("memory: seconds frames loop screen resident_kb heap_kb (%s)\n",
-                display ? "on a display" : "headless");
+    std::printf(
+        "memory: seconds frames loop screen resident_kb heap_kb stage_frames active anon_kb "
+        "file_kb held_kb (%s)\n",
+        display ? "on a display" : "headless");
     auto sample = [&](const char* what) {
-      std::printf("%s %.0f %ld %d %u %ld %ld\n", what, Now() - start, frames, loopsDone,
-                  ScreenState, ResidentKb(), HeapKb());
+      const Memory m = ReadMemory();
+      std::printf("%s %.0f %ld %d %u %ld %ld %d %u %ld %ld %ld\n", what, Now() - start, frames,
+                  loopsDone, ScreenState, m.resident, m.heap, pilot.stageFrames(),
+                  VornApp::IsActive(), m.anon, m.file, m.held);
       std::fflush(stdout);
     };
     const ProgramEnd end = run.RunProgram(INT_MAX, [&] {
@@ -125,6 +162,10 @@ void BM_LongRun(benchmark::State& state) {
       pilot.AfterFrame();
       if (pilot.step() != before && pilot.step() > 1 && (pilot.step() - 1) % kStepsPerLoop == 0) {
         ++loopsDone;
+        if (trim) {
+          sample("untrimmed");
+          ReturnFreeMemory();
+        }
         sample("loop");
       }
       const double now = Now();

@@ -294,6 +294,24 @@ void DisplayApplyTextInput() {
     SDL_StopTextInput();
 }
 
+namespace {
+
+// Where no window manager runs, the focus that another window took falls to no window when that
+// window goes, and nobody hands it on: the main window would stay inactive, its frames held, for
+// good. The desktop activates the next window then; here the shown main window takes the focus
+// back once no window has it (looked at ten times a second at most while it lacks the focus).
+void TakeBackDroppedFocus() {
+  Window* w = FromHandle(MainWindow());
+  if (!w || !w->sdl || !w->shown || w->focused || w->minimized) return;
+  static Uint32 lastLook = 0;
+  const Uint32 now = SDL_GetTicks();
+  if (now - lastLook < 100) return;
+  lastLook = now;
+  if (FocusFellToNoWindow(w->sdl)) SDL_SetWindowInputFocus(w->sdl);
+}
+
+}  // namespace
+
 void DisplayPumpEvents() {
   if (!OnDisplayThread()) return;
   DisplayApplyTextInput();
@@ -316,6 +334,7 @@ void DisplayPumpEvents() {
       default: break;
     }
   }
+  TakeBackDroppedFocus();
 }
 
 bool DisplayWaitEvent(int timeoutMs) {

@@ -2,6 +2,7 @@
 // up centred with a 640x480 client, Space saves the screen, Escape ends the program with code 0.
 // Full screen on a screen of another shape, with no window manager to carry it out, shows the
 // whole picture letterboxed; what reaches the screen is the game's own picture, pixel for pixel.
+// A window the focus was taken from and dropped takes it back (a platform window, in process).
 // Skipped where no Xvfb is installed.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/win32.h"
 #include "screen_grab.h"
 #include "whole_support.h"
 
@@ -275,6 +277,70 @@ TEST(WholeProgramOnADisplay, AWindowShowsTheGamesOwnPicturePixelForPixel) {
     }
   EXPECT_EQ(differ, 0);
   EXPECT_GT(lit, whole::kWidth * whole::kHeight / 4);
+}
+
+// A window of the platform's own on `display`, made in this process: the activation changes its
+// window procedure is told of while a passing window of another client takes the focus and
+// drops it, and two seconds after ("-" lost, "+" regained).
+std::string g_activations;
+
+LRESULT CALLBACK NoteActivation(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ACTIVATEAPP) g_activations += wParam ? '+' : '-';
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void Pump(int milliseconds) {
+  for (int i = 0; i < milliseconds / 10; ++i) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    usleep(10000);
+  }
+}
+
+std::string ActivationsAroundAPassingWindow(const std::string& display) {
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("SDL_VIDEODRIVER");
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = NoteActivation;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "focus";
+  if (!RegisterClassA(&wc)) return "no class";
+  const HWND hwnd = CreateWindowExA(0, "focus", "focus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                    320, 240, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!hwnd) return "no window";
+  ShowWindow(hwnd, SW_SHOW);
+  Pump(500);
+  g_activations.clear();
+  if (!whole::PassingWindowTakesFocus(display, 100)) return "the passing window had no focus";
+  Pump(2000);
+  return g_activations;
+}
+
+// With no window manager, a window of another client that takes the focus and goes away leaves
+// it on no window; the program's window, which the engine keeps paused while it is inactive,
+// takes it back, as the desktop would activate it.
+TEST(WholeProgramOnADisplay, AWindowTakesTheFocusBackWhenAPassingWindowDropsIt) {
+  // The window is made in a process of its own (this program again, running this test alone),
+  // whose display no other test has brought up.
+  if (const char* name = getenv("WHOLE_FOCUS_DISPLAY")) {
+    std::printf("activations: [%s]\n", ActivationsAroundAPassingWindow(name).c_str());
+    std::fflush(stdout);
+    _exit(0);
+  }
+  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  whole::PrivateDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  self[length] = 0;
+  const std::string output = Capture(
+      "env -u SDL_VIDEODRIVER WHOLE_FOCUS_DISPLAY=" + display.Name() + " timeout 60 '" + self +
+      "' --gtest_filter=WholeProgramOnADisplay.AWindowTakesTheFocusBackWhenAPassingWindowDropsIt "
+      "2>&1");
+  EXPECT_NE(output.find("activations: [-+]"), std::string::npos)
+      << "the window should lose the focus and take it back (- lost, + regained):\n"
+      << output;
 }
 
 }  // namespace

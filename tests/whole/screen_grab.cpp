@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 namespace whole {
 
@@ -27,6 +28,23 @@ Picture GrabScreen(const std::string& display) {
   }
   XCloseDisplay(x);
   return picture;
+}
+
+bool PassingWindowTakesFocus(const std::string& display, int holdMs) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  const ::Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 64, 64, 0, 0, 0);
+  XMapWindow(x, window);
+  XSync(x, False);
+  XSetInputFocus(x, window, RevertToNone, CurrentTime);
+  XSync(x, False);
+  ::Window focus = None;
+  int revertTo = 0;
+  XGetInputFocus(x, &focus, &revertTo);
+  usleep(static_cast<useconds_t>(holdMs) * 1000);
+  XDestroyWindow(x, window);
+  XCloseDisplay(x);
+  return focus == window;
 }
 
 }  // namespace whole
