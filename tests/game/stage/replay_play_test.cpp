@@ -22,28 +22,6 @@
 
 namespace {
 
-// Every free record of the pools filled with `byte` (active left 0), as stages played before
-// may leave them: parked bosses, spent bullets, picked-up items.
-template <typename Record, size_t N>
-void LeaveInFreeRecords(Record (&pool)[N], unsigned char byte) {
-  for (Record& r : pool) {
-    if (r.active) continue;
-    std::memset(static_cast<void*>(&r), byte, sizeof r);
-    r.active = 0;
-  }
-}
-void LeaveInFreeRecords(unsigned char byte) {
-  LeaveInFreeRecords(Enemies, byte);
-  LeaveInFreeRecords(EnemyBullets, byte);
-  LeaveInFreeRecords(PlayerShots, byte);
-  LeaveInFreeRecords(PlayerOptions, byte);
-  LeaveInFreeRecords(Items, byte);
-  LeaveInFreeRecords(ScorePopups, byte);
-  LeaveInFreeRecords(Notices, byte);
-  LeaveInFreeRecords(Effects, byte);
-  LeaveInFreeRecords(CutInParts, byte);
-}
-
 struct Trace {
   std::vector<uint64_t> hashes;
   std::vector<uint32_t> draws;  // random draws since the stage's seed, after each frame
