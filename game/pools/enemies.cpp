@@ -30,10 +30,10 @@ int EnemySpriteKind(const EnemyStepRef& step) {
 
 void InitEnemyKinds() {
   for (int i = 0; i < kEnemyKindCount; ++i) EnemyKinds[i] = EnemyKindTableRow(i);
-  for (Enemy& e : Enemies) {
-    e.active = 0;
-    e.template_ = 0;
-  }
+  // Every record whole, as the program starts with it: a free slot is still read (the aims
+  // taken from slot 0 before a boss holds it), so what an earlier stage or playback left in
+  // one would steer this stage's bullets, and a replay of it would go another way.
+  for (Enemy& e : Enemies) e = Enemy{};
   EnemySlots.Freed(0);
   TimelineLiveCount = 0;
 }

@@ -6,14 +6,14 @@ namespace mkdata {
 // clang-format off
 const SampleReplayHeader kSampleReplayHeaders[] = {
     {0, 1, 1, {0, 1, 3}, {12, 25, 4, 30, 38, 38}, 0, 530110, 247},
-    {12, 2, 0, {5, 8, 2}, {3, 14, 14, 21, 9, 38}, 1, 278111, 247},
+    {12, 2, 0, {5, 8, 2}, {3, 14, 14, 21, 9, 38}, 1, 278266, 247},
 };
 const size_t kSampleReplayHeaderCount = 2;
 
 const SampleReplayStage kSampleReplayStages[] = {
     {0, 1, 1, 2, 1, 0x5EED0001u, 0, 244833, 181, 5, 6, 1, 694},
     {0, 2, 1, 2, 1, 0x386D4380u, 244833, 530110, 247, 5, 10, 1, 766},
-    {12, 3, 1, 2, 1, 0x5EED0003u, 0, 278111, 247, 5, 6, 1, 1046},
+    {12, 3, 1, 2, 1, 0x5EED0003u, 0, 278266, 247, 5, 6, 1, 1046},
 };
 const size_t kSampleReplayStageCount = 3;
 

@@ -20,14 +20,14 @@
 #include "game/core/sound_effects.h"
 #include "game/core/startup_data.h"
 #include "game/main.h"
-#include "game/pools/boss_gauge.h"
-#include "game/pools/cutins.h"
-#include "game/pools/items.h"
+#include "game/pools/pools.h"
 #include "game/stage/dialogue.h"
 #include "game/stage/stage_passes.h"
 #include "game/stage/stage_pictures.h"
 #include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
+#include "game/stage/state_hash.h"
+#include "game/harness/boss_bot.h"
 #include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 
@@ -45,6 +45,31 @@ void StageFixture::ResetStageGlobals() {
   DialogueState = DialogueStateData{};
   StagePasses = kStagePasses;
   StageEndRequest = 0;
+}
+
+namespace {
+
+template <typename Record, size_t N>
+void LeaveIn(Record (&pool)[N], unsigned char byte) {
+  for (Record& r : pool) {
+    if (r.active) continue;
+    std::memset(static_cast<void*>(&r), byte, sizeof r);
+    r.active = 0;
+  }
+}
+
+}  // namespace
+
+void StageFixture::LeaveInFreeRecords(unsigned char byte) {
+  LeaveIn(Enemies, byte);
+  LeaveIn(EnemyBullets, byte);
+  LeaveIn(PlayerShots, byte);
+  LeaveIn(PlayerOptions, byte);
+  LeaveIn(Items, byte);
+  LeaveIn(ScorePopups, byte);
+  LeaveIn(Notices, byte);
+  LeaveIn(Effects, byte);
+  LeaveIn(CutInParts, byte);
 }
 
 void StageFixture::SetUp() {
@@ -140,6 +165,18 @@ void StageFixture::RunFrame() {
     DispatchMessageA(&m);
   }
   RunScreenDriver(ScreenState);
+}
+
+StageFixture::StageTrace StageFixture::PlayStage(size_t frames, BossBot* bot) {
+  StageTrace t;
+  for (int f = 0; t.hashes.size() < frames && ScreenState == kScreenGame; ++f) {
+    if (bot) bot->Drive(f);
+    RunFrame();
+    if (ScreenState != kScreenGame) break;
+    t.hashes.push_back(StageStateHash());
+    t.draws.push_back(GameRandom.draws);
+  }
+  return t;
 }
 
 void StageFixture::RunFrames(int frames) {

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/harness/headless_platform.h"
 #include "game/harness/recorded_quads.h"
 #include "platform/testing.h"
+
+class BossBot;
 
 class StageFixture : public ::testing::Test {
  protected:
@@ -32,9 +36,23 @@ class StageFixture : public ::testing::Test {
   // `seed` instead of the clock (also as the live replay block's seed): a run that repeats.
   void LoadStageSeeded(uint32_t seed);
 
+  // Every free record of the pools filled with `byte` (active left 0), as stages played before
+  // may leave them: parked bosses, spent bullets, picked-up items. A stage that reads a free
+  // record plays differently after different leftovers.
+  static void LeaveInFreeRecords(unsigned char byte);
+
   // What a stage start leaves as it was (the panels, the cut-in, the conversation, the notices,
   // the boss gauge, the pass table) as a program holds it before its first stage.
   static void ResetStageGlobals();
+
+  // The state hash and the random draws since the seed after each frame of stage play.
+  struct StageTrace {
+    std::vector<uint64_t> hashes;
+    std::vector<uint32_t> draws;
+  };
+  // Frames of the main loop until the stage is left or `frames` are traced; `bot`, when given,
+  // presses the keys.
+  StageTrace PlayStage(size_t frames, BossBot* bot);
 
   // One frame / `frames` frames of the main loop.
   void RunFrame();

@@ -1,6 +1,7 @@
 // A recorded stage played back: frame for frame the same state, the same random draws and the
-// same score; also with pauses in the playback, with hits off while recording, and across a
-// continue taken after the last life.
+// same score; also with pauses in the playback, with hits off while recording, across a
+// continue taken after the last life, and whatever earlier stages left in the pools' free
+// records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "game/core/game_math.h"
 #include "game/core/replay.h"
 #include "game/core/run_state.h"
+#include "game/harness/boss_bot.h"
 #include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "game/stage/stage_finish.h"
@@ -186,6 +188,42 @@ TEST_F(ReplayPlayTest, AContinueAfterTheLastLifeIsTakenAgainInThePlayback) {
   EXPECT_EQ(RunState.credits, 0) << "a played-back continue spends no credit";
   EXPECT_EQ(RunState.continuesUsed, 1);
   ExpectSame(recorded, played);
+}
+
+// Stage 3 on the hardest difficulty: its timeline's gunners aim along the line from the enemy
+// in slot 0 to the ship before any boss holds that slot. Recorded after one earlier run and
+// played back after another, the stage goes the same way.
+TEST_F(ReplayPlayTest, WhatEarlierStagesLeftInFreeRecordsDoesNotReachAPlayback) {
+  // Thousands of frames: the states alone, no pictures.
+  struct Unpictured {
+    Unpictured() {
+      platform::testing::RecordDraws(false);
+      platform::testing::SkipRasterizing(true);
+    }
+    ~Unpictured() { platform::testing::SkipRasterizing(false); }
+  } unpictured;
+  LeaveInFreeRecords(0x41);
+  EnterStage(3);
+  RunState.difficulty = 3;
+  RunState.hitDetection = 0;
+  LoadStageSeeded(41);
+  BossBot bot{[this](int vk, unsigned frames) { HoldKey(vk, frames); }};
+  int aimedFromFreeSlot = 0;
+  const Trace recorded = Play(2200, [&](int f) {
+    bot.Drive(f);
+    if (Enemies[0].active) return;
+    for (const Enemy& e : Enemies)
+      if (e.active && CurrentStep(e).t.scriptId[CurrentStep(e).s] == 102) ++aimedFromFreeSlot;
+  });
+  ASSERT_GT(aimedFromFreeSlot, 0) << "no gunner aimed from the free slot 0";
+  std::memcpy(&ReplayData.stages[2], &LiveReplayBlock, sizeof(ReplayStageBlock));
+  ReplayData.gameMode = RunState.gameMode;
+  RunFrames(3);
+
+  LeaveInFreeRecords(0x5A);
+  EnterPlayback(3);
+  RunState.difficulty = 3;
+  ExpectSame(recorded, Play(2200, nullptr));
 }
 
 }  // namespace

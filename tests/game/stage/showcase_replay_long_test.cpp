@@ -38,27 +38,8 @@ bool PlayedUnderSanitizers(const Replayed& r) {
 #endif
 }
 
-struct Trace {
-  std::vector<uint64_t> hashes;
-  std::vector<uint32_t> draws;  // random draws since the seed, after each frame
-};
-
 class ShowcaseReplayTest : public showcase_play::Fixture,
-                           public ::testing::WithParamInterface<Replayed> {
- protected:
-  // Runs frames until the stage is left, or `frames`.
-  Trace Play(size_t frames, BossBot* bot) {
-    Trace t;
-    for (int f = 0; t.hashes.size() < frames && ScreenState == kScreenGame; ++f) {
-      if (bot) bot->Drive(f);
-      RunFrame();
-      if (ScreenState != kScreenGame) break;
-      t.hashes.push_back(StageStateHash());
-      t.draws.push_back(GameRandom.draws);
-    }
-    return t;
-  }
-};
+                           public ::testing::WithParamInterface<Replayed> {};
 
 TEST_P(ShowcaseReplayTest, ARecordedStagePlaysBackWithTheSameStateAndDraws) {
   const Replayed r = GetParam();
@@ -71,7 +52,7 @@ TEST_P(ShowcaseReplayTest, ARecordedStagePlaysBackWithTheSameStateAndDraws) {
   emit_log::Start();
   BossBot bot{[this](int vk, unsigned frames) { HoldKey(vk, frames); }};
   constexpr size_t kLimit = 30000;
-  const Trace recorded = Play(kLimit, &bot);
+  const StageTrace recorded = PlayStage(kLimit, &bot);
   emit_log::Stop();
   std::printf("stage %d d%d: %zu frames recorded, %d variants drew random numbers\n", r.stage,
               r.difficulty, recorded.hashes.size(), emit_log::DrawingCount());
@@ -85,7 +66,7 @@ TEST_P(ShowcaseReplayTest, ARecordedStagePlaysBackWithTheSameStateAndDraws) {
   EnterPlayback(r.stage);
   RunState.difficulty = static_cast<uint8_t>(r.difficulty);
   RunState.hitDetection = 0;
-  const Trace played = Play(recorded.hashes.size(), nullptr);
+  const StageTrace played = PlayStage(recorded.hashes.size(), nullptr);
 
   ASSERT_EQ(played.hashes.size(), recorded.hashes.size());
   for (size_t i = 0; i < recorded.hashes.size(); ++i) {
