@@ -94,11 +94,15 @@ std::string DemoFolder::Output() const {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-PrivateDisplay::PrivateDisplay(const char* screen) {
+namespace {
+
+// Starts Xvfb on display `number` (-1: the server picks the lowest free one); the display's name
+// once it accepts connections, empty if it did not start.
+std::string StartXvfb(int number, const char* screen, pid_t* pid) {
   int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
+  if (pipe(fds) != 0) return "";
+  *pid = fork();
+  if (*pid == 0) {
     close(fds[0]);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
@@ -106,25 +110,54 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
       dup2(null, STDERR_FILENO);
     }
     const std::string fd = std::to_string(fds[1]);
-    execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-          static_cast<char*>(nullptr));
+    const std::string display = ":" + std::to_string(number);
+    if (number >= 0)
+      execl(kXvfb, "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen,
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
+    else
+      execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
-  if (pid_ < 0) {
+  if (*pid < 0) {
     close(fds[0]);
-    return;
+    return "";
   }
   // The server writes its display number once it accepts connections.
-  std::string number;
+  std::string written;
   pollfd p{fds[0], POLLIN, 0};
   while (poll(&p, 1, 20000) > 0) {
     char c = 0;
     if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-    number += c;
+    written += c;
   }
   close(fds[0]);
-  if (!number.empty()) name_ = ":" + number;
+  if (written.empty()) {
+    kill(*pid, SIGTERM);
+    waitpid(*pid, nullptr, 0);
+    *pid = -1;
+    return "";
+  }
+  return ":" + written;
+}
+
+}  // namespace
+
+PrivateDisplay::PrivateDisplay(const char* screen) {
+  // A number of its own, away from the low ones that other servers and tests running beside
+  // this one take first: a display number just given up by one server and taken by another can
+  // lose its socket to the first one's shutdown.
+  const int first = 300 + static_cast<int>(getpid() % 600);
+  for (int i = 0; i < 8 && name_.empty(); ++i) {
+    const int number = first + i * 37;
+    const std::string n = std::to_string(number);
+    if (access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 ||
+        access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0)
+      continue;
+    name_ = StartXvfb(number, screen, &pid_);
+  }
+  if (name_.empty()) name_ = StartXvfb(-1, screen, &pid_);
 }
 PrivateDisplay::~PrivateDisplay() {
   if (pid_ > 0) {
