@@ -134,6 +134,7 @@ TEST_F(ReplayFiles, UnreadableFilesListEmptyAndLeaveTheRecordAlone) {
   } cases[] = {
       {"length word 720,163", wrongLength},
       {"cut short", whole.substr(0, whole.size() - 1)},
+      {"cut inside stage 3's start values", whole.substr(0, 4 + 20 + 2 * 120024 + 10)},
       {"length word alone", whole.substr(0, 4)},
       {"no file", ""},
   };
