@@ -76,7 +76,11 @@ const char* ReplayStageFault(const ReplayStageBlock& block) {
   return nullptr;
 }
 
-const char* ReplayFileFault(const uint8_t* bytes, size_t size, ReplayRecord* record) {
+namespace {
+
+// ReplayFileFault, unscrambling all of a usable record (`whole`) or only what the slot list
+// shows and the playback judges: the header and the start values of each stage block.
+const char* FileFault(const uint8_t* bytes, size_t size, ReplayRecord* record, bool whole) {
   constexpr uint32_t kLength = sizeof(ReplayRecord);
   if (size < 4) return "it ends inside its length word";
   const uint32_t word = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -90,14 +94,57 @@ const char* ReplayFileFault(const uint8_t* bytes, size_t size, ReplayRecord* rec
     std::snprintf(g_reason, sizeof g_reason, "it ends before its %u-byte record does", kLength);
     return g_reason;
   }
-  UnscrambleRecord(bytes + 4, reinterpret_cast<uint8_t*>(record), kLength);
+  const uint8_t* stored = bytes + 4;
+  uint8_t* plain = reinterpret_cast<uint8_t*>(record);
+  if (whole) {
+    UnscrambleRecord(stored, plain, kLength);
+    return ReplayHeaderFault(*record);
+  }
+  constexpr uint32_t kHeader = offsetof(ReplayRecord, stages);
+  UnscrambleRecordPart(stored, plain, kLength, 0, kHeader);
+  for (uint32_t n = 0; n < 6; ++n) {
+    const uint32_t first = kHeader + n * sizeof(ReplayStageBlock);
+    UnscrambleRecordPart(stored + first, plain + first, kLength, first,
+                         offsetof(ReplayStageBlock, input));
+  }
   return ReplayHeaderFault(*record);
+}
+
+}  // namespace
+
+const char* ReplayFileFault(const uint8_t* bytes, size_t size, ReplayRecord* record) {
+  return FileFault(bytes, size, record, true);
 }
 
 namespace {
 
-// Reads the slot's file and judges it: null when usable (in `record`) or missing (`*missing`).
-const char* SlotFault(const char* path, ReplayRecord* record, bool* missing) {
+// How much of a slot's file a reader takes: what the slot list shows (only the bytes judged are
+// read, and only the header and the stage start values unscrambled), all of its bytes with only
+// those unscrambled (the playback's first look), or the whole record.
+enum class Take : uint8_t { kSummary, kJudged, kWhole };
+
+// Reads into g_fileBytes the bytes FileFault judges without `whole` (the length word, the header
+// and each stage block's start values, where they lie in the file) and gives the size that a
+// read of the whole file would have got: the file's length says whether the rest is there.
+size_t ReadJudgedBytes(FILE* f) {
+  constexpr size_t kFirst = 4 + offsetof(ReplayRecord, stages);
+  constexpr size_t kHead = offsetof(ReplayStageBlock, input);
+  const int64_t length = PlatformFileLength(f);
+  const size_t got = std::fread(g_fileBytes, 1, kFirst + kHead, f);
+  if (got < kFirst + kHead) return got;
+  if (length < static_cast<int64_t>(kReplayFileBytes)) return static_cast<size_t>(length);
+  for (size_t n = 1; n < 6; ++n) {
+    const size_t at = kFirst + n * sizeof(ReplayStageBlock);
+    if (std::fseek(f, static_cast<long>(at), SEEK_SET) != 0 ||
+        std::fread(g_fileBytes + at, 1, kHead, f) != kHead)
+      return at;
+  }
+  return kReplayFileBytes;
+}
+
+// Reads the slot's file (into g_fileBytes, as `take` says) and judges it: null when usable (in
+// `record`, as much as `take` unscrambles) or missing (`*missing`).
+const char* SlotFault(const char* path, ReplayRecord* record, Take take, bool* missing) {
   *missing = false;
   FILE* f = PlatformFopen(path, "rb");
   if (!f) {
@@ -108,9 +155,10 @@ const char* SlotFault(const char* path, ReplayRecord* record, bool* missing) {
     std::snprintf(g_reason, sizeof g_reason, "it cannot be read: %s", std::strerror(errno));
     return g_reason;
   }
-  const size_t size = std::fread(g_fileBytes, 1, kReplayFileBytes, f);
+  const size_t size =
+      take == Take::kSummary ? ReadJudgedBytes(f) : std::fread(g_fileBytes, 1, kReplayFileBytes, f);
   std::fclose(f);
-  return ReplayFileFault(g_fileBytes, size, record);
+  return FileFault(g_fileBytes, size, record, take == Take::kWhole);
 }
 
 // Keeps a damaged slot file aside as "<path>.bad" and removes it; true when it is kept.
@@ -131,24 +179,29 @@ bool KeepAside(const char* path, const char* fault) {
   return kept;
 }
 
-}  // namespace
-
-ReplaySlotRead ReadReplaySlot(uint32_t slot, ReplayRecord* record) {
+// ReadReplaySlot, taking of the file what `take` says.
+ReplaySlotRead ReadSlot(uint32_t slot, ReplayRecord* record, Take take) {
   if (slot >= kReplaySlots) return ReplaySlotRead::kMissing;
   const ReplaySlotName name = ReplaySlotFileName(slot);
   bool missing = false;
-  const char* fault = SlotFault(name.text, record, &missing);
+  const char* fault = SlotFault(name.text, record, take, &missing);
   if (missing) return ReplaySlotRead::kMissing;
   if (!fault) return ReplaySlotRead::kUsable;
   KeepAside(name.text, fault);
   return ReplaySlotRead::kDamaged;
 }
 
+}  // namespace
+
+ReplaySlotRead ReadReplaySlot(uint32_t slot, ReplayRecord* record) {
+  return ReadSlot(slot, record, Take::kWhole);
+}
+
 uint32_t ReplaySlotWritable(uint32_t slot) {
   if (slot >= kReplaySlots) return 0;
   const ReplaySlotName name = ReplaySlotFileName(slot);
   bool missing = false;
-  const char* fault = SlotFault(name.text, &g_scanned, &missing);
+  const char* fault = SlotFault(name.text, &g_scanned, Take::kSummary, &missing);
   if (missing || !fault || KeepAside(name.text, fault)) return 1;
   std::fprintf(stderr, "save: %s is not written over: the damaged file there is kept\n", name.text);
   std::fflush(stderr);
@@ -176,7 +229,7 @@ void ScanReplaySlots() {
   for (uint32_t slot = 0; slot < kReplaySlots; ++slot) {
     ReplaySummary& s = ReplaySummaries[slot];
     std::memset(&s, 0, sizeof(s));
-    if (ReadReplaySlot(slot, &g_scanned) != ReplaySlotRead::kUsable) {
+    if (ReadSlot(slot, &g_scanned, Take::kSummary) != ReplaySlotRead::kUsable) {
       std::memset(s.name, kReplayBlankNameCell, sizeof(s.name));
       continue;
     }
@@ -198,8 +251,9 @@ void ScanReplaySlots() {
 
 uint32_t ReadReplayForPlayback(uint32_t slot, uint32_t stage) {
   if (slot >= kReplaySlots || stage < 1 || stage > 6) return 0;
-  if (ReadReplaySlot(slot, &g_scanned) != ReplaySlotRead::kUsable) return 0;
+  if (ReadSlot(slot, &g_scanned, Take::kJudged) != ReplaySlotRead::kUsable) return 0;
   if (ReplayStageFault(g_scanned.stages[stage - 1])) return 0;
-  std::memcpy(&ReplayData, &g_scanned, sizeof(ReplayData));
+  // The file passed: the record it holds (still in g_fileBytes) becomes the one in play.
+  UnscrambleRecord(g_fileBytes + 4, reinterpret_cast<uint8_t*>(&ReplayData), sizeof(ReplayData));
   return 1;
 }

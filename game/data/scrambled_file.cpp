@@ -13,16 +13,46 @@ namespace {
 
 uint8_t SwapNibbles(uint8_t b) { return static_cast<uint8_t>((b << 4) | (b >> 4)); }
 
+constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+uint64_t SwapNibbles(uint64_t w) { return (w & kLowNibbles) << 4 | (w >> 4 & kLowNibbles); }
+
+// `to` = the nibble swap of `from`, XOR the key (key0 + i) & 0xFF of its byte i, nibble-swapped
+// with `swapKey`. Eight bytes a step: the eight keys of a step sit side by side in one word and
+// each of them grows by 8 (mod 256) from one step to the next.
+void NibbleSwapXor(const uint8_t* from, uint8_t* to, uint32_t count, uint32_t key0, bool swapKey) {
+  uint8_t first[8];
+  for (uint32_t b = 0; b < 8; ++b) first[b] = static_cast<uint8_t>(key0 + b);
+  uint64_t key;
+  std::memcpy(&key, first, 8);
+  uint32_t i = 0;
+  for (; count - i >= 8; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, from + i, 8);
+    w = SwapNibbles(w) ^ (swapKey ? SwapNibbles(key) : key);
+    std::memcpy(to + i, &w, 8);
+    // A byte-wise add of 8: no carry crosses into the next byte's key.
+    key = ((key & 0x7F7F7F7F7F7F7F7Full) + 0x0808080808080808ull) ^ (key & 0x8080808080808080ull);
+  }
+  for (; i < count; ++i) {
+    const uint8_t k = static_cast<uint8_t>(key0 + i);
+    to[i] = static_cast<uint8_t>(SwapNibbles(from[i]) ^ (swapKey ? SwapNibbles(k) : k));
+  }
+}
+
 }  // namespace
 
+// The nibble swap of (plain ^ key) is the swap of plain XOR the swap of the key.
 void ScrambleRecord(const uint8_t* plain, uint8_t* stored, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i)
-    stored[i] = SwapNibbles(static_cast<uint8_t>(plain[i] ^ ((length + i) & 0xFF)));
+  NibbleSwapXor(plain, stored, length, length, true);
 }
 
 void UnscrambleRecord(const uint8_t* stored, uint8_t* plain, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i)
-    plain[i] = static_cast<uint8_t>(SwapNibbles(stored[i]) ^ ((length + i) & 0xFF));
+  NibbleSwapXor(stored, plain, length, length, false);
+}
+
+void UnscrambleRecordPart(const uint8_t* stored, uint8_t* plain, uint32_t length, uint32_t first,
+                          uint32_t count) {
+  NibbleSwapXor(stored, plain, count, length + first, false);
 }
 
 uint32_t WriteScrambledFile(const char* path, const void* record, uint32_t length) {
@@ -37,40 +67,61 @@ uint32_t WriteScrambledFile(const char* path, const void* record, uint32_t lengt
   return 0;
 }
 
-RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32_t length) {
-  RecordReadResult result{RecordRead::kUnreadable, 0, EINVAL};
-  if (!path || (!destination && length)) return result;
+namespace {
+
+// Opens the file at `path` and reads its length word: the stream, at the record's first byte,
+// when the word is `length`; otherwise null, with why in *result.
+FILE* OpenRecord(const char* path, uint32_t length, RecordReadResult* result) {
   FILE* f = PlatformFopen(path, "rb");
   if (!f) {
-    result.error = errno;
-    result.outcome = result.error == ENOENT ? RecordRead::kMissing : RecordRead::kUnreadable;
-    return result;
+    result->error = errno;
+    result->outcome = result->error == ENOENT ? RecordRead::kMissing : RecordRead::kUnreadable;
+    return nullptr;
   }
-  result.error = 0;
+  result->error = 0;
   uint8_t word[4];
   if (std::fread(word, 1, 4, f) != 4) {
     std::fclose(f);
-    result.outcome = RecordRead::kCutShort;
-    return result;
+    result->outcome = RecordRead::kCutShort;
+    return nullptr;
   }
-  result.lengthWord = static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
-                      static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24;
-  if (result.lengthWord != length) {
+  result->lengthWord = static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
+                       static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24;
+  if (result->lengthWord != length) {
     std::fclose(f);
-    result.outcome = RecordRead::kWrongLength;
-    return result;
+    result->outcome = RecordRead::kWrongLength;
+    return nullptr;
   }
+  return f;
+}
+
+// The record's bytes from an opened file; a file that ends inside the record is as unusable as
+// one of the wrong length.
+void ReadRecordBytes(FILE* f, uint8_t* stored, uint32_t length, RecordReadResult* result) {
+  const bool whole = std::fread(stored, 1, length, f) == length;
+  std::fclose(f);
+  result->outcome = whole ? RecordRead::kRead : RecordRead::kCutShort;
+}
+
+}  // namespace
+
+RecordReadResult ReadStoredRecord(const char* path, uint8_t* stored, uint32_t length) {
+  RecordReadResult result{RecordRead::kUnreadable, 0, EINVAL};
+  if (!path || (!stored && length)) return result;
+  if (FILE* f = OpenRecord(path, length, &result)) ReadRecordBytes(f, stored, length, &result);
+  return result;
+}
+
+RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32_t length) {
+  RecordReadResult result{RecordRead::kUnreadable, 0, EINVAL};
+  if (!path || (!destination && length)) return result;
+  FILE* f = OpenRecord(path, length, &result);
+  if (!f) return result;
   // Read whole before the destination is touched (no need to clear it: fread fills it).
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[length]);
-  // A file that ends inside the record is as unusable as one of the wrong length.
-  const bool whole = std::fread(bytes.get(), 1, length, f) == length;
-  std::fclose(f);
-  if (!whole) {
-    result.outcome = RecordRead::kCutShort;
-    return result;
-  }
-  UnscrambleRecord(bytes.get(), static_cast<uint8_t*>(destination), length);
-  result.outcome = RecordRead::kRead;
+  ReadRecordBytes(f, bytes.get(), length, &result);
+  if (result.outcome == RecordRead::kRead)
+    UnscrambleRecord(bytes.get(), static_cast<uint8_t*>(destination), length);
   return result;
 }
 

@@ -39,6 +39,9 @@ int64_t ReadFileHead(const char* path, uint8_t* head, size_t want, int64_t* size
                      RecordReadResult* result);
 // ReadScrambledFile that says why a record was refused.
 RecordReadResult ReadScrambledRecord(const char* path, void* destination, uint32_t length);
+// ReadScrambledRecord without the unscrambling: the record's bytes as stored go to `stored`,
+// whose bytes are unspecified when the read fails.
+RecordReadResult ReadStoredRecord(const char* path, uint8_t* stored, uint32_t length);
 
 // Start-up's answer to a refused data file, before its defaults are set: a missing file is
 // passed over in silence; a damaged one (wrong length word, cut short) is first kept aside
@@ -49,3 +52,7 @@ void ReportRefusedDataFile(const char* path, const RecordReadResult& read, uint3
 // The byte transform on its own, for buffers already in memory. `length` is the record's L.
 void ScrambleRecord(const uint8_t* plain, uint8_t* stored, uint32_t length);
 void UnscrambleRecord(const uint8_t* stored, uint8_t* plain, uint32_t length);
+// Bytes `first` to `first + count - 1` of a record of `length` bytes alone: `stored` points at
+// the first of them as stored, `plain` where their plain bytes go.
+void UnscrambleRecordPart(const uint8_t* stored, uint8_t* plain, uint32_t length, uint32_t first,
+                          uint32_t count);

@@ -1,6 +1,7 @@
 #include "platform/win32/file_memory.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -11,7 +12,7 @@
 namespace {
 
 struct Bytes {
-  const uint8_t* data;
+  const uint8_t* data;  // null: a missing file
   size_t size;
 };
 
@@ -27,13 +28,15 @@ std::unordered_map<std::string, Bytes>& Files() {
 // The path as a key: one '/' for each run of separators, ASCII letters in lower case, no
 // leading "./".
 std::string Key(const char* path) {
-  std::string key;
+  std::string key(std::strlen(path), '\0');
+  size_t n = 0;
   for (const char* p = path; *p; ++p) {
     char c = *p == '\\' ? '/' : *p;
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '/' && !key.empty() && key.back() == '/') continue;
-    key += c;
+    if (c == '/' && n > 0 && key[n - 1] == '/') continue;
+    key[n++] = c;
   }
+  key.resize(n);
   while (key.size() > 2 && key[0] == '.' && key[1] == '/') key.erase(0, 2);
   return key;
 }
@@ -65,6 +68,13 @@ void SetMemoryFile(const char* path, const void* data, size_t size) {
   else
     Files().erase(Key(path));
   g_any.store(!Files().empty(), std::memory_order_release);
+}
+
+void SetMissingFile(const char* path) {
+  if (!path) return;
+  std::lock_guard<std::mutex> hold(g_lock);
+  Files()[Key(path)] = Bytes{nullptr, 0};
+  g_any.store(true, std::memory_order_release);
 }
 
 void ClearMemoryFiles() {

@@ -272,10 +272,10 @@ FILE* OpenMemoryRead(const uint8_t* data, size_t size, bool binary) {
   auto* s = new MemoryReader;
   s->data = data;
   s->size = size;
-  FILE* f = Register(s, "rb", cookie_io_functions_t{MemoryRead, nullptr, MemorySeek, MemoryClose});
-  // The bytes are in memory already: reads copy them straight into the caller's buffer.
-  if (f) setvbuf(f, nullptr, _IONBF, 0);
-  return f;
+  // Buffered as stdio's default: an unbuffered custom stream is read one byte a call (the
+  // library refills its one-byte buffer for each), while a buffered one takes a large read
+  // straight into the caller's buffer.
+  return Register(s, "rb", cookie_io_functions_t{MemoryRead, nullptr, MemorySeek, MemoryClose});
 }
 
 }  // namespace
@@ -295,7 +295,7 @@ FILE* PlatformFopen(const char* path, const char* mode) {
   const uint8_t* memory = nullptr;
   size_t memorySize = 0;
   if (kind == 'r' && !plus && platform::internal::FindMemoryFile(path, &memory, &memorySize))
-    return OpenMemoryRead(memory, memorySize, binary);
+    return memory ? OpenMemoryRead(memory, memorySize, binary) : Fail(ENOENT);
   std::string native;
   if (!platform::NativePath(path, kind == 'r', &native)) {
     errno =

@@ -4,6 +4,7 @@
 // used-character list gives back exactly those characters.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/app.h"
 #include "engine/sprite/font_buffer.h"
 #include "engine/sprite/font_sprite.h"
+#include "platform/win32_module.h"
 #include "tests/fuzz/memory_file.h"
 
 // The buffer's neighbours in the engine, not under test here: the log, the font module's object
@@ -24,6 +26,19 @@ const uint8_t* VornFontBuffer::JisSet() { return nullptr; }
 VornObjectList& VornFontSprite::List() {
   static VornObjectList list;
   return list;
+}
+
+// The buffer's page allocations, from the heap and zero-filled as the system's pages are:
+// mapping and unmapping pages for every run cost more than the rest of it, and the sanitizer
+// sees the bounds of a heap block, where a mapping's last page hides an overrun.
+LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect) {
+  if (address || size == 0 || type != MEM_COMMIT || protect != PAGE_READWRITE) return nullptr;
+  return std::calloc(1, size);
+}
+BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type) {
+  if (size != 0 || type != MEM_RELEASE) return FALSE;
+  std::free(address);
+  return TRUE;
 }
 
 namespace {

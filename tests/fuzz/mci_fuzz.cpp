@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (replySize > 0) Check(std::memchr(reply, 0, replySize) != nullptr);
     for (size_t i = replySize; i < sizeof reply; ++i) Check(reply[i] == 0x5A);
     platform::testing::AdvanceClock(150);
-    platform::testing::RenderAudio(256);
+    // Only a playing voice moves on as the mix is rendered; mixing silence reads nothing.
+    if (platform::testing::AudioPlayingVoiceCount() > 0) platform::testing::RenderAudio(256);
   }
   Check(mciSendStringA("close all", nullptr, 0, nullptr) == 0);
   Check(platform::testing::AudioVoiceCount() == 0);

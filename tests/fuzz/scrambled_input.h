@@ -1,4 +1,4 @@
-// Shared by the fuzz targets of the game's scrambled files (a 4-byte length word, then the
+// For the fuzz target of the game's small scrambled files (a 4-byte length word, then the
 // record scrambled): how an input becomes a file, and the checks of one read.
 #pragma once
 

@@ -56,10 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Search(data, size, last);
   Search(data, size, "absent-entry");
 
-  // A bare stream: the first two bytes give the size wanted. The buffer is exactly that big,
-  // so that even a one-byte overrun is caught.
+  // A bare stream: the first two bytes give the size wanted (up to 65,535 bytes, more than an
+  // input of the fuzzer's 4 KB unpacks to). The buffer is exactly that big, so that even a
+  // one-byte overrun is caught.
   if (size >= 2) {
-    uint32_t wanted = (static_cast<uint32_t>(data[0]) << 8 | data[1]) * 4u;
+    uint32_t wanted = static_cast<uint32_t>(data[0]) << 8 | data[1];
     std::unique_ptr<uint8_t[]> out(new uint8_t[wanted]);
     uint8_t* p = out.get();
     VornLzss::Decode(data + 2, static_cast<uint32_t>(size - 2), &p, wanted, nullptr);

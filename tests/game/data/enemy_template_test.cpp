@@ -185,6 +185,29 @@ TEST_F(EnemyTemplateTest, ADamagedFileLeavesTheLastGoodContents) {
     std::filesystem::resize_file(dir_.File("stg.dat"), 4 + 1000);
   });
   damaged("missing", [&] { std::filesystem::remove(dir_.File("stg.dat")); });
+
+  // Every stage of the last good file stays in use, also one no stage started from before; a
+  // new good file replaces them all, also the ones already started.
+  StageFile first;
+  first.Use(1, 0, 4);
+  first.Use(5, 0, 6);
+  first.Write();
+  LoadStageTemplates(1);
+  ASSERT_EQ(TemplateUsedCount, 5);
+  std::filesystem::resize_file(dir_.File("stg.dat"), 100);
+  LoadStageTemplates(5);
+  EXPECT_EQ(TemplateUsedCount, 7);
+  EXPECT_EQ(EnemyTemplates[6].hp, 5006);
+  LoadStageTemplates(1);
+  EXPECT_EQ(TemplateUsedCount, 5);
+  StageFile second;
+  second.Use(1, 0, 1);
+  second.Write();
+  LoadStageTemplates(1);
+  EXPECT_EQ(TemplateUsedCount, 2);
+  EXPECT_EQ(EnemyTemplates[1].hp, 1001);
+  LoadStageTemplates(5);
+  EXPECT_EQ(TemplateUsedCount, 0);
 }
 
 }  // namespace

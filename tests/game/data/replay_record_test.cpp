@@ -44,7 +44,9 @@ std::unique_ptr<ReplayRecord> Usable() {
   b.extendCount = -128;
   b.startScore = 0x7FFFFFFFu;
   b.endScore = 5;  // a stage that "lost" score: a negative gain
+  b.maxChain = 0x01020304u;
   b.input[0] = 0x12345;
+  r->stages[5].maxChain = 0x0A0B0C0Du;
   return r;
 }
 
@@ -104,6 +106,8 @@ TEST_F(ReplayFiles, HeaderAndStageValuesOutOfRangeAreRefused) {
       EXPECT_EQ(ReplaySummaries[12].score, 0xFFFFFFFFu);
       EXPECT_EQ(ReplaySummaries[12].stageScore[1], 5);
       EXPECT_EQ(ReplaySummaries[12].stageScore[2], -5);
+      EXPECT_EQ(ReplaySummaries[12].stageMaxChain[1], 0x01020304u);
+      EXPECT_EQ(ReplaySummaries[12].stageMaxChain[5], 0x0A0B0C0Du);
     }
     std::memset(&ReplayData, 0x6B, sizeof ReplayData);
     before = ReplayData;
@@ -130,6 +134,7 @@ TEST_F(ReplayFiles, UnreadableFilesListEmptyAndLeaveTheRecordAlone) {
   } cases[] = {
       {"length word 720,163", wrongLength},
       {"cut short", whole.substr(0, whole.size() - 1)},
+      {"cut inside stage 3's start values", whole.substr(0, 4 + 20 + 2 * 120024 + 10)},
       {"length word alone", whole.substr(0, 4)},
       {"no file", ""},
   };

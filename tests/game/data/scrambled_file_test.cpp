@@ -45,6 +45,41 @@ TEST(ScrambledFile, KeyRunsFromLowByteOfLengthAndWraps) {
   EXPECT_EQ(back, all);
 }
 
+// The transform, byte by byte from its definition: stored = swap(plain ^ ((L + i) & 0xFF)).
+uint8_t StoredByte(uint8_t plain, uint32_t length, uint32_t i) {
+  const uint8_t x = static_cast<uint8_t>(plain ^ ((length + i) & 0xFF));
+  return static_cast<uint8_t>(x << 4 | x >> 4);
+}
+
+TEST(ScrambledFile, EveryLengthAndPartFollowTheByteDefinition) {
+  // Lengths around the eight-byte steps and the 256-byte key period, parts that start and end
+  // anywhere in a step.
+  const uint32_t lengths[] = {0, 1, 7, 8, 9, 15, 17, 255, 256, 257, 263, 1000};
+  for (uint32_t length : lengths) {
+    SCOPED_TRACE(length);
+    std::vector<uint8_t> plain(length), stored(length), expected(length), back(length);
+    for (uint32_t i = 0; i < length; ++i) {
+      plain[i] = static_cast<uint8_t>(i * 37 + 11);
+      expected[i] = StoredByte(plain[i], length, i);
+    }
+    ScrambleRecord(plain.data(), stored.data(), length);
+    EXPECT_EQ(stored, expected);
+    UnscrambleRecord(stored.data(), back.data(), length);
+    EXPECT_EQ(back, plain);
+    for (uint32_t first : {0u, 1u, 3u, 8u, 250u}) {
+      for (uint32_t count : {0u, 1u, 7u, 8u, 13u, 600u}) {
+        if (first + count > length) continue;
+        std::vector<uint8_t> part(count + 1, 0xEE);
+        UnscrambleRecordPart(stored.data() + first, part.data(), length, first, count);
+        EXPECT_EQ(std::vector<uint8_t>(part.begin(), part.begin() + count),
+                  std::vector<uint8_t>(plain.begin() + first, plain.begin() + first + count))
+            << first << "+" << count;
+        EXPECT_EQ(part[count], 0xEE) << "written past the part";
+      }
+    }
+  }
+}
+
 TEST(ScrambledFile, RefusesEveryFileThatIsNotExactlyTheRecord) {
   DataDir dir;
   const std::vector<uint8_t> record(72, 0x5A);

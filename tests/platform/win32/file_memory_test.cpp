@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -88,6 +89,22 @@ TEST_F(MemoryFiles, WritesGoToDiskAndLeaveTheMemoryFile) {
   EXPECT_EQ(Read(path, "rb"), "memory");
   platform::testing::ClearMemoryFiles();
   EXPECT_EQ(Read(path, "rb"), "disk");
+}
+
+TEST_F(MemoryFiles, AFileSetMissingIsMissingWhateverTheDiskHolds) {
+  WriteBytes(dir / "slot.rpy", "on disk");
+  const std::string path = dir.engine() + "\\SLOT.rpy";
+  platform::testing::SetMissingFile(path.c_str());
+  errno = 0;
+  EXPECT_EQ(PlatformFopen((dir / "slot.rpy").c_str(), "rb"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(Read(dir / "slot.rpy", "r"), "<none>");
+  // Set again with bytes, it reads them; removed, the disk's file is back.
+  platform::testing::SetMemoryFile(path.c_str(), "mem", 3);
+  EXPECT_EQ(Read(dir / "slot.rpy", "rb"), "mem");
+  platform::testing::SetMissingFile(path.c_str());
+  platform::testing::SetMemoryFile(path.c_str(), nullptr, 0);
+  EXPECT_EQ(Read(dir / "slot.rpy", "rb"), "on disk");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace platform::testing {
 // at Ctrl-Z; PlatformFileLength gives `size`). Writing, the other file functions and
 // enumeration still see only the disk. A null `data` removes the path.
 void SetMemoryFile(const char* path, const void* data, size_t size);
+// Makes every read-only PlatformFopen of `path` fail as for a missing file (ENOENT) without
+// looking at the disk, until ClearMemoryFiles or a SetMemoryFile of the same path.
+void SetMissingFile(const char* path);
 void ClearMemoryFiles();
 
 }  // namespace platform::testing
