@@ -307,7 +307,7 @@ void TakeBackDroppedFocus() {
   const Uint32 now = SDL_GetTicks();
   if (now - lastLook < 100) return;
   lastLook = now;
-  if (FocusFellToNoWindow(w->sdl)) SDL_SetWindowInputFocus(w->sdl);
+  if (FocusFellToNoWindow(w->sdl) && !WindowManagerRuns(w->sdl)) SDL_SetWindowInputFocus(w->sdl);
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ void DisplayPumpEvents();
 bool DisplayWaitEvent(int timeoutMs);  // false: not the display thread, nothing waited
 void DisplayShowCursor(bool visible);
 void DisplayDesktopSize(int* w, int* h);
-// True on an X display with no window manager whose keyboard focus is on no window
-// (window_focus_probe.cpp).
+// True on an X display whose keyboard focus is on no window (window_focus_probe.cpp); whether a
+// window manager runs to hand it on is `WindowManagerRuns`.
 bool FocusFellToNoWindow(SDL_Window* window);
 // Drops the window's presentation state (its renderer and texture); before its display window
 // goes.
