@@ -24,7 +24,7 @@ preset=${LONG_RUN_PRESET:-asan}
 log=${2:-build/$preset/long_run.log}
 
 if [ -z "${LONG_RUN_NO_BUILD:-}" ]; then
-  cmake --preset "$preset" -Wno-dev -DHALVORINTH_TESTS=ON -DHALVORINTH_BENCH=ON >/dev/null
+  scripts/configure.sh "$preset" -DHALVORINTH_TESTS=ON -DHALVORINTH_BENCH=ON
   nice -n 5 taskset -c 2-7 cmake --build --preset "$preset" -j2 --target long_run_bench demo_data
 fi
 program=build/$preset/bench/long_run_bench

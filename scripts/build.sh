@@ -7,5 +7,5 @@ preset=${1:-default}
 shift || true
 # ccache hashes paths inside the tree relative to it: a fresh clone elsewhere hits the cache too.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-cmake --preset "$preset" -Wno-dev "$@" >/dev/null
+scripts/configure.sh "$preset" "$@"
 cmake --build --preset "$preset" -j"$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}

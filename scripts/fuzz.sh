@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
-cmake --preset fuzz -Wno-dev >/dev/null
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+scripts/configure.sh fuzz
 if [ $# -gt 0 ]; then
   names=("$@")
   cmake --build --preset fuzz -j"$(nproc)" --target "${names[@]/%/_fuzz}"
