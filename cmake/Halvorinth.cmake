@@ -72,14 +72,12 @@ function(halvorinth_tests dir)
     # compile in about half the time at -O1.
     target_compile_options(${exe} PRIVATE -O1)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} halvorinth_test_main GTest::gtest GTest::gmock
-                                         Threads::Threads)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} halvorinth_test_main halvorinth_build_folders
+                                         GTest::gtest GTest::gmock Threads::Threads)
     halvorinth_link_platform(${exe})
     if(ARG_CP932)
       halvorinth_cp932(${exe})
     endif()
-    target_compile_definitions(${exe} PRIVATE HALVORINTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                              HALVORINTH_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(kind STREQUAL "long")
       halvorinth_register_tests(${exe} "${labels}" ".*" ${HALVORINTH_LONG_TEST_DEADLINE})
     else()

@@ -17,6 +17,7 @@
 
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class WholeProgram : public ::testing::Test {
     char pattern[] = "/tmp/whole-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    exe_ = std::string(HALVORINTH_BINARY_DIR) + "/bin/halvorinth";
+    exe_ = BuildFolder() + "/bin/halvorinth";
     ASSERT_TRUE(fs::exists(exe_)) << exe_;
   }
   void TearDown() override {

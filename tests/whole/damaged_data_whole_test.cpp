@@ -25,6 +25,7 @@
 #include "game/data/sound_effect_files.h"
 #include "game/data/system_data.h"
 #include "whole_support.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ class DamagedDataWholeTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     home_ = fs::path(dir_) / "game";
-    const fs::path bin = fs::path(HALVORINTH_BINARY_DIR) / "bin";
+    const fs::path bin = fs::path(BuildFolder()) / "bin";
     fs::create_directories(home_ / "screen");
     fs::create_directories(home_ / "se");
     fs::create_directories(home_ / "replay");

@@ -24,6 +24,7 @@
 #include "platform/win32.h"
 #include "screen_grab.h"
 #include "whole_support.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(WholeProgramOnADisplay, OpensACentredWindowSavesAShotAndQuitsOnEscape) {
       fs::remove_all(path, ec);
     }
   } removeHome{home};
-  const std::string exe = std::string(HALVORINTH_BINARY_DIR) + "/bin/halvorinth";
+  const std::string exe = BuildFolder() + "/bin/halvorinth";
   fs::copy_file(exe, home / "halvorinth");
   fs::create_directories(home / "screen");
   WriteWindowedConfig(home / "config.dat");

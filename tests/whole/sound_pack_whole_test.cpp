@@ -17,6 +17,7 @@
 #include "game/data/sound_effect_files.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class SoundPackWholeTest : public ::testing::Test {
   static void SetUpTestSuite() { platform::testing::UseNullAudioSink(); }
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const fs::path se = fs::path(HALVORINTH_BINARY_DIR) / "bin" / "se";
+    const fs::path se = fs::path(BuildFolder()) / "bin" / "se";
     ASSERT_TRUE(fs::is_directory(se)) << "the build writes the demo data first";
     char tmpl[] = "/tmp/sound_pack_whole_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

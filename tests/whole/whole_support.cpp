@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "bullet_kind_colours.h"
+#include "support/build_folders.h"
 
 namespace whole {
 
@@ -18,7 +19,7 @@ std::filesystem::path MakeProgramFolder(const std::string& dir, const char* leav
   namespace fs = std::filesystem;
   const fs::path home = fs::path(dir) / "game";
   fs::create_directories(home / "screen");
-  const fs::path bin = fs::path(HALVORINTH_BINARY_DIR) / "bin";
+  const fs::path bin = fs::path(BuildFolder()) / "bin";
   for (const auto& e : fs::directory_iterator(bin)) {
     const std::string name = e.path().filename().string();
     if (name == "screen" || name == "halvorinth" || (leaveOut && name == leaveOut)) continue;
@@ -62,9 +63,9 @@ DemoFolder::DemoFolder() {
   if (!mkdtemp(pattern)) return;
   const fs::path home = pattern;
   std::error_code ec;
-  fs::copy_file(fs::path(HALVORINTH_BINARY_DIR) / "bin" / "halvorinth", home / "halvorinth", ec);
-  const std::string mkdata = std::string(HALVORINTH_BINARY_DIR) + "/tools/mkdata/mkdata '" +
-                             home.string() + "' > /dev/null 2>&1";
+  fs::copy_file(fs::path(BuildFolder()) / "bin" / "halvorinth", home / "halvorinth", ec);
+  const std::string mkdata =
+      BuildFolder() + "/tools/mkdata/mkdata '" + home.string() + "' > /dev/null 2>&1";
   if (!ec && std::system(mkdata.c_str()) == 0 && fs::create_directories(home / "screen", ec)) {
     home_ = home;
   } else {

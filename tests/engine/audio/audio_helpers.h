@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "support/build_folders.h"
 
 namespace audio_test {
 
 // Two seconds of a 440 Hz sine at half scale, 44,100 Hz mono (see tests/platform/dshow).
 inline const std::string& TonePath() {
-  static const std::string path =
-      std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3";
+  static const std::string path = SourceFolder() + "/tests/fixtures/audio/tone.mp3";
   return path;
 }
 

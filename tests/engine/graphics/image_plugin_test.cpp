@@ -10,13 +10,14 @@
 #include "engine/graphics/image.h"
 #include "engine/graphics/temp_dir.h"
 #include "platform/win32_module.h"
+#include "support/build_folders.h"
 
 namespace {
 
 // Copies the build's test plug-in variant into the folder under the given name.
 bool BuildPlugin(const std::string& folder, const char* name, int variant) {
-  const std::string from = std::string(HALVORINTH_BINARY_DIR "/tests/plugins/test_spi_") +
-                           std::to_string(variant) + ".spi";
+  const std::string from =
+      BuildFolder() + "/tests/plugins/test_spi_" + std::to_string(variant) + ".spi";
   std::FILE* in = std::fopen(from.c_str(), "rb");
   if (!in) return false;
   std::FILE* out = std::fopen((folder + "/" + name).c_str(), "wb");

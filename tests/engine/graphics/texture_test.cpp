@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/graphics/texture_fixture.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(TextureCreation, PluginPicturesBecomeTexturesAndSurfaces) {
   // hands its picture back in the host's local memory, reachable when the program exports it.
   if (dlsym(RTLD_DEFAULT, "LocalAlloc") == nullptr) GTEST_SKIP();
   {
-    std::ifstream in(HALVORINTH_BINARY_DIR "/tests/plugins/test_spi_0.spi", std::ios::binary);
+    std::ifstream in(BuildFolder() + "/tests/plugins/test_spi_0.spi", std::ios::binary);
     std::ofstream out(dir_.File("test.spi"), std::ios::binary);
     ASSERT_TRUE(in.good());
     out << in.rdbuf();

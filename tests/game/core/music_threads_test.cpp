@@ -16,6 +16,7 @@
 #include "game/core/run_state.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ class MusicTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     platform::testing::UseNullAudioSink();
-    const std::vector<char> tone =
-        ReadAll(std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3");
+    const std::vector<char> tone = ReadAll(SourceFolder() + "/tests/fixtures/audio/tone.mp3");
     for (const char* name : {"bgm_00.mp3", "battle01.mp3", "bike01.mp3"}) Place(name, tone);
     Place("battle02.mp3", ConstantWave());
   }

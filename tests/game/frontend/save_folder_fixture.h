@@ -18,6 +18,7 @@
 #include "game/harness/picture_pixels.h"
 #include "game/harness/screen_fixture.h"
 #include "platform/testing.h"
+#include "support/build_folders.h"
 
 class SaveFolderFixture : public ScreenFixture {
  protected:
@@ -27,7 +28,7 @@ class SaveFolderFixture : public ScreenFixture {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     namespace fs = std::filesystem;
-    for (const auto& e : fs::directory_iterator(HALVORINTH_BINARY_DIR "/bin")) {
+    for (const auto& e : fs::directory_iterator(BuildFolder() + "/bin")) {
       const std::string name = e.path().filename().string();
       if (name == "system.dat" || name == "screen" || name == "halvorinth") continue;
       fs::create_symlink(e.path(), folder_ / name);

@@ -11,12 +11,13 @@
 
 #include "engine/graphics/temp_dir.h"
 #include "platform/testing.h"
+#include "support/build_folders.h"
 
 class OwnProgramFolder {
  public:
   OwnProgramFolder() {
     namespace fs = std::filesystem;
-    const fs::path demo = HALVORINTH_BINARY_DIR "/bin";
+    const fs::path demo = BuildFolder() + "/bin";
     for (const fs::directory_entry& e : fs::directory_iterator(demo)) {
       const std::string name = e.path().filename().string();
       if (name == "replay" || name == "screen" || name == "ranking.dat" || name == "system.dat" ||
@@ -29,8 +30,8 @@ class OwnProgramFolder {
     (void)!chdir(dir_.Path().c_str());
   }
   ~OwnProgramFolder() {
-    platform::testing::SetProgramPath(HALVORINTH_BINARY_DIR "/bin/halvorinth");
-    (void)!chdir(HALVORINTH_BINARY_DIR "/bin");
+    platform::testing::SetProgramPath((BuildFolder() + "/bin/halvorinth").c_str());
+    (void)!chdir((BuildFolder() + "/bin").c_str());
   }
   OwnProgramFolder(const OwnProgramFolder&) = delete;
   OwnProgramFolder& operator=(const OwnProgramFolder&) = delete;

@@ -17,6 +17,7 @@
 #include "game/harness/engine_objects.h"
 #include "platform/win32.h"
 #include "tools/mkdata/save_files.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -62,14 +63,14 @@ void ExpectUntouchedSince(const fs::path& folder, fs::file_time_type stamp) {
 }
 
 void ExpectDemoDataUntouched() {
-  const fs::path from = HALVORINTH_BINARY_DIR "/bin";
+  const fs::path from = BuildFolder() + "/bin";
   std::error_code error;
   const fs::file_time_type stamp = fs::last_write_time(from / ".demo_data_stamp", error);
   if (!error) ExpectUntouchedSince(from, stamp);
 }
 
 void CopyDemoData(const std::string& to) {
-  const fs::path from = HALVORINTH_BINARY_DIR "/bin";
+  const fs::path from = BuildFolder() + "/bin";
   ASSERT_TRUE(fs::exists(from / "stg.dat")) << "the build writes the demo data into " << from;
   ASSERT_NO_FATAL_FAILURE(LinkDemoData(from, to));
 }

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "game/data/scrambled_file.h"
+#include "support/build_folders.h"
 
 namespace showcase {
 namespace {
@@ -35,7 +36,7 @@ bool LoadDemoStage(int stage) {
   loadedStage = 0;
   if (stage < 1 || stage > static_cast<int>(kStageCount)) return false;
   static std::vector<EnemyTemplate> all(kStageCount * kTemplateCount);
-  if (ReadScrambledFile(HALVORINTH_BINARY_DIR "/bin/stg.dat", all.data(), kStageFileBytes) == 0)
+  if (ReadScrambledFile((BuildFolder() + "/bin/stg.dat").c_str(), all.data(), kStageFileBytes) == 0)
     return false;
   for (uint32_t r = 0; r < kTemplateCount; ++r)
     EnemyTemplates[r] = all[(stage - 1) * kTemplateCount + r];

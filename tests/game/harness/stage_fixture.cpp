@@ -30,6 +30,7 @@
 #include "game/harness/boss_bot.h"
 #include "game/harness/engine_objects.h"
 #include "platform/win32.h"
+#include "support/build_folders.h"
 
 // What a stage start leaves alone: the panels, the cut-in, the dialogue, the notices, the boss
 // gauge and the pass table.
@@ -75,8 +76,8 @@ void StageFixture::LeaveInFreeRecords(unsigned char byte) {
 void StageFixture::SetUp() {
   ASSERT_NO_FATAL_FAILURE(platform_.Start());
   // The program's folder, which the engine's loaders make current, is the demo data folder.
-  platform::testing::SetProgramPath(HALVORINTH_BINARY_DIR "/bin/halvorinth");
-  ASSERT_EQ(chdir(HALVORINTH_BINARY_DIR "/bin"), 0) << "the demo data folder";
+  platform::testing::SetProgramPath((BuildFolder() + "/bin/halvorinth").c_str());
+  ASSERT_EQ(chdir((BuildFolder() + "/bin").c_str()), 0) << "the demo data folder";
 
   RunState = RunStateData{};
   ResetStageGlobals();
@@ -96,7 +97,7 @@ void StageFixture::SetUp() {
   GameWindowHandle = window_;
 
   // The sound files are read from the game's folder, as GameMain sets it.
-  std::snprintf(GameDirectory, sizeof(GameDirectory), "%s", HALVORINTH_BINARY_DIR "/bin");
+  std::snprintf(GameDirectory, sizeof(GameDirectory), "%s", (BuildFolder() + "/bin").c_str());
   InitSound();
   ResetSoundSlots();
   InitGameData();

@@ -19,6 +19,7 @@
 #include "game/harness/stage_fixture.h"
 #include "game/pools/pools.h"
 #include "whole/bullet_kind_colours.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class ShowcasePictureTest : public StageFixture {
       folder_ = scratch_ = pattern;
     }
     kinds_ = bullet_kinds::KindColours(
-        bullet_kinds::ReadEntryArgb(HALVORINTH_BINARY_DIR "/bin/stg3.dat", "missile"));
+        bullet_kinds::ReadEntryArgb(BuildFolder() + "/bin/stg3.dat", "missile"));
     ASSERT_GE(kinds_.size(), 10u);
   }
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/mp3_codec.h"
 #include "tools/mkdata/music_tracks.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ mkdata::DecodedMp3 LoudestTrack() {
       if (c == '\\') c = '/';
     std::vector<uint8_t> bytes;
     mkdata::DecodedMp3 track;
-    if (!mkdata::ReadWholeFile(std::string(HALVORINTH_BINARY_DIR "/bin/") + name, &bytes) ||
+    if (!mkdata::ReadWholeFile(BuildFolder() + "/bin/" + name, &bytes) ||
         !mkdata::DecodeMp3(bytes, &track))
       continue;
     double energy = 0;

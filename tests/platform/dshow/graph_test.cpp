@@ -15,10 +15,11 @@
 #include "platform/dshow.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "support/build_folders.h"
 
 namespace {
 
-const std::string kTone = std::string(HALVORINTH_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3";
+const std::string kTone = SourceFolder() + "/tests/fixtures/audio/tone.mp3";
 
 // The fixture decoded by libmpg123 directly, as float.
 std::vector<float> DecodeDirectly(const std::string& path) {

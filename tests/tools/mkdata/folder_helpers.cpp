@@ -11,6 +11,7 @@
 
 #include "tests/support/build_data.h"
 #include "tools/mkdata/mkdata.h"
+#include "support/build_folders.h"
 
 namespace mkdatatest {
 
@@ -81,7 +82,7 @@ void LinkFolder(const std::string& from, const std::string& to) {
 }
 
 void LinkBuildFolder(const std::string& to) {
-  LinkFolder(HALVORINTH_BINARY_DIR "/bin", to);
+  LinkFolder(BuildFolder() + "/bin", to);
   for (const fs::directory_entry& e : fs::directory_iterator(to))
     if (!IsGeneratedDataName(e.path().filename().string())) fs::remove_all(e.path());
 }

@@ -17,6 +17,7 @@
 #include "game/data/sheet_layout.h"
 #include "picture_checks.h"
 #include "tools/mkdata/frontend_backgrounds.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -395,9 +396,9 @@ TEST_F(FrontEndPicturesTest, WritesContactSheets) {
     for (const Entry& e : Entries())
       if (std::string(e.archive) == archive && !e.shared)
         placed.push_back({e.name, e.kind == kSurface});
-    EXPECT_TRUE(mkdatatest::WriteContactSheet(Archive(archive), placed,
-                                              std::string(HALVORINTH_BINARY_DIR) + "/frontend_" +
-                                                  std::string(archive, 4) + "_contact_sheet.bmp"));
+    EXPECT_TRUE(mkdatatest::WriteContactSheet(
+        Archive(archive), placed,
+        BuildFolder() + "/frontend_" + std::string(archive, 4) + "_contact_sheet.bmp"));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "game/data/cutin_cell_table.h"
 #include "game/data/sheet_layout.h"
 #include "picture_checks.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ TEST_F(OverlayPicturesTest, WritesAContactSheetPerArchive) {
   stg3.push_back({"item", false});
   for (const Sheet& sheet : PortraitSheets()) stg4.push_back({sheet.name, false});
   for (const Sheet& sheet : CutInSheets()) stg5.push_back({sheet.name, false});
-  const std::string dir = HALVORINTH_BINARY_DIR;
+  const std::string dir = BuildFolder();
   EXPECT_TRUE(mkdatatest::WriteContactSheet(Archive("stg3.dat"), stg3,
                                             dir + "/overlay_pictures_contact_sheet.bmp"));
   EXPECT_TRUE(mkdatatest::WriteContactSheet(Archive("stg4.dat"), stg4,

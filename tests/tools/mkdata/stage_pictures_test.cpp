@@ -33,6 +33,7 @@
 #include "tools/mkdata/modules.h"
 #include "tools/mkdata/showcase.h"
 #include "tools/mkdata/stage_templates.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -370,8 +371,8 @@ TEST_F(StagePicturesTest, WritesAContactSheetOfEveryKindAlone) {
         for (int ch = 0; ch < 3; ++ch)
           d[ch] = static_cast<uint8_t>((s[ch] * s[3] + d[ch] * (255 - s[3])) / 255);
       }
-  EXPECT_TRUE(mkdatatest::WriteBgrBmp(
-      std::string(HALVORINTH_BINARY_DIR) + "/enemy_kinds_contact_sheet.bmp", kWidth, height, bgr));
+  EXPECT_TRUE(mkdatatest::WriteBgrBmp(BuildFolder() + "/enemy_kinds_contact_sheet.bmp", kWidth,
+                                      height, bgr));
 }
 
 // Sum of channel differences between two rows of the shown strip x 120-520.
@@ -447,8 +448,8 @@ TEST_F(StagePicturesTest, WritesAContactSheet) {
   for (const std::string& name : Backgrounds()) entries.push_back({name, true});
   for (const std::string& name : SidePanels()) entries.push_back({name, true});
   for (const Sheet& sheet : Sheets()) entries.push_back({sheet.name, false});
-  EXPECT_TRUE(mkdatatest::WriteContactSheet(
-      archive_, entries, std::string(HALVORINTH_BINARY_DIR) + "/stage_pictures_contact_sheet.bmp"));
+  EXPECT_TRUE(mkdatatest::WriteContactSheet(archive_, entries,
+                                            BuildFolder() + "/stage_pictures_contact_sheet.bmp"));
 }
 
 }  // namespace

@@ -18,12 +18,13 @@
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "whole/engine/whole_program.h"
+#include "support/build_folders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTune = std::string(HALVORINTH_BINARY_DIR) + "/bin/demo/music/tune1.mid";
+const std::string kTune = BuildFolder() + "/bin/demo/music/tune1.mid";
 
 // The demo tune: two bars at 120 a minute (176,400 frames), then two at 140 (151,200 frames).
 constexpr std::size_t kTuneFrames = 176400 + 151200;

@@ -14,6 +14,7 @@
 #include "platform/testing.h"
 #include "whole/engine/together_frame.h"
 #include "whole/engine/whole_program.h"
+#include "support/build_folders.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(TogetherProgram, EveryModuleDrawsItsCellBeforeAndAfterTheDeviceIsLost) {
   const std::string shot = (wholeprogram::OutputFolder() / "together_frame.bmp").string();
   HRESULT level = E_FAIL;
   const auto program = [&] {
-    made = together::Setup(std::string(HALVORINTH_BINARY_DIR) + "/bin", &error);
+    made = together::Setup(BuildFolder() + "/bin", &error);
     if (made) {
       together::DrawFrame();
       before = together::Check();

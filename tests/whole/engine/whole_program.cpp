@@ -14,6 +14,7 @@
 #include "engine/core/app.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "support/build_folders.h"
 
 namespace wholeprogram {
 namespace {
@@ -83,7 +84,7 @@ void WriteWave(const fs::path& path, const std::vector<float>& samples, int chan
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-std::string PackPath() { return std::string(HALVORINTH_BINARY_DIR) + "/bin/demo/sound/sounds.pak"; }
+std::string PackPath() { return BuildFolder() + "/bin/demo/sound/sounds.pak"; }
 
 std::vector<float> DrumBar() {
   std::vector<float> out;
@@ -101,7 +102,7 @@ std::vector<float> DrumBar() {
   return out;
 }
 
-fs::path OutputFolder() { return fs::path(HALVORINTH_BINARY_DIR) / "tests" / "output"; }
+fs::path OutputFolder() { return fs::path(BuildFolder()) / "tests" / "output"; }
 
 }  // namespace wholeprogram
 
