@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/d3d8/raster_rows.h"
 #include "platform/d3d8/span.h"
 
 namespace d3d8raster::detail {
@@ -398,8 +399,17 @@ struct Modulation {
   uint32_t k, texMask;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256i Div255Avx(__m256i t) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
+// The constants of the shading steps below (see TurnedConstants).
+struct ShadeLanes {
+  __m256i c127, c255, div;
+};
+__attribute__((target("avx2"), always_inline)) inline ShadeLanes ShadeConstants() {
+  return ShadeLanes{_mm256_set1_epi16(127), _mm256_set1_epi16(255), _mm256_set1_epi16(-32639)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Div255Avx(
+    __m256i t, __m256i div = _mm256_set1_epi16(-32639)) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, div), 7);
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i AlphaLanesAvx(__m256i px16) {
   const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
@@ -425,12 +435,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Modulate8(__m256i 
 }
 
 // Blend8 of eight source pixels given as the 16-bit lanes of their unpacked halves.
-__attribute__((target("avx2"), always_inline)) inline __m256i BlendHalves(FastBlend mode,
-                                                                          __m256i slo, __m256i shi,
-                                                                          __m256i d) {
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendHalves(
+    FastBlend mode, __m256i slo, __m256i shi, __m256i d, const ShadeLanes& k = ShadeConstants()) {
   if (mode == FastBlend::kAdd) return _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), d);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+  const __m256i c255 = k.c255, c127 = k.c127;
   // unpack/pack work within 128-bit lanes, so the pixel order survives the round trip.
   const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
   if (mode == FastBlend::kAlpha) {
@@ -438,16 +447,18 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendHalves(FastBl
     const __m256i lo = Div255Avx(
         _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
                                           _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-                         c127));
+                         c127),
+        k.div);
     const __m256i hi = Div255Avx(
         _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
                                           _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-                         c127));
+                         c127),
+        k.div);
     return _mm256_packus_epi16(lo, hi);
   }
   // kAlphaAdd
-  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127), k.div);
+  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127), k.div);
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
 }
 // One step of eight pixels of BlendAvx2.
@@ -563,11 +574,9 @@ __attribute__((target("avx2"), always_inline)) inline void Widen565Steps(const B
 // The planned blend of eight source pixels over eight target pixels, both as 16-bit channel
 // lanes (FilterHalves' order); the result as bytes. kReplace takes the source.
 template <FastBlend kMode>
-__attribute__((target("avx2"), always_inline)) inline __m256i BlendOverHalves(__m256i slo,
-                                                                              __m256i shi,
-                                                                              __m256i dlo,
-                                                                              __m256i dhi) {
-  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendOverHalves(
+    __m256i slo, __m256i shi, __m256i dlo, __m256i dhi, const ShadeLanes& k = ShadeConstants()) {
+  const __m256i c255 = k.c255, c127 = k.c127;
   if constexpr (kMode == FastBlend::kReplace) {
     return _mm256_packus_epi16(slo, shi);
   } else if constexpr (kMode == FastBlend::kAdd) {
@@ -583,10 +592,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendOverHalves(__
     if constexpr (kMode == FastBlend::kAlpha) {
       lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
       hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-      return _mm256_packus_epi16(Div255Avx(lo), Div255Avx(hi));
+      return _mm256_packus_epi16(Div255Avx(lo, k.div), Div255Avx(hi, k.div));
     } else {  // kAlphaAdd
-      return _mm256_packus_epi16(_mm256_min_epu16(_mm256_add_epi16(Div255Avx(lo), dlo), c255),
-                                 _mm256_min_epu16(_mm256_add_epi16(Div255Avx(hi), dhi), c255));
+      return _mm256_packus_epi16(
+          _mm256_min_epu16(_mm256_add_epi16(Div255Avx(lo, k.div), dlo), c255),
+          _mm256_min_epu16(_mm256_add_epi16(Div255Avx(hi, k.div), dhi), c255));
     }
   }
 }
@@ -645,26 +655,69 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n);
 // worked out once: the modulation, the row routine and, where StartWalk takes every row of the
 // primitive's covered columns and rows, the walk's step and scale, so that a row only places
 // its start. The same rows as ShadeAlongRow (AVX2) or ShadeAlongRowSse2 give.
-using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
+// A primitive's modulation as the 16-bit lanes of ModulateHalf's operands, with the shading
+// constants (ShadeLanes), made once for its rows: read from memory by the rows, where a step
+// is short of registers they are folded into its operations instead of being built again.
+struct TurnedConstants {
+  bool on;
+  int16_t k16[16], keep[16], c127[16], c255[16], div[16];
+};
+void MakeTurnedConstants(const Modulation& m, TurnedConstants* out);
 struct TurnedRows {
   bool avx2 = false, inside = false;
   Modulation m{};
-  TurnedRowFn row = nullptr;  // AVX2, for the walk (filtered) or for point samples
+  TurnedConstants k{};  // AVX2
   double w = 0, h = 0;
   int64_t du = 0, dv = 0;
   // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
   // StartRow for row y of the primitive.
   bool Start(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) const;
-  // ShadeAlongRow or ShadeAlongRowSse2 of pixels [x, x + n) of row y (n <= kChunk).
+  // ShadeAlongRowSse2 of pixels [x, x + n) of row y (n <= kChunk), without AVX2.
   bool Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const;
 };
-// Draws a row of two primitives' spans side by side, pixels [x, x + n1) of `first` and
-// [x + n1, x + n1 + n2) of `second` (n1, n2 <= kChunk; AVX2, same stage constant and filter),
-// with the pixels Draw gives each span; false (nothing drawn) where it would refuse either span
-// or they are not filtered.
-bool DrawRowPair(const Pipeline& p, const TurnedRows& first, const Interp& a,
-                 const TurnedRows& second, const Interp& b, int y, int x, int n1, int n2);
+
+// A turned quad's two primitives, whose rows DrawTurnedQuad walks together.
+struct QuadRows {
+  TriangleRows rows[2];
+  Interp in[2];
+  TurnedRows turned[2];
+  bool has[2];
+  // Where both have a span on a row and the spans meet, they are drawn as one row (AVX2, the
+  // same stage constant and filter): draw.Pair below.
+  bool joins;
+  int y0, y1;  // the rows of either
+};
+// Draws the rows of q, each pixel after the first primitive's write before the second's: a
+// row's spans in that order, or as one row where they meet (sharing no pixel). draw.One(k, y,
+// x, n) draws the span of primitive k in one pass, draw.Pair(first, y, x, n1, n2) a row of
+// primitive first's span and the other's after it; either false (nothing drawn) where it
+// refuses, and the span routine then draws each span.
+template <typename Draw>
+inline void WalkQuadRows(const Pipeline& p, QuadRows& q, const Draw& draw) {
+  for (int y = q.y0; y <= q.y1; ++y) {
+    int x0[2], x1[2];
+    bool on[2];
+    for (int k = 0; k < 2; ++k)
+      on[k] = q.has[k] && y >= q.rows[k].yStart && y <= q.rows[k].yEnd &&
+              q.rows[k].Span(&x0[k], &x1[k]);
+    if (q.joins && on[0] && on[1]) {
+      const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
+      if (x1[first] == x0[second] && x1[first] - x0[first] <= kChunk &&
+          x1[second] - x0[second] <= kChunk &&
+          draw.Pair(first, y, x0[first], x1[first] - x0[first], x1[second] - x0[second]))
+        continue;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (!on[k]) continue;
+      const int n = x1[k] - x0[k];
+      if (q.in[k].fastConstant && n <= kChunk && draw.One(k, y, x0[k], n)) continue;
+      p.span(p, q.in[k], y, x0[k], x1[k]);
+    }
+  }
+}
+// WalkQuadRows with AVX2 rows of the target and blend of p (span_turned.cpp).
+void DrawQuadRowsAvx2(const Pipeline& p, QuadRows& q);
 
 // The same in SSE2 for filtered rows (span_turned_sse2.cpp): whether ShadeAlongRowSse2 can take
 // the rows of a planned draw (as FusesTurnedRows, without AVX2), and pixels [x, x + n) of row y
