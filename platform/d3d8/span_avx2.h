@@ -671,8 +671,18 @@ struct TurnedRows {
   int64_t du = 0, dv = 0;
   // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
-  // StartRow for row y of the primitive.
-  bool Start(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) const;
+  // StartRow for row y of the primitive: where every row passes StartWalk's test, its and
+  // StartRow's operations without the tests.
+  __attribute__((always_inline)) bool Start(const Pipeline& p, const Interp& in, int y, int x,
+                                            int n, RowStart* s) const {
+    if (!inside) return StartRow(p, in, y, x, n, s);
+    RowTerms(p, in, y, s);
+    double tx, ty;
+    WalkOrigin(*s, x, w, h, &tx, &ty);
+    s->walk =
+        RowWalk{static_cast<int64_t>(tx * kWalkOne), static_cast<int64_t>(ty * kWalkOne), du, dv};
+    return true;
+  }
   // ShadeAlongRowSse2 of pixels [x, x + n) of row y (n <= kChunk), without AVX2.
   bool Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const;
 };

@@ -307,10 +307,14 @@ constexpr auto RunFor(FastTarget target, FastBlend mode)
 void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
   out->on = m.on;
   // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it.
+  int16_t k[4], keep[4];
+  for (int c = 0; c < 4; ++c) {
+    k[c] = static_cast<int16_t>((m.k >> (8 * c)) & 0xff);
+    keep[c] = static_cast<int16_t>((~m.texMask >> (8 * c)) & 0xff);
+  }
   for (int j = 0; j < 16; ++j) {
-    const int shift = 8 * (j % 4);
-    out->k16[j] = static_cast<int16_t>((m.k >> shift) & 0xff);
-    out->keep[j] = static_cast<int16_t>((~m.texMask >> shift) & 0xff);
+    out->k16[j] = k[j % 4];
+    out->keep[j] = keep[j % 4];
     out->c127[j] = 127;
     out->c255[j] = 255;
     out->div[j] = -32639;
@@ -365,18 +369,6 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   const double bu = (std::fabs(pu.c) + std::fabs(pu.a) * mx + std::fabs(pu.b) * my) * w + 1.5;
   const double bv = (std::fabs(pv.c) + std::fabs(pv.a) * mx + std::fabs(pv.b) * my) * h + 1.5;
   inside = bu < kWalkLimit && bv < kWalkLimit;
-}
-
-bool TurnedRows::Start(const Pipeline& p, const Interp& in, int y, int x, int n,
-                       RowStart* s) const {
-  if (!inside) return StartRow(p, in, y, x, n, s);
-  // StartRow's and StartWalk's operations, without their tests.
-  RowTerms(p, in, y, s);
-  double tx, ty;
-  WalkOrigin(*s, x, w, h, &tx, &ty);
-  s->walk =
-      RowWalk{static_cast<int64_t>(tx * kWalkOne), static_cast<int64_t>(ty * kWalkOne), du, dv};
-  return true;
 }
 
 bool TurnedRows::Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const {
