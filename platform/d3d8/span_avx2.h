@@ -203,16 +203,11 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const in
                    reinterpret_cast<const double*>(b)));
 }
 
-// The texels at (row, column) and (row, column + 1) of eight pixels, as one 64-bit load per
+// The texels at base + idx[i] and the one after it for eight pixels i, as one 64-bit load per
 // pixel (cheaper than a gather here), separated into the left and the right texels.
-__attribute__((target("avx2"), always_inline)) inline void LoadPairs8(const int* base,
-                                                                      __m256i stride, __m256i row,
-                                                                      __m256i col, __m256i alpha,
-                                                                      __m256i* left,
-                                                                      __m256i* right) {
-  alignas(32) int idx[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                     _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col));
+__attribute__((target("avx2"), always_inline)) inline void PairsAt8(const int* base,
+                                                                    const int idx[8], __m256i alpha,
+                                                                    __m256i* left, __m256i* right) {
   const __m256i lo = _mm256_set_m128i(LoadTwo64(base + idx[2], base + idx[3]),
                                       LoadTwo64(base + idx[0], base + idx[1]));
   const __m256i hi = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
@@ -234,7 +229,8 @@ class RowSampler8 {
  public:
   __attribute__((target("avx2"))) RowSampler8(const Pipeline& p, const RowStart& s, int x, int n)
       : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
-    stride_ = _mm256_set1_epi32(t_.pitch / 4);
+    rowTexels_ = t_.pitch / 4;
+    stride_ = _mm256_set1_epi32(rowTexels_);
     // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
     lastU_ = _mm256_set1_epi32(t_.width - 1);
     lastV_ = _mm256_set1_epi32(t_.height - 1);
@@ -331,10 +327,16 @@ class RowSampler8 {
     const __m256i cx0 = AddressU(ix), cx1 = AddressU(_mm256_add_epi32(ix, one));
     const __m256i cy0 = AddressV(iy), cy1 = AddressV(_mm256_add_epi32(iy, one));
     __m256i t00, t10, t01, t11;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
-      // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
-      LoadPairs8(base_, stride_, cy0, cx0, alpha_, &t00, &t10);
-      LoadPairs8(base_, stride_, cy1, cx0, alpha_, &t01, &t11);
+    const __m256i adjacent = _mm256_and_si256(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one)),
+                                              _mm256_cmpeq_epi32(cy1, _mm256_add_epi32(cy0, one)));
+    if (_mm256_movemask_epi8(adjacent) == -1) {
+      // Every pixel's two texels of a row lie side by side, and its second row follows the
+      // first: one 64-bit fetch takes each row's two, at the same offsets in both rows.
+      alignas(32) int idx[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+                         _mm256_add_epi32(_mm256_mullo_epi32(cy0, stride_), cx0));
+      PairsAt8(base_, idx, alpha_, &t00, &t10);
+      PairsAt8(base_ + rowTexels_, idx, alpha_, &t01, &t11);
     } else {
       t00 = Gather8(base_, stride_, cy0, cx0, alpha_);
       t10 = Gather8(base_, stride_, cy0, cx1, alpha_);
@@ -357,6 +359,7 @@ class RowSampler8 {
   const Texture& t_;
   const bool wrapU_, wrapV_;
   const int* base_;
+  int rowTexels_;  // the pitch in texels
   __m256i stride_, alpha_, lastU_, lastV_;
   // A walk: pixels 0-3 and 4-7 of the next step, and the step of eight.
   struct Walk {
