@@ -217,6 +217,22 @@ __attribute__((target("avx2"), always_inline)) inline void PairsAt8(const int* b
   *right = _mm256_or_si256(*right, alpha);
 }
 
+// The lanes of a walk of step (du, dv): the offsets k du and k dv of lanes k = 0-3 and the
+// steps of four and eight pixels, the same for every row of a primitive.
+struct WalkLanes {
+  int64_t u[4], v[4], u4, v4, u8, v8;
+};
+inline void MakeWalkLanes(int64_t du, int64_t dv, WalkLanes* out) {
+  for (int k = 0; k < 4; ++k) {
+    out->u[k] = k * du;
+    out->v[k] = k * dv;
+  }
+  out->u4 = 4 * du;
+  out->v4 = 4 * dv;
+  out->u8 = 8 * du;
+  out->v8 = 8 * dv;
+}
+
 // Texels of a row of a turned primitive, eight pixels a step, with RowSamples' coordinates (for
 // point samples the same double operations in the same order in each lane, for bilinear ones
 // the same walk), addressing and integer filter, so both give identical texels. For 32-bit
@@ -228,17 +244,11 @@ template <bool kLinear, bool kPair = false>
 class RowSampler8 {
  public:
   __attribute__((target("avx2"))) RowSampler8(const Pipeline& p, const RowStart& s, int x, int n)
-      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
-    rowTexels_ = t_.pitch / 4;
-    stride_ = _mm256_set1_epi32(rowTexels_);
-    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
-    lastU_ = _mm256_set1_epi32(t_.width - 1);
-    lastV_ = _mm256_set1_epi32(t_.height - 1);
-    base_ = reinterpret_cast<const int*>(t_.bits);
-    alpha_ =
-        _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+      : RowSampler8(p) {
     if constexpr (kLinear) {
-      Lanes(s.walk, 0, &walk_);
+      WalkLanes lanes;
+      MakeWalkLanes(s.walk.du, s.walk.dv, &lanes);
+      Lanes(s.walk, 0, lanes, &walk_);
     } else {
       uc_ = _mm256_set1_pd(s.pu->c);
       ua_ = _mm256_set1_pd(s.pu->a);
@@ -254,16 +264,24 @@ class RowSampler8 {
           _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
     }
   }
+  // A filtered row whose walk's lanes were made beforehand (MakeWalkLanes of its step).
+  __attribute__((target("avx2"), always_inline))
+  RowSampler8(const Pipeline& p, const RowStart& s, const WalkLanes& lanes)
+      : RowSampler8(p) {
+    static_assert(kLinear);
+    Lanes(s.walk, 0, lanes, &walk_);
+  }
   // A row of two spans: pixels [0, split) from `first`'s walk, the rest from `second`'s, whose
-  // walk starts at pixel split. The step holding pixel split takes its lanes from both walks;
-  // the steps after it walk on from the second.
-  __attribute__((target("avx2")))
-  RowSampler8(const Pipeline& p, const RowStart& first, const RowStart& second, int split)
-      : RowSampler8(p, first, 0, 0) {
+  // walk starts at pixel split, each with its lanes. The step holding pixel split takes its
+  // lanes from both walks; the steps after it walk on from the second.
+  __attribute__((target("avx2"), always_inline))
+  RowSampler8(const Pipeline& p, const RowStart& first, const WalkLanes& firstLanes,
+              const RowStart& second, const WalkLanes& secondLanes, int split)
+      : RowSampler8(p, first, firstLanes) {
     static_assert(kLinear && kPair);
     const int within = split & 7;
     switchIn_ = split >> 3;
-    Lanes(second.walk, within, &second_);
+    Lanes(second.walk, within, secondLanes, &second_);
     firstLo_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(3, 2, 1, 0));
     firstHi_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(7, 6, 5, 4));
   }
@@ -289,6 +307,18 @@ class RowSampler8 {
   }
 
  private:
+  // The texture's registers.
+  __attribute__((target("avx2"), always_inline)) explicit RowSampler8(const Pipeline& p)
+      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
+    rowTexels_ = t_.pitch / 4;
+    stride_ = _mm256_set1_epi32(rowTexels_);
+    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
+    lastU_ = _mm256_set1_epi32(t_.width - 1);
+    lastV_ = _mm256_set1_epi32(t_.height - 1);
+    base_ = reinterpret_cast<const int*>(t_.bits);
+    alpha_ =
+        _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  }
   __attribute__((target("avx2"), always_inline)) __m256i NextPoint() {
     const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
     const __m256d h = _mm256_set1_pd(t_.height);
@@ -374,14 +404,16 @@ class RowSampler8 {
   // The lanes of walk w for a step whose lane `start` is w's first pixel (start < 8; the
   // lanes before it are not used).
   __attribute__((target("avx2"), always_inline)) static void Lanes(const RowWalk& w, int start,
-                                                                   Walk* out) {
+                                                                   const WalkLanes& l, Walk* out) {
     const int64_t u = w.u - start * w.du, v = w.v - start * w.dv;
-    out->stepU = _mm256_set1_epi64x(w.du * 8);
-    out->stepV = _mm256_set1_epi64x(w.dv * 8);
-    out->uLo = _mm256_set_epi64x(u + 3 * w.du, u + 2 * w.du, u + w.du, u);
-    out->vLo = _mm256_set_epi64x(v + 3 * w.dv, v + 2 * w.dv, v + w.dv, v);
-    out->uHi = _mm256_add_epi64(out->uLo, _mm256_set1_epi64x(w.du * 4));
-    out->vHi = _mm256_add_epi64(out->vLo, _mm256_set1_epi64x(w.dv * 4));
+    out->stepU = _mm256_set1_epi64x(l.u8);
+    out->stepV = _mm256_set1_epi64x(l.v8);
+    out->uLo = _mm256_add_epi64(_mm256_set1_epi64x(u),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u)));
+    out->vLo = _mm256_add_epi64(_mm256_set1_epi64x(v),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v)));
+    out->uHi = _mm256_add_epi64(out->uLo, _mm256_set1_epi64x(l.u4));
+    out->vHi = _mm256_add_epi64(out->vLo, _mm256_set1_epi64x(l.v4));
   }
   Walk walk_;
   // kPair: the second span's walk at the step holding its first pixel, which lanes of that
@@ -672,6 +704,7 @@ struct TurnedRows {
   TurnedConstants k{};  // AVX2
   double w = 0, h = 0;
   int64_t du = 0, dv = 0;
+  WalkLanes lanes{};  // of (du, dv): those of every filtered row that Start takes
   // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
   // StartRow for row y of the primitive: where every row passes StartWalk's test, its and

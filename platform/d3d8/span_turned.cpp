@@ -223,13 +223,16 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
          static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
 }
 
-// Pixels [x, x + n) of row y of a primitive from its start s.
+// Pixels [x, x + n) of row y of a primitive from its start s; lanes, where given, those of
+// its walk.
 template <FastBlend kMode, FastTarget kTarget>
-__attribute__((target("avx2"), always_inline)) inline void StartedRow(const Pipeline& p,
-                                                                      const RowStart& s,
-                                                                      const Constant8& m, int y,
-                                                                      int x, int n) {
-  if (s.linear) {
+__attribute__((target("avx2"), always_inline)) inline void StartedRow(
+    const Pipeline& p, const RowStart& s, const Constant8& m, int y, int x, int n,
+    const WalkLanes* lanes = nullptr) {
+  if (s.linear && lanes) {
+    RowSampler8<true> samples(p, s, *lanes);
+    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
+  } else if (s.linear) {
     RowSampler8<true> samples(p, s, x, n);
     SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
   } else {
@@ -261,7 +264,7 @@ struct QuadRowsOf {
       __attribute__((target("avx2"))) bool One(int k, int y, int x, int n) const {
         RowStart s;
         if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) return false;
-        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n);
+        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes);
         return true;
       }
       // Two filtered spans side by side, the second starting at pixel n1, with the first's
@@ -272,7 +275,8 @@ struct QuadRowsOf {
         if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
             !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear)
           return false;
-        RowSampler8<true, true> samples(p, sa, sb, n1);
+        RowSampler8<true, true> samples(p, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
+                                        n1);
         SampledRow<kMode, kTarget>(&samples, m[first], RowAt(p, y, x), n1 + n2);
         return true;
       }
@@ -361,6 +365,8 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) return;
   du = static_cast<int64_t>(su * kWalkOne);
   dv = static_cast<int64_t>(sv * kWalkOne);
+  // StartWalk's step for every row it takes: the same operations.
+  MakeWalkLanes(du, dv, &lanes);
   // Every texel coordinate StartWalk evaluates for these rows, and each step of its evaluation,
   // is bounded by the planes' terms at the farthest column and row; with a texel to spare for
   // the rounding, every row then passes StartWalk's test.

@@ -32,19 +32,21 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
   QuadRows q;
   q.y0 = INT_MAX;
   q.y1 = INT_MIN;
+  int x0 = INT_MAX, x1 = INT_MIN;  // the columns of either
   for (int k = 0; k < 2; ++k) {
     q.has[k] = q.rows[k].Setup(p, s[k]);
     if (!q.has[k]) continue;
     const TriangleRows& rows = q.rows[k];
     q.y0 = std::min(q.y0, rows.yStart);
     q.y1 = std::max(q.y1, rows.yEnd);
+    x0 = std::min(x0, rows.xStart);
+    x1 = std::max(x1, rows.xEnd);
     TriangleInterp(p, s[k], *flat[k], &q.in[k]);
     q.turned[k].Setup(p, q.in[k], avx2, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd);
-    if (p.fast.blend != FastBlend::kReplace)
-      PrefetchTarget(p, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd + 1);
   }
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
+  if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, x0, q.y0, x1, q.y1 + 1);
   const Interp* in = q.in;
   q.joins = avx2 && q.has[0] && q.has[1] && in[0].fastConstant && in[1].fastConstant &&
             in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
