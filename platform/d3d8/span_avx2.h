@@ -218,9 +218,9 @@ __attribute__((target("avx2"), always_inline)) inline void PairsAt8(const int* b
 }
 
 // The lanes of a walk of step (du, dv): the offsets k du and k dv of lanes k = 0-3 and the
-// steps of four and eight pixels, the same for every row of a primitive.
+// step of four pixels, the same for every row of a primitive.
 struct WalkLanes {
-  int64_t u[4], v[4], u4, v4, u8, v8;
+  int64_t u[4], v[4], u4, v4;
 };
 inline void MakeWalkLanes(int64_t du, int64_t dv, WalkLanes* out) {
   for (int k = 0; k < 4; ++k) {
@@ -229,8 +229,6 @@ inline void MakeWalkLanes(int64_t du, int64_t dv, WalkLanes* out) {
   }
   out->u4 = 4 * du;
   out->v4 = 4 * dv;
-  out->u8 = 8 * du;
-  out->v8 = 8 * dv;
 }
 
 // Texels of a row of a turned primitive, eight pixels a step, with RowSamples' coordinates (for
@@ -341,16 +339,15 @@ class RowSampler8 {
     // their results are not stored.
     const __m256i one = _mm256_set1_epi32(1);
     __m256i wx, wy;
-    Walk at = walk_;
-    walk_.Advance();
+    Step at = walk_.Advance();
     if constexpr (kPair) {
       if (switchIn_-- == 0) {
-        at.uLo = _mm256_blendv_epi8(second_.uLo, at.uLo, firstLo_);
-        at.vLo = _mm256_blendv_epi8(second_.vLo, at.vLo, firstLo_);
-        at.uHi = _mm256_blendv_epi8(second_.uHi, at.uHi, firstHi_);
-        at.vHi = _mm256_blendv_epi8(second_.vHi, at.vHi, firstHi_);
         walk_ = second_;
-        walk_.Advance();
+        const Step then = walk_.Advance();
+        at.uLo = _mm256_blendv_epi8(then.uLo, at.uLo, firstLo_);
+        at.vLo = _mm256_blendv_epi8(then.vLo, at.vLo, firstLo_);
+        at.uHi = _mm256_blendv_epi8(then.uHi, at.uHi, firstHi_);
+        at.vHi = _mm256_blendv_epi8(then.vHi, at.vHi, firstHi_);
       }
     }
     const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
@@ -391,14 +388,21 @@ class RowSampler8 {
   const int* base_;
   int rowTexels_;  // the pitch in texels
   __m256i stride_, alpha_, lastU_, lastV_;
-  // A walk: pixels 0-3 and 4-7 of the next step, and the step of eight.
+  // The positions of one step: pixels 0-3 and 4-7.
+  struct Step {
+    __m256i uLo, uHi, vLo, vHi;
+  };
+  // A walk: pixels 0-3 of the next step and the step of four pixels, which gives pixels 4-7
+  // and the next step's 0-3 (fewer registers held along the row than both halves and a step
+  // of eight).
   struct Walk {
-    __m256i uLo, uHi, vLo, vHi, stepU, stepV;
-    __attribute__((target("avx2"), always_inline)) void Advance() {
-      uLo = _mm256_add_epi64(uLo, stepU);
-      uHi = _mm256_add_epi64(uHi, stepU);
-      vLo = _mm256_add_epi64(vLo, stepV);
-      vHi = _mm256_add_epi64(vHi, stepV);
+    __m256i uLo, vLo, stepU, stepV;
+    // The next step's positions, the walk moved on past them.
+    __attribute__((target("avx2"), always_inline)) Step Advance() {
+      const Step s{uLo, _mm256_add_epi64(uLo, stepU), vLo, _mm256_add_epi64(vLo, stepV)};
+      uLo = _mm256_add_epi64(s.uHi, stepU);
+      vLo = _mm256_add_epi64(s.vHi, stepV);
+      return s;
     }
   };
   // The lanes of walk w for a step whose lane `start` is w's first pixel (start < 8; the
@@ -406,14 +410,12 @@ class RowSampler8 {
   __attribute__((target("avx2"), always_inline)) static void Lanes(const RowWalk& w, int start,
                                                                    const WalkLanes& l, Walk* out) {
     const int64_t u = w.u - start * w.du, v = w.v - start * w.dv;
-    out->stepU = _mm256_set1_epi64x(l.u8);
-    out->stepV = _mm256_set1_epi64x(l.v8);
+    out->stepU = _mm256_set1_epi64x(l.u4);
+    out->stepV = _mm256_set1_epi64x(l.v4);
     out->uLo = _mm256_add_epi64(_mm256_set1_epi64x(u),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u)));
     out->vLo = _mm256_add_epi64(_mm256_set1_epi64x(v),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v)));
-    out->uHi = _mm256_add_epi64(out->uLo, _mm256_set1_epi64x(l.u4));
-    out->vHi = _mm256_add_epi64(out->vLo, _mm256_set1_epi64x(l.v4));
   }
   Walk walk_;
   // kPair: the second span's walk at the step holding its first pixel, which lanes of that
