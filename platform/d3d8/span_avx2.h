@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/d3d8/raster_rows.h"
 #include "platform/d3d8/span.h"
 
 namespace d3d8raster::detail {
@@ -202,16 +203,11 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const in
                    reinterpret_cast<const double*>(b)));
 }
 
-// The texels at (row, column) and (row, column + 1) of eight pixels, as one 64-bit load per
+// The texels at base + idx[i] and the one after it for eight pixels i, as one 64-bit load per
 // pixel (cheaper than a gather here), separated into the left and the right texels.
-__attribute__((target("avx2"), always_inline)) inline void LoadPairs8(const int* base,
-                                                                      __m256i stride, __m256i row,
-                                                                      __m256i col, __m256i alpha,
-                                                                      __m256i* left,
-                                                                      __m256i* right) {
-  alignas(32) int idx[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                     _mm256_add_epi32(_mm256_mullo_epi32(row, stride), col));
+__attribute__((target("avx2"), always_inline)) inline void PairsAt8(const int* base,
+                                                                    const int idx[8], __m256i alpha,
+                                                                    __m256i* left, __m256i* right) {
   const __m256i lo = _mm256_set_m128i(LoadTwo64(base + idx[2], base + idx[3]),
                                       LoadTwo64(base + idx[0], base + idx[1]));
   const __m256i hi = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
@@ -219,6 +215,20 @@ __attribute__((target("avx2"), always_inline)) inline void LoadPairs8(const int*
   Deinterleave8(lo, hi, left, right);
   *left = _mm256_or_si256(*left, alpha);
   *right = _mm256_or_si256(*right, alpha);
+}
+
+// The lanes of a walk of step (du, dv): the offsets k du and k dv of lanes k = 0-3 and the
+// step of four pixels, the same for every row of a primitive.
+struct WalkLanes {
+  int64_t u[4], v[4], u4, v4;
+};
+inline void MakeWalkLanes(int64_t du, int64_t dv, WalkLanes* out) {
+  for (int k = 0; k < 4; ++k) {
+    out->u[k] = k * du;
+    out->v[k] = k * dv;
+  }
+  out->u4 = 4 * du;
+  out->v4 = 4 * dv;
 }
 
 // Texels of a row of a turned primitive, eight pixels a step, with RowSamples' coordinates (for
@@ -232,16 +242,11 @@ template <bool kLinear, bool kPair = false>
 class RowSampler8 {
  public:
   __attribute__((target("avx2"))) RowSampler8(const Pipeline& p, const RowStart& s, int x, int n)
-      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
-    stride_ = _mm256_set1_epi32(t_.pitch / 4);
-    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
-    lastU_ = _mm256_set1_epi32(t_.width - 1);
-    lastV_ = _mm256_set1_epi32(t_.height - 1);
-    base_ = reinterpret_cast<const int*>(t_.bits);
-    alpha_ =
-        _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+      : RowSampler8(p) {
     if constexpr (kLinear) {
-      Lanes(s.walk, 0, &walk_);
+      WalkLanes lanes;
+      MakeWalkLanes(s.walk.du, s.walk.dv, &lanes);
+      Lanes(s.walk, 0, lanes, &walk_);
     } else {
       uc_ = _mm256_set1_pd(s.pu->c);
       ua_ = _mm256_set1_pd(s.pu->a);
@@ -257,16 +262,24 @@ class RowSampler8 {
           _mm256_add_pd(_mm256_set1_pd(static_cast<double>(x)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
     }
   }
+  // A filtered row whose walk's lanes were made beforehand (MakeWalkLanes of its step).
+  __attribute__((target("avx2"), always_inline))
+  RowSampler8(const Pipeline& p, const RowStart& s, const WalkLanes& lanes)
+      : RowSampler8(p) {
+    static_assert(kLinear);
+    Lanes(s.walk, 0, lanes, &walk_);
+  }
   // A row of two spans: pixels [0, split) from `first`'s walk, the rest from `second`'s, whose
-  // walk starts at pixel split. The step holding pixel split takes its lanes from both walks;
-  // the steps after it walk on from the second.
-  __attribute__((target("avx2")))
-  RowSampler8(const Pipeline& p, const RowStart& first, const RowStart& second, int split)
-      : RowSampler8(p, first, 0, 0) {
+  // walk starts at pixel split, each with its lanes. The step holding pixel split takes its
+  // lanes from both walks; the steps after it walk on from the second.
+  __attribute__((target("avx2"), always_inline))
+  RowSampler8(const Pipeline& p, const RowStart& first, const WalkLanes& firstLanes,
+              const RowStart& second, const WalkLanes& secondLanes, int split)
+      : RowSampler8(p, first, firstLanes) {
     static_assert(kLinear && kPair);
     const int within = split & 7;
     switchIn_ = split >> 3;
-    Lanes(second.walk, within, &second_);
+    Lanes(second.walk, within, secondLanes, &second_);
     firstLo_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(3, 2, 1, 0));
     firstHi_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(7, 6, 5, 4));
   }
@@ -292,6 +305,18 @@ class RowSampler8 {
   }
 
  private:
+  // The texture's registers.
+  __attribute__((target("avx2"), always_inline)) explicit RowSampler8(const Pipeline& p)
+      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
+    rowTexels_ = t_.pitch / 4;
+    stride_ = _mm256_set1_epi32(rowTexels_);
+    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
+    lastU_ = _mm256_set1_epi32(t_.width - 1);
+    lastV_ = _mm256_set1_epi32(t_.height - 1);
+    base_ = reinterpret_cast<const int*>(t_.bits);
+    alpha_ =
+        _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  }
   __attribute__((target("avx2"), always_inline)) __m256i NextPoint() {
     const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
     const __m256d h = _mm256_set1_pd(t_.height);
@@ -314,26 +339,31 @@ class RowSampler8 {
     // their results are not stored.
     const __m256i one = _mm256_set1_epi32(1);
     __m256i wx, wy;
-    Walk at = walk_;
-    walk_.Advance();
+    Step at = walk_.Advance();
     if constexpr (kPair) {
       if (switchIn_-- == 0) {
-        at.uLo = _mm256_blendv_epi8(second_.uLo, at.uLo, firstLo_);
-        at.vLo = _mm256_blendv_epi8(second_.vLo, at.vLo, firstLo_);
-        at.uHi = _mm256_blendv_epi8(second_.uHi, at.uHi, firstHi_);
-        at.vHi = _mm256_blendv_epi8(second_.vHi, at.vHi, firstHi_);
         walk_ = second_;
-        walk_.Advance();
+        const Step then = walk_.Advance();
+        at.uLo = _mm256_blendv_epi8(then.uLo, at.uLo, firstLo_);
+        at.vLo = _mm256_blendv_epi8(then.vLo, at.vLo, firstLo_);
+        at.uHi = _mm256_blendv_epi8(then.uHi, at.uHi, firstHi_);
+        at.vHi = _mm256_blendv_epi8(then.vHi, at.vHi, firstHi_);
       }
     }
     const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
     const __m256i cx0 = AddressU(ix), cx1 = AddressU(_mm256_add_epi32(ix, one));
     const __m256i cy0 = AddressV(iy), cy1 = AddressV(_mm256_add_epi32(iy, one));
     __m256i t00, t10, t01, t11;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one))) == -1) {
-      // Every pixel's two texels of a row lie side by side: one 64-bit fetch takes both.
-      LoadPairs8(base_, stride_, cy0, cx0, alpha_, &t00, &t10);
-      LoadPairs8(base_, stride_, cy1, cx0, alpha_, &t01, &t11);
+    const __m256i adjacent = _mm256_and_si256(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one)),
+                                              _mm256_cmpeq_epi32(cy1, _mm256_add_epi32(cy0, one)));
+    if (_mm256_movemask_epi8(adjacent) == -1) {
+      // Every pixel's two texels of a row lie side by side, and its second row follows the
+      // first: one 64-bit fetch takes each row's two, at the same offsets in both rows.
+      alignas(32) int idx[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+                         _mm256_add_epi32(_mm256_mullo_epi32(cy0, stride_), cx0));
+      PairsAt8(base_, idx, alpha_, &t00, &t10);
+      PairsAt8(base_ + rowTexels_, idx, alpha_, &t01, &t11);
     } else {
       t00 = Gather8(base_, stride_, cy0, cx0, alpha_);
       t10 = Gather8(base_, stride_, cy0, cx1, alpha_);
@@ -356,28 +386,36 @@ class RowSampler8 {
   const Texture& t_;
   const bool wrapU_, wrapV_;
   const int* base_;
+  int rowTexels_;  // the pitch in texels
   __m256i stride_, alpha_, lastU_, lastV_;
-  // A walk: pixels 0-3 and 4-7 of the next step, and the step of eight.
+  // The positions of one step: pixels 0-3 and 4-7.
+  struct Step {
+    __m256i uLo, uHi, vLo, vHi;
+  };
+  // A walk: pixels 0-3 of the next step and the step of four pixels, which gives pixels 4-7
+  // and the next step's 0-3 (fewer registers held along the row than both halves and a step
+  // of eight).
   struct Walk {
-    __m256i uLo, uHi, vLo, vHi, stepU, stepV;
-    __attribute__((target("avx2"), always_inline)) void Advance() {
-      uLo = _mm256_add_epi64(uLo, stepU);
-      uHi = _mm256_add_epi64(uHi, stepU);
-      vLo = _mm256_add_epi64(vLo, stepV);
-      vHi = _mm256_add_epi64(vHi, stepV);
+    __m256i uLo, vLo, stepU, stepV;
+    // The next step's positions, the walk moved on past them.
+    __attribute__((target("avx2"), always_inline)) Step Advance() {
+      const Step s{uLo, _mm256_add_epi64(uLo, stepU), vLo, _mm256_add_epi64(vLo, stepV)};
+      uLo = _mm256_add_epi64(s.uHi, stepU);
+      vLo = _mm256_add_epi64(s.vHi, stepV);
+      return s;
     }
   };
   // The lanes of walk w for a step whose lane `start` is w's first pixel (start < 8; the
   // lanes before it are not used).
   __attribute__((target("avx2"), always_inline)) static void Lanes(const RowWalk& w, int start,
-                                                                   Walk* out) {
+                                                                   const WalkLanes& l, Walk* out) {
     const int64_t u = w.u - start * w.du, v = w.v - start * w.dv;
-    out->stepU = _mm256_set1_epi64x(w.du * 8);
-    out->stepV = _mm256_set1_epi64x(w.dv * 8);
-    out->uLo = _mm256_set_epi64x(u + 3 * w.du, u + 2 * w.du, u + w.du, u);
-    out->vLo = _mm256_set_epi64x(v + 3 * w.dv, v + 2 * w.dv, v + w.dv, v);
-    out->uHi = _mm256_add_epi64(out->uLo, _mm256_set1_epi64x(w.du * 4));
-    out->vHi = _mm256_add_epi64(out->vLo, _mm256_set1_epi64x(w.dv * 4));
+    out->stepU = _mm256_set1_epi64x(l.u4);
+    out->stepV = _mm256_set1_epi64x(l.v4);
+    out->uLo = _mm256_add_epi64(_mm256_set1_epi64x(u),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u)));
+    out->vLo = _mm256_add_epi64(_mm256_set1_epi64x(v),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v)));
   }
   Walk walk_;
   // kPair: the second span's walk at the step holding its first pixel, which lanes of that
@@ -398,8 +436,17 @@ struct Modulation {
   uint32_t k, texMask;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256i Div255Avx(__m256i t) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
+// The constants of the shading steps below (see TurnedConstants).
+struct ShadeLanes {
+  __m256i c127, c255, div;
+};
+__attribute__((target("avx2"), always_inline)) inline ShadeLanes ShadeConstants() {
+  return ShadeLanes{_mm256_set1_epi16(127), _mm256_set1_epi16(255), _mm256_set1_epi16(-32639)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Div255Avx(
+    __m256i t, __m256i div = _mm256_set1_epi16(-32639)) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(t, div), 7);
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i AlphaLanesAvx(__m256i px16) {
   const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
@@ -425,12 +472,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Modulate8(__m256i 
 }
 
 // Blend8 of eight source pixels given as the 16-bit lanes of their unpacked halves.
-__attribute__((target("avx2"), always_inline)) inline __m256i BlendHalves(FastBlend mode,
-                                                                          __m256i slo, __m256i shi,
-                                                                          __m256i d) {
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendHalves(
+    FastBlend mode, __m256i slo, __m256i shi, __m256i d, const ShadeLanes& k = ShadeConstants()) {
   if (mode == FastBlend::kAdd) return _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), d);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+  const __m256i c255 = k.c255, c127 = k.c127;
   // unpack/pack work within 128-bit lanes, so the pixel order survives the round trip.
   const __m256i alo = AlphaLanesAvx(slo), ahi = AlphaLanesAvx(shi);
   if (mode == FastBlend::kAlpha) {
@@ -438,16 +484,18 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendHalves(FastBl
     const __m256i lo = Div255Avx(
         _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
                                           _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-                         c127));
+                         c127),
+        k.div);
     const __m256i hi = Div255Avx(
         _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
                                           _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-                         c127));
+                         c127),
+        k.div);
     return _mm256_packus_epi16(lo, hi);
   }
   // kAlphaAdd
-  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+  const __m256i lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127), k.div);
+  const __m256i hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127), k.div);
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
 }
 // One step of eight pixels of BlendAvx2.
@@ -563,11 +611,9 @@ __attribute__((target("avx2"), always_inline)) inline void Widen565Steps(const B
 // The planned blend of eight source pixels over eight target pixels, both as 16-bit channel
 // lanes (FilterHalves' order); the result as bytes. kReplace takes the source.
 template <FastBlend kMode>
-__attribute__((target("avx2"), always_inline)) inline __m256i BlendOverHalves(__m256i slo,
-                                                                              __m256i shi,
-                                                                              __m256i dlo,
-                                                                              __m256i dhi) {
-  const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendOverHalves(
+    __m256i slo, __m256i shi, __m256i dlo, __m256i dhi, const ShadeLanes& k = ShadeConstants()) {
+  const __m256i c255 = k.c255, c127 = k.c127;
   if constexpr (kMode == FastBlend::kReplace) {
     return _mm256_packus_epi16(slo, shi);
   } else if constexpr (kMode == FastBlend::kAdd) {
@@ -583,10 +629,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendOverHalves(__
     if constexpr (kMode == FastBlend::kAlpha) {
       lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
       hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-      return _mm256_packus_epi16(Div255Avx(lo), Div255Avx(hi));
+      return _mm256_packus_epi16(Div255Avx(lo, k.div), Div255Avx(hi, k.div));
     } else {  // kAlphaAdd
-      return _mm256_packus_epi16(_mm256_min_epu16(_mm256_add_epi16(Div255Avx(lo), dlo), c255),
-                                 _mm256_min_epu16(_mm256_add_epi16(Div255Avx(hi), dhi), c255));
+      return _mm256_packus_epi16(
+          _mm256_min_epu16(_mm256_add_epi16(Div255Avx(lo, k.div), dlo), c255),
+          _mm256_min_epu16(_mm256_add_epi16(Div255Avx(hi, k.div), dhi), c255));
     }
   }
 }
@@ -645,26 +692,80 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n);
 // worked out once: the modulation, the row routine and, where StartWalk takes every row of the
 // primitive's covered columns and rows, the walk's step and scale, so that a row only places
 // its start. The same rows as ShadeAlongRow (AVX2) or ShadeAlongRowSse2 give.
-using TurnedRowFn = void (*)(const Pipeline&, const RowStart&, const Modulation&, BYTE*, int, int);
+// A primitive's modulation as the 16-bit lanes of ModulateHalf's operands, with the shading
+// constants (ShadeLanes), made once for its rows: read from memory by the rows, where a step
+// is short of registers they are folded into its operations instead of being built again.
+struct TurnedConstants {
+  bool on;
+  int16_t k16[16], keep[16], c127[16], c255[16], div[16];
+};
+void MakeTurnedConstants(const Modulation& m, TurnedConstants* out);
 struct TurnedRows {
   bool avx2 = false, inside = false;
   Modulation m{};
-  TurnedRowFn row = nullptr;  // AVX2, for the walk (filtered) or for point samples
+  TurnedConstants k{};  // AVX2
   double w = 0, h = 0;
   int64_t du = 0, dv = 0;
+  WalkLanes lanes{};  // of (du, dv): those of every filtered row that Start takes
   // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
-  // StartRow for row y of the primitive.
-  bool Start(const Pipeline& p, const Interp& in, int y, int x, int n, RowStart* s) const;
-  // ShadeAlongRow or ShadeAlongRowSse2 of pixels [x, x + n) of row y (n <= kChunk).
+  // StartRow for row y of the primitive: where every row passes StartWalk's test, its and
+  // StartRow's operations without the tests.
+  __attribute__((always_inline)) bool Start(const Pipeline& p, const Interp& in, int y, int x,
+                                            int n, RowStart* s) const {
+    if (!inside) return StartRow(p, in, y, x, n, s);
+    RowTerms(p, in, y, s);
+    double tx, ty;
+    WalkOrigin(*s, x, w, h, &tx, &ty);
+    s->walk =
+        RowWalk{static_cast<int64_t>(tx * kWalkOne), static_cast<int64_t>(ty * kWalkOne), du, dv};
+    return true;
+  }
+  // ShadeAlongRowSse2 of pixels [x, x + n) of row y (n <= kChunk), without AVX2.
   bool Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const;
 };
-// Draws a row of two primitives' spans side by side, pixels [x, x + n1) of `first` and
-// [x + n1, x + n1 + n2) of `second` (n1, n2 <= kChunk; AVX2, same stage constant and filter),
-// with the pixels Draw gives each span; false (nothing drawn) where it would refuse either span
-// or they are not filtered.
-bool DrawRowPair(const Pipeline& p, const TurnedRows& first, const Interp& a,
-                 const TurnedRows& second, const Interp& b, int y, int x, int n1, int n2);
+
+// A turned quad's two primitives, whose rows DrawTurnedQuad walks together.
+struct QuadRows {
+  TriangleRows rows[2];
+  Interp in[2];
+  TurnedRows turned[2];
+  bool has[2];
+  // Where both have a span on a row and the spans meet, they are drawn as one row (AVX2, the
+  // same stage constant and filter): draw.Pair below.
+  bool joins;
+  int y0, y1;  // the rows of either
+};
+// Draws the rows of q, each pixel after the first primitive's write before the second's: a
+// row's spans in that order, or as one row where they meet (sharing no pixel). draw.One(k, y,
+// x, n) draws the span of primitive k in one pass, draw.Pair(first, y, x, n1, n2) a row of
+// primitive first's span and the other's after it; either false (nothing drawn) where it
+// refuses, and the span routine then draws each span.
+template <typename Draw>
+inline void WalkQuadRows(const Pipeline& p, QuadRows& q, const Draw& draw) {
+  for (int y = q.y0; y <= q.y1; ++y) {
+    int x0[2], x1[2];
+    bool on[2];
+    for (int k = 0; k < 2; ++k)
+      on[k] = q.has[k] && y >= q.rows[k].yStart && y <= q.rows[k].yEnd &&
+              q.rows[k].Span(&x0[k], &x1[k]);
+    if (q.joins && on[0] && on[1]) {
+      const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
+      if (x1[first] == x0[second] && x1[first] - x0[first] <= kChunk &&
+          x1[second] - x0[second] <= kChunk &&
+          draw.Pair(first, y, x0[first], x1[first] - x0[first], x1[second] - x0[second]))
+        continue;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (!on[k]) continue;
+      const int n = x1[k] - x0[k];
+      if (q.in[k].fastConstant && n <= kChunk && draw.One(k, y, x0[k], n)) continue;
+      p.span(p, q.in[k], y, x0[k], x1[k]);
+    }
+  }
+}
+// WalkQuadRows with AVX2 rows of the target and blend of p (span_turned.cpp).
+void DrawQuadRowsAvx2(const Pipeline& p, QuadRows& q);
 
 // The same in SSE2 for filtered rows (span_turned_sse2.cpp): whether ShadeAlongRowSse2 can take
 // the rows of a planned draw (as FusesTurnedRows, without AVX2), and pixels [x, x + n) of row y

@@ -37,15 +37,19 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, 
   else
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Stored<kTarget>(c));
 }
-// A row's modulation as registers (ModulateHalf's operands), made once a row.
+// TurnedConstants as registers.
 struct Constant8 {
   bool on;
   __m256i k16, keep;
-  __attribute__((target("avx2"))) explicit Constant8(const Modulation& m)
-      : on(m.on),
-        k16(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(m.k)), _mm256_setzero_si256())),
-        keep(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~m.texMask)),
-                                  _mm256_setzero_si256())) {}
+  ShadeLanes lanes;
+  __attribute__((target("avx2"), always_inline)) explicit Constant8(const TurnedConstants& c)
+      : on(c.on),
+        k16(Lanes(c.k16)),
+        keep(Lanes(c.keep)),
+        lanes{Lanes(c.c127), Lanes(c.c255), Lanes(c.div)} {}
+  __attribute__((target("avx2"), always_inline)) static __m256i Lanes(const int16_t* v) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+  }
 };
 
 // The next eight texels times the constant, as 16-bit lanes (FilterHalves' order), with
@@ -56,11 +60,11 @@ __attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples
                                                                          __m256i* lo, __m256i* hi) {
   samples->NextHalves(lo, hi);
   if (m.on) {
-    const __m256i c127 = _mm256_set1_epi16(127);
-    *lo =
-        Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*lo, m.keep), m.k16), c127));
-    *hi =
-        Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, m.keep), m.k16), c127));
+    const ShadeLanes& k = m.lanes;
+    *lo = Div255Avx(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*lo, m.keep), m.k16), k.c127), k.div);
+    *hi = Div255Avx(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, m.keep), m.k16), k.c127), k.div);
   }
 }
 // The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
@@ -74,7 +78,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples
   if constexpr (kMode == FastBlend::kReplace)
     return _mm256_packus_epi16(lo, hi);
   else
-    return BlendHalves(kMode, lo, hi, d);
+    return BlendHalves(kMode, lo, hi, d, m.lanes);
 }
 // The same over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
 template <FastBlend kMode, typename Samples>
@@ -83,7 +87,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples*
                                                                         __m256i dlo, __m256i dhi) {
   __m256i lo, hi;
   NextModulated(samples, m, &lo, &hi);
-  return BlendOverHalves<kMode>(lo, hi, dlo, dhi);
+  return BlendOverHalves<kMode>(lo, hi, dlo, dhi, m.lanes);
 }
 
 // The next eight texels shaded over eight R5G6B5 target pixels held in a 128-bit register,
@@ -140,10 +144,8 @@ __attribute__((target("avx2"))) void ShortRow(Samples* samples, const Constant8&
 // step take that step's results.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
 __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* samples,
-                                                                      const Modulation& mod,
-                                                                      BYTE* row, int n) {
-  // Registers the stores cannot alias, made once a row.
-  const Constant8 m(mod);
+                                                                      const Constant8& m, BYTE* row,
+                                                                      int n) {
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   constexpr int kBytes = k565 ? 2 : 4;
   constexpr bool kReads = kMode != FastBlend::kReplace;
@@ -216,70 +218,112 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   StoreEight<kTarget>(end, _mm256_blendv_epi8(moved, shared, _mm256_cmpgt_epi32(kk, lanes)));
 }
 
-template <bool kLinear, FastBlend kMode, FastTarget kTarget>
-__attribute__((target("avx2"))) void TurnedRow(const Pipeline& p, const RowStart& s,
-                                               const Modulation& m, BYTE* row, int x, int n) {
-  RowSampler8<kLinear> samples(p, s, x, n);
-  SampledRow<kMode, kTarget>(&samples, m, row, n);
-}
-
-// Two filtered spans side by side, the second starting at pixel split.
-template <FastBlend kMode, FastTarget kTarget>
-__attribute__((target("avx2"))) void PairRow(const Pipeline& p, const RowStart& first,
-                                             const RowStart& second, const Modulation& m, BYTE* row,
-                                             int split, int n) {
-  RowSampler8<true, true> samples(p, first, second, split);
-  SampledRow<kMode, kTarget>(&samples, m, row, n);
-}
-
-using PairRowFn = void (*)(const Pipeline&, const RowStart&, const RowStart&, const Modulation&,
-                           BYTE*, int, int);
-
-template <bool kLinear, FastTarget kTarget>
-TurnedRowFn TurnedRowFor(FastBlend mode) {
-  switch (mode) {
-    case FastBlend::kReplace: return TurnedRow<kLinear, FastBlend::kReplace, kTarget>;
-    case FastBlend::kAlpha: return TurnedRow<kLinear, FastBlend::kAlpha, kTarget>;
-    case FastBlend::kAdd: return TurnedRow<kLinear, FastBlend::kAdd, kTarget>;
-    case FastBlend::kAlphaAdd: return TurnedRow<kLinear, FastBlend::kAlphaAdd, kTarget>;
-    default: return nullptr;
-  }
-}
-
-template <bool kLinear>
-TurnedRowFn TurnedRowFor(FastTarget target, FastBlend mode) {
-  switch (target) {
-    case FastTarget::kRgb565: return TurnedRowFor<kLinear, FastTarget::kRgb565>(mode);
-    case FastTarget::kXrgb: return TurnedRowFor<kLinear, FastTarget::kXrgb>(mode);
-    default: return TurnedRowFor<kLinear, FastTarget::kArgb>(mode);
-  }
-}
-
-template <FastTarget kTarget>
-PairRowFn PairRowFor(FastBlend mode) {
-  switch (mode) {
-    case FastBlend::kReplace: return PairRow<FastBlend::kReplace, kTarget>;
-    case FastBlend::kAlpha: return PairRow<FastBlend::kAlpha, kTarget>;
-    case FastBlend::kAdd: return PairRow<FastBlend::kAdd, kTarget>;
-    case FastBlend::kAlphaAdd: return PairRow<FastBlend::kAlphaAdd, kTarget>;
-    default: return nullptr;
-  }
-}
-
-PairRowFn PairRowFor(FastTarget target, FastBlend mode) {
-  switch (target) {
-    case FastTarget::kRgb565: return PairRowFor<FastTarget::kRgb565>(mode);
-    case FastTarget::kXrgb: return PairRowFor<FastTarget::kXrgb>(mode);
-    default: return PairRowFor<FastTarget::kArgb>(mode);
-  }
-}
-
 BYTE* RowAt(const Pipeline& p, int y, int x) {
   return p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
          static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
 }
 
+// Pixels [x, x + n) of row y of a primitive from its start s; lanes, where given, those of
+// its walk.
+template <FastBlend kMode, FastTarget kTarget>
+__attribute__((target("avx2"), always_inline)) inline void StartedRow(
+    const Pipeline& p, const RowStart& s, const Constant8& m, int y, int x, int n,
+    const WalkLanes* lanes = nullptr) {
+  if (s.linear && lanes) {
+    RowSampler8<true> samples(p, s, *lanes);
+    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
+  } else if (s.linear) {
+    RowSampler8<true> samples(p, s, x, n);
+    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
+  } else {
+    RowSampler8<false> samples(p, s, x, n);
+    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
+  }
+}
+
+// ShadeAlongRow's rows.
+template <FastBlend kMode, FastTarget kTarget>
+struct AlongRow {
+  __attribute__((target("avx2"))) static void Run(const Pipeline& p, const RowStart& s,
+                                                  const TurnedConstants& c, int y, int x, int n) {
+    StartedRow<kMode, kTarget>(p, s, Constant8(c), y, x, n);
+  }
+};
+
+// The rows of a turned quad, the constants of its primitives in registers (or on the stack)
+// for all of them.
+template <FastBlend kMode, FastTarget kTarget>
+struct QuadRowsOf {
+  // Flattened: the walk and the row routines inlined into one body.
+  __attribute__((target("avx2"), flatten)) static void Run(const Pipeline& p, QuadRows& q) {
+    const Constant8 m[2] = {Constant8(q.turned[0].k), Constant8(q.turned[1].k)};
+    struct Draw {
+      const Pipeline& p;
+      const QuadRows& q;
+      const Constant8* m;
+      __attribute__((target("avx2"))) bool One(int k, int y, int x, int n) const {
+        RowStart s;
+        if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) return false;
+        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes);
+        return true;
+      }
+      // Two filtered spans side by side, the second starting at pixel n1, with the first's
+      // constant (the same as the second's).
+      __attribute__((target("avx2"))) bool Pair(int first, int y, int x, int n1, int n2) const {
+        const int second = 1 - first;
+        RowStart sa, sb;
+        if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
+            !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear)
+          return false;
+        RowSampler8<true, true> samples(p, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
+                                        n1);
+        SampledRow<kMode, kTarget>(&samples, m[first], RowAt(p, y, x), n1 + n2);
+        return true;
+      }
+    };
+    WalkQuadRows(p, q, Draw{p, q, m});
+  }
+};
+
+// Fn<kMode, kTarget>::Run for a planned blend into a planned target; nullptr for other blends.
+template <template <FastBlend, FastTarget> class Fn, FastTarget kTarget>
+constexpr auto RunFor(FastBlend mode) -> decltype(&Fn<FastBlend::kReplace, kTarget>::Run) {
+  switch (mode) {
+    case FastBlend::kReplace: return &Fn<FastBlend::kReplace, kTarget>::Run;
+    case FastBlend::kAlpha: return &Fn<FastBlend::kAlpha, kTarget>::Run;
+    case FastBlend::kAdd: return &Fn<FastBlend::kAdd, kTarget>::Run;
+    case FastBlend::kAlphaAdd: return &Fn<FastBlend::kAlphaAdd, kTarget>::Run;
+    default: return nullptr;
+  }
+}
+template <template <FastBlend, FastTarget> class Fn>
+constexpr auto RunFor(FastTarget target, FastBlend mode)
+    -> decltype(&Fn<FastBlend::kReplace, FastTarget::kArgb>::Run) {
+  switch (target) {
+    case FastTarget::kRgb565: return RunFor<Fn, FastTarget::kRgb565>(mode);
+    case FastTarget::kXrgb: return RunFor<Fn, FastTarget::kXrgb>(mode);
+    default: return RunFor<Fn, FastTarget::kArgb>(mode);
+  }
+}
+
 }  // namespace
+
+void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
+  out->on = m.on;
+  // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it.
+  int16_t k[4], keep[4];
+  for (int c = 0; c < 4; ++c) {
+    k[c] = static_cast<int16_t>((m.k >> (8 * c)) & 0xff);
+    keep[c] = static_cast<int16_t>((~m.texMask >> (8 * c)) & 0xff);
+  }
+  for (int j = 0; j < 16; ++j) {
+    out->k16[j] = k[j % 4];
+    out->keep[j] = keep[j % 4];
+    out->c127[j] = 127;
+    out->c255[j] = 255;
+    out->div[j] = -32639;
+  }
+}
 
 void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
 bool TurnedRowsFused() { return gTurnedFused.load(std::memory_order_relaxed); }
@@ -296,10 +340,9 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
   RowStart s;
   if (!StartRow(p, in, y, x, n, &s)) return false;
   const FastPlan& f = p.fast;
-  const TurnedRowFn fn =
-      s.linear ? TurnedRowFor<true>(f.target, f.blend) : TurnedRowFor<false>(f.target, f.blend);
-  const Modulation m{Modulates(f, in.fastK), in.fastK, f.texMask};
-  fn(p, s, m, RowAt(p, y, x), x, n);
+  TurnedConstants k;
+  MakeTurnedConstants(Modulation{Modulates(f, in.fastK), in.fastK, f.texMask}, &k);
+  RunFor<AlongRow>(f.target, f.blend)(p, s, k, y, x, n);
   return true;
 }
 
@@ -310,9 +353,7 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   m = Modulation{Modulates(f, in.fastK), in.fastK, f.texMask};
   const DWORD filter = in.filter[0];
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  row = avx2 ? (linear ? TurnedRowFor<true>(f.target, f.blend)
-                       : TurnedRowFor<false>(f.target, f.blend))
-             : nullptr;
+  if (avx2) MakeTurnedConstants(m, &k);
   inside = false;
   if (!linear) return;
   const Texture& t = p.stages[0].texture;
@@ -324,6 +365,8 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) return;
   du = static_cast<int64_t>(su * kWalkOne);
   dv = static_cast<int64_t>(sv * kWalkOne);
+  // StartWalk's step for every row it takes: the same operations.
+  MakeWalkLanes(du, dv, &lanes);
   // Every texel coordinate StartWalk evaluates for these rows, and each step of its evaluation,
   // is bounded by the planes' terms at the farthest column and row; with a texel to spare for
   // the rounding, every row then passes StartWalk's test.
@@ -334,38 +377,15 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   inside = bu < kWalkLimit && bv < kWalkLimit;
 }
 
-bool TurnedRows::Start(const Pipeline& p, const Interp& in, int y, int x, int n,
-                       RowStart* s) const {
-  if (!inside) return StartRow(p, in, y, x, n, s);
-  // StartRow's and StartWalk's operations, without their tests.
-  RowTerms(p, in, y, s);
-  double tx, ty;
-  WalkOrigin(*s, x, w, h, &tx, &ty);
-  s->walk =
-      RowWalk{static_cast<int64_t>(tx * kWalkOne), static_cast<int64_t>(ty * kWalkOne), du, dv};
-  return true;
-}
-
 bool TurnedRows::Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const {
   RowStart s;
-  if (!Start(p, in, y, x, n, &s)) return false;
-  if (!avx2) {
-    if (!s.linear) return false;
-    ShadeStartedRowSse2(p, s, m, y, x, n);
-    return true;
-  }
-  row(p, s, m, RowAt(p, y, x), x, n);
+  if (!Start(p, in, y, x, n, &s) || !s.linear) return false;
+  ShadeStartedRowSse2(p, s, m, y, x, n);
   return true;
 }
 
-bool DrawRowPair(const Pipeline& p, const TurnedRows& first, const Interp& a,
-                 const TurnedRows& second, const Interp& b, int y, int x, int n1, int n2) {
-  RowStart sa, sb;
-  if (!first.Start(p, a, y, x, n1, &sa) || !sa.linear || !second.Start(p, b, y, x + n1, n2, &sb) ||
-      !sb.linear)
-    return false;
-  PairRowFor(p.fast.target, p.fast.blend)(p, sa, sb, first.m, RowAt(p, y, x), n1, n1 + n2);
-  return true;
+void DrawQuadRowsAvx2(const Pipeline& p, QuadRows& q) {
+  RunFor<QuadRowsOf>(p.fast.target, p.fast.blend)(p, q);
 }
 
 }  // namespace d3d8raster::detail

@@ -40,9 +40,16 @@ using UV = uint32_t __attribute__((vector_size(4 * kLanes)));
 [[gnu::always_inline]] inline FV ToFloat(DV v) { return __builtin_convertvector(v, FV); }
 [[gnu::always_inline]] inline DV ToDouble(FV v) { return __builtin_convertvector(v, DV); }
 
-[[gnu::always_inline]] inline DV SplatD(double v) { return DV{} + v; }
-[[gnu::always_inline]] inline IV SplatI(int32_t v) { return IV{} + v; }
-[[gnu::always_inline]] inline UV SplatU(uint32_t v) { return UV{} + v; }
+// v in every lane (not 0 + v, which is an addition for doubles: -0.0 + 0.0 is 0.0).
+template <typename V, typename T>
+[[gnu::always_inline]] inline V Splat(T v) {
+  V out;
+  for (int l = 0; l < kLanes; ++l) out[l] = v;
+  return out;
+}
+[[gnu::always_inline]] inline DV SplatD(double v) { return Splat<DV>(v); }
+[[gnu::always_inline]] inline IV SplatI(int32_t v) { return Splat<IV>(v); }
+[[gnu::always_inline]] inline UV SplatU(uint32_t v) { return Splat<UV>(v); }
 
 // Texel coordinates within 2^30 texels of the origin: the addressing takes them in 32-bit lanes
 // and FoldTexelCoord leaves them alone. NaN is outside.
@@ -67,42 +74,58 @@ inline bool RoundsWithoutClamp(double v) { return v > -0.5 && v < 255.5; }
   return ToInt(c + SplatD(0.5));
 }
 
+// One axis of a texture as AddressTexel takes it under WRAP or CLAMP, with its size and last
+// texel in every lane.
+struct Axis {
+  int n;
+  bool wrap, pow2;
+  IV size, last;
+};
+inline Axis AxisOf(int n, DWORD mode) {
+  return Axis{n, mode == D3DTADDRESS_WRAP, (n & (n - 1)) == 0, SplatI(n), SplatI(n - 1)};
+}
+
 // One stage's texture as the kernel addresses it.
 struct Source {
   const BYTE* bits;
-  int pitch, bpp, width, height;
+  int bpp, width, height;
   D3DFORMAT format;
-  bool word;      // A8R8G8B8 or X8R8G8B8: one 32-bit load a texel
-  uint32_t high;  // or'd into the loaded texels: opaque X8R8G8B8
-  bool wrapU, wrapV;
+  bool word;  // A8R8G8B8 or X8R8G8B8: one 32-bit load a texel
   bool linear;
+  Axis u, v;
+  IV pitch, bytes;     // in every lane: the pitch and the bytes of a texel
+  UV high;             // or'd into the loaded texels: opaque X8R8G8B8
+  DV widths, heights;  // the size in every lane
 };
 inline Source SourceOf(const StageConfig& s, DWORD filter) {
   const Texture& t = s.texture;
   Source o;
   o.bits = t.bits;
-  o.pitch = t.pitch;
   o.bpp = BytesPerPixel(t.format);
   o.width = t.width;
   o.height = t.height;
   o.format = t.format;
   o.word = t.format == D3DFMT_A8R8G8B8 || t.format == D3DFMT_X8R8G8B8;
-  o.high = t.format == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u;
-  o.wrapU = s.addressU == D3DTADDRESS_WRAP;
-  o.wrapV = s.addressV == D3DTADDRESS_WRAP;
   o.linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+  o.u = AxisOf(t.width, s.addressU);
+  o.v = AxisOf(t.height, s.addressV);
+  o.pitch = SplatI(t.pitch);
+  o.bytes = SplatI(o.bpp);
+  o.high = SplatU(t.format == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u);
+  o.widths = SplatD(static_cast<double>(t.width));
+  o.heights = SplatD(static_cast<double>(t.height));
   return o;
 }
 
 // AddressTexel under WRAP or CLAMP.
-[[gnu::always_inline]] inline IV Address(IV i, int n, bool wrap) {
-  if (wrap) {
-    if ((n & (n - 1)) == 0) return i & SplatI(n - 1);
-    const IV m = i % SplatI(n);
-    return m < SplatI(0) ? m + SplatI(n) : m;
+[[gnu::always_inline]] inline IV Address(IV i, const Axis& a) {
+  if (a.wrap) {
+    if (a.pow2) return i & a.last;
+    const IV m = i % a.size;
+    return m < SplatI(0) ? m + a.size : m;
   }
   const IV low = i < SplatI(0) ? SplatI(0) : i;
-  return low >= SplatI(n) ? SplatI(n - 1) : low;
+  return low > a.last ? a.last : low;
 }
 
 // One channel (0..255) a vector: r, g, b, a (Channel order).
@@ -117,36 +140,42 @@ struct Channels {
                    __builtin_convertvector(argb >> 24, IV)}};
 }
 
+// Channels (each 0..255) as 0xAARRGGBB values.
+[[gnu::always_inline]] inline UV Pack(const Channels& c) {
+  const UV r = __builtin_convertvector(c.c[kR], UV), g = __builtin_convertvector(c.c[kG], UV);
+  const UV b = __builtin_convertvector(c.c[kB], UV), a = __builtin_convertvector(c.c[kA], UV);
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
 // The texels at addressed (tx, ty) as UnpackColor reads them.
 [[gnu::always_inline]] inline UV Fetch(const Source& t, IV tx, IV ty) {
-  const IV offset = ty * SplatI(t.pitch) + tx * SplatI(t.bpp);
   UV out;
   if (t.word) {
+    const IV offset = ty * t.pitch + (tx << 2);
     for (int l = 0; l < kLanes; ++l) {
       uint32_t v;
       std::memcpy(&v, t.bits + offset[l], 4);
       out[l] = v;
     }
-    return out | SplatU(t.high);
+    return out | t.high;
   }
+  const IV offset = ty * t.pitch + tx * t.bytes;
   for (int l = 0; l < kLanes; ++l) out[l] = UnpackColor(t.format, t.bits + offset[l]);
   return out;
 }
 
 // SampleTexture at (u, v) for every lane, their texel coordinates in reach.
 [[gnu::always_inline]] inline void Sample(const Source& t, DV u, DV v, Channels* out) {
-  const DV x = u * SplatD(static_cast<double>(t.width));
-  const DV y = v * SplatD(static_cast<double>(t.height));
+  const DV x = u * t.widths, y = v * t.heights;
   if (!t.linear) {
-    *out =
-        Split(Fetch(t, Address(Floor(x), t.width, t.wrapU), Address(Floor(y), t.height, t.wrapV)));
+    *out = Split(Fetch(t, Address(Floor(x), t.u), Address(Floor(y), t.v)));
     return;
   }
   const DV fx = x - SplatD(0.5), fy = y - SplatD(0.5);
   const IV ix = Floor(fx), iy = Floor(fy);
   const DV wx = fx - ToDouble(ix), wy = fy - ToDouble(iy);
-  const IV x0 = Address(ix, t.width, t.wrapU), x1 = Address(ix + SplatI(1), t.width, t.wrapU);
-  const IV y0 = Address(iy, t.height, t.wrapV), y1 = Address(iy + SplatI(1), t.height, t.wrapV);
+  const IV x0 = Address(ix, t.u), x1 = Address(ix + SplatI(1), t.u);
+  const IV y0 = Address(iy, t.v), y1 = Address(iy + SplatI(1), t.v);
   const Channels t00 = Split(Fetch(t, x0, y0)), t10 = Split(Fetch(t, x1, y0));
   const Channels t01 = Split(Fetch(t, x0, y1)), t11 = Split(Fetch(t, x1, y1));
   const DV one = SplatD(1.0);
@@ -156,6 +185,17 @@ struct Channels {
     const DV value = top * (one - wy) + bottom * wy;
     out->c[c] = ToInt(value + SplatD(0.5));
   }
+}
+
+// SampleTexture's texels as 0xAARRGGBB values.
+[[gnu::always_inline]] inline UV SampleArgb(const Source& t, DV u, DV v) {
+  if (t.linear) {
+    Channels c;
+    Sample(t, u, v, &c);
+    return Pack(c);
+  }
+  const DV x = u * t.widths, y = v * t.heights;
+  return Fetch(t, Address(Floor(x), t.u), Address(Floor(y), t.v));
 }
 
 // x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour:
@@ -169,20 +209,36 @@ constexpr bool UnitsAgree() {
 static_assert(UnitsAgree());
 [[gnu::always_inline]] inline FV Unit(IV x) { return ToFloat(ToDouble(x) * SplatD(1.0 / 255.0)); }
 
-// Mul of raster_shade.cpp: (x y + 127) / 255, the division as (t * 0x8081) >> 23.
-[[gnu::always_inline]] inline IV Mul(IV x, IV y) {
-  const UV t = __builtin_convertvector(x * y + SplatI(127), UV);
-  return __builtin_convertvector((t * SplatU(0x8081u)) >> 23, IV);
+// The channels of kLanes pixels as 16-bit lanes, b, g, r, a a pixel (the bytes of their
+// 0xAARRGGBB values in memory order): the integer products take every channel at once.
+using BV = uint8_t __attribute__((vector_size(4 * kLanes)));
+using HV = uint16_t __attribute__((vector_size(8 * kLanes)));
+[[gnu::always_inline]] inline HV Widen(UV argb) { return __builtin_convertvector((BV)argb, HV); }
+[[gnu::always_inline]] inline UV Narrow(HV c) { return (UV) __builtin_convertvector(c, BV); }
+
+// Mul of raster_shade.cpp, (x y + 127) / 255, on 16-bit lanes: t = x y + 127 stays below 2^16,
+// and (t + 1 + (t >> 8)) >> 8 is t / 255 for every such t, as checked here.
+constexpr bool QuotientsAgree() {
+  for (uint32_t t = 0; t <= 255 * 255 + 127; ++t)
+    if (((t + 1 + (t >> 8)) >> 8) != t / 255) return false;
+  return true;
+}
+static_assert(QuotientsAgree());
+[[gnu::always_inline]] inline HV Mul(HV x, HV y) {
+  const HV t = x * y + 127;
+  return (t + 1 + (t >> 8)) >> 8;
 }
 
 // A plane of the primitive along a step: (c + a dx) + b dy, b dy the row's.
 struct Along {
   double c, a, bdy;
-  [[gnu::always_inline]] DV At(DV dx) const { return (SplatD(c) + SplatD(a) * dx) + SplatD(bdy); }
+  DV cs, as, bdys;  // the same in every lane
+  [[gnu::always_inline]] DV At(DV dx) const { return (cs + as * dx) + bdys; }
   double At(double dx) const { return (c + a * dx) + bdy; }
 };
 [[gnu::always_inline]] inline Along AlongRow(const Plane& p, double dy) {
-  return Along{p.c, p.a, p.b * dy};
+  const double bdy = p.b * dy;
+  return Along{p.c, p.a, bdy, SplatD(p.c), SplatD(p.a), SplatD(bdy)};
 }
 
 }  // namespace
@@ -242,6 +298,44 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
   const IV last = SplatI(x + n - 1);
   IV lane;
   for (int l = 0; l < kLanes; ++l) lane[l] = l;
+  if (!plan.shader) {
+    // The integer products on every channel at once: factor k of the colour channels and of
+    // alpha, taken apart only where the two chains differ there.
+    const int products = std::max(links[0], links[1]);
+    const UV alphaBits = SplatU(0xff000000u);
+    UV leaves[5];
+    leaves[static_cast<int>(StageFactor::kTfactor)] = SplatU(
+        (static_cast<uint32_t>(p.tfactor.c[kA]) << 24) |
+        (static_cast<uint32_t>(p.tfactor.c[kR]) << 16) |
+        (static_cast<uint32_t>(p.tfactor.c[kG]) << 8) | static_cast<uint32_t>(p.tfactor.c[kB]));
+    leaves[static_cast<int>(StageFactor::kOne)] = SplatU(0xffffffffu);
+    leaves[static_cast<int>(StageFactor::kDiffuse)] = SplatU(flat);
+    for (int i = 0; i < n; i += kLanes) {
+      const IV column = SplatI(x + i) + lane;
+      const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
+      for (int s = 0; s < 2; ++s)
+        if (plan.samples[s])
+          leaves[s] = SampleArgb(sources[s], coords[s][0].At(dx), coords[s][1].At(dx));
+      if (!constant) {
+        Channels d;
+        for (int c = 0; c < 4; ++c)
+          d.c[c] = unclamped ? RoundChannels(diffuse[c].At(dx)) : ToChannels(diffuse[c].At(dx));
+        leaves[static_cast<int>(StageFactor::kDiffuse)] = Pack(d);
+      }
+      auto factor = [&](int k) {
+        const UV colour = leaves[chain[0][k]];
+        return Widen(chain[0][k] == chain[1][k]
+                         ? colour
+                         : (colour & ~alphaBits) | (leaves[chain[1][k]] & alphaBits));
+      };
+      HV r = factor(0);
+      for (int k = 1; k < products; ++k) r = Mul(r, factor(k));
+      const UV argb = Narrow(r);
+      std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
+    }
+    return true;
+  }
+  // The pixel shader's products, in single precision, a channel at a time.
   for (int i = 0; i < n; i += kLanes) {
     // Lanes past the row repeat its last pixel.
     const IV column = SplatI(x + i) + lane;
@@ -249,11 +343,9 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
     Channels texels[2];
     for (int s = 0; s < 2; ++s) {
       if (!plan.samples[s]) continue;
-      DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
-      if (plan.shader) {  // the interpreter's coordinates are floats
-        u = ToDouble(ToFloat(u));
-        v = ToDouble(ToFloat(v));
-      }
+      // The interpreter's coordinates are floats.
+      const DV u = ToDouble(ToFloat(coords[s][0].At(dx))),
+               v = ToDouble(ToFloat(coords[s][1].At(dx)));
       Sample(sources[s], u, v, &texels[s]);
     }
     Channels d = flatDiffuse;
@@ -267,21 +359,12 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
       const int g = c == kA ? 1 : 0;
-      if (plan.shader) {
-        FV r = Unit(leaves[chain[g][0]]->c[c]);
-        for (int k = 1; k < links[g]; ++k) r = r * Unit(leaves[chain[g][k]]->c[c]);
-        // r lies in 0..1 (a product of values in 0..1), r * 255.0 in 0..255.
-        result.c[c] = RoundChannels(ToDouble(r) * SplatD(255.0));
-      } else {
-        IV r = leaves[chain[g][0]]->c[c];
-        for (int k = 1; k < links[g]; ++k) r = Mul(r, leaves[chain[g][k]]->c[c]);
-        result.c[c] = r;
-      }
+      FV r = Unit(leaves[chain[g][0]]->c[c]);
+      for (int k = 1; k < links[g]; ++k) r = r * Unit(leaves[chain[g][k]]->c[c]);
+      // r lies in 0..1 (a product of values in 0..1), r * 255.0 in 0..255.
+      result.c[c] = RoundChannels(ToDouble(r) * SplatD(255.0));
     }
-    const UV argb = (__builtin_convertvector(result.c[kA], UV) << 24) |
-                    (__builtin_convertvector(result.c[kR], UV) << 16) |
-                    (__builtin_convertvector(result.c[kG], UV) << 8) |
-                    __builtin_convertvector(result.c[kB], UV);
+    const UV argb = Pack(result);
     std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
   }
   return true;
