@@ -9,6 +9,7 @@
 #include "engine/app/app_hooks.h"
 #include "engine/core/system_report.h"
 #include "game/main.h"
+#include "platform/dinput8.h"
 #include "platform/dsound.h"
 #include "platform/win32.h"
 
@@ -22,9 +23,10 @@ namespace {
 constexpr std::size_t kWarmBytes = std::size_t{16} << 20;
 char* g_warmBlock = nullptr;
 
-// While the clock is measured: the sound output is opened (probing for a device, or finding
-// none, takes up to a fifth of a second, which the first sound would otherwise wait for) and
-// the heap block is touched, on a thread of its own that start-up does not wait for.
+// While the clock is measured, with the main thread asleep: the display's joysticks are looked
+// up and the sound output is opened (probing for a device, or finding none, takes up to a fifth
+// of a second, which the first sound would otherwise wait for), one after the other; the heap
+// block is touched on a thread of its own that start-up does not wait for.
 void DuringClockMeasurement() {
   if (char* block = g_warmBlock) {
     g_warmBlock = nullptr;
@@ -34,6 +36,7 @@ void DuringClockMeasurement() {
       std::free(block);
     }).detach();
   }
+  platform::PrepareJoysticks();
   platform::StartSoundOutput();
 }
 
