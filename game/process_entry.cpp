@@ -7,24 +7,37 @@
 #include <thread>
 
 #include "engine/app/app_hooks.h"
+#include "engine/core/system_report.h"
 #include "game/main.h"
+#include "platform/dinput8.h"
+#include "platform/dsound.h"
 #include "platform/win32.h"
 
 namespace {
 
 // Start-up needs megabytes of new memory (the back buffer, pictures, sound buffers), and the
-// first touch of each new page is a trap to the system. A helper touches a block of the heap
-// while the main thread starts the window and then waits out the engine's one-second clock
-// measurement, and gives the block back; start-up's buffers are then made in pages that are
-// already there.
-void WarmHeap() {
-  constexpr std::size_t kBytes = std::size_t{16} << 20;
-  auto* block = static_cast<volatile char*>(std::malloc(kBytes));
-  if (!block) return;
-  std::thread([block] {
-    for (std::size_t i = 0; i < kBytes; i += 4096) block[i] = 0;
-    std::free(const_cast<char*>(block));
-  }).detach();
+// first touch of each new page is a trap to the system. The block is taken from the heap here,
+// on the main thread, so that it is the main heap's memory; a helper touches it while start-up
+// waits out the engine's one-second clock measurement and gives it back, and start-up's buffers
+// are then made in pages that are already there.
+constexpr std::size_t kWarmBytes = std::size_t{16} << 20;
+char* g_warmBlock = nullptr;
+
+// While the clock is measured, with the main thread asleep: the display's joysticks are looked
+// up and the sound output is opened (probing for a device, or finding none, takes up to a fifth
+// of a second, which the first sound would otherwise wait for), one after the other; the heap
+// block is touched on a thread of its own that start-up does not wait for.
+void DuringClockMeasurement() {
+  if (char* block = g_warmBlock) {
+    g_warmBlock = nullptr;
+    std::thread([block] {
+      auto* bytes = static_cast<volatile char*>(block);
+      for (std::size_t i = 0; i < kWarmBytes; i += 4096) bytes[i] = 0;
+      std::free(block);
+    }).detach();
+  }
+  platform::PrepareJoysticks();
+  platform::StartSoundOutput();
 }
 
 }  // namespace
@@ -36,7 +49,8 @@ int main(int argc, char** argv) {
   // zero-filled by the system page by page.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  WarmHeap();
+  g_warmBlock = static_cast<char*>(std::malloc(kWarmBytes));
+  vorn_system_report::SetWorkDuringClockMeasurement(DuringClockMeasurement);
   VornSetProcessArguments(argc, argv);
   char empty[] = "";
   const int code = WinMain(GetModuleHandleA(nullptr), nullptr, empty, SW_SHOWDEFAULT);

@@ -4,12 +4,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "engine/core/app.h"
 #include "engine/core/system.h"
 #include "platform/win32.h"
 
 namespace {
+
+void (*g_measurementWork)() = nullptr;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -111,6 +114,8 @@ std::string UserAndBootLines() {
   return lines;
 }
 
+void SetWorkDuringClockMeasurement(void (*work)()) { g_measurementWork = work; }
+
 std::string CPULines() {
   char vendor[13] = {};
   char brand[49] = {};
@@ -145,8 +150,11 @@ std::string CPULines() {
   uint64_t hz = 0;
   if (tsc) {
     const uint64_t start = platform::ReadTimeStampCounter();
+    std::thread helper;
+    if (g_measurementWork) helper = std::thread(g_measurementWork);
     Sleep(1000);
     hz = platform::ReadTimeStampCounter() - start;
+    if (helper.joinable()) helper.join();
   }
   std::string name = (brand[0] && vendor[0]) ? std::string(brand) + " - " + vendor : "UnKnown";
 

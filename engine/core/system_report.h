@@ -18,6 +18,11 @@ std::string UserAndBootLines();
 // time-stamp counter.
 std::string CPULines();
 
+// Work of the program's own that runs on a helper thread while CPULines waits out its second
+// (null: none, the default). CPULines waits for it to end before it goes on, so that start-up
+// after the measurement finds it done. Set before start-up.
+void SetWorkDuringClockMeasurement(void (*work)());
+
 // Writes DirectoryAndMemoryLines() to the log.
 void LogDirectoryAndMemory();
 // Writes UserAndBootLines() to the log.

@@ -241,6 +241,32 @@ void VornSurface::Blit(int32_t x, int32_t y, int32_t left, int32_t top, int32_t 
   Drop(target);
 }
 
+bool VornSurface::BlitsWhole(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom, int32_t* targetWidth, int32_t* targetHeight) {
+  IDirect3DDevice8* device = VornGraphics::GetDevice();
+  if (!valid_ || !surface_ || locked_ || !device) return false;
+  // Only the back buffer, whose lock the engine keeps track of, is answered for: a locked
+  // target refuses copies.
+  if (VornGraphics::IsBackBufferLocked()) return false;
+  IDirect3DSurface8* target = nullptr;
+  if (FAILED(device->GetRenderTarget(&target))) return false;
+  IDirect3DSurface8* back = nullptr;
+  const bool onBack = VornGraphics::GetBackBuffer(&back) && back == target;
+  Drop(back);
+  D3DSURFACE_DESC from{}, to{};
+  const bool described =
+      onBack && SUCCEEDED(surface_->GetDesc(&from)) && SUCCEEDED(target->GetDesc(&to));
+  Drop(target);
+  if (!described || from.Format != to.Format) return false;
+  if (targetWidth) *targetWidth = static_cast<int32_t>(to.Width);
+  if (targetHeight) *targetHeight = static_cast<int32_t>(to.Height);
+  if (right <= left || bottom <= top) return true;
+  const int64_t w = int64_t{right} - left, h = int64_t{bottom} - top;
+  return left >= 0 && top >= 0 && right <= static_cast<int64_t>(from.Width) &&
+         bottom <= static_cast<int64_t>(from.Height) && x >= 0 && y >= 0 &&
+         x + w <= static_cast<int64_t>(to.Width) && y + h <= static_cast<int64_t>(to.Height);
+}
+
 void VornSurface::CopyFromTarget(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                                  int32_t bottom) {
   IDirect3DDevice8* device = VornGraphics::GetDevice();

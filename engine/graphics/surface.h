@@ -58,6 +58,12 @@ class VornSurface : public VornObject {
   // Copies the rectangle (left, top, right, bottom) of this surface to (x, y) of the current
   // render target, unscaled; clipped against both surfaces, an empty result copies nothing.
   virtual void Blit(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // True when Blit with these arguments copies the whole rectangle, unclipped, onto the current
+  // render target (both valid and of one format, neither locked), so that it overwrites every
+  // pixel of (x, y, x + right - left, y + bottom - top). An empty rectangle is copied whole.
+  // The render target's size is given back through the pointers that are not null.
+  bool BlitsWhole(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                  int32_t* targetWidth, int32_t* targetHeight);
   // The rectangle of the render target / back buffer to (x, y) of this surface, clipped.
   virtual void CopyFromTarget(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                               int32_t bottom);

@@ -54,6 +54,25 @@ void DrawSidePanels() {
   side->Blit(kFieldRight, 0, kFieldRight, 0, kScreenRight, kPictureRows);
 }
 
+// Whether the background's two strips and the side panels, copied as DrawBackground and
+// DrawSidePanels copy them, overwrite every pixel of the screen. Copies replace what lies under
+// them, and nothing drawn before the side panels is shown where they go; the frame's clear then
+// changes no pixel the player sees.
+bool PicturesCoverScreen(int32_t offset) {
+  VornSurface* picture = StagePictures.background;
+  VornSurface* side = StagePictures.side;
+  if (!picture || !side || offset < 0 || offset > kPictureRows) return false;
+  int32_t width = 0, height = 0;
+  return side->BlitsWhole(0, 0, 0, 0, kFieldLeft, kPictureRows, &width, &height) &&
+         width == kScreenRight && height == kPictureRows &&
+         side->BlitsWhole(kFieldRight, 0, kFieldRight, 0, kScreenRight, kPictureRows, nullptr,
+                          nullptr) &&
+         picture->BlitsWhole(kFieldLeft, offset, kFieldLeft, 0, kFieldRight, kPictureRows - offset,
+                             nullptr, nullptr) &&
+         picture->BlitsWhole(kFieldLeft, 0, kFieldLeft, kPictureRows - offset, kFieldRight,
+                             kPictureRows, nullptr, nullptr);
+}
+
 }  // namespace
 
 void DrawGame() {
@@ -68,7 +87,7 @@ void DrawGame() {
     if (!paused) TakePlayerDrawNumbers();
     return;
   }
-  VornGraphics::Clear(0);
+  if (!PicturesCoverScreen(offset)) VornGraphics::Clear(0);
   DrawBackground(offset);
   t.drawEffectsBelow();
   if (!paused) {

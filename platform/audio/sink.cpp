@@ -9,6 +9,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/mixer_internal.h"
+#include "platform/dsound.h"
 #include "platform/testing/audio.h"
 
 namespace platform::audio {
@@ -57,11 +58,29 @@ void SilenceAlsaErrorPrinter() {
   set(IgnoreAlsaError);
 }
 
-// At the end of the process, after the engine's workers have stopped, the device is closed and
-// SDL's audio layer shut down, so that SDL's own audio thread and allocations end with it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// At the end of the process, after the engine's workers have stopped, the mix stops: once the
+// device is paused SDL no longer calls into the mixer. Closing the device makes SDL's audio
+// thread wait out two buffer periods for the sound to drain (46 ms at 1024 frames), which
+// nobody hears at exit; so a plain build leaves the paused device to the end of the process.
+// Under the sanitizers the device is closed and SDL's audio layer shut down, so that SDL's own
+// audio thread and allocations end with it and the leak check sees SDL too.
 void CloseOutputAtExit() {
   Sink& s = TheSink();
   std::lock_guard<std::mutex> hold(s.lock);
+  if (s.device != 0) SDL_PauseAudioDevice(s.device, 1);
+  if (!kLeakChecked) return;
   if (s.device != 0) SDL_CloseAudioDevice(s.device);
   s.device = 0;
   SDL_AudioQuit();
@@ -96,6 +115,12 @@ void EnsureSinkStarted() {
 }
 
 }  // namespace platform::audio
+
+namespace platform {
+
+void StartSoundOutput() { audio::EnsureSinkStarted(); }
+
+}  // namespace platform
 
 namespace platform::testing {
 

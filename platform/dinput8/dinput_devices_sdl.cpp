@@ -158,6 +158,19 @@ int SDLCALL WatchKeys(void*, SDL_Event* e) {
   return 1;
 }
 
+// With the display's mutex held.
+void StartJoysticks() {
+  if (D().joysticks) return;
+  // Acquisition follows the cooperative window's focus; SDL must not blank the sticks itself.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // SIGINT/SIGTERM keep their default meaning: SDL's handlers would only queue a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+    SDL_JoystickEventState(SDL_IGNORE);
+    D().joysticks = true;
+  }
+}
+
 }  // namespace
 
 int DikFromScancode(int scancode) {
@@ -172,16 +185,7 @@ void OpenDisplayInput() {
     SDL_AddEventWatch(WatchKeys, nullptr);
     D().keyWatch = true;
   }
-  if (!D().joysticks) {
-    // Acquisition follows the cooperative window's focus; SDL must not blank the sticks itself.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    // SIGINT/SIGTERM keep their default meaning: SDL's handlers would only queue a quit event.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
-      SDL_JoystickEventState(SDL_IGNORE);
-      D().joysticks = true;
-    }
-  }
+  StartJoysticks();
 }
 
 void CloseDisplayInput() {
@@ -217,3 +221,12 @@ std::vector<std::shared_ptr<Port>> DisplayJoysticks() {
 }
 
 }  // namespace platform::dinput
+
+namespace platform {
+
+void PrepareJoysticks() {
+  std::lock_guard<std::mutex> lock(dinput::D().mutex);
+  dinput::StartJoysticks();
+}
+
+}  // namespace platform

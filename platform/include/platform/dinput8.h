@@ -423,3 +423,12 @@ UINT joyGetNumDevs(void);
 #define DIK_APPS 0xDD
 #define DIK_POWER 0xDE
 #define DIK_SLEEP 0xDF
+
+namespace platform {
+
+// Starts reading the display's joysticks (looking them up takes some milliseconds), as the first
+// input object would. For a program that waits for something else first; call it while no other
+// thread uses the display.
+void PrepareJoysticks();
+
+}  // namespace platform

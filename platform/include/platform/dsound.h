@@ -232,3 +232,13 @@ typedef IDirectSound* LPDIRECTSOUND8;
 // The object is also made by CoCreateInstance(CLSID_DirectSound8, ..., IID_IDirectSound8).
 HRESULT WINAPI DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* ds, LPUNKNOWN outer);
 HRESULT WINAPI DirectSoundCreate8(LPCGUID device, LPDIRECTSOUND8* ds, LPUNKNOWN outer);
+
+namespace platform {
+
+// Opens the sound output that every voice is mixed into, as the first voice would. Opening a
+// device found by probing (and falling back to a silent one where none answers) can take a
+// fifth of a second; a program may start it while it waits for something else. Any thread,
+// any number of times.
+void StartSoundOutput();
+
+}  // namespace platform

@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "engine/core/app.h"
 #include "engine/core/system_fakes.h"
@@ -116,6 +118,36 @@ TEST_F(SystemReportTest, ProcessorLines) {
   EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), "  ■ CPU        : UnKnown 1000MHz\n");
   EXPECT_NE(lines.find(": MMX2   ○    : SSE    ○"), std::string::npos);
   EXPECT_NE(lines.find(": 3DNow  ×"), std::string::npos);
+}
+
+// The program's work while the clock is measured: on a thread of its own, over by the time the
+// lines are back, and only where there is a second to wait out.
+std::atomic<int> g_workRuns{0};
+std::thread::id g_workThread;
+void SlowWork() {
+  usleep(50 * 1000);
+  g_workThread = std::this_thread::get_id();
+  ++g_workRuns;
+}
+
+TEST_F(SystemReportTest, WorkDuringTheMeasurementEndsBeforeTheLinesReturn) {
+  vorn_system_report::SetWorkDuringClockMeasurement(SlowWork);
+  g_workRuns = 0;
+  platform::testing::SetProcessor(Processor(true, true));
+  const uint64_t slept = platform::testing::SleptMilliseconds();
+  const std::string lines = vorn_system_report::CPULines();
+  EXPECT_EQ(g_workRuns, 1);
+  EXPECT_NE(g_workThread, std::this_thread::get_id());
+  EXPECT_EQ(lines.substr(0, lines.find('\n') + 1),
+            "  ■ CPU        : Test Processor 1000 - GenuineTestX 1000MHz\n");
+  EXPECT_EQ(platform::testing::SleptMilliseconds() - slept, 1000u);
+
+  FakeProcessor none;
+  none.hasCpuId = false;
+  platform::testing::SetProcessor(none);
+  vorn_system_report::CPULines();
+  EXPECT_EQ(g_workRuns, 1);
+  vorn_system_report::SetWorkDuringClockMeasurement(nullptr);
 }
 
 TEST_F(SystemReportTest, ProcessorWithoutCpuidOrCounterDoesNotWait) {

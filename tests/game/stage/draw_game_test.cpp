@@ -162,6 +162,33 @@ TEST_F(DrawGameTest, ShakenOffsetsReadNothingOutsideThePicture) {
   }
 }
 
+// Whatever the back buffer held before the frame, the frame shows only what it draws: where the
+// pictures cover the screen the clear is left out, and elsewhere it must still be made.
+TEST_F(DrawGameTest, AFrameShowsNothingOfTheOneBefore) {
+  for (int offset : {0, 1, 240, 479, 480, -1, -20, 481, 500}) {
+    ScrollY = static_cast<int16_t>(offset);
+    VornGraphics::Clear(0xFF000000u);
+    DrawGame();
+    const auto cleared = Presented();
+    VornGraphics::Clear(0xFF5A3C1Eu);
+    DrawGame();
+    const auto after = Presented();
+    ASSERT_EQ(after.width, cleared.width);
+    int differing = 0;
+    for (int y = 0; y < after.height; ++y)
+      for (int x = 0; x < after.width; ++x) differing += after.At(x, y) != cleared.At(x, y);
+    EXPECT_EQ(differing, 0) << "offset " << offset;
+  }
+  // Without a side panel the clear shows beside the field.
+  VornSurface* side = StagePictures.side;
+  StagePictures.side = nullptr;
+  ScrollY = 0;
+  VornGraphics::Clear(0xFF5A3C1Eu);
+  DrawGame();
+  EXPECT_EQ(Presented().At(10, 10), 0xFF000000u);
+  StagePictures.side = side;
+}
+
 TEST_F(DrawGameTest, ShakeAmplitudeHalvesWithItsTimeAndStopsWhilePaused) {
   struct Case {
     int16_t shake;

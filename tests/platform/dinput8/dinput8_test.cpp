@@ -37,6 +37,26 @@ std::vector<DIOBJECTDATAFORMAT> PadObjects() {
   return o;
 }
 
+// Joysticks started ahead of the first input object (while a program waits for something
+// else) are not started again by it, and the last input object stops them. Defined before the
+// fixture's tests, which hide the display's input for the rest of the process.
+TEST(PreparedJoysticks, TheInputObjectTakesThemOverAndStopsThem) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  platform::PrepareJoysticks();
+  platform::PrepareJoysticks();
+  ASSERT_NE(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  IDirectInput8A* di = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_ALL, IID_IDirectInput8A,
+                             reinterpret_cast<void**>(&di)),
+            S_OK);
+  ASSERT_EQ(di->Initialize(nullptr, DIRECTINPUT_VERSION), DI_OK);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+  di->Release();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+  CoUninitialize();
+}
+
 class DirectInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
