@@ -251,8 +251,10 @@ void ScanReplaySlots() {
 
 uint32_t ReadReplayForPlayback(uint32_t slot, uint32_t stage) {
   if (slot >= kReplaySlots || stage < 1 || stage > 6) return 0;
-  if (ReadSlot(slot, &g_scanned, Take::kJudged) != ReplaySlotRead::kUsable) return 0;
+  // The bytes judged first: a file refused is never read whole.
+  if (ReadSlot(slot, &g_scanned, Take::kSummary) != ReplaySlotRead::kUsable) return 0;
   if (ReplayStageFault(g_scanned.stages[stage - 1])) return 0;
+  if (ReadSlot(slot, &g_scanned, Take::kJudged) != ReplaySlotRead::kUsable) return 0;
   // The file passed: the record it holds (still in g_fileBytes) becomes the one in play.
   UnscrambleRecord(g_fileBytes + 4, reinterpret_cast<uint8_t*>(&ReplayData), sizeof(ReplayData));
   return 1;

@@ -1,8 +1,10 @@
 // Fuzz target of MCI command strings. The input, split at its line ends, is sent command by
-// command (up to 32) with reply buffers of the sizes its first byte picks, on the platform's
+// command (up to 8) with reply buffers of the sizes its first byte picks, on the platform's
 // virtual clock with the null audio sink; the virtual CD drive holds a two-track disc and the
 // working folder a short WAV file, "a.wav". A reply always ends within its buffer and nothing
-// is written past it; closing every device leaves no voice in the mixer.
+// is written past it; closing every device leaves no voice in the mixer. Eight commands take a
+// device through opening, settings, play, seek, status and stop; a run of 32 cost four times
+// as much (and the fuzzer's bookkeeping of what each command reached) for no branch more.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -69,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t sizes = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   size_t at = 0;
-  for (int n = 0; n < 32 && at <= text.size(); ++n) {
+  for (int n = 0; n < 8 && at <= text.size(); ++n) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     // The command as a C string: it ends at its first NUL byte, as a caller's would.
