@@ -10,6 +10,9 @@
 string(REPLACE "|" ";" environment "${ENVIRONMENT}")
 set(ENV{SDL_VIDEODRIVER} dummy)
 set(ENV{SDL_AUDIODRIVER} dummy)
+# Listing runs no test: a sanitizer build's leak scan at exit (half of a listing's time there)
+# has nothing to find that the tests' own runs would not.
+set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                 RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors
                 TIMEOUT 120)

@@ -32,7 +32,7 @@ TEST(MkdataDemoShaders, SourcesAssembleAndTheCheckNoticesDamage) {
   EXPECT_EQ(found, 2);
 
   mkdatatest::TempFolder folder;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
   const std::string psh = mkdatatest::OnDisk(folder.path(), "demo\\shaders\\modulate.psh");
   mkdatatest::WriteBytes(psh, {'p', 's', '.', '9'});
   bool reported = false;

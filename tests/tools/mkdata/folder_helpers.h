@@ -39,6 +39,9 @@ void LinkFolder(const std::string& from, const std::string& to);
 
 // Links the generated files of the data folder the build wrote beside the game (a run of this
 // generator) into `to`: not the game, its stamp, or a player's save files and screenshots.
+// Tests that read or damage the generator's files take them from here rather than writing a
+// folder of their own: MkdataGenerator proves a run writes those same bytes, and a whole run
+// costs half a minute of processor time under the sanitizers.
 void LinkBuildFolder(const std::string& to);
 
 // Runs the program ("mkdata" and args) in this process; its error output into *errors.

@@ -32,8 +32,7 @@ class DemoSoundsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { platform::testing::UseNullAudioSink(); }
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(mkdata::WriteFolder(folder_.path(), &error)) << error;
+    mkdatatest::LinkBuildFolder(folder_.path());
     CoInitialize(nullptr);
   }
   void TearDown() override { CoUninitialize(); }

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "folder_helpers.h"
 #include "tools/mkdata/mkdata.h"
@@ -21,10 +24,11 @@ using mkdatatest::TempFolder;
 using mkdatatest::WriteBytes;
 
 TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
-  // The second run is the build's own, into its data folder.
+  // The build's own run wrote its data folder into an empty one; this run writes over a folder
+  // holding stale files under every other name (some of the subfolders missing), and must
+  // replace each of them and add the rest, byte for byte as the build's run.
   TempFolder first, second;
   mkdatatest::LinkBuildFolder(second.path());
-  ASSERT_EQ(RunTool({first.path().c_str()}), 0);
 
   std::vector<std::string> expected = {"gf/_bgp_mode.bmp", "se/op.avi", "stg.dat",
                                        "stg2.dat",         "stg3.dat",  "stg4.dat",
@@ -48,14 +52,16 @@ TEST(MkdataGenerator, WritesExactlyTheStartUpFilesAndTheSameBytesOnEveryRun) {
   std::sort(expected.begin(), expected.end());
   expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
   ASSERT_EQ(expected.size(), 1u + 1u + 2u + 5u + 25u + 14u + 4u + 2u + 3u + 1u + 6u + 2u + 2u);
+  for (size_t i = 0; i < expected.size(); i += 2) {
+    const std::filesystem::path stale = first.path() + "/" + expected[i];
+    std::filesystem::create_directories(stale.parent_path());
+    WriteBytes(stale.string(), {'s', 't', 'a', 'l', 'e'});
+  }
+  ASSERT_EQ(RunTool({first.path().c_str()}), 0);
   ASSERT_EQ(mkdatatest::ListFiles(first.path()), expected);
   ASSERT_EQ(mkdatatest::ListFiles(second.path()), expected);
   for (const std::string& name : expected)
     EXPECT_EQ(ReadBytes(first.path() + "/" + name), ReadBytes(second.path() + "/" + name)) << name;
-
-  // Writing over an existing folder is a fresh run too.
-  ASSERT_EQ(RunTool({first.path().c_str()}), 0);
-  EXPECT_EQ(mkdatatest::ListFiles(first.path()), expected);
   EXPECT_EQ(RunTool({"--check", first.path().c_str()}), 0);
 }
 
@@ -221,17 +227,24 @@ TEST(MkdataGenerator, CheckFailsOnAMissingFileOrAnEntryTooSmall) {
       {"picture cut short", cut("gf\\_bgp_mode.bmp", -1), "gf\\_bgp_mode.bmp: too small for its picture"},
   };
   // clang-format on
+  // The program's check reports each problem on a line of its own and their number last: one
+  // check of the whole folder per case (a check decodes every sound and the movie).
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     mkdatatest::LinkBuildFolder(folder.path());
     c.damage(folder.path());
-    const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
-    ASSERT_EQ(problems.size(), c.count);
+    std::string errors;
+    EXPECT_EQ(RunTool({"--check", folder.path().c_str()}, &errors), 1);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = errors.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(errors.substr(at, end - at));
+    ASSERT_EQ(lines.size(), c.count + 1) << errors;
+    EXPECT_EQ(lines.back(),
+              "mkdata: " + folder.path() + ": " + std::to_string(c.count) + " problem(s)");
     if (c.problem[0] != '\0') {
-      EXPECT_EQ(problems[0], c.problem);
+      EXPECT_EQ(lines[0], std::string("mkdata: ") + c.problem);
     }
-    EXPECT_EQ(RunTool({"--check", folder.path().c_str()}), 1);
   }
 }
 

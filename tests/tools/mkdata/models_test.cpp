@@ -14,8 +14,7 @@ using mkdatatest::TempFolder;
 
 TEST(MkdataModels, CheckParsesEveryModelAndNamesADamagedOne) {
   TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
   ASSERT_TRUE(mkdata::CheckFolder(folder.path()).empty());
   for (const std::string& name : mkdatatest::kDemoModelFiles) {
     SCOPED_TRACE(name);

@@ -19,8 +19,7 @@ using mkdatatest::TempFolder;
 
 TEST(MkdataMovie, CheckNeedsBothStreamsAndALength) {
   TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
   ASSERT_TRUE(mkdata::CheckFolder(folder.path()).empty());
   const std::string movie = OnDisk(folder.path(), "se\\op.avi");
   const std::vector<uint8_t> bytes = mkdatatest::ReadBytes(movie);
@@ -33,8 +32,7 @@ TEST(MkdataMovie, CheckNeedsBothStreamsAndALength) {
 }
 
 TEST_F(MediaTest, TheDemoMovieOneSecondInIsOnScreenAsDecoded) {
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(dir_.Path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(dir_.Path());
   StartModules();
   const std::string path = dir_.Path() + "\\se\\op.avi";
   int width = 0, height = 0;

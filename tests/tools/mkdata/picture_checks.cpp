@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "engine/graphics/image.h"
 #include "engine/graphics/surface.h"
 #include "folder_helpers.h"
+#include "support/build_folders.h"
 #include "tools/mkdata/mkdata.h"
-#include "tools/mkdata/modules.h"
 
 namespace mkdatatest {
 
@@ -147,35 +148,6 @@ bool WriteBgrBmp(const std::string& path, int width, int height, const std::vect
   return ReadBytes(path).size() == bmp.size();
 }
 
-namespace {
-
-// The folder of the archives, each written by its module the first time a test asks for it;
-// false when it could not be made.
-bool WriteArchive(const std::string& file, std::string* folderPath) {
-  static TempFolder folder;
-  static std::map<std::string, bool> written;
-  *folderPath = folder.path();
-  const auto found = written.find(file);
-  if (found != written.end()) return found->second;
-  bool ok = false;
-  for (const mkdata::Module& module :
-       {mkdata::Stg3ArchiveModule(), mkdata::PortraitArchiveModule(), mkdata::CutInArchiveModule(),
-        mkdata::PartArchiveModule(), mkdata::EndingArchiveModule()}) {
-    if (file != module.name) continue;
-    std::vector<mkdata::DataFile> files;
-    std::string error;
-    ok = module.generate(&files, &error) && files.size() == 1;
-    if (ok)
-      WriteBytes(OnDisk(folder.path(), file), files[0].bytes);
-    else
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
-  }
-  written[file] = ok;
-  return ok;
-}
-
-}  // namespace
-
 void PictureArchiveTest::TearDown() {
   VornTexture::List().ReleaseAll();
   VornSurface::List().ReleaseAll();
@@ -189,8 +161,9 @@ void PictureArchiveTest::StartModules() {
 }
 
 std::string PictureArchiveTest::Archive(const char* file) {
-  std::string folder;
-  EXPECT_TRUE(WriteArchive(file, &folder)) << file;
+  // The build's run of the generator wrote it (MkdataGenerator holds that run to its bytes).
+  const std::string folder = BuildFolder() + "/bin";
+  EXPECT_TRUE(std::filesystem::is_regular_file(OnDisk(folder, file))) << file;
   return mkdata::JoinPath(folder, file);
 }
 

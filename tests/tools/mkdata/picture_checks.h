@@ -73,16 +73,14 @@ bool WriteContactSheet(const std::string& archive, const std::vector<Placed>& en
 // Writes rows of width x height pixels, blue, green, red, top row first, as a 24-bit BMP.
 bool WriteBgrBmp(const std::string& path, int width, int height, const std::vector<uint8_t>& bgr);
 
-// A graphics test over the picture archives "stg3.dat" to "stg7.dat", each written
-// by its module once for the whole test program when first asked for (painting them is the
-// expensive part).
+// A graphics test over the picture archives "stg3.dat" to "stg7.dat" of the data folder the
+// build wrote beside the game.
 class PictureArchiveTest : public GraphicsTest {
  protected:
   void TearDown() override;
   // Starts the graphics, texture and surface modules.
   void StartModules();
-  // The path of one of the archives, written now unless it is already (a failure to write it
-  // fails the test).
+  // The path of one of the archives (a missing one fails the test).
   static std::string Archive(const char* file);
 };
 

@@ -43,8 +43,7 @@ const uint8_t* Pixel(const Entry& e, uint32_t x, uint32_t y) {
 
 TEST(MkdataPictures, FadeCoversArePlainOpaqueColoursAndTheArchiveMixesRawAndPacked) {
   TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
   const std::string archive = mkdata::JoinPath(folder.path(), "stg3.dat");
 
   struct Cover {
@@ -79,8 +78,7 @@ TEST(MkdataPictures, FadeCoversArePlainOpaqueColoursAndTheArchiveMixesRawAndPack
 
 TEST(MkdataPictures, WipeCellsAreOpaqueWhereTheWipeTakesThemAndDistinct) {
   TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
   Entry wipe;
   ASSERT_TRUE(ReadEntry(mkdata::JoinPath(folder.path(), "stg3.dat"), "uscreen", &wipe));
   ASSERT_EQ(wipe.width, 256u);
@@ -104,8 +102,7 @@ TEST(MkdataPictures, WipeCellsAreOpaqueWhereTheWipeTakesThemAndDistinct) {
 
 TEST(MkdataPictures, StartSettingsBackgroundIsA640x480BitmapTheDibReaderTakes) {
   TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
   const std::vector<uint8_t> bytes = ReadBytes(OnDisk(folder.path(), "gf\\_bgp_mode.bmp"));
   ASSERT_GE(bytes.size(), 54u);
   ASSERT_EQ(bytes[0], 'B');

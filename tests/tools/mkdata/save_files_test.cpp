@@ -51,13 +51,13 @@ class InFolder {
   std::string saved_;
 };
 
-// A plain run and a run with --saves, each in a folder of its own, written once.
+// A plain run (the build's, linked) and a run with --saves written once into a folder of its own.
 class MkdataSaves : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     plain_ = new TempFolder;
     saves_ = new TempFolder;
-    ASSERT_EQ(RunTool({plain_->path().c_str()}), 0);
+    mkdatatest::LinkBuildFolder(plain_->path());
     ASSERT_EQ(RunTool({"--saves", saves_->path().c_str()}), 0);
   }
   static void TearDownTestSuite() {

@@ -19,8 +19,7 @@ using mkdatatest::TempFolder;
 
 TEST(MkdataSounds, EveryEffectIsA16BitMonoWaveOfItsOwnThatTheGameReads) {
   TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
 
   std::set<std::vector<uint8_t>> seen;
   for (const std::string& file : mkdatatest::kEffectFiles) {
@@ -94,8 +93,7 @@ bool DecodeFile(const std::string& path, Decoded* out) {
 
 TEST(MkdataSounds, EveryMusicFileDecodesTrackZeroAndThePlaceholderAreSilent) {
   TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
 
   std::set<std::vector<int16_t>> tunes;
   for (const std::string& file : mkdatatest::kMusicFiles) {
@@ -122,8 +120,7 @@ TEST(MkdataSounds, EveryMusicFileDecodesTrackZeroAndThePlaceholderAreSilent) {
 // and a pack whose entries hold exactly the samples of the WAV files.
 TEST(MkdataSounds, DemoSoundsAndTheirPack) {
   TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(mkdata::WriteFolder(folder.path(), &error)) << error;
+  mkdatatest::LinkBuildFolder(folder.path());
   auto samplesOf = [&](const std::string& name, std::vector<uint8_t>* data) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(mkdata::ReadWholeFile(OnDisk(folder.path(), name), &bytes));
