@@ -24,7 +24,7 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
   }
   dirtyRect_ =
       RECT{0, 0, static_cast<LONG>(levels_[0]->Width()), static_cast<LONG>(levels_[0]->Height())};
-  if (pool_ == D3DPOOL_MANAGED) drawn_.resize(levels_[0]->StorageBytes());
+  if (pool_ == D3DPOOL_MANAGED) drawn_.reset(new uint8_t[levels_[0]->StorageBytes()]);
   device_->Register(this);
   ++Adapter().liveResources;
 }
@@ -175,11 +175,20 @@ const uint8_t* Texture::DrawBits() {
     for (LONG y = dirtyRect_.top; y < dirtyRect_.bottom; ++y) {
       const size_t at = static_cast<size_t>(y) * static_cast<size_t>(top.Pitch()) +
                         static_cast<size_t>(dirtyRect_.left) * bytes;
-      std::memcpy(drawn_.data() + at, top.Bits() + at, rowBytes);
+      std::memcpy(drawn_.get() + at, top.Bits() + at, rowBytes);
+    }
+    if (!drawnMade_) {
+      // The first copy took every row whole; what pads a row to its pitch reads as zero.
+      const size_t used = static_cast<size_t>(top.Width()) * bytes;
+      const size_t pitch = static_cast<size_t>(top.Pitch());
+      if (pitch > used)
+        for (UINT y = 0; y < top.Height(); ++y)
+          std::memset(drawn_.get() + y * pitch + used, 0, pitch - used);
+      drawnMade_ = true;
     }
     dirty_ = false;
   }
-  return drawn_.data();
+  return drawn_.get();
 }
 
 }  // namespace d3d8dev

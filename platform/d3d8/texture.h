@@ -75,7 +75,11 @@ class Texture final : public IDirect3DTexture8 {
   DWORD priority_ = 0;
   bool dirty_ = true;
   RECT dirtyRect_{};
-  std::vector<uint8_t> drawn_;  // managed only: the copy draws read
+  // Managed only: the copy draws read. Made at the first draw, which copies every row (the whole
+  // texture starts dirty); a device reset makes every texture again, so it is not zero-filled
+  // first.
+  std::unique_ptr<uint8_t[]> drawn_;
+  bool drawnMade_ = false;
 };
 
 }  // namespace d3d8dev
