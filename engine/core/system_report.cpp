@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "engine/core/app.h"
 #include "engine/core/system.h"
@@ -13,6 +12,11 @@
 namespace {
 
 void (*g_measurementWork)() = nullptr;
+
+DWORD WINAPI RunMeasurementWork(LPVOID) {
+  g_measurementWork();
+  return 0;
+}
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -150,11 +154,17 @@ std::string CPULines() {
   uint64_t hz = 0;
   if (tsc) {
     const uint64_t start = platform::ReadTimeStampCounter();
-    std::thread helper;
-    if (g_measurementWork) helper = std::thread(g_measurementWork);
+    // The work runs on a thread of the platform's, which also frees what the libraries under
+    // it keep for each thread that called them.
+    HANDLE helper = g_measurementWork
+                        ? CreateThread(nullptr, 0, RunMeasurementWork, nullptr, 0, nullptr)
+                        : nullptr;
     Sleep(1000);
     hz = platform::ReadTimeStampCounter() - start;
-    if (helper.joinable()) helper.join();
+    if (helper) {
+      WaitForSingleObject(helper, INFINITE);
+      CloseHandle(helper);
+    }
   }
   std::string name = (brand[0] && vendor[0]) ? std::string(brand) + " - " + vendor : "UnKnown";
 
