@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,9 @@ inline std::string Normalised(const std::string& log) {
   return out;
 }
 
+// The environment variable that hands a test's file tag to its death-test child.
+inline constexpr char kTagVariable[] = "HALVORINTH_SOUND_TEST_TAG";
+
 class SoundFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { platform::testing::UseNullAudioSink(); }
@@ -130,7 +134,10 @@ class SoundFixture : public ::testing::Test {
   void SetUp() override {
     CoInitialize(nullptr);
     platform::testing::ResetDirectSound();
-    tag_ = std::to_string(getpid());
+    // A death test's child is this program started again: it takes its parent's tag, so that
+    // it writes the log and reads the files the parent's test looks at.
+    const char* inherited = std::getenv(kTagVariable);
+    tag_ = inherited != nullptr ? inherited : std::to_string(getpid());
     char path[VornApp::kNameSize];
     GetModuleFileNameA(nullptr, path, sizeof(path));
     if (char* cut = std::strrchr(path, '\\')) *cut = '\0';

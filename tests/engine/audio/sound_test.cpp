@@ -94,8 +94,9 @@ TEST_F(SoundStartTest, StartUpLoadAndTeardownLogs) {
 
 // Without the module nothing is posted; the sound list releases the sound at process exit.
 TEST_F(SoundStartTest, WithoutTheModuleSoundsNeverLoadAndAreReleasedAtExit) {
-  GTEST_FLAG_SET(death_test_style, "fast");
   const std::string tone = WriteFile("tone", RampWave(8000));
+  // The child is the program started afresh (a fork would inherit the other threads' locks).
+  setenv(kTagVariable, tag_.c_str(), 1);
   EXPECT_EXIT(
       {
         VornSound* sound = CreateSound(tone.c_str());
@@ -109,6 +110,7 @@ TEST_F(SoundStartTest, WithoutTheModuleSoundsNeverLoadAndAreReleasedAtExit) {
         std::exit(idle ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+  unsetenv(kTagVariable);
   EXPECT_EQ(NormalisedLog(), kCreation + kRelease);
 }
 
