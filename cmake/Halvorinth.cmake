@@ -28,6 +28,72 @@ function(halvorinth_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# Test sources are compiled HALVORINTH_TEST_BATCH at a time in one translation unit each: most of
+# a test source's compile time is GoogleTest's and the platform's headers, read once a batch
+# instead of once a file (a cold build of the tests takes a fraction of the time).
+# A batch file first includes, at global scope, every header its sources include, then each
+# source inside a namespace of its own, so that the sources' file-local helpers, constants and
+# using-directives stay apart as in files of their own (every header has an include guard, so
+# a source's own includes add nothing there). A source that reopens a named namespace (one its
+# fixture header declares) would open a new one inside its batch namespace instead: such a
+# source is compiled by itself. 0 or 1 compiles every source by itself.
+set(HALVORINTH_TEST_BATCH 16 CACHE STRING "Test sources compiled together in one translation unit")
+
+# halvorinth_test_batches(EXE SOURCES OUT): the sources EXE compiles for the test SOURCES.
+# The batch files are written into the build folder (only when their text changes) with paths
+# relative to the source tree, so that the compiler cache finds them from another checkout; the
+# build configures again when a test source changes (its includes may have).
+function(halvorinth_test_batches exe files out)
+  set(alone "")
+  set(batched "")
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} reopens REGEX "^namespace [A-Za-z0-9_:]+ {")
+    if(reopens OR HALVORINTH_TEST_BATCH LESS 2)
+      list(APPEND alone ${file})
+    else()
+      list(APPEND batched ${file})
+    endif()
+  endforeach()
+  set(result ${alone})
+  set(text "")
+  set(count 0)
+  set(index 0)
+  list(LENGTH batched left)
+  foreach(file IN LISTS batched)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    get_filename_component(folder ${file} DIRECTORY)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+    file(STRINGS ${file} includes REGEX "^#include ")
+    foreach(line IN LISTS includes)
+      # A header named beside the source is named from the top of the tree.
+      if(line MATCHES "^#include \"([^\"]+)\"")
+        set(header ${CMAKE_MATCH_1})
+        if(EXISTS ${folder}/${header})
+          get_filename_component(header ${folder}/${header} ABSOLUTE)
+          file(RELATIVE_PATH header ${CMAKE_SOURCE_DIR} ${header})
+          set(line "#include \"${header}\"")
+        endif()
+      endif()
+      string(APPEND text "${line}\n")
+    endforeach()
+    get_filename_component(stem ${file} NAME_WE)
+    string(APPEND text "namespace batched_${stem} {\n#include \"${relative}\"\n}  // namespace batched_${stem}\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR left "${left} - 1")
+    if(count EQUAL HALVORINTH_TEST_BATCH OR left EQUAL 0)
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/${exe}_${index}.cpp)
+      file(WRITE ${batch}.new "${text}")
+      file(COPY_FILE ${batch}.new ${batch} ONLY_IF_DIFFERENT)
+      file(REMOVE ${batch}.new)
+      list(APPEND result ${batch})
+      set(text "")
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # halvorinth_tests(DIR LIBS ...): every *_test.cpp in DIR becomes one test program named
 # after the folder; files named *_threads_test.cpp go to a second program labelled "threads"
 # (the ThreadSanitizer run picks those up), and files named *_long_test.cpp, whole stages that
@@ -67,7 +133,8 @@ function(halvorinth_tests dir)
       endif()
       add_dependencies(threads_tests ${exe})
     endif()
-    add_executable(${exe} ${${kind}} ${support})
+    halvorinth_test_batches(${exe} "${${kind}}" sources)
+    add_executable(${exe} ${sources} ${support})
     # The code under test keeps its build's optimisation; the tests themselves need little, and
     # compile in about half the time at -O1.
     target_compile_options(${exe} PRIVATE -O1)

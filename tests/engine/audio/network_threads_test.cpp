@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/engine/audio/network_fixture.h"
-
-extern char** environ;
 
 namespace {
 

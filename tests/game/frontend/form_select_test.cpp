@@ -19,6 +19,7 @@
 #include "game/data/system_data.h"
 #include "game/frontend/screen_frame.h"
 #include "platform/win32.h"
+#include "screen_rect.h"
 #include "save_folder_fixture.h"
 
 namespace {
@@ -26,8 +27,6 @@ namespace {
 constexpr int kDecide = 'Z';
 constexpr int kCancel = 'X';
 
-using Rect = std::tuple<int, int, int, int>;
-Rect R(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 using Parts = std::array<uint8_t, 3>;
 
 // The progress the generator's --saves writes: parts 0-5, 8 and 10 owned, layout 0.

@@ -10,9 +10,7 @@
 
 #include "game/harness/recorded_quads.h"
 #include "platform/testing.h"
-
-using Rect = std::tuple<int, int, int, int>;
-inline Rect R(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+#include "screen_rect.h"
 
 struct NamedQuad {
   std::string picture;

@@ -24,14 +24,12 @@
 #include "game/harness/screen_fixture.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "screen_rect.h"
 
 namespace {
 
 constexpr int kDecide = 'Z';
 constexpr int kCancel = 'X';
-
-using Rect = std::tuple<int, int, int, int>;
-Rect R(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 struct Quad {
   Rect source;

@@ -18,6 +18,7 @@
 #include "game/data/system_data.h"
 #include "game/frontend/screen_frame.h"
 #include "platform/win32.h"
+#include "screen_rect.h"
 #include "save_folder_fixture.h"
 
 namespace {
@@ -25,8 +26,6 @@ namespace {
 constexpr int kDecide = 'Z';
 constexpr int kCancel = 'X';
 
-using Rect = std::tuple<int, int, int, int>;
-Rect R(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 Rect NameCell(int p) {
   return {200 * (p % 2), 40 * (p / 2), 200 * (p % 2) + 200, 40 * (p / 2) + 40};
 }

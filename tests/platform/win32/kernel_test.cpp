@@ -17,8 +17,6 @@
 #include "platform/win32.h"
 #include "platform/win32/handle.h"
 
-extern char** environ;
-
 namespace {
 
 // When started with this variable set, the test program is the second process of the named
