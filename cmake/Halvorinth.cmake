@@ -161,6 +161,9 @@ endfunction()
 set(HALVORINTH_TEST_DEADLINE 120 CACHE STRING "Seconds one test may run")
 set(HALVORINTH_LONG_TEST_DEADLINE 300 CACHE STRING "Seconds one test labelled long may run")
 set(HALVORINTH_TEST_TIMEOUT_CAP 600 CACHE STRING "Seconds one test process may run")
+# Suites one process runs together until it holds this many tests (1: one process a suite); the
+# sanitizer preset groups them, where a process's start and leak scan cost more than most suites.
+set(HALVORINTH_TEST_GROUP 1 CACHE STRING "Tests one process gathers from consecutive suites")
 
 # halvorinth_register_tests(EXE LABELS SPLIT DEADLINE): once EXE is linked, lists its tests and registers
 # one CTest test per test suite (the suites matching the regular expression SPLIT one per test:
@@ -175,6 +178,7 @@ function(halvorinth_register_tests exe labels split deadline)
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${exe}> -D OUT=${list_file} -D PREFIX=${exe}
             "-D LABELS=${labels}" -D DEADLINE=${deadline}
             -D TIMEOUT_CAP=${HALVORINTH_TEST_TIMEOUT_CAP} "-D SPLIT=${split}"
+            -D GROUP=${HALVORINTH_TEST_GROUP}
             "-D ENVIRONMENT=${env}" -P ${HALVORINTH_CMAKE_DIR}/discover_suites.cmake
     BYPRODUCTS ${list_file}
     VERBATIM)

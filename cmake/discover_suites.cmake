@@ -3,7 +3,10 @@
 # or one per test for the suites named by SPLIT (a regular expression over suite names), whose
 # tests are long enough to be worth running side by side.
 #   -D PROGRAM=... -D OUT=... -D PREFIX=... -D LABELS=a;b -D DEADLINE=seconds
-#   -D TIMEOUT_CAP=seconds -D SPLIT=regex -D ENVIRONMENT=A=1|B=2
+#   -D TIMEOUT_CAP=seconds -D SPLIT=regex -D ENVIRONMENT=A=1|B=2 [-D GROUP=tests]
+# With GROUP, one process runs consecutive suites (never a split one) until it holds at least
+# GROUP tests: under the sanitizers a process costs a second or two of CPU before its first test
+# and after its last (the leak scan), more than most suites' tests together.
 # Each test may run DEADLINE seconds (the program's watchdog ends it then, naming the test); a
 # process gets a minute more than its tests' deadlines together, at most TIMEOUT_CAP seconds
 # (and never less than one deadline and a minute).
@@ -50,6 +53,38 @@ foreach(line IN LISTS lines)
     endif()
   endif()
 endforeach()
+
+if(GROUP GREATER 1)
+  set(grouped_units "")
+  set(grouped_sizes "")
+  set(filter "")
+  set(held 0)
+  foreach(unit size IN ZIP_LISTS units sizes)
+    if(size EQUAL -1)
+      list(APPEND grouped_units "${unit}")
+      list(APPEND grouped_sizes -1)
+      continue()
+    endif()
+    if(filter)
+      string(APPEND filter ":${unit}")
+    else()
+      set(filter "${unit}")
+    endif()
+    math(EXPR held "${held} + ${size}")
+    if(held GREATER_EQUAL GROUP)
+      list(APPEND grouped_units "${filter}")
+      list(APPEND grouped_sizes ${held})
+      set(filter "")
+      set(held 0)
+    endif()
+  endforeach()
+  if(filter)
+    list(APPEND grouped_units "${filter}")
+    list(APPEND grouped_sizes ${held})
+  endif()
+  set(units ${grouped_units})
+  set(sizes ${grouped_sizes})
+endif()
 
 set(script "")
 set(count 0)
