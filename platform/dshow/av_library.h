@@ -41,6 +41,7 @@ extern "C" {
   X(avcodec, avcodec_receive_frame)         \
   X(avcodec, avcodec_send_packet)           \
   X(avformat, av_find_best_stream)          \
+  X(avformat, av_find_input_format)         \
   X(avformat, av_read_frame)                \
   X(avformat, av_seek_frame)                \
   X(avformat, avformat_alloc_context)       \

@@ -38,10 +38,16 @@ bool PictureConverter::Convert(const AVFrame* frame, D3DFORMAT format, std::uint
       frame->height != height)
     return false;
   const AvLibrary& av = *Av();
-  sws_ = av.sws_getCachedContext(
-      sws_, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
-      AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-  if (!sws_) return false;
+  if (!sws_ || frame->format != sws_format_ || width != sws_width_ || height != sws_height_) {
+    av.sws_freeContext(sws_);
+    sws_ = av.sws_getCachedContext(
+        nullptr, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
+        AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    if (!sws_) return false;
+    sws_format_ = frame->format;
+    sws_width_ = width;
+    sws_height_ = height;
+  }
   if (format == D3DFMT_X8R8G8B8) {
     std::uint8_t* planes[4] = {dest, nullptr, nullptr, nullptr};
     int pitches[4] = {pitch, 0, 0, 0};

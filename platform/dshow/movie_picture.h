@@ -32,6 +32,13 @@ class PictureConverter {
 
  private:
   SwsContext* sws_ = nullptr;
+  // The source sws_ was made for. The library's own cache check cannot serve: it compares the
+  // format the scaler keeps, which for a full-range (JPEG) format is the plain one, so it made
+  // the scaler anew for every full-range picture and kept the full-range one for a plain
+  // picture of the same size.
+  int sws_format_ = -1;
+  int sws_width_ = 0;
+  int sws_height_ = 0;
   std::vector<std::uint8_t> bgra_;
 };
 

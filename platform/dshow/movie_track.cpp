@@ -64,11 +64,14 @@ std::int64_t MovieTrack::SeekBytes(void* opaque, std::int64_t offset, int whence
 }
 
 std::unique_ptr<MovieTrack> MovieTrack::OpenBytes(const std::uint8_t* data, std::size_t size,
-                                                  TrackKind kind, HRESULT* error) {
+                                                  const char* container, TrackKind kind,
+                                                  HRESULT* error) {
   const AvLibrary& av = *Av();
   av.av_log_set_level(AV_LOG_QUIET);
   *error = VFW_E_INVALID_FILE_FORMAT;
   if (static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(kMaxFileBytes)) return nullptr;
+  const AVInputFormat* named = container ? av.av_find_input_format(container) : nullptr;
+  if (container && !named) return nullptr;
   std::unique_ptr<MovieTrack> track(new MovieTrack());
   track->bytes_ = Bytes{data, static_cast<std::int64_t>(size), 0};
   constexpr int kBlock = 4096;
@@ -85,7 +88,7 @@ std::unique_ptr<MovieTrack> MovieTrack::OpenBytes(const std::uint8_t* data, std:
   track->format_->pb = track->io_;
   track->format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   // A failed open frees the context it was given.
-  if (av.avformat_open_input(&track->format_, nullptr, nullptr, nullptr) < 0) return nullptr;
+  if (av.avformat_open_input(&track->format_, nullptr, named, nullptr) < 0) return nullptr;
   return Finish(std::move(track), kind, error);
 }
 

@@ -28,9 +28,11 @@ class MovieTrack {
   // or it does not decode).
   static std::unique_ptr<MovieTrack> Open(const std::string& path, TrackKind kind, HRESULT* error);
   // The same over the `size` bytes of a whole movie file at `data`, which must outlive the
-  // track (a file that is not there cannot happen: the errors are the other two).
+  // track (a file that is not there cannot happen: the errors are the other two). The bytes
+  // are read as the container named `container` ("avi"; null: whichever its start looks like).
   static std::unique_ptr<MovieTrack> OpenBytes(const std::uint8_t* data, std::size_t size,
-                                               TrackKind kind, HRESULT* error);
+                                               const char* container, TrackKind kind,
+                                               HRESULT* error);
   ~MovieTrack();
   MovieTrack(const MovieTrack&) = delete;
   MovieTrack& operator=(const MovieTrack&) = delete;

@@ -7,7 +7,7 @@
 // an accepted one stays inside the surface (which is exactly its size; the spare bytes at a
 // row's end are the surface's to use), and a 16-bit copy keeps the top bits of what the 32-bit
 // copy of the same frame holds. (The whole file through the library
-// is the movie target's: its opening costs far more than this copy.)
+// is the movie and movie_sound targets': opening it costs far more than this copy.)
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
