@@ -207,14 +207,6 @@ void DropSharedImage(SharedImage* s) {
 
 struct SharedImage {};
 SharedImage* CreateSharedImage(SDL_Window*, int, int) { return nullptr; }
-namespace {
-
-bool Done(const SharedImage* s) {
-  return static_cast<long>(LastKnownRequestProcessed(s->display) - s->pendingRequest) >= 0;
-}
-
-}  // namespace
-
 uint8_t* SharedImagePixels(SharedImage*, int*, int*, int*) { return nullptr; }
 bool ShowSharedImage(SharedImage*) { return false; }
 void DropSharedImage(SharedImage*) {}
