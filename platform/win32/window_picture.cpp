@@ -1,7 +1,7 @@
 // Pictures into a window's display. Where OpenGL is only emulated on the processor the picture
-// is written straight into the window's own buffer (the X server's shared-memory image), scaled
-// and letterboxed here; elsewhere an SDL renderer scales it. Both sample the picture the same
-// way, so a pixel reaches the screen the same on either path.
+// is written straight into an image the X server shares with the process (else into the
+// window's own buffer), scaled and letterboxed here; elsewhere an SDL renderer scales it. Both
+// sample the picture the same way, so a pixel reaches the screen the same on either path.
 #include <SDL.h>
 #include <immintrin.h>
 
@@ -156,6 +156,26 @@ bool ShowOnSurface(WindowPicture& p, SDL_Window* window, const uint32_t* pixels,
   return SDL_UpdateWindowSurface(window) == 0;
 }
 
+// Into an image shared with the X server. False when the display cannot give one; the bars
+// around the picture are cleared once, when the image is made, and never written again.
+bool ShowShared(WindowPicture& p, SDL_Window* window, const uint32_t* pixels, int width, int height,
+                int pitch) {
+  int outWidth = 0, outHeight = 0;
+  SDL_GetWindowSizeInPixels(window, &outWidth, &outHeight);
+  int w = 0, h = 0, dstPitch = 0;
+  uint8_t* dst = p.shared ? SharedImagePixels(p.shared, &w, &h, &dstPitch) : nullptr;
+  if (!dst || w != outWidth || h != outHeight) {
+    DropSharedImage(p.shared);
+    p.shared = CreateSharedImage(window, outWidth, outHeight);
+    if (!p.shared) return false;
+    dst = SharedImagePixels(p.shared, &w, &h, &dstPitch);
+    std::memset(dst, 0, static_cast<size_t>(dstPitch) * h);
+  }
+  const PictureRect rect = FitPicture(width, height, w, h);
+  StretchPicture(pixels, width, height, pitch, dst, dstPitch, rect, &p.columns);
+  return ShowSharedImage(p.shared);
+}
+
 void ShowWithRenderer(WindowPicture& p, SDL_Window* window, const uint32_t* pixels, int width,
                       int height, int pitch) {
   if (!p.renderer) {
@@ -190,6 +210,7 @@ void DropWindowPicture(Window& w) {
   WindowPicture* p = w.picture;
   w.picture = nullptr;
   if (!p) return;
+  DropSharedImage(p->shared);
   if (p->texture) SDL_DestroyTexture(p->texture);
   if (p->renderer) SDL_DestroyRenderer(p->renderer);
   delete p;
@@ -208,8 +229,14 @@ void ShowWindowPicture(HWND hwnd, const uint32_t* pixels, int width, int height,
   if (p.path == Path::kUnknown) {
     // A renderer the user names through SDL's own setting is honoured.
     const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    p.path = !named && win::OpenGlIsEmulated(w->sdl) ? Path::kSurface : Path::kRenderer;
-    if (p.path == Path::kSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    p.path = !named && win::OpenGlIsEmulated(w->sdl) ? Path::kShared : Path::kRenderer;
+  }
+  if (p.path == Path::kShared) {
+    if (win::ShowShared(p, w->sdl, pixels, width, height, pitch)) return;
+    win::DropSharedImage(p.shared);
+    p.shared = nullptr;
+    p.path = Path::kSurface;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (p.path == Path::kSurface) {
     if (win::ShowOnSurface(p, w->sdl, pixels, width, height, pitch)) return;

@@ -37,10 +37,21 @@ bool OpenGlIsEmulated(SDL_Window* window);
 // true also where that cannot be told.
 bool WindowManagerRuns(SDL_Window* window);
 
+// An image shared with the X server that a window's picture is written into and shown from
+// (MIT shared memory), sized `width` x `height`; null where the display offers none or its pixels
+// are not 32-bit x8r8g8b8. Its pixels are handed out once the server has read the last picture
+// shown from them; showing asks the server to read them and does not wait for it.
+struct SharedImage;
+SharedImage* CreateSharedImage(SDL_Window* window, int width, int height);
+uint8_t* SharedImagePixels(SharedImage* image, int* width, int* height, int* pitch);
+bool ShowSharedImage(SharedImage* image);
+void DropSharedImage(SharedImage* image);
+
 // A window's presentation state (kept in its record, dropped with its display window).
 struct WindowPicture {
-  enum class Path { kUnknown, kSurface, kRenderer };
+  enum class Path { kUnknown, kShared, kSurface, kRenderer };
   Path path = Path::kUnknown;
+  SharedImage* shared = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0;

@@ -1,7 +1,8 @@
 // The real executable on a real display: a private X server (Xvfb) of its own. The window comes
 // up centred with a 640x480 client, Space saves the screen, Escape ends the program with code 0.
 // Full screen on a screen of another shape, with no window manager to carry it out, shows the
-// whole picture letterboxed; what reaches the screen is the game's own picture, pixel for pixel.
+// whole picture letterboxed; what reaches the screen is the game's own picture, pixel for pixel,
+// also from a server that shares no memory with it.
 // A window the focus was taken from and dropped takes it back (a platform window, in process).
 // Skipped where no Xvfb is installed.
 #include <gtest/gtest.h>
@@ -250,34 +251,48 @@ TEST(WholeProgramOnADisplay, FullScreenWithoutAWindowManagerShowsTheWholePicture
   EXPECT_GT(lit, 960 * 720 / 4) << "the logo should fill much of the picture";
 }
 
-TEST(WholeProgramOnADisplay, AWindowShowsTheGamesOwnPicturePixelForPixel) {
-  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-  whole::PrivateDisplay display;
-  if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+// The windowed game's client area on `display` against its own screenshot of the same frame:
+// the pixels that differ (-1 where the shot or the grab is missing), and how many of the shot's
+// pixels are lit.
+int PixelsOffTheShot(const std::string& display, int* lit) {
   TempHome temp;
-  ASSERT_FALSE(temp.path.empty());
+  if (temp.path.empty()) return -1;
   const fs::path home = whole::MakeProgramFolder(temp.path.string(), "config.dat");
   WriteWindowedConfig(home / "config.dat");
 
   whole::Picture screen;
   std::string output;
   const int code = RunUntilShot(
-      display.Name(), home, kStillLogoScript, [&] { screen = whole::GrabScreen(display.Name()); },
-      &output);
+      display, home, kStillLogoScript, [&] { screen = whole::GrabScreen(display); }, &output);
   EXPECT_EQ(code, 0) << output;
   const whole::Picture shot = whole::ReadShot(home / "screen" / "screen0.bmp");
-  ASSERT_EQ(shot.width, whole::kWidth) << output;
-  ASSERT_EQ(screen.width, 1024);
+  EXPECT_EQ(shot.width, whole::kWidth) << output;
+  EXPECT_EQ(screen.width, 1024);
+  if (shot.width != whole::kWidth || screen.width != 1024) return -1;
   // The client area of the centred window (as the test above finds it).
   const int left = 1024 / 2 - 646 / 2 + 3, top = 768 / 2 - 505 / 2 + 22;
-  int differ = 0, lit = 0;
+  int differ = 0;
+  *lit = 0;
   for (int y = 0; y < whole::kHeight; ++y)
     for (int x = 0; x < whole::kWidth; ++x) {
       differ += screen.At(left + x, top + y) != shot.At(x, y);
-      lit += shot.At(x, y) != 0;
+      *lit += shot.At(x, y) != 0;
     }
-  EXPECT_EQ(differ, 0);
-  EXPECT_GT(lit, whole::kWidth * whole::kHeight / 4);
+  return differ;
+}
+
+// The same on a server that shares no memory with its clients: the window is then written
+// the slower way, and still shows every pixel.
+TEST(WholeProgramOnADisplay, AWindowShowsTheGamesOwnPicturePixelForPixel) {
+  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  for (const char* without : {static_cast<const char*>(nullptr), "MIT-SHM"}) {
+    whole::PrivateDisplay display("1024x768x24", without);
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    SCOPED_TRACE(without ? "without MIT-SHM" : "all extensions");
+    int lit = 0;
+    EXPECT_EQ(PixelsOffTheShot(display.Name(), &lit), 0);
+    EXPECT_GT(lit, whole::kWidth * whole::kHeight / 4);
+  }
 }
 
 // A window of the platform's own on `display`, made in this process: the activation changes its

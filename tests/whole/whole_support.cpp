@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "bullet_kind_colours.h"
 #include "support/build_folders.h"
@@ -99,7 +100,7 @@ namespace {
 
 // Starts Xvfb on display `number` (-1: the server picks the lowest free one); the display's name
 // once it accepts connections, empty if it did not start.
-std::string StartXvfb(int number, const char* screen, pid_t* pid) {
+std::string StartXvfb(int number, const char* screen, const char* withoutExtension, pid_t* pid) {
   int fds[2];
   if (pipe(fds) != 0) return "";
   *pid = fork();
@@ -112,12 +113,16 @@ std::string StartXvfb(int number, const char* screen, pid_t* pid) {
     }
     const std::string fd = std::to_string(fds[1]);
     const std::string display = ":" + std::to_string(number);
-    if (number >= 0)
-      execl(kXvfb, "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen,
-            "-nolisten", "tcp", static_cast<char*>(nullptr));
-    else
-      execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
+    std::vector<const char*> args{"Xvfb"};
+    if (number >= 0) args.push_back(display.c_str());
+    for (const char* a : {"-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp"})
+      args.push_back(a);
+    if (withoutExtension) {
+      args.push_back("-extension");
+      args.push_back(withoutExtension);
+    }
+    args.push_back(nullptr);
+    execv(kXvfb, const_cast<char* const*>(args.data()));
     _exit(127);
   }
   close(fds[1]);
@@ -145,7 +150,7 @@ std::string StartXvfb(int number, const char* screen, pid_t* pid) {
 
 }  // namespace
 
-PrivateDisplay::PrivateDisplay(const char* screen) {
+PrivateDisplay::PrivateDisplay(const char* screen, const char* withoutExtension) {
   // A number of its own, away from the low ones that other servers and tests running beside
   // this one take first: a display number just given up by one server and taken by another can
   // lose its socket to the first one's shutdown.
@@ -156,9 +161,9 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
     if (access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 ||
         access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0)
       continue;
-    name_ = StartXvfb(number, screen, &pid_);
+    name_ = StartXvfb(number, screen, withoutExtension, &pid_);
   }
-  if (name_.empty()) name_ = StartXvfb(-1, screen, &pid_);
+  if (name_.empty()) name_ = StartXvfb(-1, screen, withoutExtension, &pid_);
 }
 PrivateDisplay::~PrivateDisplay() {
   if (pid_ > 0) {

@@ -57,7 +57,9 @@ constexpr const char* kXvfb = "/usr/bin/Xvfb";
 // (width x height x depth), gone with the object. Name() is empty when it did not start.
 class PrivateDisplay {
  public:
-  explicit PrivateDisplay(const char* screen = "1024x768x24");
+  // `withoutExtension`: an X extension the server is started without (null: all of them).
+  explicit PrivateDisplay(const char* screen = "1024x768x24",
+                          const char* withoutExtension = nullptr);
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
