@@ -5,7 +5,9 @@
 
 #include <immintrin.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -736,19 +738,129 @@ struct QuadRows {
   bool joins;
   int y0, y1;  // the rows of either
 };
-// Draws the rows of q, each pixel after the first primitive's write before the second's: a
-// row's spans in that order, or as one row where they meet (sharing no pixel). draw.One(k, y,
-// x, n) draws the span of primitive k in one pass, draw.Pair(first, y, x, n1, n2) a row of
-// primitive first's span and the other's after it; either false (nothing drawn) where it
-// refuses, and the span routine then draws each span.
-template <typename Draw>
-inline void WalkQuadRows(const Pipeline& p, QuadRows& q, const Draw& draw) {
-  for (int y = q.y0; y <= q.y1; ++y) {
-    int x0[2], x1[2];
-    bool on[2];
+// The covered pixels [x0[k], x1[k]) of each primitive k of q on the rows from q.y0 in order,
+// on[k] false where none: each primitive's TriangleRows stepped on its own rows.
+struct QuadSpans {
+  QuadRows& q;
+  __attribute__((always_inline)) void Row(int y, int x0[2], int x1[2], bool on[2]) {
     for (int k = 0; k < 2; ++k)
       on[k] = q.has[k] && y >= q.rows[k].yStart && y <= q.rows[k].yEnd &&
               q.rows[k].Span(&x0[k], &x1[k]);
+  }
+};
+
+// The same spans with AVX2: the three edges of each primitive (TriangleRows' q and r, stepped
+// exactly) in the 64-bit lanes of one register, both primitives' edges stepped together a row
+// and their bounds taken as lane maxima and minima, the fourth lane bringing the clip
+// rectangle's columns in.
+class QuadSpansAvx2 {
+ public:
+  __attribute__((target("avx2"))) explicit QuadSpansAvx2(const QuadRows& q) : quad_(q) {
+    for (int k = 0; k < 2; ++k) {
+      alignas(32) int64_t v[7][4];
+      const TriangleRows& rows = q.rows[k];
+      for (int i = 0; i < 4; ++i) {
+        // The fourth lane: neither a start nor an end bound, d = 1 and no step.
+        TriangleRows::Edge e{0, 0, 1, 0, 0, 2};
+        if (q.has[k] && i < 3) e = rows.EdgeAt(i, q.y0);
+        constexpr int64_t kMin = INT64_MIN, kMax = INT64_MAX;
+        v[0][i] = e.q;
+        v[1][i] = e.r;
+        v[2][i] = e.d;
+        v[3][i] = e.dq;
+        v[4][i] = e.dr;
+        v[5][i] = e.side == 1 ? 0 : (e.side == 2 ? (q.has[k] ? rows.ClipLo() : 0) : kMin);
+        v[6][i] = e.side == -1 ? 0 : (e.side == 2 ? (q.has[k] ? rows.ClipHi() : 0) : kMax);
+        start_[i + 4 * k] = e.side == 1 ? -1 : 0;
+        end_[i + 4 * k] = e.side == -1 ? -1 : 0;
+        along_[i + 4 * k] = e.side == 0 ? -1 : 0;
+        if (e.side == 0) flat_ = true;
+      }
+      q_[k] = Load(v[0]);
+      r_[k] = Load(v[1]);
+      c_[k].d = Load(v[2]);
+      c_[k].dm1 = _mm256_sub_epi64(c_[k].d, _mm256_set1_epi64x(1));
+      c_[k].dq = Load(v[3]);
+      c_[k].dr = Load(v[4]);
+      c_[k].loFill = Load(v[5]);
+      c_[k].hiFill = Load(v[6]);
+    }
+  }
+  __attribute__((target("avx2"))) void Row(int y, int x0[2], int x1[2],
+                                                          bool on[2]) {
+    __m256i lo[2], hi[2];
+    const __m256i zero = _mm256_setzero_si256();
+    for (int k = 0; k < 2; ++k) {
+      const Consts& c = c_[k];
+      const __m256i q = q_[k];
+      // A start edge bounds the row from -q, an end edge to q; an edge along the row empties
+      // it when q < 0.
+      lo[k] = _mm256_blendv_epi8(c.loFill, _mm256_sub_epi64(zero, q), Mask(start_ + 4 * k));
+      hi[k] = _mm256_blendv_epi8(c.hiFill, q, Mask(end_ + 4 * k));
+      if (flat_)
+        hi[k] = _mm256_blendv_epi8(
+            hi[k], _mm256_set1_epi64x(INT64_MIN),
+            _mm256_and_si256(Mask(along_ + 4 * k), _mm256_cmpgt_epi64(zero, q)));
+      // The carry without a branch, as TriangleRows::Span takes it.
+      const __m256i r = _mm256_add_epi64(r_[k], c.dr);
+      const __m256i over = _mm256_cmpgt_epi64(r, c.dm1);
+      r_[k] = _mm256_sub_epi64(r, _mm256_and_si256(c.d, over));
+      q_[k] = _mm256_add_epi64(q, _mm256_sub_epi64(c.dq, over));
+    }
+    // Lanes 0 and 1: the largest start bound of each primitive; lanes 2 and 3 the smallest end.
+    const __m256i a = Fold<true>(_mm256_unpacklo_epi64(lo[0], lo[1]),
+                                 _mm256_unpackhi_epi64(lo[0], lo[1]));
+    const __m256i b = Fold<false>(_mm256_unpacklo_epi64(hi[0], hi[1]),
+                                  _mm256_unpackhi_epi64(hi[0], hi[1]));
+    alignas(32) int64_t bounds[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bounds),
+                       _mm256_blend_epi32(Fold<true>(a, _mm256_permute4x64_epi64(a, 0x4e)),
+                                          Fold<false>(b, _mm256_permute4x64_epi64(b, 0x4e)), 0xf0));
+    for (int k = 0; k < 2; ++k) {
+      on[k] = quad_.has[k] && y >= quad_.rows[k].yStart && y <= quad_.rows[k].yEnd &&
+              bounds[k] <= bounds[2 + k];
+      x0[k] = static_cast<int>(bounds[k]);
+      x1[k] = static_cast<int>(bounds[2 + k]) + 1;
+    }
+  }
+
+ private:
+  struct Consts {
+    __m256i d, dm1, dq, dr, loFill, hiFill;
+  };
+  __attribute__((target("avx2"), always_inline)) static __m256i Load(const int64_t* v) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+  }
+  __attribute__((target("avx2"), always_inline)) static __m256i Mask(const int64_t* v) {
+    return Load(v);
+  }
+  // The larger (kMax) or smaller of each pair of lanes.
+  template <bool kMax>
+  __attribute__((target("avx2"), always_inline)) static __m256i Fold(__m256i a, __m256i b) {
+    const __m256i aWins = kMax ? _mm256_cmpgt_epi64(a, b) : _mm256_cmpgt_epi64(b, a);
+    return _mm256_blendv_epi8(b, a, aWins);
+  }
+
+  const QuadRows& quad_;
+  __m256i q_[2], r_[2];
+  Consts c_[2];
+  int64_t start_[8], end_[8], along_[8];
+  bool flat_ = false;
+};
+
+// Draws the rows of q, each pixel after the first primitive's write before the second's: a
+// row's spans in that order, or as one row where they meet (sharing no pixel). spans.Row gives
+// each row's spans (QuadSpans, QuadSpansAvx2); draw.One(k, y, x, n) draws the span of primitive
+// k in one pass, draw.Pair(first, y, x, n1, n2) a row of primitive first's span and the other's
+// after it; either false (nothing drawn) where it refuses, and the span routine then draws
+// each span.
+template <typename Draw, typename Spans>
+inline void WalkQuadRows(const Pipeline& p, const QuadRows& q,
+                                                        const Draw& draw, Spans& spans) {
+  for (int y = q.y0; y <= q.y1; ++y) {
+    int x0[2], x1[2];
+    bool on[2];
+    spans.Row(y, x0, x1, on);
     if (q.joins && on[0] && on[1]) {
       const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
       if (x1[first] == x0[second] && x1[first] - x0[first] <= kChunk &&

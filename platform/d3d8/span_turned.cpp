@@ -281,7 +281,8 @@ struct QuadRowsOf {
         return true;
       }
     };
-    WalkQuadRows(p, q, Draw{p, q, m});
+    QuadSpansAvx2 spans(q);
+    WalkQuadRows(p, q, Draw{p, q, m}, spans);
   }
 };
 
