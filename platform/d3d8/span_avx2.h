@@ -755,84 +755,91 @@ struct QuadSpans {
 // rectangle's columns in.
 class QuadSpansAvx2 {
  public:
-  __attribute__((target("avx2"))) explicit QuadSpansAvx2(const QuadRows& q) : quad_(q) {
+  __attribute__((target("avx2"))) explicit QuadSpansAvx2(const QuadRows& q) {
     for (int k = 0; k < 2; ++k) {
-      alignas(32) int64_t v[7][4];
+      alignas(32) int64_t v[10][4];
       const TriangleRows& rows = q.rows[k];
+      // Rows outside the primitive's, or all rows where it has none, are left empty.
+      top_[k] = q.has[k] ? rows.yStart : INT_MAX;
+      bottom_[k] = q.has[k] ? rows.yEnd : INT_MIN;
       for (int i = 0; i < 4; ++i) {
         // The fourth lane: neither a start nor an end bound, d = 1 and no step.
         TriangleRows::Edge e{0, 0, 1, 0, 0, 2};
         if (q.has[k] && i < 3) e = rows.EdgeAt(i, q.y0);
-        constexpr int64_t kMin = INT64_MIN, kMax = INT64_MAX;
         v[0][i] = e.q;
         v[1][i] = e.r;
         v[2][i] = e.d;
         v[3][i] = e.dq;
         v[4][i] = e.dr;
-        v[5][i] = e.side == 1 ? 0 : (e.side == 2 ? (q.has[k] ? rows.ClipLo() : 0) : kMin);
-        v[6][i] = e.side == -1 ? 0 : (e.side == 2 ? (q.has[k] ? rows.ClipHi() : 0) : kMax);
-        start_[i + 4 * k] = e.side == 1 ? -1 : 0;
-        end_[i + 4 * k] = e.side == -1 ? -1 : 0;
-        along_[i + 4 * k] = e.side == 0 ? -1 : 0;
+        v[5][i] = e.side == 2 ? (q.has[k] ? rows.ClipLo() : 0) : INT64_MIN;
+        v[6][i] = e.side == 2 ? (q.has[k] ? rows.ClipHi() : 0) : INT64_MAX;
+        v[7][i] = e.side == 1 ? -1 : 0;
+        v[8][i] = e.side == -1 ? -1 : 0;
+        v[9][i] = e.side == 0 ? -1 : 0;
         if (e.side == 0) flat_ = true;
       }
+      Lanes& l = lanes_[k];
       q_[k] = Load(v[0]);
       r_[k] = Load(v[1]);
-      c_[k].d = Load(v[2]);
-      c_[k].dm1 = _mm256_sub_epi64(c_[k].d, _mm256_set1_epi64x(1));
-      c_[k].dq = Load(v[3]);
-      c_[k].dr = Load(v[4]);
-      c_[k].loFill = Load(v[5]);
-      c_[k].hiFill = Load(v[6]);
+      l.d = Load(v[2]);
+      l.dm1 = _mm256_sub_epi64(l.d, _mm256_set1_epi64x(1));
+      l.dq = Load(v[3]);
+      l.dr = Load(v[4]);
+      l.loFill = Load(v[5]);
+      l.hiFill = Load(v[6]);
+      l.start = Load(v[7]);
+      l.end = Load(v[8]);
+      l.along = Load(v[9]);
     }
   }
-  __attribute__((target("avx2"))) void Row(int y, int x0[2], int x1[2],
-                                                          bool on[2]) {
-    __m256i lo[2], hi[2];
-    const __m256i zero = _mm256_setzero_si256();
-    for (int k = 0; k < 2; ++k) {
-      const Consts& c = c_[k];
-      const __m256i q = q_[k];
-      // A start edge bounds the row from -q, an end edge to q; an edge along the row empties
-      // it when q < 0.
-      lo[k] = _mm256_blendv_epi8(c.loFill, _mm256_sub_epi64(zero, q), Mask(start_ + 4 * k));
-      hi[k] = _mm256_blendv_epi8(c.hiFill, q, Mask(end_ + 4 * k));
-      if (flat_)
-        hi[k] = _mm256_blendv_epi8(
-            hi[k], _mm256_set1_epi64x(INT64_MIN),
-            _mm256_and_si256(Mask(along_ + 4 * k), _mm256_cmpgt_epi64(zero, q)));
-      // The carry without a branch, as TriangleRows::Span takes it.
-      const __m256i r = _mm256_add_epi64(r_[k], c.dr);
-      const __m256i over = _mm256_cmpgt_epi64(r, c.dm1);
-      r_[k] = _mm256_sub_epi64(r, _mm256_and_si256(c.d, over));
-      q_[k] = _mm256_add_epi64(q, _mm256_sub_epi64(c.dq, over));
-    }
+  __attribute__((target("avx2"), noinline)) void Row(int y, int x0[2], int x1[2], bool on[2]) {
+    const __m256i lo0 = Starts(0), lo1 = Starts(1), hi0 = Ends(0), hi1 = Ends(1);
+    Step(0);
+    Step(1);
     // Lanes 0 and 1: the largest start bound of each primitive; lanes 2 and 3 the smallest end.
-    const __m256i a = Fold<true>(_mm256_unpacklo_epi64(lo[0], lo[1]),
-                                 _mm256_unpackhi_epi64(lo[0], lo[1]));
-    const __m256i b = Fold<false>(_mm256_unpacklo_epi64(hi[0], hi[1]),
-                                  _mm256_unpackhi_epi64(hi[0], hi[1]));
-    alignas(32) int64_t bounds[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bounds),
-                       _mm256_blend_epi32(Fold<true>(a, _mm256_permute4x64_epi64(a, 0x4e)),
-                                          Fold<false>(b, _mm256_permute4x64_epi64(b, 0x4e)), 0xf0));
+    const __m256i a = Fold<true>(_mm256_unpacklo_epi64(lo0, lo1), _mm256_unpackhi_epi64(lo0, lo1));
+    const __m256i b = Fold<false>(_mm256_unpacklo_epi64(hi0, hi1), _mm256_unpackhi_epi64(hi0, hi1));
+    const __m256i bounds =
+        _mm256_blend_epi32(Fold<true>(a, _mm256_permute4x64_epi64(a, 0x4e)),
+                           Fold<false>(b, _mm256_permute4x64_epi64(b, 0x4e)), 0xf0);
+    const __m128i los = _mm256_castsi256_si128(bounds), his = _mm256_extracti128_si256(bounds, 1);
+    const int64_t lo[2] = {_mm_cvtsi128_si64(los), _mm_extract_epi64(los, 1)};
+    const int64_t hi[2] = {_mm_cvtsi128_si64(his), _mm_extract_epi64(his, 1)};
     for (int k = 0; k < 2; ++k) {
-      on[k] = quad_.has[k] && y >= quad_.rows[k].yStart && y <= quad_.rows[k].yEnd &&
-              bounds[k] <= bounds[2 + k];
-      x0[k] = static_cast<int>(bounds[k]);
-      x1[k] = static_cast<int>(bounds[2 + k]) + 1;
+      on[k] = y >= top_[k] && y <= bottom_[k] && lo[k] <= hi[k];
+      x0[k] = static_cast<int>(lo[k]);
+      x1[k] = static_cast<int>(hi[k]) + 1;
     }
   }
 
  private:
-  struct Consts {
-    __m256i d, dm1, dq, dr, loFill, hiFill;
+  struct Lanes {
+    __m256i d, dm1, dq, dr, loFill, hiFill, start, end, along;
   };
   __attribute__((target("avx2"), always_inline)) static __m256i Load(const int64_t* v) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
   }
-  __attribute__((target("avx2"), always_inline)) static __m256i Mask(const int64_t* v) {
-    return Load(v);
+  // A start edge bounds the row from -q, an end edge to q; an edge along the row empties it
+  // when q < 0.
+  __attribute__((target("avx2"), always_inline)) __m256i Starts(int k) const {
+    return _mm256_blendv_epi8(lanes_[k].loFill, _mm256_sub_epi64(_mm256_setzero_si256(), q_[k]),
+                              lanes_[k].start);
+  }
+  __attribute__((target("avx2"), always_inline)) __m256i Ends(int k) const {
+    const Lanes& l = lanes_[k];
+    const __m256i hi = _mm256_blendv_epi8(l.hiFill, q_[k], l.end);
+    if (!flat_) return hi;
+    return _mm256_blendv_epi8(
+        hi, _mm256_set1_epi64x(INT64_MIN),
+        _mm256_and_si256(l.along, _mm256_cmpgt_epi64(_mm256_setzero_si256(), q_[k])));
+  }
+  // The next row: the carry without a branch, as TriangleRows::Span takes it.
+  __attribute__((target("avx2"), always_inline)) void Step(int k) {
+    const Lanes& l = lanes_[k];
+    const __m256i r = _mm256_add_epi64(r_[k], l.dr);
+    const __m256i over = _mm256_cmpgt_epi64(r, l.dm1);
+    r_[k] = _mm256_sub_epi64(r, _mm256_and_si256(l.d, over));
+    q_[k] = _mm256_add_epi64(q_[k], _mm256_sub_epi64(l.dq, over));
   }
   // The larger (kMax) or smaller of each pair of lanes.
   template <bool kMax>
@@ -841,10 +848,9 @@ class QuadSpansAvx2 {
     return _mm256_blendv_epi8(b, a, aWins);
   }
 
-  const QuadRows& quad_;
   __m256i q_[2], r_[2];
-  Consts c_[2];
-  int64_t start_[8], end_[8], along_[8];
+  Lanes lanes_[2];
+  int top_[2], bottom_[2];
   bool flat_ = false;
 };
 
