@@ -206,10 +206,12 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const in
 }
 
 // The texels at base + idx[i] and the one after it for eight pixels i, as one 64-bit load per
-// pixel (cheaper than a gather here), separated into the left and the right texels.
+// pixel (cheaper than a gather here), separated into the left and the right texels. The
+// indices lie within the texture: unsigned, they need no sign extension.
 __attribute__((target("avx2"), always_inline)) inline void PairsAt8(const int* base,
-                                                                    const int idx[8], __m256i alpha,
-                                                                    __m256i* left, __m256i* right) {
+                                                                    const unsigned idx[8],
+                                                                    __m256i alpha, __m256i* left,
+                                                                    __m256i* right) {
   const __m256i lo = _mm256_set_m128i(LoadTwo64(base + idx[2], base + idx[3]),
                                       LoadTwo64(base + idx[0], base + idx[1]));
   const __m256i hi = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
@@ -353,26 +355,51 @@ class RowSampler8 {
       }
     }
     const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
-    const __m256i cx0 = AddressU(ix), cx1 = AddressU(_mm256_add_epi32(ix, one));
-    const __m256i cy0 = AddressV(iy), cy1 = AddressV(_mm256_add_epi32(iy, one));
-    __m256i t00, t10, t01, t11;
-    const __m256i adjacent = _mm256_and_si256(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one)),
-                                              _mm256_cmpeq_epi32(cy1, _mm256_add_epi32(cy0, one)));
-    if (_mm256_movemask_epi8(adjacent) == -1) {
+    __m256i t00, t10, t01, t11, apartU, apartV;
+    const __m256i cx0 = FirstU(ix, &apartU), cy0 = FirstV(iy, &apartV);
+    const __m256i apart = _mm256_or_si256(apartU, apartV);
+    if (_mm256_testz_si256(apart, apart)) {
       // Every pixel's two texels of a row lie side by side, and its second row follows the
       // first: one 64-bit fetch takes each row's two, at the same offsets in both rows.
-      alignas(32) int idx[8];
+      alignas(32) unsigned idx[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                          _mm256_add_epi32(_mm256_mullo_epi32(cy0, stride_), cx0));
       PairsAt8(base_, idx, alpha_, &t00, &t10);
       PairsAt8(base_ + rowTexels_, idx, alpha_, &t01, &t11);
     } else {
+      const __m256i cx0 = AddressU(ix), cy0 = AddressV(iy);
+      const __m256i cx1 = AddressU(_mm256_add_epi32(ix, one));
+      const __m256i cy1 = AddressV(_mm256_add_epi32(iy, one));
       t00 = Gather8(base_, stride_, cy0, cx0, alpha_);
       t10 = Gather8(base_, stride_, cy0, cx1, alpha_);
       t01 = Gather8(base_, stride_, cy1, cx0, alpha_);
       t11 = Gather8(base_, stride_, cy1, cx1, alpha_);
     }
     FilterHalves(t00, t10, t01, t11, wx, wy, lo, hi);
+  }
+
+  // The first texel column (row) of each pixel and all ones in *apart where the second, the
+  // next index's address, does not follow it: at the texture's last column (row), or anywhere
+  // the clamp moves an index. Where none is apart, the columns (rows) are AddressU's
+  // (AddressV's).
+  __attribute__((target("avx2"), always_inline)) __m256i FirstU(__m256i i, __m256i* apart) const {
+    return First(i, wrapU_, lastU_, apart);
+  }
+  __attribute__((target("avx2"), always_inline)) __m256i FirstV(__m256i i, __m256i* apart) const {
+    return First(i, wrapV_, lastV_, apart);
+  }
+  __attribute__((target("avx2"), always_inline)) static __m256i First(__m256i i, bool wrap,
+                                                                      __m256i last,
+                                                                      __m256i* apart) {
+    if (wrap) {
+      const __m256i c = _mm256_and_si256(i, last);
+      *apart = _mm256_cmpeq_epi32(c, last);
+      return c;
+    }
+    // Within [0, last - 1] the clamp leaves both indices; outside it, it makes them one.
+    *apart = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), i),
+                             _mm256_cmpgt_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), last));
+    return i;
   }
 
   // Texel indices wrapped (sizes a power of two) or clamped into the texture.
@@ -861,8 +888,7 @@ class QuadSpansAvx2 {
 // after it; either false (nothing drawn) where it refuses, and the span routine then draws
 // each span.
 template <typename Draw, typename Spans>
-inline void WalkQuadRows(const Pipeline& p, const QuadRows& q,
-                                                        const Draw& draw, Spans& spans) {
+inline void WalkQuadRows(const Pipeline& p, const QuadRows& q, const Draw& draw, Spans& spans) {
   for (int y = q.y0; y <= q.y1; ++y) {
     int x0[2], x1[2];
     bool on[2];
