@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d8/span_avx2.h"
 
@@ -311,19 +312,18 @@ constexpr auto RunFor(FastTarget target, FastBlend mode)
 
 void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
   out->on = m.on;
-  // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it.
-  int16_t k[4], keep[4];
-  for (int c = 0; c < 4; ++c) {
-    k[c] = static_cast<int16_t>((m.k >> (8 * c)) & 0xff);
-    keep[c] = static_cast<int16_t>((~m.texMask >> (8 * c)) & 0xff);
-  }
-  for (int j = 0; j < 16; ++j) {
-    out->k16[j] = k[j % 4];
-    out->keep[j] = keep[j % 4];
-    out->c127[j] = 127;
-    out->c255[j] = 255;
-    out->div[j] = -32639;
-  }
+  // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it:
+  // four lanes made once and copied along each row of lanes.
+  const auto fill = [](int16_t* lanes, uint32_t bytes) {
+    int16_t four[4];
+    for (int c = 0; c < 4; ++c) four[c] = static_cast<int16_t>((bytes >> (8 * c)) & 0xff);
+    for (int j = 0; j < 16; j += 4) std::memcpy(lanes + j, four, sizeof four);
+  };
+  fill(out->k16, m.k);
+  fill(out->keep, ~m.texMask);
+  fill(out->c127, 0x7f7f7f7fu);
+  fill(out->c255, 0xffffffffu);
+  for (int j = 0; j < 16; ++j) out->div[j] = -32639;
 }
 
 void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
