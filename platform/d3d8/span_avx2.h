@@ -189,6 +189,45 @@ __attribute__((target("avx2"), always_inline)) inline void FilterHalves(__m256i 
   *hi = _mm256_packs_epi32(s2, s3);
 }
 
+// FilterHalves' samples from the texel pairs (left, right) of the top and the bottom texture
+// row as loaded side by side (PairRows8: pixels 0, 1 | 4, 5 in [0], 2, 3 | 6, 7 in [1]), with
+// the same integers, without separating the left texels from the right ones: each pixel's
+// weights are spread over the lanes of its pair instead.
+__attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m256i top[2],
+                                                                       const __m256i bottom[2],
+                                                                       __m256i wx, __m256i wy,
+                                                                       __m256i* lo, __m256i* hi) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c256 = _mm256_set1_epi32(256);
+  // Per pixel, wy in both 16-bit halves, and (256 - wx, wx) for the horizontal step.
+  const __m256i wyPair = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+  const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(c256, wx));
+  // Left and right channels interleaved for the multiply-add: (l, r) of each channel.
+  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  // The pair of pixels j | j + 4 of one unpacked half, j the lane of each 128-bit half whose
+  // weights it takes.
+  const auto sample = [&](__m256i t, __m256i b, __m256i wyj, __m256i wxj)
+      __attribute__((target("avx2"), always_inline)) {
+    const __m256i v = Vertical8(t, b, _mm256_sub_epi16(_mm256_set1_epi16(256), wyj), wyj);
+    return Horizontal8(_mm256_shuffle_epi8(v, interleave), wxj);
+  };
+  const __m256i s0 =
+      sample(_mm256_unpacklo_epi8(top[0], zero), _mm256_unpacklo_epi8(bottom[0], zero),
+             _mm256_shuffle_epi32(wyPair, 0x00), _mm256_shuffle_epi32(wxPair, 0x00));
+  const __m256i s1 =
+      sample(_mm256_unpackhi_epi8(top[0], zero), _mm256_unpackhi_epi8(bottom[0], zero),
+             _mm256_shuffle_epi32(wyPair, 0x55), _mm256_shuffle_epi32(wxPair, 0x55));
+  const __m256i s2 =
+      sample(_mm256_unpacklo_epi8(top[1], zero), _mm256_unpacklo_epi8(bottom[1], zero),
+             _mm256_shuffle_epi32(wyPair, 0xaa), _mm256_shuffle_epi32(wxPair, 0xaa));
+  const __m256i s3 =
+      sample(_mm256_unpackhi_epi8(top[1], zero), _mm256_unpackhi_epi8(bottom[1], zero),
+             _mm256_shuffle_epi32(wyPair, 0xff), _mm256_shuffle_epi32(wxPair, 0xff));
+  *lo = _mm256_packs_epi32(s0, s1);
+  *hi = _mm256_packs_epi32(s2, s3);
+}
+
 // Eight texels at (row, column).
 __attribute__((target("avx2"), always_inline)) inline __m256i Gather8(const int* base,
                                                                       __m256i stride, __m256i row,
@@ -206,19 +245,19 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const in
 }
 
 // The texels at base + idx[i] and the one after it for eight pixels i, as one 64-bit load per
-// pixel (cheaper than a gather here), separated into the left and the right texels. The
-// indices lie within the texture: unsigned, they need no sign extension.
-__attribute__((target("avx2"), always_inline)) inline void PairsAt8(const int* base,
-                                                                    const unsigned idx[8],
-                                                                    __m256i alpha, __m256i* left,
-                                                                    __m256i* right) {
-  const __m256i lo = _mm256_set_m128i(LoadTwo64(base + idx[2], base + idx[3]),
-                                      LoadTwo64(base + idx[0], base + idx[1]));
-  const __m256i hi = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
-                                      LoadTwo64(base + idx[4], base + idx[5]));
-  Deinterleave8(lo, hi, left, right);
-  *left = _mm256_or_si256(*left, alpha);
-  *right = _mm256_or_si256(*right, alpha);
+// pixel (cheaper than a gather here), kept as (left, right) pairs: pixels 0, 1 | 4, 5 in
+// pairs[0], 2, 3 | 6, 7 in pairs[1] (FilterPairs). The indices lie within the texture:
+// unsigned, they need no sign extension.
+__attribute__((target("avx2"), always_inline)) inline void PairRows8(const int* base,
+                                                                     const unsigned idx[8],
+                                                                     __m256i alpha,
+                                                                     __m256i pairs[2]) {
+  pairs[0] = _mm256_or_si256(_mm256_set_m128i(LoadTwo64(base + idx[4], base + idx[5]),
+                                              LoadTwo64(base + idx[0], base + idx[1])),
+                             alpha);
+  pairs[1] = _mm256_or_si256(_mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
+                                              LoadTwo64(base + idx[2], base + idx[3])),
+                             alpha);
 }
 
 // The lanes of a walk of step (du, dv): the offsets k du and k dv of lanes k = 0-3 and the
@@ -355,7 +394,7 @@ class RowSampler8 {
       }
     }
     const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
-    __m256i t00, t10, t01, t11, apartU, apartV;
+    __m256i apartU, apartV;
     const __m256i cx0 = FirstU(ix, &apartU), cy0 = FirstV(iy, &apartV);
     const __m256i apart = _mm256_or_si256(apartU, apartV);
     if (_mm256_testz_si256(apart, apart)) {
@@ -364,18 +403,17 @@ class RowSampler8 {
       alignas(32) unsigned idx[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                          _mm256_add_epi32(_mm256_mullo_epi32(cy0, stride_), cx0));
-      PairsAt8(base_, idx, alpha_, &t00, &t10);
-      PairsAt8(base_ + rowTexels_, idx, alpha_, &t01, &t11);
+      __m256i top[2], bottom[2];
+      PairRows8(base_, idx, alpha_, top);
+      PairRows8(base_ + rowTexels_, idx, alpha_, bottom);
+      FilterPairs(top, bottom, wx, wy, lo, hi);
     } else {
-      const __m256i cx0 = AddressU(ix), cy0 = AddressV(iy);
-      const __m256i cx1 = AddressU(_mm256_add_epi32(ix, one));
-      const __m256i cy1 = AddressV(_mm256_add_epi32(iy, one));
-      t00 = Gather8(base_, stride_, cy0, cx0, alpha_);
-      t10 = Gather8(base_, stride_, cy0, cx1, alpha_);
-      t01 = Gather8(base_, stride_, cy1, cx0, alpha_);
-      t11 = Gather8(base_, stride_, cy1, cx1, alpha_);
+      const __m256i x0 = AddressU(ix), x1 = AddressU(_mm256_add_epi32(ix, one));
+      const __m256i y0 = AddressV(iy), y1 = AddressV(_mm256_add_epi32(iy, one));
+      FilterHalves(Gather8(base_, stride_, y0, x0, alpha_), Gather8(base_, stride_, y0, x1, alpha_),
+                   Gather8(base_, stride_, y1, x0, alpha_), Gather8(base_, stride_, y1, x1, alpha_),
+                   wx, wy, lo, hi);
     }
-    FilterHalves(t00, t10, t01, t11, wx, wy, lo, hi);
   }
 
   // The first texel column (row) of each pixel and all ones in *apart where the second, the
