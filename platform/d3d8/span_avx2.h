@@ -803,6 +803,61 @@ struct QuadRows {
   bool joins;
   int y0, y1;  // the rows of either
 };
+// The walks' starts of a turned quad's rows for both primitives at once, where TurnedRows::Start
+// places every row of both without its tests (TurnedRows::inside): lanes u, v of primitive 0,
+// then of primitive 1, each with RowTerms' and WalkOrigin's operations.
+class QuadOrigins {
+ public:
+  __attribute__((target("avx2"))) QuadOrigins(const Pipeline& p, const QuadRows& q)
+      : on_(q.has[0] && q.has[1] && q.turned[0].inside && q.turned[1].inside) {
+    if (!on_) return;
+    alignas(32) double v[6][4];
+    for (int k = 0; k < 2; ++k) {
+      const Interp& in = q.in[k];
+      for (int axis = 0; axis < 2; ++axis) {
+        const Plane& plane = in.tex[p.fast.texCoordIndex][axis];
+        const int lane = 2 * k + axis;
+        v[0][lane] = plane.c;
+        v[1][lane] = plane.a;
+        v[2][lane] = plane.b;
+        v[3][lane] = in.x0;
+        v[4][lane] = in.y0;
+        v[5][lane] = axis == 0 ? q.turned[k].w : q.turned[k].h;
+      }
+      du_[k] = q.turned[k].du;
+      dv_[k] = q.turned[k].dv;
+    }
+    c_ = _mm256_load_pd(v[0]);
+    a_ = _mm256_load_pd(v[1]);
+    b_ = _mm256_load_pd(v[2]);
+    x0_ = _mm256_load_pd(v[3]);
+    y0_ = _mm256_load_pd(v[4]);
+    size_ = _mm256_load_pd(v[5]);
+  }
+  bool on() const { return on_; }
+  // The walks of row y from pixel x[k] of each primitive k.
+  __attribute__((target("avx2"), always_inline)) void Walks(int y, const int x[2],
+                                                            RowWalk walk[2]) const {
+    const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(_mm256_set1_pd(y), y0_));
+    const __m256d dx = _mm256_sub_pd(_mm256_setr_pd(x[0], x[0], x[1], x[1]), x0_);
+    const __m256d t = _mm256_mul_pd(
+        _mm256_sub_pd(
+            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c_, _mm256_mul_pd(a_, dx)), bu), size_),
+            _mm256_set1_pd(0.5)),
+        _mm256_set1_pd(kWalkOne));
+    alignas(32) double at[4];
+    _mm256_store_pd(at, t);
+    for (int k = 0; k < 2; ++k)
+      walk[k] = RowWalk{static_cast<int64_t>(at[2 * k]), static_cast<int64_t>(at[2 * k + 1]),
+                        du_[k], dv_[k]};
+  }
+
+ private:
+  bool on_;
+  __m256d c_, a_, b_, x0_, y0_, size_;
+  int64_t du_[2], dv_[2];
+};
+
 // The covered pixels [x0[k], x1[k]) of each primitive k of q on the rows from q.y0 in order,
 // on[k] false where none: each primitive's TriangleRows stepped on its own rows.
 struct QuadSpans {

@@ -262,9 +262,18 @@ struct QuadRowsOf {
       const Pipeline& p;
       const QuadRows& q;
       const Constant8* m;
+      const QuadOrigins& origins;
       __attribute__((target("avx2"))) bool One(int k, int y, int x, int n) const {
         RowStart s;
-        if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) return false;
+        if (origins.on()) {
+          const int at[2] = {x, x};
+          RowWalk walk[2];
+          origins.Walks(y, at, walk);
+          s.linear = true;
+          s.walk = walk[k];
+        } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
+          return false;
+        }
         StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes);
         return true;
       }
@@ -273,9 +282,19 @@ struct QuadRowsOf {
       __attribute__((target("avx2"))) bool Pair(int first, int y, int x, int n1, int n2) const {
         const int second = 1 - first;
         RowStart sa, sb;
-        if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
-            !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear)
+        if (origins.on()) {
+          // Only the walks: the filtered rows' sampler reads nothing else of a start.
+          int at[2];
+          at[first] = x;
+          at[second] = x + n1;
+          RowWalk walk[2];
+          origins.Walks(y, at, walk);
+          sa.walk = walk[first];
+          sb.walk = walk[second];
+        } else if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
+                   !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
+        }
         RowSampler8<true, true> samples(p, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
                                         n1);
         SampledRow<kMode, kTarget>(&samples, m[first], RowAt(p, y, x), n1 + n2);
@@ -283,7 +302,8 @@ struct QuadRowsOf {
       }
     };
     QuadSpansAvx2 spans(q);
-    WalkQuadRows(p, q, Draw{p, q, m}, spans);
+    const QuadOrigins origins(p, q);
+    WalkQuadRows(p, q, Draw{p, q, m, origins}, spans);
   }
 };
 
