@@ -129,12 +129,11 @@ __attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256i
 }
 
 // Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights.
-__attribute__((target("avx2"), always_inline)) inline __m256i SplitWalk8(__m256i lo, __m256i hi,
-                                                                         __m256i* weight) {
+__attribute__((target("avx2"), always_inline)) inline __m256i SplitWalk8(
+    __m256i lo, __m256i hi, __m256i* weight, __m256i one = _mm256_set1_epi32(1)) {
   __m256i frac, whole;
   Deinterleave8(lo, hi, &frac, &whole);
-  *weight =
-      _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), _mm256_set1_epi32(1)), 1);
+  *weight = _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), one), 1);
   return whole;
 }
 
@@ -154,10 +153,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Vertical8(__m256i 
       _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
 }
 // Horizontal step: (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
-__attribute__((target("avx2"), always_inline)) inline __m256i Horizontal8(__m256i lr,
-                                                                          __m256i pair) {
-  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), _mm256_set1_epi32(16384)),
-                           15);
+__attribute__((target("avx2"), always_inline)) inline __m256i Horizontal8(
+    __m256i lr, __m256i pair, __m256i half = _mm256_set1_epi32(16384)) {
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), half), 15);
 }
 
 // The bilinear samples of eight pixels from their four texels, with RowSamples' formula, as the
@@ -189,6 +187,18 @@ __attribute__((target("avx2"), always_inline)) inline void FilterHalves(__m256i 
   *hi = _mm256_packs_epi32(s2, s3);
 }
 
+// Constants of the filtered walk's steps made opaque to the compiler once for a row, so that the
+// steps read them (spilled where registers run short) instead of building them again each.
+struct StepLanes {
+  __m256i one, c256, c256x16, half;
+};
+__attribute__((target("avx2"), always_inline)) inline StepLanes MakeStepLanes() {
+  StepLanes k{_mm256_set1_epi32(1), _mm256_set1_epi32(256), _mm256_set1_epi16(256),
+              _mm256_set1_epi32(16384)};
+  asm("" : "+x"(k.one), "+x"(k.c256), "+x"(k.c256x16), "+x"(k.half));
+  return k;
+}
+
 // FilterHalves' samples from the texel pairs (left, right) of the top and the bottom texture
 // row as loaded side by side (PairRows8: pixels 0, 1 | 4, 5 in [0], 2, 3 | 6, 7 in [1]), with
 // the same integers, without separating the left texels from the right ones: each pixel's
@@ -196,9 +206,10 @@ __attribute__((target("avx2"), always_inline)) inline void FilterHalves(__m256i 
 __attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m256i top[2],
                                                                        const __m256i bottom[2],
                                                                        __m256i wx, __m256i wy,
+                                                                       const StepLanes& k,
                                                                        __m256i* lo, __m256i* hi) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i c256 = _mm256_set1_epi32(256);
+  const __m256i c256 = k.c256;
   // Per pixel, wy in both 16-bit halves, and (256 - wx, wx) for the horizontal step.
   const __m256i wyPair = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
   const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(c256, wx));
@@ -209,8 +220,8 @@ __attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m
   // weights it takes.
   const auto sample = [&](__m256i t, __m256i b, __m256i wyj, __m256i wxj)
       __attribute__((target("avx2"), always_inline)) {
-    const __m256i v = Vertical8(t, b, _mm256_sub_epi16(_mm256_set1_epi16(256), wyj), wyj);
-    return Horizontal8(_mm256_shuffle_epi8(v, interleave), wxj);
+    const __m256i v = Vertical8(t, b, _mm256_sub_epi16(k.c256x16, wyj), wyj);
+    return Horizontal8(_mm256_shuffle_epi8(v, interleave), wxj, k.half);
   };
   const __m256i s0 =
       sample(_mm256_unpacklo_epi8(top[0], zero), _mm256_unpacklo_epi8(bottom[0], zero),
@@ -350,7 +361,7 @@ class RowSampler8 {
  private:
   // The texture's registers.
   __attribute__((target("avx2"), always_inline)) explicit RowSampler8(const Pipeline& p)
-      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
+      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV), k_(MakeStepLanes()) {
     rowTexels_ = t_.pitch / 4;
     stride_ = _mm256_set1_epi32(rowTexels_);
     // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
@@ -380,7 +391,7 @@ class RowSampler8 {
   __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi) {
     // Lanes past the end of the row walk on; their addresses stay inside the texture and
     // their results are not stored.
-    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i one = k_.one;
     __m256i wx, wy;
     Step at = walk_.Advance();
     if constexpr (kPair) {
@@ -393,9 +404,10 @@ class RowSampler8 {
         at.vHi = _mm256_blendv_epi8(then.vHi, at.vHi, firstHi_);
       }
     }
-    const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
+    const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx, one),
+                  iy = SplitWalk8(at.vLo, at.vHi, &wy, one);
     __m256i apartU, apartV;
-    const __m256i cx0 = FirstU(ix, &apartU), cy0 = FirstV(iy, &apartV);
+    const __m256i cx0 = FirstU(ix, one, &apartU), cy0 = FirstV(iy, one, &apartV);
     const __m256i apart = _mm256_or_si256(apartU, apartV);
     if (_mm256_testz_si256(apart, apart)) {
       // Every pixel's two texels of a row lie side by side, and its second row follows the
@@ -406,7 +418,7 @@ class RowSampler8 {
       __m256i top[2], bottom[2];
       PairRows8(base_, idx, alpha_, top);
       PairRows8(base_ + rowTexels_, idx, alpha_, bottom);
-      FilterPairs(top, bottom, wx, wy, lo, hi);
+      FilterPairs(top, bottom, wx, wy, k_, lo, hi);
     } else {
       const __m256i x0 = AddressU(ix), x1 = AddressU(_mm256_add_epi32(ix, one));
       const __m256i y0 = AddressV(iy), y1 = AddressV(_mm256_add_epi32(iy, one));
@@ -420,14 +432,16 @@ class RowSampler8 {
   // next index's address, does not follow it: at the texture's last column (row), or anywhere
   // the clamp moves an index. Where none is apart, the columns (rows) are AddressU's
   // (AddressV's).
-  __attribute__((target("avx2"), always_inline)) __m256i FirstU(__m256i i, __m256i* apart) const {
-    return First(i, wrapU_, lastU_, apart);
+  __attribute__((target("avx2"), always_inline)) __m256i FirstU(__m256i i, __m256i one,
+                                                                __m256i* apart) const {
+    return First(i, wrapU_, lastU_, one, apart);
   }
-  __attribute__((target("avx2"), always_inline)) __m256i FirstV(__m256i i, __m256i* apart) const {
-    return First(i, wrapV_, lastV_, apart);
+  __attribute__((target("avx2"), always_inline)) __m256i FirstV(__m256i i, __m256i one,
+                                                                __m256i* apart) const {
+    return First(i, wrapV_, lastV_, one, apart);
   }
   __attribute__((target("avx2"), always_inline)) static __m256i First(__m256i i, bool wrap,
-                                                                      __m256i last,
+                                                                      __m256i last, __m256i one,
                                                                       __m256i* apart) {
     if (wrap) {
       const __m256i c = _mm256_and_si256(i, last);
@@ -436,7 +450,7 @@ class RowSampler8 {
     }
     // Within [0, last - 1] the clamp leaves both indices; outside it, it makes them one.
     *apart = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), i),
-                             _mm256_cmpgt_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), last));
+                             _mm256_cmpgt_epi32(_mm256_add_epi32(i, one), last));
     return i;
   }
 
@@ -455,6 +469,7 @@ class RowSampler8 {
   const int* base_;
   int rowTexels_;  // the pitch in texels
   __m256i stride_, alpha_, lastU_, lastV_;
+  StepLanes k_;
   // The positions of one step: pixels 0-3 and 4-7.
   struct Step {
     __m256i uLo, uHi, vLo, vHi;
