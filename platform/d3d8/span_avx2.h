@@ -292,6 +292,28 @@ inline void MakeWalkLanes(int64_t du, int64_t dv, WalkLanes* out) {
 // axis (Avx2Fetches). kPair (bilinear only): a row made of two primitives' spans side by side,
 // the pixels before `split` on the first one's walk and the others on the second one's, each
 // lane's position the same integer its own primitive's row would give it.
+// The registers a sampler below reads of the stage-0 texture of a planned draw, made once for
+// all the rows drawn from it.
+struct SamplerTexture {
+  const Texture* t;
+  bool wrapU, wrapV;
+  const int* base;
+  int rowTexels;  // the pitch in texels
+  __m256i stride, alpha, lastU, lastV;
+  StepLanes k;
+  SamplerTexture() = default;
+  __attribute__((target("avx2"), always_inline)) explicit SamplerTexture(const Pipeline& p)
+      : t(&p.stages[0].texture), wrapU(p.fast.wrapU), wrapV(p.fast.wrapV), k(MakeStepLanes()) {
+    rowTexels = t->pitch / 4;
+    stride = _mm256_set1_epi32(rowTexels);
+    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
+    lastU = _mm256_set1_epi32(t->width - 1);
+    lastV = _mm256_set1_epi32(t->height - 1);
+    base = reinterpret_cast<const int*>(t->bits);
+    alpha = _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  }
+};
+
 template <bool kLinear, bool kPair = false>
 class RowSampler8 {
  public:
@@ -323,13 +345,20 @@ class RowSampler8 {
     static_assert(kLinear);
     Lanes(s.walk, 0, lanes, &walk_);
   }
+  // The same with the texture's registers made beforehand.
+  __attribute__((target("avx2"), always_inline))
+  RowSampler8(const SamplerTexture& tex, const RowStart& s, const WalkLanes& lanes)
+      : RowSampler8(tex) {
+    static_assert(kLinear);
+    Lanes(s.walk, 0, lanes, &walk_);
+  }
   // A row of two spans: pixels [0, split) from `first`'s walk, the rest from `second`'s, whose
   // walk starts at pixel split, each with its lanes. The step holding pixel split takes its
   // lanes from both walks; the steps after it walk on from the second.
   __attribute__((target("avx2"), always_inline))
-  RowSampler8(const Pipeline& p, const RowStart& first, const WalkLanes& firstLanes,
+  RowSampler8(const SamplerTexture& tex, const RowStart& first, const WalkLanes& firstLanes,
               const RowStart& second, const WalkLanes& secondLanes, int split)
-      : RowSampler8(p, first, firstLanes) {
+      : RowSampler8(tex, first, firstLanes) {
     static_assert(kLinear && kPair);
     const int within = split & 7;
     switchIn_ = split >> 3;
@@ -361,19 +390,12 @@ class RowSampler8 {
  private:
   // The texture's registers.
   __attribute__((target("avx2"), always_inline)) explicit RowSampler8(const Pipeline& p)
-      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV), k_(MakeStepLanes()) {
-    rowTexels_ = t_.pitch / 4;
-    stride_ = _mm256_set1_epi32(rowTexels_);
-    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
-    lastU_ = _mm256_set1_epi32(t_.width - 1);
-    lastV_ = _mm256_set1_epi32(t_.height - 1);
-    base_ = reinterpret_cast<const int*>(t_.bits);
-    alpha_ =
-        _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
-  }
+      : own_(p), tex_(&own_) {}
+  __attribute__((target("avx2"), always_inline)) explicit RowSampler8(const SamplerTexture& tex)
+      : tex_(&tex) {}
   __attribute__((target("avx2"), always_inline)) __m256i NextPoint() {
-    const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
-    const __m256d h = _mm256_set1_pd(t_.height);
+    const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(tex_->t->width);
+    const __m256d h = _mm256_set1_pd(tex_->t->height);
     const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px_, last_), origin_);
     const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px_, four), last_), origin_);
     px_ = _mm256_add_pd(px_, _mm256_add_pd(four, four));
@@ -386,12 +408,12 @@ class RowSampler8 {
     const __m256d vhi =
         _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dhi)), vb_), h);
     const __m256i cx = AddressU(Floor8(ulo, uhi)), cy = AddressV(Floor8(vlo, vhi));
-    return Gather8(base_, stride_, cy, cx, alpha_);
+    return Gather8(tex_->base, tex_->stride, cy, cx, tex_->alpha);
   }
   __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi) {
     // Lanes past the end of the row walk on; their addresses stay inside the texture and
     // their results are not stored.
-    const __m256i one = k_.one;
+    const __m256i one = tex_->k.one;
     __m256i wx, wy;
     Step at = walk_.Advance();
     if constexpr (kPair) {
@@ -414,17 +436,18 @@ class RowSampler8 {
       // first: one 64-bit fetch takes each row's two, at the same offsets in both rows.
       alignas(32) unsigned idx[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                         _mm256_add_epi32(_mm256_mullo_epi32(cy0, stride_), cx0));
+                         _mm256_add_epi32(_mm256_mullo_epi32(cy0, tex_->stride), cx0));
       __m256i top[2], bottom[2];
-      PairRows8(base_, idx, alpha_, top);
-      PairRows8(base_ + rowTexels_, idx, alpha_, bottom);
-      FilterPairs(top, bottom, wx, wy, k_, lo, hi);
+      PairRows8(tex_->base, idx, tex_->alpha, top);
+      PairRows8(tex_->base + tex_->rowTexels, idx, tex_->alpha, bottom);
+      FilterPairs(top, bottom, wx, wy, tex_->k, lo, hi);
     } else {
       const __m256i x0 = AddressU(ix), x1 = AddressU(_mm256_add_epi32(ix, one));
       const __m256i y0 = AddressV(iy), y1 = AddressV(_mm256_add_epi32(iy, one));
-      FilterHalves(Gather8(base_, stride_, y0, x0, alpha_), Gather8(base_, stride_, y0, x1, alpha_),
-                   Gather8(base_, stride_, y1, x0, alpha_), Gather8(base_, stride_, y1, x1, alpha_),
-                   wx, wy, lo, hi);
+      FilterHalves(Gather8(tex_->base, tex_->stride, y0, x0, tex_->alpha),
+                   Gather8(tex_->base, tex_->stride, y0, x1, tex_->alpha),
+                   Gather8(tex_->base, tex_->stride, y1, x0, tex_->alpha),
+                   Gather8(tex_->base, tex_->stride, y1, x1, tex_->alpha), wx, wy, lo, hi);
     }
   }
 
@@ -434,11 +457,11 @@ class RowSampler8 {
   // (AddressV's).
   __attribute__((target("avx2"), always_inline)) __m256i FirstU(__m256i i, __m256i one,
                                                                 __m256i* apart) const {
-    return First(i, wrapU_, lastU_, one, apart);
+    return First(i, tex_->wrapU, tex_->lastU, one, apart);
   }
   __attribute__((target("avx2"), always_inline)) __m256i FirstV(__m256i i, __m256i one,
                                                                 __m256i* apart) const {
-    return First(i, wrapV_, lastV_, one, apart);
+    return First(i, tex_->wrapV, tex_->lastV, one, apart);
   }
   __attribute__((target("avx2"), always_inline)) static __m256i First(__m256i i, bool wrap,
                                                                       __m256i last, __m256i one,
@@ -456,20 +479,16 @@ class RowSampler8 {
 
   // Texel indices wrapped (sizes a power of two) or clamped into the texture.
   __attribute__((target("avx2"), always_inline)) __m256i AddressU(__m256i i) const {
-    if (wrapU_) return _mm256_and_si256(i, lastU_);
-    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), lastU_);
+    if (tex_->wrapU) return _mm256_and_si256(i, tex_->lastU);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), tex_->lastU);
   }
   __attribute__((target("avx2"), always_inline)) __m256i AddressV(__m256i i) const {
-    if (wrapV_) return _mm256_and_si256(i, lastV_);
-    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), lastV_);
+    if (tex_->wrapV) return _mm256_and_si256(i, tex_->lastV);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), tex_->lastV);
   }
 
-  const Texture& t_;
-  const bool wrapU_, wrapV_;
-  const int* base_;
-  int rowTexels_;  // the pitch in texels
-  __m256i stride_, alpha_, lastU_, lastV_;
-  StepLanes k_;
+  SamplerTexture own_;  // where made from the pipeline
+  const SamplerTexture* tex_;
   // The positions of one step: pixels 0-3 and 4-7.
   struct Step {
     __m256i uLo, uHi, vLo, vHi;

@@ -225,13 +225,13 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
 }
 
 // Pixels [x, x + n) of row y of a primitive from its start s; lanes, where given, those of
-// its walk.
+// its walk, with the texture's registers tex.
 template <FastBlend kMode, FastTarget kTarget>
 __attribute__((target("avx2"), always_inline)) inline void StartedRow(
     const Pipeline& p, const RowStart& s, const Constant8& m, int y, int x, int n,
-    const WalkLanes* lanes = nullptr) {
+    const WalkLanes* lanes = nullptr, const SamplerTexture* tex = nullptr) {
   if (s.linear && lanes) {
-    RowSampler8<true> samples(p, s, *lanes);
+    RowSampler8<true> samples(*tex, s, *lanes);
     SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
   } else if (s.linear) {
     RowSampler8<true> samples(p, s, x, n);
@@ -263,6 +263,7 @@ struct QuadRowsOf {
       const QuadRows& q;
       const Constant8* m;
       const QuadOrigins& origins;
+      const SamplerTexture& tex;
       __attribute__((target("avx2"))) bool One(int k, int y, int x, int n) const {
         RowStart s;
         if (origins.on()) {
@@ -274,7 +275,7 @@ struct QuadRowsOf {
         } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
           return false;
         }
-        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes);
+        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes, &tex);
         return true;
       }
       // Two filtered spans side by side, the second starting at pixel n1, with the first's
@@ -295,7 +296,7 @@ struct QuadRowsOf {
                    !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
         }
-        RowSampler8<true, true> samples(p, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
+        RowSampler8<true, true> samples(tex, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
                                         n1);
         SampledRow<kMode, kTarget>(&samples, m[first], RowAt(p, y, x), n1 + n2);
         return true;
@@ -303,7 +304,8 @@ struct QuadRowsOf {
     };
     QuadSpansAvx2 spans(q);
     const QuadOrigins origins(p, q);
-    WalkQuadRows(p, q, Draw{p, q, m, origins}, spans);
+    const SamplerTexture tex(p);
+    WalkQuadRows(p, q, Draw{p, q, m, origins, tex}, spans);
   }
 };
 
