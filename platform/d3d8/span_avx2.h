@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -903,107 +904,98 @@ struct QuadSpans {
   }
 };
 
-// The same spans with AVX2: the three edges of each primitive (TriangleRows' q and r, stepped
-// exactly) in the 64-bit lanes of one register, both primitives' edges stepped together a row
-// and their bounds taken as lane maxima and minima, the fourth lane bringing the clip
-// rectangle's columns in.
+// The same spans with AVX2: the edges of both primitives stepped together a row in the 64-bit
+// lanes of two registers (TriangleRows' q and r, stepped exactly), one holding the edges that
+// bound a row's start, the other those that bound its end, two of each primitive (an edge
+// twice where it has one). A row starts at -min q of its start edges and ends at min q of its
+// end edges, within the clip rectangle's columns. A quad with an edge along the rows walks
+// each primitive's TriangleRows instead (QuadSpans).
 class QuadSpansAvx2 {
  public:
-  __attribute__((target("avx2"))) explicit QuadSpansAvx2(const QuadRows& q) {
+  __attribute__((target("avx2"))) explicit QuadSpansAvx2(QuadRows& q) : scalar_{q} {
+    alignas(32) int64_t v[5][2][4];  // q, r, d, dq, dr of the start and the end lanes
     for (int k = 0; k < 2; ++k) {
-      alignas(32) int64_t v[10][4];
       const TriangleRows& rows = q.rows[k];
       // Rows outside the primitive's, or all rows where it has none, are left empty.
       top_[k] = q.has[k] ? rows.yStart : INT_MAX;
       bottom_[k] = q.has[k] ? rows.yEnd : INT_MIN;
-      for (int i = 0; i < 4; ++i) {
-        // The fourth lane: neither a start nor an end bound, d = 1 and no step.
-        TriangleRows::Edge e{0, 0, 1, 0, 0, 2};
-        if (q.has[k] && i < 3) e = rows.EdgeAt(i, q.y0);
-        v[0][i] = e.q;
-        v[1][i] = e.r;
-        v[2][i] = e.d;
-        v[3][i] = e.dq;
-        v[4][i] = e.dr;
-        v[5][i] = e.side == 2 ? (q.has[k] ? rows.ClipLo() : 0) : INT64_MIN;
-        v[6][i] = e.side == 2 ? (q.has[k] ? rows.ClipHi() : 0) : INT64_MAX;
-        v[7][i] = e.side == 1 ? -1 : 0;
-        v[8][i] = e.side == -1 ? -1 : 0;
-        v[9][i] = e.side == 0 ? -1 : 0;
-        if (e.side == 0) flat_ = true;
+      clipLo_[k] = q.has[k] ? rows.ClipLo() : 0;
+      clipHi_[k] = q.has[k] ? rows.ClipHi() : 0;
+      TriangleRows::Edge bound[2][2] = {};
+      int count[2] = {0, 0};
+      for (int i = 0; q.has[k] && i < 3; ++i) {
+        const TriangleRows::Edge e = rows.EdgeAt(i, q.y0);
+        if (e.side == 0) {
+          flat_ = true;
+          continue;
+        }
+        const int which = e.side > 0 ? 0 : 1;
+        if (count[which] < 2) bound[which][count[which]++] = e;
       }
-      Lanes& l = lanes_[k];
-      q_[k] = Load(v[0]);
-      r_[k] = Load(v[1]);
-      l.d = Load(v[2]);
+      for (int which = 0; which < 2; ++which) {
+        if (count[which] == 0) bound[which][0] = TriangleRows::Edge{0, 0, 1, 0, 0, 0};
+        if (count[which] < 2) bound[which][1] = bound[which][0];
+        for (int j = 0; j < 2; ++j) {
+          const TriangleRows::Edge& e = bound[which][j];
+          const int lane = 2 * k + j;
+          v[0][which][lane] = e.q;
+          v[1][which][lane] = e.r;
+          v[2][which][lane] = e.d;
+          v[3][which][lane] = e.dq;
+          v[4][which][lane] = e.dr;
+        }
+      }
+    }
+    for (int which = 0; which < 2; ++which) {
+      q_[which] = Load(v[0][which]);
+      r_[which] = Load(v[1][which]);
+      Lanes& l = lanes_[which];
+      l.d = Load(v[2][which]);
       l.dm1 = _mm256_sub_epi64(l.d, _mm256_set1_epi64x(1));
-      l.dq = Load(v[3]);
-      l.dr = Load(v[4]);
-      l.loFill = Load(v[5]);
-      l.hiFill = Load(v[6]);
-      l.start = Load(v[7]);
-      l.end = Load(v[8]);
-      l.along = Load(v[9]);
+      l.dq = Load(v[3][which]);
+      l.dr = Load(v[4][which]);
     }
   }
   __attribute__((target("avx2"), noinline)) void Row(int y, int x0[2], int x1[2], bool on[2]) {
-    const __m256i lo0 = Starts(0), lo1 = Starts(1), hi0 = Ends(0), hi1 = Ends(1);
+    if (flat_) {
+      scalar_.Row(y, x0, x1, on);
+      return;
+    }
+    // Lanes: min q of the first primitive's start edges, of its end edges, then the second's.
+    const __m256i a = _mm256_unpacklo_epi64(q_[0], q_[1]), b = _mm256_unpackhi_epi64(q_[0], q_[1]);
+    alignas(32) int64_t m[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(m),
+                       _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b)));
     Step(0);
     Step(1);
-    // Lanes 0 and 1: the largest start bound of each primitive; lanes 2 and 3 the smallest end.
-    const __m256i a = Fold<true>(_mm256_unpacklo_epi64(lo0, lo1), _mm256_unpackhi_epi64(lo0, lo1));
-    const __m256i b = Fold<false>(_mm256_unpacklo_epi64(hi0, hi1), _mm256_unpackhi_epi64(hi0, hi1));
-    const __m256i bounds =
-        _mm256_blend_epi32(Fold<true>(a, _mm256_permute4x64_epi64(a, 0x4e)),
-                           Fold<false>(b, _mm256_permute4x64_epi64(b, 0x4e)), 0xf0);
-    const __m128i los = _mm256_castsi256_si128(bounds), his = _mm256_extracti128_si256(bounds, 1);
-    const int64_t lo[2] = {_mm_cvtsi128_si64(los), _mm_extract_epi64(los, 1)};
-    const int64_t hi[2] = {_mm_cvtsi128_si64(his), _mm_extract_epi64(his, 1)};
     for (int k = 0; k < 2; ++k) {
-      on[k] = y >= top_[k] && y <= bottom_[k] && lo[k] <= hi[k];
-      x0[k] = static_cast<int>(lo[k]);
-      x1[k] = static_cast<int>(hi[k]) + 1;
+      const int64_t lo = std::max(clipLo_[k], -m[2 * k]), hi = std::min(clipHi_[k], m[2 * k + 1]);
+      on[k] = y >= top_[k] && y <= bottom_[k] && lo <= hi;
+      x0[k] = static_cast<int>(lo);
+      x1[k] = static_cast<int>(hi) + 1;
     }
   }
 
  private:
   struct Lanes {
-    __m256i d, dm1, dq, dr, loFill, hiFill, start, end, along;
+    __m256i d, dm1, dq, dr;
   };
   __attribute__((target("avx2"), always_inline)) static __m256i Load(const int64_t* v) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
-  }
-  // A start edge bounds the row from -q, an end edge to q; an edge along the row empties it
-  // when q < 0.
-  __attribute__((target("avx2"), always_inline)) __m256i Starts(int k) const {
-    return _mm256_blendv_epi8(lanes_[k].loFill, _mm256_sub_epi64(_mm256_setzero_si256(), q_[k]),
-                              lanes_[k].start);
-  }
-  __attribute__((target("avx2"), always_inline)) __m256i Ends(int k) const {
-    const Lanes& l = lanes_[k];
-    const __m256i hi = _mm256_blendv_epi8(l.hiFill, q_[k], l.end);
-    if (!flat_) return hi;
-    return _mm256_blendv_epi8(
-        hi, _mm256_set1_epi64x(INT64_MIN),
-        _mm256_and_si256(l.along, _mm256_cmpgt_epi64(_mm256_setzero_si256(), q_[k])));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
   }
   // The next row: the carry without a branch, as TriangleRows::Span takes it.
-  __attribute__((target("avx2"), always_inline)) void Step(int k) {
-    const Lanes& l = lanes_[k];
-    const __m256i r = _mm256_add_epi64(r_[k], l.dr);
+  __attribute__((target("avx2"), always_inline)) void Step(int which) {
+    const Lanes& l = lanes_[which];
+    const __m256i r = _mm256_add_epi64(r_[which], l.dr);
     const __m256i over = _mm256_cmpgt_epi64(r, l.dm1);
-    r_[k] = _mm256_sub_epi64(r, _mm256_and_si256(l.d, over));
-    q_[k] = _mm256_add_epi64(q_[k], _mm256_sub_epi64(l.dq, over));
-  }
-  // The larger (kMax) or smaller of each pair of lanes.
-  template <bool kMax>
-  __attribute__((target("avx2"), always_inline)) static __m256i Fold(__m256i a, __m256i b) {
-    const __m256i aWins = kMax ? _mm256_cmpgt_epi64(a, b) : _mm256_cmpgt_epi64(b, a);
-    return _mm256_blendv_epi8(b, a, aWins);
+    r_[which] = _mm256_sub_epi64(r, _mm256_and_si256(l.d, over));
+    q_[which] = _mm256_add_epi64(q_[which], _mm256_sub_epi64(l.dq, over));
   }
 
-  __m256i q_[2], r_[2];
+  QuadSpans scalar_;
+  __m256i q_[2], r_[2];  // [0] the start edges, [1] the end edges
   Lanes lanes_[2];
+  int64_t clipLo_[2], clipHi_[2];
   int top_[2], bottom_[2];
   bool flat_ = false;
 };
