@@ -200,6 +200,29 @@ __attribute__((target("avx2"), always_inline)) inline StepLanes MakeStepLanes() 
   return k;
 }
 
+// The samples of pixels j | j + 4 (j = kLane) from the texel pairs of the top and the bottom
+// texture row as PairRows8 loads them: pairs[j / 2], its low or high bytes unpacked. wyPair:
+// each pixel's wy in both 16-bit halves of its lane; wxPair: (256 - wx, wx).
+template <int kLane>
+__attribute__((target("avx2"), always_inline)) inline __m256i FilterPair(const __m256i top[2],
+                                                                         const __m256i bottom[2],
+                                                                         __m256i wyPair,
+                                                                         __m256i wxPair,
+                                                                         const StepLanes& k) {
+  const __m256i zero = _mm256_setzero_si256();
+  const auto unpack = [zero](__m256i pairs) __attribute__((target("avx2"), always_inline)) {
+    return kLane % 2 ? _mm256_unpackhi_epi8(pairs, zero) : _mm256_unpacklo_epi8(pairs, zero);
+  };
+  // Left and right channels interleaved for the multiply-add: (l, r) of each channel.
+  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i wy = _mm256_shuffle_epi32(wyPair, kLane * 0x55);
+  const __m256i v = Vertical8(unpack(top[kLane / 2]), unpack(bottom[kLane / 2]),
+                              _mm256_sub_epi16(k.c256x16, wy), wy);
+  return Horizontal8(_mm256_shuffle_epi8(v, interleave), _mm256_shuffle_epi32(wxPair, kLane * 0x55),
+                     k.half);
+}
+
 // FilterHalves' samples from the texel pairs (left, right) of the top and the bottom texture
 // row as loaded side by side (PairRows8: pixels 0, 1 | 4, 5 in [0], 2, 3 | 6, 7 in [1]), with
 // the same integers, without separating the left texels from the right ones: each pixel's
@@ -209,35 +232,12 @@ __attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m
                                                                        __m256i wx, __m256i wy,
                                                                        const StepLanes& k,
                                                                        __m256i* lo, __m256i* hi) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i c256 = k.c256;
-  // Per pixel, wy in both 16-bit halves, and (256 - wx, wx) for the horizontal step.
   const __m256i wyPair = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-  const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(c256, wx));
-  // Left and right channels interleaved for the multiply-add: (l, r) of each channel.
-  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
-                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-  // The pair of pixels j | j + 4 of one unpacked half, j the lane of each 128-bit half whose
-  // weights it takes.
-  const auto sample = [&](__m256i t, __m256i b, __m256i wyj, __m256i wxj)
-      __attribute__((target("avx2"), always_inline)) {
-    const __m256i v = Vertical8(t, b, _mm256_sub_epi16(k.c256x16, wyj), wyj);
-    return Horizontal8(_mm256_shuffle_epi8(v, interleave), wxj, k.half);
-  };
-  const __m256i s0 =
-      sample(_mm256_unpacklo_epi8(top[0], zero), _mm256_unpacklo_epi8(bottom[0], zero),
-             _mm256_shuffle_epi32(wyPair, 0x00), _mm256_shuffle_epi32(wxPair, 0x00));
-  const __m256i s1 =
-      sample(_mm256_unpackhi_epi8(top[0], zero), _mm256_unpackhi_epi8(bottom[0], zero),
-             _mm256_shuffle_epi32(wyPair, 0x55), _mm256_shuffle_epi32(wxPair, 0x55));
-  const __m256i s2 =
-      sample(_mm256_unpacklo_epi8(top[1], zero), _mm256_unpacklo_epi8(bottom[1], zero),
-             _mm256_shuffle_epi32(wyPair, 0xaa), _mm256_shuffle_epi32(wxPair, 0xaa));
-  const __m256i s3 =
-      sample(_mm256_unpackhi_epi8(top[1], zero), _mm256_unpackhi_epi8(bottom[1], zero),
-             _mm256_shuffle_epi32(wyPair, 0xff), _mm256_shuffle_epi32(wxPair, 0xff));
-  *lo = _mm256_packs_epi32(s0, s1);
-  *hi = _mm256_packs_epi32(s2, s3);
+  const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(k.c256, wx));
+  *lo = _mm256_packs_epi32(FilterPair<0>(top, bottom, wyPair, wxPair, k),
+                           FilterPair<1>(top, bottom, wyPair, wxPair, k));
+  *hi = _mm256_packs_epi32(FilterPair<2>(top, bottom, wyPair, wxPair, k),
+                           FilterPair<3>(top, bottom, wyPair, wxPair, k));
 }
 
 // Eight texels at (row, column).
