@@ -956,7 +956,7 @@ class QuadSpansAvx2 {
       l.dr = Load(v[4][which]);
     }
   }
-  __attribute__((target("avx2"), noinline)) void Row(int y, int x0[2], int x1[2], bool on[2]) {
+  __attribute__((target("avx2"))) void Row(int y, int x0[2], int x1[2], bool on[2]) {
     if (flat_) {
       scalar_.Row(y, x0, x1, on);
       return;
