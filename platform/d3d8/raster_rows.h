@@ -21,13 +21,19 @@ struct TriangleRows {
   // none. Stepped exactly, without a division a row.
   bool Span(int* x0, int* x1);
 
- private:
   // One edge: q = floor(n / d) and its remainder r for the row's n = e0 - bias, stepped by
   // (dq, dr) a row; side tells whether it bounds a row's start (1), end (-1) or neither (0).
   struct Edge {
     int64_t q, r, d, dq, dr;
     int side;
   };
+  // Before the first Span: edge i as it stands for row `row` (row <= yStart), and the columns
+  // of the clip rectangle, for a walk of the rows elsewhere.
+  Edge EdgeAt(int i, int row) const;
+  int64_t ClipLo() const { return clipLo_; }
+  int64_t ClipHi() const { return clipHi_; }
+
+ private:
   Edge edges[3];
   int64_t clipLo_, clipHi_;
 };

@@ -141,6 +141,16 @@ bool TriangleRows::Span(int* x0, int* x1) {
   return true;
 }
 
+TriangleRows::Edge TriangleRows::EdgeAt(int i, int row) const {
+  // Back from row yStart's n = q d + r by whole rows of dq d + dr each.
+  Edge e = edges[i];
+  if (row == yStart) return e;
+  const int64_t n = e.q * e.d + e.r - static_cast<int64_t>(yStart - row) * (e.dq * e.d + e.dr);
+  e.q = FloorDiv(n, e.d);
+  e.r = n - e.q * e.d;
+  return e;
+}
+
 bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
   t->v[0] = &va;
   t->v[1] = &vb;

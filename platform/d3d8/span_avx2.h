@@ -5,7 +5,10 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -127,12 +130,11 @@ __attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256i
 }
 
 // Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights.
-__attribute__((target("avx2"), always_inline)) inline __m256i SplitWalk8(__m256i lo, __m256i hi,
-                                                                         __m256i* weight) {
+__attribute__((target("avx2"), always_inline)) inline __m256i SplitWalk8(
+    __m256i lo, __m256i hi, __m256i* weight, __m256i one = _mm256_set1_epi32(1)) {
   __m256i frac, whole;
   Deinterleave8(lo, hi, &frac, &whole);
-  *weight =
-      _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), _mm256_set1_epi32(1)), 1);
+  *weight = _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), one), 1);
   return whole;
 }
 
@@ -152,10 +154,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Vertical8(__m256i 
       _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, wy)), 1);
 }
 // Horizontal step: (left (256 - wx) + right wx + 16384) >> 15 over interleaved left/right lanes.
-__attribute__((target("avx2"), always_inline)) inline __m256i Horizontal8(__m256i lr,
-                                                                          __m256i pair) {
-  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), _mm256_set1_epi32(16384)),
-                           15);
+__attribute__((target("avx2"), always_inline)) inline __m256i Horizontal8(
+    __m256i lr, __m256i pair, __m256i half = _mm256_set1_epi32(16384)) {
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(lr, pair), half), 15);
 }
 
 // The bilinear samples of eight pixels from their four texels, with RowSamples' formula, as the
@@ -187,6 +188,58 @@ __attribute__((target("avx2"), always_inline)) inline void FilterHalves(__m256i 
   *hi = _mm256_packs_epi32(s2, s3);
 }
 
+// Constants of the filtered walk's steps made opaque to the compiler once for a row, so that the
+// steps read them (spilled where registers run short) instead of building them again each.
+struct StepLanes {
+  __m256i one, c256, c256x16, half;
+};
+__attribute__((target("avx2"), always_inline)) inline StepLanes MakeStepLanes() {
+  StepLanes k{_mm256_set1_epi32(1), _mm256_set1_epi32(256), _mm256_set1_epi16(256),
+              _mm256_set1_epi32(16384)};
+  asm("" : "+x"(k.one), "+x"(k.c256), "+x"(k.c256x16), "+x"(k.half));
+  return k;
+}
+
+// The samples of pixels j | j + 4 (j = kLane) from the texel pairs of the top and the bottom
+// texture row as PairRows8 loads them: pairs[j / 2], its low or high bytes unpacked. wyPair:
+// each pixel's wy in both 16-bit halves of its lane; wxPair: (256 - wx, wx).
+template <int kLane>
+__attribute__((target("avx2"), always_inline)) inline __m256i FilterPair(const __m256i top[2],
+                                                                         const __m256i bottom[2],
+                                                                         __m256i wyPair,
+                                                                         __m256i wxPair,
+                                                                         const StepLanes& k) {
+  const __m256i zero = _mm256_setzero_si256();
+  const auto unpack = [zero](__m256i pairs) __attribute__((target("avx2"), always_inline)) {
+    return kLane % 2 ? _mm256_unpackhi_epi8(pairs, zero) : _mm256_unpacklo_epi8(pairs, zero);
+  };
+  // Left and right channels interleaved for the multiply-add: (l, r) of each channel.
+  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i wy = _mm256_shuffle_epi32(wyPair, kLane * 0x55);
+  const __m256i v = Vertical8(unpack(top[kLane / 2]), unpack(bottom[kLane / 2]),
+                              _mm256_sub_epi16(k.c256x16, wy), wy);
+  return Horizontal8(_mm256_shuffle_epi8(v, interleave), _mm256_shuffle_epi32(wxPair, kLane * 0x55),
+                     k.half);
+}
+
+// FilterHalves' samples from the texel pairs (left, right) of the top and the bottom texture
+// row as loaded side by side (PairRows8: pixels 0, 1 | 4, 5 in [0], 2, 3 | 6, 7 in [1]), with
+// the same integers, without separating the left texels from the right ones: each pixel's
+// weights are spread over the lanes of its pair instead.
+__attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m256i top[2],
+                                                                       const __m256i bottom[2],
+                                                                       __m256i wx, __m256i wy,
+                                                                       const StepLanes& k,
+                                                                       __m256i* lo, __m256i* hi) {
+  const __m256i wyPair = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+  const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(k.c256, wx));
+  *lo = _mm256_packs_epi32(FilterPair<0>(top, bottom, wyPair, wxPair, k),
+                           FilterPair<1>(top, bottom, wyPair, wxPair, k));
+  *hi = _mm256_packs_epi32(FilterPair<2>(top, bottom, wyPair, wxPair, k),
+                           FilterPair<3>(top, bottom, wyPair, wxPair, k));
+}
+
 // Eight texels at (row, column).
 __attribute__((target("avx2"), always_inline)) inline __m256i Gather8(const int* base,
                                                                       __m256i stride, __m256i row,
@@ -204,17 +257,19 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const in
 }
 
 // The texels at base + idx[i] and the one after it for eight pixels i, as one 64-bit load per
-// pixel (cheaper than a gather here), separated into the left and the right texels.
-__attribute__((target("avx2"), always_inline)) inline void PairsAt8(const int* base,
-                                                                    const int idx[8], __m256i alpha,
-                                                                    __m256i* left, __m256i* right) {
-  const __m256i lo = _mm256_set_m128i(LoadTwo64(base + idx[2], base + idx[3]),
-                                      LoadTwo64(base + idx[0], base + idx[1]));
-  const __m256i hi = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
-                                      LoadTwo64(base + idx[4], base + idx[5]));
-  Deinterleave8(lo, hi, left, right);
-  *left = _mm256_or_si256(*left, alpha);
-  *right = _mm256_or_si256(*right, alpha);
+// pixel (cheaper than a gather here), kept as (left, right) pairs: pixels 0, 1 | 4, 5 in
+// pairs[0], 2, 3 | 6, 7 in pairs[1] (FilterPairs). The indices lie within the texture:
+// unsigned, they need no sign extension.
+__attribute__((target("avx2"), always_inline)) inline void PairRows8(const int* base,
+                                                                     const unsigned idx[8],
+                                                                     __m256i alpha,
+                                                                     __m256i pairs[2]) {
+  pairs[0] = _mm256_or_si256(_mm256_set_m128i(LoadTwo64(base + idx[4], base + idx[5]),
+                                              LoadTwo64(base + idx[0], base + idx[1])),
+                             alpha);
+  pairs[1] = _mm256_or_si256(_mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
+                                              LoadTwo64(base + idx[2], base + idx[3])),
+                             alpha);
 }
 
 // The lanes of a walk of step (du, dv): the offsets k du and k dv of lanes k = 0-3 and the
@@ -238,6 +293,28 @@ inline void MakeWalkLanes(int64_t du, int64_t dv, WalkLanes* out) {
 // axis (Avx2Fetches). kPair (bilinear only): a row made of two primitives' spans side by side,
 // the pixels before `split` on the first one's walk and the others on the second one's, each
 // lane's position the same integer its own primitive's row would give it.
+// The registers a sampler below reads of the stage-0 texture of a planned draw, made once for
+// all the rows drawn from it.
+struct SamplerTexture {
+  const Texture* t;
+  bool wrapU, wrapV;
+  const int* base;
+  int rowTexels;  // the pitch in texels
+  __m256i stride, alpha, lastU, lastV;
+  StepLanes k;
+  SamplerTexture() = default;
+  __attribute__((target("avx2"), always_inline)) explicit SamplerTexture(const Pipeline& p)
+      : t(&p.stages[0].texture), wrapU(p.fast.wrapU), wrapV(p.fast.wrapV), k(MakeStepLanes()) {
+    rowTexels = t->pitch / 4;
+    stride = _mm256_set1_epi32(rowTexels);
+    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
+    lastU = _mm256_set1_epi32(t->width - 1);
+    lastV = _mm256_set1_epi32(t->height - 1);
+    base = reinterpret_cast<const int*>(t->bits);
+    alpha = _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+  }
+};
+
 template <bool kLinear, bool kPair = false>
 class RowSampler8 {
  public:
@@ -269,13 +346,20 @@ class RowSampler8 {
     static_assert(kLinear);
     Lanes(s.walk, 0, lanes, &walk_);
   }
+  // The same with the texture's registers made beforehand.
+  __attribute__((target("avx2"), always_inline))
+  RowSampler8(const SamplerTexture& tex, const RowStart& s, const WalkLanes& lanes)
+      : RowSampler8(tex) {
+    static_assert(kLinear);
+    Lanes(s.walk, 0, lanes, &walk_);
+  }
   // A row of two spans: pixels [0, split) from `first`'s walk, the rest from `second`'s, whose
   // walk starts at pixel split, each with its lanes. The step holding pixel split takes its
   // lanes from both walks; the steps after it walk on from the second.
   __attribute__((target("avx2"), always_inline))
-  RowSampler8(const Pipeline& p, const RowStart& first, const WalkLanes& firstLanes,
+  RowSampler8(const SamplerTexture& tex, const RowStart& first, const WalkLanes& firstLanes,
               const RowStart& second, const WalkLanes& secondLanes, int split)
-      : RowSampler8(p, first, firstLanes) {
+      : RowSampler8(tex, first, firstLanes) {
     static_assert(kLinear && kPair);
     const int within = split & 7;
     switchIn_ = split >> 3;
@@ -307,19 +391,12 @@ class RowSampler8 {
  private:
   // The texture's registers.
   __attribute__((target("avx2"), always_inline)) explicit RowSampler8(const Pipeline& p)
-      : t_(p.stages[0].texture), wrapU_(p.fast.wrapU), wrapV_(p.fast.wrapV) {
-    rowTexels_ = t_.pitch / 4;
-    stride_ = _mm256_set1_epi32(rowTexels_);
-    // The last texel of each axis: the clamp's bound, or the wrap's mask (sizes a power of two).
-    lastU_ = _mm256_set1_epi32(t_.width - 1);
-    lastV_ = _mm256_set1_epi32(t_.height - 1);
-    base_ = reinterpret_cast<const int*>(t_.bits);
-    alpha_ =
-        _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
-  }
+      : own_(p), tex_(&own_) {}
+  __attribute__((target("avx2"), always_inline)) explicit RowSampler8(const SamplerTexture& tex)
+      : tex_(&tex) {}
   __attribute__((target("avx2"), always_inline)) __m256i NextPoint() {
-    const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(t_.width);
-    const __m256d h = _mm256_set1_pd(t_.height);
+    const __m256d four = _mm256_set1_pd(4.0), w = _mm256_set1_pd(tex_->t->width);
+    const __m256d h = _mm256_set1_pd(tex_->t->height);
     const __m256d dlo = _mm256_sub_pd(_mm256_min_pd(px_, last_), origin_);
     const __m256d dhi = _mm256_sub_pd(_mm256_min_pd(_mm256_add_pd(px_, four), last_), origin_);
     px_ = _mm256_add_pd(px_, _mm256_add_pd(four, four));
@@ -332,12 +409,12 @@ class RowSampler8 {
     const __m256d vhi =
         _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(vc_, _mm256_mul_pd(va_, dhi)), vb_), h);
     const __m256i cx = AddressU(Floor8(ulo, uhi)), cy = AddressV(Floor8(vlo, vhi));
-    return Gather8(base_, stride_, cy, cx, alpha_);
+    return Gather8(tex_->base, tex_->stride, cy, cx, tex_->alpha);
   }
   __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi) {
     // Lanes past the end of the row walk on; their addresses stay inside the texture and
     // their results are not stored.
-    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i one = tex_->k.one;
     __m256i wx, wy;
     Step at = walk_.Advance();
     if constexpr (kPair) {
@@ -350,44 +427,69 @@ class RowSampler8 {
         at.vHi = _mm256_blendv_epi8(then.vHi, at.vHi, firstHi_);
       }
     }
-    const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx), iy = SplitWalk8(at.vLo, at.vHi, &wy);
-    const __m256i cx0 = AddressU(ix), cx1 = AddressU(_mm256_add_epi32(ix, one));
-    const __m256i cy0 = AddressV(iy), cy1 = AddressV(_mm256_add_epi32(iy, one));
-    __m256i t00, t10, t01, t11;
-    const __m256i adjacent = _mm256_and_si256(_mm256_cmpeq_epi32(cx1, _mm256_add_epi32(cx0, one)),
-                                              _mm256_cmpeq_epi32(cy1, _mm256_add_epi32(cy0, one)));
-    if (_mm256_movemask_epi8(adjacent) == -1) {
+    const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx, one),
+                  iy = SplitWalk8(at.vLo, at.vHi, &wy, one);
+    __m256i apartU, apartV;
+    const __m256i cx0 = FirstU(ix, one, &apartU), cy0 = FirstV(iy, one, &apartV);
+    const __m256i apart = _mm256_or_si256(apartU, apartV);
+    if (_mm256_testz_si256(apart, apart)) {
       // Every pixel's two texels of a row lie side by side, and its second row follows the
       // first: one 64-bit fetch takes each row's two, at the same offsets in both rows.
-      alignas(32) int idx[8];
+      alignas(32) unsigned idx[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                         _mm256_add_epi32(_mm256_mullo_epi32(cy0, stride_), cx0));
-      PairsAt8(base_, idx, alpha_, &t00, &t10);
-      PairsAt8(base_ + rowTexels_, idx, alpha_, &t01, &t11);
+                         _mm256_add_epi32(_mm256_mullo_epi32(cy0, tex_->stride), cx0));
+      __m256i top[2], bottom[2];
+      PairRows8(tex_->base, idx, tex_->alpha, top);
+      PairRows8(tex_->base + tex_->rowTexels, idx, tex_->alpha, bottom);
+      FilterPairs(top, bottom, wx, wy, tex_->k, lo, hi);
     } else {
-      t00 = Gather8(base_, stride_, cy0, cx0, alpha_);
-      t10 = Gather8(base_, stride_, cy0, cx1, alpha_);
-      t01 = Gather8(base_, stride_, cy1, cx0, alpha_);
-      t11 = Gather8(base_, stride_, cy1, cx1, alpha_);
+      const __m256i x0 = AddressU(ix), x1 = AddressU(_mm256_add_epi32(ix, one));
+      const __m256i y0 = AddressV(iy), y1 = AddressV(_mm256_add_epi32(iy, one));
+      FilterHalves(Gather8(tex_->base, tex_->stride, y0, x0, tex_->alpha),
+                   Gather8(tex_->base, tex_->stride, y0, x1, tex_->alpha),
+                   Gather8(tex_->base, tex_->stride, y1, x0, tex_->alpha),
+                   Gather8(tex_->base, tex_->stride, y1, x1, tex_->alpha), wx, wy, lo, hi);
     }
-    FilterHalves(t00, t10, t01, t11, wx, wy, lo, hi);
+  }
+
+  // The first texel column (row) of each pixel and all ones in *apart where the second, the
+  // next index's address, does not follow it: at the texture's last column (row), or anywhere
+  // the clamp moves an index. Where none is apart, the columns (rows) are AddressU's
+  // (AddressV's).
+  __attribute__((target("avx2"), always_inline)) __m256i FirstU(__m256i i, __m256i one,
+                                                                __m256i* apart) const {
+    return First(i, tex_->wrapU, tex_->lastU, one, apart);
+  }
+  __attribute__((target("avx2"), always_inline)) __m256i FirstV(__m256i i, __m256i one,
+                                                                __m256i* apart) const {
+    return First(i, tex_->wrapV, tex_->lastV, one, apart);
+  }
+  __attribute__((target("avx2"), always_inline)) static __m256i First(__m256i i, bool wrap,
+                                                                      __m256i last, __m256i one,
+                                                                      __m256i* apart) {
+    if (wrap) {
+      const __m256i c = _mm256_and_si256(i, last);
+      *apart = _mm256_cmpeq_epi32(c, last);
+      return c;
+    }
+    // Within [0, last - 1] the clamp leaves both indices; outside it, it makes them one.
+    *apart = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), i),
+                             _mm256_cmpgt_epi32(_mm256_add_epi32(i, one), last));
+    return i;
   }
 
   // Texel indices wrapped (sizes a power of two) or clamped into the texture.
   __attribute__((target("avx2"), always_inline)) __m256i AddressU(__m256i i) const {
-    if (wrapU_) return _mm256_and_si256(i, lastU_);
-    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), lastU_);
+    if (tex_->wrapU) return _mm256_and_si256(i, tex_->lastU);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), tex_->lastU);
   }
   __attribute__((target("avx2"), always_inline)) __m256i AddressV(__m256i i) const {
-    if (wrapV_) return _mm256_and_si256(i, lastV_);
-    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), lastV_);
+    if (tex_->wrapV) return _mm256_and_si256(i, tex_->lastV);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), tex_->lastV);
   }
 
-  const Texture& t_;
-  const bool wrapU_, wrapV_;
-  const int* base_;
-  int rowTexels_;  // the pitch in texels
-  __m256i stride_, alpha_, lastU_, lastV_;
+  SamplerTexture own_;  // where made from the pipeline
+  const SamplerTexture* tex_;
   // The positions of one step: pixels 0-3 and 4-7.
   struct Step {
     __m256i uLo, uHi, vLo, vHi;
@@ -736,19 +838,180 @@ struct QuadRows {
   bool joins;
   int y0, y1;  // the rows of either
 };
-// Draws the rows of q, each pixel after the first primitive's write before the second's: a
-// row's spans in that order, or as one row where they meet (sharing no pixel). draw.One(k, y,
-// x, n) draws the span of primitive k in one pass, draw.Pair(first, y, x, n1, n2) a row of
-// primitive first's span and the other's after it; either false (nothing drawn) where it
-// refuses, and the span routine then draws each span.
-template <typename Draw>
-inline void WalkQuadRows(const Pipeline& p, QuadRows& q, const Draw& draw) {
-  for (int y = q.y0; y <= q.y1; ++y) {
-    int x0[2], x1[2];
-    bool on[2];
+// The walks' starts of a turned quad's rows for both primitives at once, where TurnedRows::Start
+// places every row of both without its tests (TurnedRows::inside): lanes u, v of primitive 0,
+// then of primitive 1, each with RowTerms' and WalkOrigin's operations.
+class QuadOrigins {
+ public:
+  __attribute__((target("avx2"))) QuadOrigins(const Pipeline& p, const QuadRows& q)
+      : on_(q.has[0] && q.has[1] && q.turned[0].inside && q.turned[1].inside) {
+    if (!on_) return;
+    alignas(32) double v[6][4];
+    for (int k = 0; k < 2; ++k) {
+      const Interp& in = q.in[k];
+      for (int axis = 0; axis < 2; ++axis) {
+        const Plane& plane = in.tex[p.fast.texCoordIndex][axis];
+        const int lane = 2 * k + axis;
+        v[0][lane] = plane.c;
+        v[1][lane] = plane.a;
+        v[2][lane] = plane.b;
+        v[3][lane] = in.x0;
+        v[4][lane] = in.y0;
+        v[5][lane] = axis == 0 ? q.turned[k].w : q.turned[k].h;
+      }
+      du_[k] = q.turned[k].du;
+      dv_[k] = q.turned[k].dv;
+    }
+    c_ = _mm256_load_pd(v[0]);
+    a_ = _mm256_load_pd(v[1]);
+    b_ = _mm256_load_pd(v[2]);
+    x0_ = _mm256_load_pd(v[3]);
+    y0_ = _mm256_load_pd(v[4]);
+    size_ = _mm256_load_pd(v[5]);
+  }
+  bool on() const { return on_; }
+  // The walks of row y from pixel x[k] of each primitive k.
+  __attribute__((target("avx2"), always_inline)) void Walks(int y, const int x[2],
+                                                            RowWalk walk[2]) const {
+    const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(_mm256_set1_pd(y), y0_));
+    const __m256d dx = _mm256_sub_pd(_mm256_setr_pd(x[0], x[0], x[1], x[1]), x0_);
+    const __m256d t = _mm256_mul_pd(
+        _mm256_sub_pd(
+            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c_, _mm256_mul_pd(a_, dx)), bu), size_),
+            _mm256_set1_pd(0.5)),
+        _mm256_set1_pd(kWalkOne));
+    alignas(32) double at[4];
+    _mm256_store_pd(at, t);
+    for (int k = 0; k < 2; ++k)
+      walk[k] = RowWalk{static_cast<int64_t>(at[2 * k]), static_cast<int64_t>(at[2 * k + 1]),
+                        du_[k], dv_[k]};
+  }
+
+ private:
+  bool on_;
+  __m256d c_, a_, b_, x0_, y0_, size_;
+  int64_t du_[2], dv_[2];
+};
+
+// The covered pixels [x0[k], x1[k]) of each primitive k of q on the rows from q.y0 in order,
+// on[k] false where none: each primitive's TriangleRows stepped on its own rows.
+struct QuadSpans {
+  QuadRows& q;
+  __attribute__((always_inline)) void Row(int y, int x0[2], int x1[2], bool on[2]) {
     for (int k = 0; k < 2; ++k)
       on[k] = q.has[k] && y >= q.rows[k].yStart && y <= q.rows[k].yEnd &&
               q.rows[k].Span(&x0[k], &x1[k]);
+  }
+};
+
+// The same spans with AVX2: the edges of both primitives stepped together a row in the 64-bit
+// lanes of two registers (TriangleRows' q and r, stepped exactly), one holding the edges that
+// bound a row's start, the other those that bound its end, two of each primitive (an edge
+// twice where it has one). A row starts at -min q of its start edges and ends at min q of its
+// end edges, within the clip rectangle's columns. A quad with an edge along the rows walks
+// each primitive's TriangleRows instead (QuadSpans).
+class QuadSpansAvx2 {
+ public:
+  __attribute__((target("avx2"))) explicit QuadSpansAvx2(QuadRows& q) : scalar_{q} {
+    alignas(32) int64_t v[5][2][4];  // q, r, d, dq, dr of the start and the end lanes
+    for (int k = 0; k < 2; ++k) {
+      const TriangleRows& rows = q.rows[k];
+      // Rows outside the primitive's, or all rows where it has none, are left empty.
+      top_[k] = q.has[k] ? rows.yStart : INT_MAX;
+      bottom_[k] = q.has[k] ? rows.yEnd : INT_MIN;
+      clipLo_[k] = q.has[k] ? rows.ClipLo() : 0;
+      clipHi_[k] = q.has[k] ? rows.ClipHi() : 0;
+      TriangleRows::Edge bound[2][2] = {};
+      int count[2] = {0, 0};
+      for (int i = 0; q.has[k] && i < 3; ++i) {
+        const TriangleRows::Edge e = rows.EdgeAt(i, q.y0);
+        if (e.side == 0) {
+          flat_ = true;
+          continue;
+        }
+        const int which = e.side > 0 ? 0 : 1;
+        if (count[which] < 2) bound[which][count[which]++] = e;
+      }
+      for (int which = 0; which < 2; ++which) {
+        if (count[which] == 0) bound[which][0] = TriangleRows::Edge{0, 0, 1, 0, 0, 0};
+        if (count[which] < 2) bound[which][1] = bound[which][0];
+        for (int j = 0; j < 2; ++j) {
+          const TriangleRows::Edge& e = bound[which][j];
+          const int lane = 2 * k + j;
+          v[0][which][lane] = e.q;
+          v[1][which][lane] = e.r;
+          v[2][which][lane] = e.d;
+          v[3][which][lane] = e.dq;
+          v[4][which][lane] = e.dr;
+        }
+      }
+    }
+    for (int which = 0; which < 2; ++which) {
+      q_[which] = Load(v[0][which]);
+      r_[which] = Load(v[1][which]);
+      Lanes& l = lanes_[which];
+      l.d = Load(v[2][which]);
+      l.dm1 = _mm256_sub_epi64(l.d, _mm256_set1_epi64x(1));
+      l.dq = Load(v[3][which]);
+      l.dr = Load(v[4][which]);
+    }
+  }
+  __attribute__((target("avx2"))) void Row(int y, int x0[2], int x1[2], bool on[2]) {
+    if (flat_) {
+      scalar_.Row(y, x0, x1, on);
+      return;
+    }
+    // Lanes: min q of the first primitive's start edges, of its end edges, then the second's.
+    const __m256i a = _mm256_unpacklo_epi64(q_[0], q_[1]), b = _mm256_unpackhi_epi64(q_[0], q_[1]);
+    alignas(32) int64_t m[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(m),
+                       _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b)));
+    Step(0);
+    Step(1);
+    for (int k = 0; k < 2; ++k) {
+      const int64_t lo = std::max(clipLo_[k], -m[2 * k]), hi = std::min(clipHi_[k], m[2 * k + 1]);
+      on[k] = y >= top_[k] && y <= bottom_[k] && lo <= hi;
+      x0[k] = static_cast<int>(lo);
+      x1[k] = static_cast<int>(hi) + 1;
+    }
+  }
+
+ private:
+  struct Lanes {
+    __m256i d, dm1, dq, dr;
+  };
+  __attribute__((target("avx2"), always_inline)) static __m256i Load(const int64_t* v) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+  }
+  // The next row: the carry without a branch, as TriangleRows::Span takes it.
+  __attribute__((target("avx2"), always_inline)) void Step(int which) {
+    const Lanes& l = lanes_[which];
+    const __m256i r = _mm256_add_epi64(r_[which], l.dr);
+    const __m256i over = _mm256_cmpgt_epi64(r, l.dm1);
+    r_[which] = _mm256_sub_epi64(r, _mm256_and_si256(l.d, over));
+    q_[which] = _mm256_add_epi64(q_[which], _mm256_sub_epi64(l.dq, over));
+  }
+
+  QuadSpans scalar_;
+  __m256i q_[2], r_[2];  // [0] the start edges, [1] the end edges
+  Lanes lanes_[2];
+  int64_t clipLo_[2], clipHi_[2];
+  int top_[2], bottom_[2];
+  bool flat_ = false;
+};
+
+// Draws the rows of q, each pixel after the first primitive's write before the second's: a
+// row's spans in that order, or as one row where they meet (sharing no pixel). spans.Row gives
+// each row's spans (QuadSpans, QuadSpansAvx2); draw.One(k, y, x, n) draws the span of primitive
+// k in one pass, draw.Pair(first, y, x, n1, n2) a row of primitive first's span and the other's
+// after it; either false (nothing drawn) where it refuses, and the span routine then draws
+// each span.
+template <typename Draw, typename Spans>
+inline void WalkQuadRows(const Pipeline& p, const QuadRows& q, const Draw& draw, Spans& spans) {
+  for (int y = q.y0; y <= q.y1; ++y) {
+    int x0[2], x1[2];
+    bool on[2];
+    spans.Row(y, x0, x1, on);
     if (q.joins && on[0] && on[1]) {
       const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
       if (x1[first] == x0[second] && x1[first] - x0[first] <= kChunk &&

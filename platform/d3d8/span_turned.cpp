@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d8/span_avx2.h"
 
@@ -224,13 +225,13 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
 }
 
 // Pixels [x, x + n) of row y of a primitive from its start s; lanes, where given, those of
-// its walk.
+// its walk, with the texture's registers tex.
 template <FastBlend kMode, FastTarget kTarget>
 __attribute__((target("avx2"), always_inline)) inline void StartedRow(
     const Pipeline& p, const RowStart& s, const Constant8& m, int y, int x, int n,
-    const WalkLanes* lanes = nullptr) {
+    const WalkLanes* lanes = nullptr, const SamplerTexture* tex = nullptr) {
   if (s.linear && lanes) {
-    RowSampler8<true> samples(p, s, *lanes);
+    RowSampler8<true> samples(*tex, s, *lanes);
     SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
   } else if (s.linear) {
     RowSampler8<true> samples(p, s, x, n);
@@ -261,10 +262,20 @@ struct QuadRowsOf {
       const Pipeline& p;
       const QuadRows& q;
       const Constant8* m;
+      const QuadOrigins& origins;
+      const SamplerTexture& tex;
       __attribute__((target("avx2"))) bool One(int k, int y, int x, int n) const {
         RowStart s;
-        if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) return false;
-        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes);
+        if (origins.on()) {
+          const int at[2] = {x, x};
+          RowWalk walk[2];
+          origins.Walks(y, at, walk);
+          s.linear = true;
+          s.walk = walk[k];
+        } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
+          return false;
+        }
+        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes, &tex);
         return true;
       }
       // Two filtered spans side by side, the second starting at pixel n1, with the first's
@@ -272,16 +283,29 @@ struct QuadRowsOf {
       __attribute__((target("avx2"))) bool Pair(int first, int y, int x, int n1, int n2) const {
         const int second = 1 - first;
         RowStart sa, sb;
-        if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
-            !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear)
+        if (origins.on()) {
+          // Only the walks: the filtered rows' sampler reads nothing else of a start.
+          int at[2];
+          at[first] = x;
+          at[second] = x + n1;
+          RowWalk walk[2];
+          origins.Walks(y, at, walk);
+          sa.walk = walk[first];
+          sb.walk = walk[second];
+        } else if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
+                   !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
-        RowSampler8<true, true> samples(p, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
+        }
+        RowSampler8<true, true> samples(tex, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
                                         n1);
         SampledRow<kMode, kTarget>(&samples, m[first], RowAt(p, y, x), n1 + n2);
         return true;
       }
     };
-    WalkQuadRows(p, q, Draw{p, q, m});
+    QuadSpansAvx2 spans(q);
+    const QuadOrigins origins(p, q);
+    const SamplerTexture tex(p);
+    WalkQuadRows(p, q, Draw{p, q, m, origins, tex}, spans);
   }
 };
 
@@ -310,19 +334,18 @@ constexpr auto RunFor(FastTarget target, FastBlend mode)
 
 void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
   out->on = m.on;
-  // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it.
-  int16_t k[4], keep[4];
-  for (int c = 0; c < 4; ++c) {
-    k[c] = static_cast<int16_t>((m.k >> (8 * c)) & 0xff);
-    keep[c] = static_cast<int16_t>((~m.texMask >> (8 * c)) & 0xff);
-  }
-  for (int j = 0; j < 16; ++j) {
-    out->k16[j] = k[j % 4];
-    out->keep[j] = keep[j % 4];
-    out->c127[j] = 127;
-    out->c255[j] = 255;
-    out->div[j] = -32639;
-  }
+  // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it:
+  // four lanes made once and copied along each row of lanes.
+  const auto fill = [](int16_t* lanes, uint32_t bytes) {
+    int16_t four[4];
+    for (int c = 0; c < 4; ++c) four[c] = static_cast<int16_t>((bytes >> (8 * c)) & 0xff);
+    for (int j = 0; j < 16; j += 4) std::memcpy(lanes + j, four, sizeof four);
+  };
+  fill(out->k16, m.k);
+  fill(out->keep, ~m.texMask);
+  fill(out->c127, 0x7f7f7f7fu);
+  fill(out->c255, 0xffffffffu);
+  for (int j = 0; j < 16; ++j) out->div[j] = -32639;
 }
 
 void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }

@@ -60,7 +60,8 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
       bool One(int k, int y, int x, int n) const { return q.turned[k].Draw(p, q.in[k], y, x, n); }
       bool Pair(int, int, int, int, int) const { return false; }  // not joined
     };
-    WalkQuadRows(p, q, Draw{p, q});
+    QuadSpans spans{q};
+    WalkQuadRows(p, q, Draw{p, q}, spans);
   }
   return true;
 }
