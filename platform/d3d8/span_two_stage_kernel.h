@@ -43,7 +43,7 @@ using UV = uint32_t __attribute__((vector_size(4 * kLanes)));
 // v in every lane (not 0 + v, which is an addition for doubles: -0.0 + 0.0 is 0.0).
 template <typename V, typename T>
 [[gnu::always_inline]] inline V Splat(T v) {
-  V out;
+  V out{};  // every lane set below; the braces keep a lane-wise fill from looking unset
   for (int l = 0; l < kLanes; ++l) out[l] = v;
   return out;
 }
