@@ -63,7 +63,7 @@ function(halvorinth_test_batches exe files out)
     # The source's opening lines up to its first declaration (includes, with the extern "C"
     # blocks around some), then any include further down; the namespaces it opens at its top
     # level. A source that replaces the global allocation functions cannot go in a namespace.
-    file(STRINGS ${file} lines REGEX "^(#|extern \"C\" {|}$|namespace [A-Za-z0-9_:]+ {|[^/ ].*operator (new|delete)\\()|^[^/# ]")
+    file(STRINGS ${file} lines REGEX "^[^/ ]")  # the lines at the top level, no comments
     set(head "")
     set(opened "")
     set(alone OFF)
