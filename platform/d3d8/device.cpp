@@ -331,6 +331,32 @@ void Device::Lose(bool heldByTest, bool heldByWindow) {
   heldByWindow_ = heldByWindow_ || heldByWindow;
 }
 
+// A reset makes again about what the loss released, in the same sizes: reusing that memory spares
+// mapping, faulting in and unmapping it all at every loss. Bounded, as a program may release more
+// than it makes again.
+constexpr size_t kKeptStorageLimit = size_t{256} << 20;
+
+std::vector<uint8_t> Device::TakeStorage(size_t bytes) {
+  for (auto it = keptStorage_.begin(); it != keptStorage_.end(); ++it) {
+    if (it->size() != bytes) continue;
+    std::vector<uint8_t> storage = std::move(*it);
+    *it = std::move(keptStorage_.back());
+    keptStorage_.pop_back();
+    keptBytes_ -= bytes;
+    std::fill(storage.begin(), storage.end(), uint8_t{0});
+    return storage;
+  }
+  return std::vector<uint8_t>(bytes);
+}
+
+void Device::KeepStorage(std::vector<uint8_t>&& storage) {
+  if (cooperative_ != Cooperative::Lost || storage.empty() ||
+      keptBytes_ + storage.size() > kKeptStorageLimit)
+    return;
+  keptBytes_ += storage.size();
+  keptStorage_.push_back(std::move(storage));
+}
+
 void Device::WindowStateChanged(HWND hwnd) {
   if (hwnd != window_ || Windowed()) return;
   const bool away = !platform::IsWindowFocused(hwnd) || platform::IsWindowMinimized(hwnd);

@@ -116,6 +116,12 @@ class Device final : public IDirect3DDevice8 {
   void Lose(bool heldByTest, bool heldByWindow);
   void ReleaseTestHold() { heldByTest_ = false; }
   void WindowStateChanged(HWND hwnd);
+  // Pixel storage of the surfaces released while the device is lost (the program's default-pool
+  // objects, the swap chain) is kept for the surfaces made again after the reset, which take it
+  // zeroed like new memory; what is left is let go at the first frame presented after the reset.
+  std::vector<uint8_t> TakeStorage(size_t bytes);
+  void KeepStorage(std::vector<uint8_t>&& storage);
+  size_t KeptStorageBytes() const { return keptBytes_; }
   HWND Window() const { return window_; }
   bool Windowed() const { return params_.Windowed != FALSE; }
 
@@ -164,6 +170,8 @@ class Device final : public IDirect3DDevice8 {
   Cooperative cooperative_ = Cooperative::Usable;
   bool heldByTest_ = false;
   bool heldByWindow_ = false;
+  std::vector<std::vector<uint8_t>> keptStorage_;
+  size_t keptBytes_ = 0;
 
   Surface* backBuffer_ = nullptr;
   Surface* autoDepth_ = nullptr;

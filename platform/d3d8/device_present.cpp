@@ -50,6 +50,10 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
   Guard lock(D3D8Lock());
   if (cooperative_ == Cooperative::Lost) return D3DERR_DEVICELOST;
   if (!backBuffer_) return D3DERR_INVALIDCALL;
+  if (!keptStorage_.empty()) {
+    keptStorage_ = {};
+    keptBytes_ = 0;
+  }
   RECT rect{0, 0, static_cast<LONG>(backBuffer_->Width()),
             static_cast<LONG>(backBuffer_->Height())};
   if (source) {

@@ -28,7 +28,7 @@ Surface::Surface(Device* device, SurfaceKind kind, UINT width, UINT height, D3DF
       lockable_(lockable),
       container_(container),
       pitch_(PitchFor(width, format)),
-      pixels_(static_cast<size_t>(pitch_) * height) {
+      pixels_(device->TakeStorage(static_cast<size_t>(pitch_) * height)) {
   if (!container_) {
     device_->Register(this);
     ++Adapter().liveResources;
@@ -36,6 +36,7 @@ Surface::Surface(Device* device, SurfaceKind kind, UINT width, UINT height, D3DF
 }
 
 Surface::~Surface() {
+  device_->KeepStorage(std::move(pixels_));
   if (!container_) {
     --Adapter().liveResources;
     device_->Unregister(this);

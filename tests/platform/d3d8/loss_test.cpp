@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "d3d8_fixture.h"
+#include "platform/d3d8/device.h"
 
 namespace d3d8test {
 namespace {
@@ -164,6 +165,42 @@ TEST_F(LossTest, LossWithoutHoldCanBeResetAtOnce) {
   D3DPRESENT_PARAMETERS p = WindowedParams(window_);
   EXPECT_EQ(device_->Reset(&p), D3D_OK);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+}
+
+// What a loss released is made again from the same memory, which must not show what it held.
+TEST_F(LossTest, SurfacesMadeAgainAfterAResetStartZeroedAndKeptMemoryGoesAtThePresent) {
+  device_ = MakeWindowedDevice();
+  const auto* software = static_cast<d3d8dev::Device*>(device_);
+  auto makeTexture = [this] {
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(
+        device_->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t),
+        D3D_OK);
+    return t;
+  };
+  IDirect3DTexture8* video = makeTexture();
+  ASSERT_NE(video, nullptr);
+  FillTexture(video, 0xDEADBEEF);
+  video->Release();
+  EXPECT_EQ(software->KeptStorageBytes(), 0u) << "nothing is kept while the device is usable";
+
+  video = makeTexture();
+  ASSERT_NE(video, nullptr);
+  FillTexture(video, 0xDEADBEEF);
+  LoseDevices(false);
+  video->Release();
+  EXPECT_EQ(software->KeptStorageBytes(), 64u);
+  D3DPRESENT_PARAMETERS p = WindowedParams(window_);
+  ASSERT_EQ(device_->Reset(&p), D3D_OK);
+  EXPECT_EQ(software->KeptStorageBytes(), 64u) << "the new swap chain took the old one's memory";
+
+  video = makeTexture();
+  ASSERT_NE(video, nullptr);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(TexturePixel(video, x, y), 0u) << x << "," << y;
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(software->KeptStorageBytes(), 0u);
+  video->Release();
 }
 
 TEST_F(LossTest, ResetKeepsManagedAndSystemMemoryAndRestoresDefaults) {
