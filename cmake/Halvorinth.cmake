@@ -164,9 +164,10 @@ function(halvorinth_tests dir)
     endif()
     halvorinth_test_batches(${exe} "${${kind}}" sources)
     add_executable(${exe} ${sources} ${support})
-    # The code under test keeps its build's optimisation; the tests themselves need little, and
-    # compile in about half the time at -O1.
-    target_compile_options(${exe} PRIVATE -O1)
+    # The code under test keeps its build's optimisation; the tests' own code (assertions, fixtures,
+    # expected values) does little work and compiles at -O0 in half the time of -O1, a third under
+    # the sanitizers.
+    target_compile_options(${exe} PRIVATE -O0)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} halvorinth_test_main halvorinth_build_folders
                                          GTest::gtest GTest::gmock Threads::Threads)
