@@ -46,22 +46,13 @@ void StretchRowRest(const uint32_t* src, const int* column, int x, int w, uint32
 }
 
 // The planned blocks of eight destination pixels of one row: one load and one lane shuffle make
-// each block. A row that starts on a 32-byte boundary is written past the caches: the display
-// reads it from memory anyway, and the stores then need not fetch the lines they overwrite.
+// each block. Plain stores: the display server reads the image after every picture, and stores
+// past the caches took twice as long (a 1024x768 picture about 260 against 130 us).
 __attribute__((target("avx2"))) void StretchRowBlocks(const uint32_t* src,
                                                       const StretchColumns& plan, uint32_t* out) {
   const int blocks = static_cast<int>(plan.blockBase.size());
   const int32_t* base = plan.blockBase.data();
   const int32_t* lanes = plan.blockLanes.data();
-  if ((reinterpret_cast<uintptr_t>(out) & 31) == 0) {
-    for (int i = 0; i < blocks; ++i)
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 8 * i),
-                          _mm256_permutevar8x32_epi32(
-                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + base[i])),
-                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 8 * i))));
-    _mm_sfence();
-    return;
-  }
   for (int i = 0; i < blocks; ++i)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * i),
                         _mm256_permutevar8x32_epi32(
