@@ -709,4 +709,61 @@ TEST(RasterFast, TrianglePairsWalkedTogetherDrawAsOneAfterTheOther) {
 }
 
 }  // namespace
+
+// Rectangles magnified down their height are filtered across once a texture row and kept; into
+// an X8R8G8B8 target the AVX2 kernels filter each output row down and shade it in one pass. Bit
+// for bit the SSE2 kernels' pixels under each planned blend, modulated or not, for rows of one
+// whole step, with a last part step, shorter than a step, and longer than a shading chunk (its
+// second chunk shorter than a step); the top byte of every target pixel stored opaque.
+TEST(RasterFast, MagnifiedRectanglesIntoX8R8G8B8AgreeAcrossKernels) {
+  constexpr int kWide = 80, kRows = 40;
+  std::mt19937 rng(17);
+  const TextureData tex = RandomArgbTexture(rng);
+  const struct {
+    const char* name;
+    D3DBLEND src, dst;
+  } blends[] = {
+      {"alpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {"add", D3DBLEND_ONE, D3DBLEND_ONE},
+      {"alpha add", D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+  };
+  for (int width : {8, 13, 5, 70})
+    for (const auto& b : blends)
+      for (D3DCOLOR colour : {0xFFFFFFFFu, 0xC080A0FFu}) {
+        auto state = EngineState(kWide, kRows);
+        state.textures[0] = tex.texture;
+        state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+        state.render[D3DRS_ALPHABLENDENABLE] = TRUE;
+        state.render[D3DRS_SRCBLEND] = b.src;
+        state.render[D3DRS_DESTBLEND] = b.dst;
+        TexVertex q[4];
+        // About six texture rows over the 38 output rows, and a few texels across.
+        Quad(q, 3.5f, 0.5f, 3.5f + static_cast<float>(width), kRows - 1.5f, colour, 0.13f, 0.31f,
+             0.27f + 0.01f * static_cast<float>(width), 0.5f);
+        auto render = [&](bool fast, bool avx2) {
+          Surface s(kWide, kRows, D3DFMT_X8R8G8B8);
+          for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kWide; ++x)
+              d3d8raster::PackColor(D3DFMT_A8R8G8B8, 0x00102030u + 0x10305u * ((x * 7) ^ (y * 3)),
+                                    s.PixelAddress(x, y));
+          d3d8raster::detail::SetAvx2Allowed(avx2);
+          d3d8raster::detail::SetFastPaths(fast);
+          d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+          d3d8raster::detail::SetFastPaths(true);
+          d3d8raster::detail::SetAvx2Allowed(true);
+          return s;
+        };
+        Surface general = render(false, true), sse2 = render(true, false),
+                avx2 = render(true, true);
+        const std::string what = std::string(b.name) + ", width " + std::to_string(width) +
+                                 (colour == 0xFFFFFFFFu ? "" : ", modulated");
+        EXPECT_TRUE(avx2.memory == sse2.memory) << what;
+        int worst = 0;
+        for (int y = 0; y < kRows; ++y)
+          for (int x = 0; x < kWide; ++x)
+            worst = std::max(worst, ChannelDistance(general.At(x, y), avx2.At(x, y)));
+        EXPECT_LE(worst, 2) << what;
+      }
+}
+
 }  // namespace raster_test
