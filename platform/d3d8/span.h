@@ -163,6 +163,12 @@ struct FilteredRows {
 // 32-bit textures, filtering each texture row across once while it stays in keep.
 void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
                        int wy, FilteredRows* keep, uint32_t* out);
+// The same texels shaded straight into pixels [x0, x0 + n) of row y, as ShadeRow shades them with
+// the stage constant k, without storing them first. False (nothing drawn, nothing filtered)
+// where it does not take the row: it takes planned blends into X8R8G8B8 targets without an alpha
+// test, at least eight pixels, with AVX2.
+bool ShadeBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
+                       int wy, FilteredRows* keep, uint32_t k, int y, int x0);
 // Draws pixels [x0, x1) x [y0, y1) of a bilinear rectangle of a planned draw from a 32-bit
 // texture, texture rows to target in one pass per row (the texels of FetchBilinear, shaded as
 // ShadeRow shades them with the stage constant k); columns and rows are the rectangle's texel

@@ -426,8 +426,9 @@ void RenderRect(const Pipeline& p, const RectWork& w) {
       const BilinearColumn& r = rows[y - y0];
       for (int x = x0, chunk = 0; x < x1; x += kChunk, ++chunk) {
         const int n = std::min(kChunk, x1 - x);
-        FetchBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w,
-                          &keep[static_cast<size_t>(chunk)], texels);
+        FilteredRows& kept = keep[static_cast<size_t>(chunk)];
+        if (ShadeBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w, &kept, k, y, x)) continue;
+        FetchBilinearKept(p, columns + (x - x0), n, r.x0, r.x1, r.w, &kept, texels);
         ShadeRow(p, texels, k, y, x, n);
       }
     }

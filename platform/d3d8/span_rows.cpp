@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "platform/d3d8/span.h"
+#include "platform/d3d8/span_avx2.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -176,15 +176,15 @@ void FilterAcross(const BYTE* row, const BilinearColumn* columns, int n, int16_t
     FilterAcrossSse2<kXrgb>(row, columns, n, out);
 }
 
-}  // namespace
-
-void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
-                       int wy, FilteredRows* keep, uint32_t* out) {
+// The two filtered rows sample rows row0 and row1 (weight wy on row1) read, each filtered across
+// only where keep does not hold it yet.
+void KeptRows(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1, int wy,
+              FilteredRows* keep, const int16_t* rows[2]) {
   const Texture& t = p.stages[0].texture;
   const bool xrgb = p.fast.texel == FastTexel::kXrgb;
   // A zero weight on the second row leaves it out.
   const int want[2] = {row0, wy == 0 ? row0 : row1};
-  const int16_t* rows[2] = {nullptr, nullptr};
+  rows[0] = rows[1] = nullptr;
   for (int k = 0; k < 2; ++k)
     for (int s = 0; s < 2; ++s)
       if (keep->row[s] == want[k]) rows[k] = keep->h[s];
@@ -201,10 +201,65 @@ void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, 
     rows[k] = keep->h[s];
     if (want[1] == want[0]) rows[1 - k] = rows[k];
   }
+}
+
+// Eight samples of DownAvx2, pixels i .. i + 7, as 0xAARRGGBB lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i DownStep(const int16_t* h0,
+                                                                       const int16_t* h1, int i,
+                                                                       __m256i weights,
+                                                                       __m256i half) {
+  const __m256i a = Down4(h0 + 4 * i, h1 + 4 * i, weights, half);
+  const __m256i b = Down4(h0 + 4 * i + 16, h1 + 4 * i + 16, weights, half);
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8);
+}
+
+// DownAvx2 and the planned blend of ShadeRow into an X8R8G8B8 row (BlendOpaqueAvx2) in one pass,
+// n >= 8: the same steps on the same integers, the samples never stored. The row ends with a step
+// over its last eight pixels, blended from the row as it was before the whole steps.
+__attribute__((target("avx2"))) void DownShadeOpaqueAvx2(FastBlend mode, const int16_t* h0,
+                                                         const int16_t* h1, int wy,
+                                                         const Modulation& m, BYTE* row, int n) {
+  const __m256i weights = _mm256_set1_epi32(
+      static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(256 - wy)));
+  const __m256i half = _mm256_set1_epi32(16384);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  auto shade = [&](int i) __attribute__((target("avx2"), always_inline)) {
+    __m256i s = DownStep(h0, h1, i, weights, half);
+    if (m.on) s = Modulate8(s, m);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * i));
+    return _mm256_or_si256(Blend8(mode, s, d), opaque);
+  };
+  const __m256i last = shade(n - 8);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * i), shade(i));
+  if (i != n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * (n - 8)), last);
+}
+
+}  // namespace
+
+void FetchBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
+                       int wy, FilteredRows* keep, uint32_t* out) {
+  const int16_t* rows[2];
+  KeptRows(p, columns, n, row0, row1, wy, keep, rows);
   if (UseAvx2())
     DownAvx2(rows[0], rows[1], wy, n, out);
   else
     DownSse2(rows[0], rows[1], wy, n, out);
+}
+
+bool ShadeBilinearKept(const Pipeline& p, const BilinearColumn* columns, int n, int row0, int row1,
+                       int wy, FilteredRows* keep, uint32_t k, int y, int x0) {
+  const FastPlan& f = p.fast;
+  if (n < 8 || !UseAvx2() || !f.textured || f.target != FastTarget::kXrgb || p.alphaTest ||
+      f.blend == FastBlend::kReplace || f.blend == FastBlend::kGeneric)
+    return false;
+  const int16_t* rows[2];
+  KeptRows(p, columns, n, row0, row1, wy, keep, rows);
+  BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
+              static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
+  DownShadeOpaqueAvx2(f.blend, rows[0], rows[1], wy, Modulation{Modulates(f, k), k, f.texMask}, row,
+                      n);
+  return true;
 }
 
 }  // namespace d3d8raster::detail

@@ -45,34 +45,44 @@ void StretchRowRest(const uint32_t* src, const int* column, int x, int w, uint32
   for (; x < w; ++x) out[x] = src[column[x]];
 }
 
-// Destination pixels of one row in blocks of eight, as long as each block's sources lie within
-// eight source pixels that the row has; returns where it stopped. A row that starts on a 32-byte
-// boundary is written past the caches: the display reads it from memory anyway, and the stores
-// then need not fetch the lines they overwrite.
-__attribute__((target("avx2"))) int StretchRowEights(const uint32_t* src, int width,
-                                                     const int* column, int w, uint32_t* out) {
-  const bool aligned = (reinterpret_cast<uintptr_t>(out) & 31) == 0;
-  int x = 0;
-  for (; x + 8 <= w; x += 8) {
+// The planned blocks of eight destination pixels of one row: one load and one lane shuffle make
+// each block. Plain stores: the display server reads the image after every picture, and stores
+// past the caches took twice as long (a 1024x768 picture about 260 against 130 us).
+__attribute__((target("avx2"))) void StretchRowBlocks(const uint32_t* src,
+                                                      const StretchColumns& plan, uint32_t* out) {
+  const int blocks = static_cast<int>(plan.blockBase.size());
+  const int32_t* base = plan.blockBase.data();
+  const int32_t* lanes = plan.blockLanes.data();
+  for (int i = 0; i < blocks; ++i)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * i),
+                        _mm256_permutevar8x32_epi32(
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + base[i])),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 8 * i))));
+}
+
+// The plan for `w` destination columns from `width` source columns. Blocks are planned from the
+// left for as long as each one's sources lie within eight source pixels that the row has (a
+// stretch up); the rest of the row goes pixel by pixel.
+void PlanColumns(int width, int w, bool blocks, StretchColumns* plan) {
+  plan->source.resize(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) plan->source[x] = SourceOf(x, width, w);
+  plan->sourceWidth = width;
+  plan->blockBase.clear();
+  plan->blockLanes.clear();
+  if (!blocks) return;
+  const int* column = plan->source.data();
+  for (int x = 0; x + 8 <= w; x += 8) {
     const int base = column[x];
     if (column[x + 7] - base >= 8 || base + 8 > width) break;
-    const __m256i lanes = _mm256_sub_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x)), _mm256_set1_epi32(base));
-    const __m256i eight = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + base)), lanes);
-    if (aligned)
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), eight);
-    else
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight);
+    plan->blockBase.push_back(base);
+    for (int k = 0; k < 8; ++k) plan->blockLanes.push_back(column[x + k] - base);
   }
-  if (aligned) _mm_sfence();
-  return x;
 }
 
 }  // namespace
 
 void StretchPicture(const uint32_t* pixels, int width, int height, int pitch, uint8_t* dst,
-                    int dstPitch, const PictureRect& rect, std::vector<int>* columns) {
+                    int dstPitch, const PictureRect& rect, StretchColumns* columns) {
   if (rect.w <= 0 || rect.h <= 0) return;
   uint8_t* first = dst + static_cast<ptrdiff_t>(rect.y) * dstPitch + rect.x * 4;
   const size_t rowBytes = static_cast<size_t>(rect.w) * 4;
@@ -84,15 +94,13 @@ void StretchPicture(const uint32_t* pixels, int width, int height, int pitch, ui
                   pixels + static_cast<ptrdiff_t>(y) * pitch, rowBytes);
     return;
   }
-  if (columns->size() != static_cast<size_t>(rect.w) + 1 || columns->back() != width) {
-    columns->resize(static_cast<size_t>(rect.w) + 1);
-    for (int x = 0; x < rect.w; ++x) (*columns)[x] = SourceOf(x, width, rect.w);
-    columns->back() = width;  // the source width the table was made for
-  }
-  const int* column = columns->data();
   // Where eight destination pixels take their sources from eight neighbouring source pixels (a
   // stretch up), one load and one lane shuffle make all eight.
   static const bool shuffle = __builtin_cpu_supports("avx2");
+  if (columns->source.size() != static_cast<size_t>(rect.w) || columns->sourceWidth != width)
+    PlanColumns(width, rect.w, shuffle, columns);
+  const int* column = columns->source.data();
+  const int planned = 8 * static_cast<int>(columns->blockBase.size());
   int lastSource = -1;
   uint8_t* lastRow = nullptr;
   for (int y = 0; y < rect.h; ++y) {
@@ -102,7 +110,8 @@ void StretchPicture(const uint32_t* pixels, int width, int height, int pitch, ui
       // A repeated row is stretched again from its source row, which is still in the cache.
       const uint32_t* src = pixels + static_cast<ptrdiff_t>(sy) * pitch;
       auto* out = reinterpret_cast<uint32_t*>(row);
-      StretchRowRest(src, column, StretchRowEights(src, width, column, rect.w, out), rect.w, out);
+      StretchRowBlocks(src, *columns, out);
+      StretchRowRest(src, column, planned, rect.w, out);
     } else if (sy == lastSource) {
       std::memcpy(row, lastRow, rowBytes);
     } else {

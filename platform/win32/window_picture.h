@@ -23,10 +23,21 @@ PictureRect FitPicture(int width, int height, int outWidth, int outHeight);
 // `src`-long span is stretched over it point-sampled: the one under the pixel's centre.
 int SourceOf(int d, int src, int dst);
 
+// The point-sampling plan of one stretch across: each destination column's source column, and
+// for the leading blocks of eight destination columns whose sources lie within eight source
+// pixels, the first of those and each column's place among them. Made again when the widths
+// change.
+struct StretchColumns {
+  std::vector<int> source;
+  int sourceWidth = -1;
+  std::vector<int32_t> blockBase;   // one per block
+  std::vector<int32_t> blockLanes;  // eight per block
+};
+
 // Copies a picture point-sampled into `rect` of a 32-bit destination (x8r8g8b8 rows `dstPitch`
 // bytes apart); rows that repeat a source row are copied from the row drawn before them.
 void StretchPicture(const uint32_t* pixels, int width, int height, int pitch, uint8_t* dst,
-                    int dstPitch, const PictureRect& rect, std::vector<int>* columns);
+                    int dstPitch, const PictureRect& rect, StretchColumns* columns);
 
 // True where OpenGL would only be emulated on the processor: no GPU render node, the X server
 // offers no direct rendering, or software rendering is forced. Drawing straight into the
@@ -56,7 +67,7 @@ struct WindowPicture {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0;
   int textureHeight = 0;
-  std::vector<int> columns;  // the point-sampling columns of the last stretch
+  StretchColumns columns;  // the plan of the last stretch
 };
 
 }  // namespace platform::win

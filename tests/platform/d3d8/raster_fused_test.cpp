@@ -4,7 +4,8 @@
 // shapes reach each way a step finds its texels: in order (one texel a pixel), picked (texture
 // scaled a little), gathered (minified, wrapped across the texture's edge, at the texture's right
 // edge), partial steps and rectangles clipped by the target, on narrow rows and on rows wide
-// enough to be filtered across once a texture row (rows where the weight down is 0 among them).
+// enough to be filtered across once a texture row (rows where the weight down is 0 among them),
+// and rectangles magnified down, whose texture rows are filtered across once and kept.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -43,6 +44,12 @@ constexpr Shape kShapes[] = {
     {"wide, a little over one texel a pixel", 9, 20, 75, 13, 2.6f, 3.1f, 81, 15.5f, 0.0f, true},
     {"wide, minified across, two texels a pixel down", 0, 27, 70, 9, 1, 1, 140, 18, 0.5f, true},
     {"wide, magnified across to the right edge, rows centred", 20, 0, 70, 20, 10, 2, 35, 20, 0.5f, false},
+    // Magnified down at least one and a half times: texture rows filtered across once and kept,
+    // each output row filtered down from them.
+    {"magnified twice down, one step wide", 5, 2, 8, 30, 3, 4, 6, 15, 0.5f, false},
+    {"magnified twice down, a part step at the end", 20, 4, 13, 32, 7, 2, 10, 16, 0.3f, false},
+    {"magnified twice down, narrower than a step", 88, 6, 5, 24, 2, 2, 4, 12, 0.5f, false},
+    {"magnified three times down, a chunk and a part step", 10, 1, 70, 36, 0, 5, 30, 12, 0.0f, true},
 };
 // clang-format on
 

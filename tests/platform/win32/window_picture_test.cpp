@@ -11,6 +11,7 @@ namespace {
 using platform::win::FitPicture;
 using platform::win::PictureRect;
 using platform::win::SourceOf;
+using platform::win::StretchColumns;
 using platform::win::StretchPicture;
 
 TEST(WindowPicture, FitsTheLargestSizeOfItsAspectCentredBetweenBars) {
@@ -59,7 +60,7 @@ TEST(WindowPicture, StretchTakesThePixelUnderEachCentreAndStaysInsideItsRectangl
       for (int x = 0; x < c.srcW; ++x) src[static_cast<size_t>(y) * c.pitch + x] = y << 12 | x;
     const int outW = c.rect.x + c.rect.w + 2, outH = c.rect.y + c.rect.h + 2;
     std::vector<uint32_t> out(static_cast<size_t>(outW) * outH, 0xFFFFFFFFu);
-    std::vector<int> columns;
+    StretchColumns columns;
     StretchPicture(src.data(), c.srcW, c.srcH, c.pitch, reinterpret_cast<uint8_t*>(out.data()),
                    outW * 4, c.rect, &columns);
     int wrong = 0, touched = 0;
@@ -85,7 +86,7 @@ TEST(WindowPicture, AColumnTableMadeForOneWidthIsNotReusedForAnother) {
   std::vector<uint32_t> wide(8 * 2), narrow(4 * 2);
   for (int i = 0; i < 16; ++i) wide[i] = static_cast<uint32_t>(i);
   for (int i = 0; i < 8; ++i) narrow[i] = static_cast<uint32_t>(100 + i);
-  std::vector<int> columns;
+  StretchColumns columns;
   std::vector<uint32_t> out(16 * 4);
   const PictureRect rect{0, 0, 16, 4};
   StretchPicture(wide.data(), 8, 2, 8, reinterpret_cast<uint8_t*>(out.data()), 64, rect, &columns);
