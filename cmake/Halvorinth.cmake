@@ -169,7 +169,23 @@ function(halvorinth_tests dir)
     # the sanitizers.
     target_compile_options(${exe} PRIVATE -O0)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} halvorinth_test_main halvorinth_build_folders
+    # A threads program takes the game's test harness (and with it the demo folder the build
+    # writes, a long run of the generator under ThreadSanitizer) only where a source of its own
+    # includes the harness.
+    set(libs ${ARG_LIBS})
+    if(kind STREQUAL "threaded")
+      set(harness_used FALSE)
+      foreach(source IN LISTS threaded)
+        file(STRINGS ${source} harness_includes REGEX "#include \"game/harness/")
+        if(harness_includes)
+          set(harness_used TRUE)
+        endif()
+      endforeach()
+      if(NOT harness_used)
+        list(REMOVE_ITEM libs game_test_harness)
+      endif()
+    endif()
+    target_link_libraries(${exe} PRIVATE ${libs} halvorinth_test_main halvorinth_build_folders
                                          GTest::gtest GTest::gmock Threads::Threads)
     halvorinth_link_platform(${exe})
     if(ARG_CP932)
