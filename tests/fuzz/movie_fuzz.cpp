@@ -25,14 +25,14 @@ using platform::dshow::PictureConverter;
 
 namespace {
 
-// The converters of the last few picture sources (pixel format and size), kept across runs as
-// one serves a whole movie: inputs taken from the same seed mostly share their source, and
-// making a scaler costs more than the rest of a run's copies. A converter still makes its
-// scaler again when one movie's pictures change format midway.
+// The converters of the last few movies' kinds of picture (the decoder's pixel format and the
+// picture size), kept across runs as one serves a whole movie: inputs taken from the same seed
+// mostly share theirs, and making a scaler costs more than the rest of a run's copies. A movie
+// whose pictures change format midway still has its converter make the scaler anew.
 class Converters {
  public:
-  PictureConverter& For(const AVFrame* frame) {
-    const Source source{frame->format, frame->width, frame->height};
+  PictureConverter& For(const AVCodecContext* codec) {
+    const Source source{codec->pix_fmt, codec->width, codec->height};
     for (Slot& slot : slots_)
       if (slot.converter && slot.source == source) return *slot.converter;
     Slot& slot = slots_[next_++ % slots_.size()];
@@ -85,7 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!track) return 0;
   const int width = track->codec()->width, height = track->codec()->height;
   Check(width > 0 && height > 0 && width <= MovieTrack::kMaxSide && height <= MovieTrack::kMaxSide);
+  // One input in eight (by its length) goes through a converter all such inputs share, as a
+  // player's one converter sees movie after movie: that one makes its scaler anew whenever the
+  // picture size or format differs from the last input's.
   static Converters converters;
+  static PictureConverter shared;
+  PictureConverter& converter = size % 8 == 0 ? shared : converters.For(track->codec());
   static Surface surface;
   const D3DFORMAT formats[3] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
   for (int n = 0; n < 8; ++n) {
@@ -95,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const D3DFORMAT format = formats[n % 3];
     const int pitch = width * platform::dshow::MovieFormatBytes(format) + (n & 1) * 4;
     uint8_t* to = surface.Take(static_cast<size_t>(pitch) * height);
-    const bool copied = converters.For(frame).Convert(frame, format, to, pitch, width, height);
+    const bool copied = converter.Convert(frame, format, to, pitch, width, height);
     Check(!copied || (frame->width == width && frame->height == height));
   }
   track->Seek(0);
