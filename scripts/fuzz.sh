@@ -22,8 +22,17 @@ out=$PWD/build/fuzz-libs/fuzz
 jobs=${FUZZ_JOBS:-$(nproc)}
 # A freed block stays poisoned until 16 MB more were freed (instead of 256 MB): the readers that
 # allocate much per run (the movie's decoders, whole records) otherwise spend their time
-# touching fresh pages, and a use after free is still caught at once.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+# touching fresh pages, and a use after free is still caught at once. The movie targets free
+# about 100 KB a run in some hundred blocks; a block that has waited out 16 MB of frees has left
+# the processor's cache when it is handed out again (that took a quarter of their time), so
+# theirs holds 1 MB, still ten runs' worth. ASAN_OPTIONS, when set, serves every target.
+asan_options() {
+  if [ -n "${ASAN_OPTIONS:-}" ]; then echo "$ASAN_OPTIONS"; return; fi
+  case $1 in
+    movie | movie_sound) echo quarantine_size_mb=1 ;;
+    *) echo quarantine_size_mb=16 ;;
+  esac
+}
 
 # One target: new inputs go to a scratch corpus beside the tree's seeds (which stay as they
 # are); it works in an empty folder of its own, where the readers' look-ups on disk are cheap.
@@ -35,7 +44,8 @@ run() {
   [ -d "tests/fuzz/corpus/${name}" ] && corpus=("$PWD/tests/fuzz/corpus/${name}")
   # The readers' own stderr lines are dropped (the fuzzer's report still goes to the log).
   local code=0
-  (cd "$out/${name}_work" && "$out/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  (cd "$out/${name}_work" && ASAN_OPTIONS=$(asan_options "$name") \
+    "$out/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 \
     -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$out/${name}_" \
     "$out/${name}_scratch" "${corpus[@]}" >"$out/${name}.log" 2>&1) || code=$?
   echo "$code" >"$out/${name}.status"

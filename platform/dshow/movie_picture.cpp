@@ -1,5 +1,6 @@
 #include "platform/dshow/movie_picture.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/d3d8/format.h"
@@ -8,13 +9,19 @@
 namespace platform::dshow {
 namespace {
 
+// Each pixel is read as one word and written as one (the bytes of a BGRA pixel in memory are
+// its word's low to high bytes on this little-endian platform).
 template <int RBits, int GBits, int BBits>
 void PackRow(const std::uint8_t* bgra, int width, std::uint8_t* dest) {
-  auto* out = reinterpret_cast<std::uint16_t*>(dest);
-  for (int x = 0; x < width; ++x, bgra += 4) {
-    const unsigned b = bgra[0] >> (8 - BBits), g = bgra[1] >> (8 - GBits),
-                   r = bgra[2] >> (8 - RBits);
-    out[x] = static_cast<std::uint16_t>((r << (GBits + BBits)) | (g << BBits) | b);
+  static_assert(std::endian::native == std::endian::little);
+  for (int x = 0; x < width; ++x, bgra += 4, dest += 2) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bgra, 4);
+    const unsigned b = (pixel >> (8 - BBits)) & ((1u << BBits) - 1),
+                   g = (pixel >> (16 - GBits)) & ((1u << GBits) - 1),
+                   r = (pixel >> (24 - RBits)) & ((1u << RBits) - 1);
+    const auto out = static_cast<std::uint16_t>((r << (GBits + BBits)) | (g << BBits) | b);
+    std::memcpy(dest, &out, 2);
   }
 }
 

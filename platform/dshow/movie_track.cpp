@@ -125,6 +125,13 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
   if (!first || (kind == TrackKind::kVideo &&
                  (first->width != track->codec_->width || first->height != track->codec_->height)))
     return nullptr;
+  // The picture's own size may differ from the one the container gave: it is held to the same
+  // bounds.
+  if (kind == TrackKind::kVideo && (first->width <= 0 || first->height <= 0 ||
+                                    first->width > kMaxSide || first->height > kMaxSide)) {
+    *error = VFW_E_INVALID_FILE_FORMAT;
+    return nullptr;
+  }
   track->Seek(0);
   *error = S_OK;
   return track;

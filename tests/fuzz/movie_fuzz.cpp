@@ -2,12 +2,14 @@
 // whole file. Its picture track is opened (the container, the stream's bounds, the first
 // frame), up to eight frames are decoded and each is copied into surface memory of the movie's
 // size in the three formats movies play into, then the track seeks back to its start. A copied
-// frame never writes outside its surface (the surface is exactly its size, so the sanitizer
-// sees any overrun). The file's sound is the movie_sound target's.
+// frame never writes outside its surface (only the surface's own bytes are addressable, so
+// the sanitizer sees any overrun). The file's sound is the movie_sound target's.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,6 +21,63 @@ extern "C" {
 
 using fuzz::Check;
 using platform::dshow::MovieTrack;
+using platform::dshow::PictureConverter;
+
+namespace {
+
+// The converters of the last few movies' kinds of picture (the decoder's pixel format and the
+// picture size), kept across runs as one serves a whole movie: inputs taken from the same seed
+// mostly share theirs, and making a scaler costs more than the rest of a run's copies. A movie
+// whose pictures change format midway still has its converter make the scaler anew.
+class Converters {
+ public:
+  PictureConverter& For(const AVCodecContext* codec) {
+    const Source source{codec->pix_fmt, codec->width, codec->height};
+    for (Slot& slot : slots_)
+      if (slot.converter && slot.source == source) return *slot.converter;
+    Slot& slot = slots_[next_++ % slots_.size()];
+    slot.source = source;
+    slot.converter = std::make_unique<PictureConverter>();
+    return *slot.converter;
+  }
+
+ private:
+  struct Source {
+    int format, width, height;
+    bool operator==(const Source&) const = default;
+  };
+  struct Slot {
+    Source source{};
+    std::unique_ptr<PictureConverter> converter;
+  };
+  std::array<Slot, 8> slots_;
+  std::size_t next_ = 0;
+};
+
+// Surface memory, kept across copies: the larger surfaces would otherwise be mapped afresh for
+// every frame. Only the surface's own bytes are addressable, so the sanitizer sees a write past
+// its end as it would past a block of exactly its size.
+class Surface {
+ public:
+  uint8_t* Take(size_t size) {
+    if (size > capacity_) {
+      ASAN_UNPOISON_MEMORY_REGION(block_.get(), capacity_);
+      block_.reset(new uint8_t[size]);
+      capacity_ = open_ = size;
+    }
+    ASAN_UNPOISON_MEMORY_REGION(block_.get(), size);
+    if (open_ > size) ASAN_POISON_MEMORY_REGION(block_.get() + size, open_ - size);
+    open_ = size;
+    return block_.get();
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> block_;
+  size_t capacity_ = 0;
+  size_t open_ = 0;  // bytes from the block's start that are addressable
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<MovieTrack> track =
@@ -26,9 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!track) return 0;
   const int width = track->codec()->width, height = track->codec()->height;
   Check(width > 0 && height > 0 && width <= MovieTrack::kMaxSide && height <= MovieTrack::kMaxSide);
-  // One converter for every run, as one serves a whole movie: its scaler is made again only
-  // when a picture's size or format differs from the last one's.
-  static platform::dshow::PictureConverter converter;
+  // One input in eight (by its length) goes through a converter all such inputs share, as a
+  // player's one converter sees movie after movie: that one makes its scaler anew whenever the
+  // picture size or format differs from the last input's.
+  static Converters converters;
+  static PictureConverter shared;
+  PictureConverter& converter = size % 8 == 0 ? shared : converters.For(track->codec());
+  static Surface surface;
   const D3DFORMAT formats[3] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
   for (int n = 0; n < 8; ++n) {
     const AVFrame* frame = track->Next();
@@ -36,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     track->TimeOf(frame);
     const D3DFORMAT format = formats[n % 3];
     const int pitch = width * platform::dshow::MovieFormatBytes(format) + (n & 1) * 4;
-    std::vector<uint8_t> surface(static_cast<size_t>(pitch) * height);
-    const bool copied = converter.Convert(frame, format, surface.data(), pitch, width, height);
+    uint8_t* to = surface.Take(static_cast<size_t>(pitch) * height);
+    const bool copied = converter.Convert(frame, format, to, pitch, width, height);
     Check(!copied || (frame->width == width && frame->height == height));
   }
   track->Seek(0);

@@ -57,4 +57,33 @@ TEST(MoviePictureTest, OneConverterForAWholeMovieCopiesEachPictureAsAFreshOneDoe
   }
 }
 
+TEST(MoviePictureTest, SixteenBitCopiesKeepTheTopBitsOfEachChannelAndLeaveTheRowsSpareBytes) {
+  // Ten pixels a row: the ramp's samples give every channel many values. Rows carry three spare
+  // bytes, which no copy touches.
+  const Picture picture(AV_PIX_FMT_YUVJ420P, 10, 6);
+  PictureConverter converter;
+  const std::vector<uint8_t> full = Copy(&converter, picture.frame);
+  struct Case {
+    D3DFORMAT format;
+    int r_bits, g_bits, b_bits;
+  };
+  for (const Case& c : {Case{D3DFMT_R5G6B5, 5, 6, 5}, Case{D3DFMT_X1R5G5B5, 5, 5, 5}}) {
+    const int pitch = 10 * 2 + 3;
+    std::vector<uint8_t> out(static_cast<size_t>(pitch) * 6, 0xA5);
+    ASSERT_TRUE(converter.Convert(&picture.frame, c.format, out.data(), pitch, 10, 6));
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const uint8_t* bgra = &full[(static_cast<size_t>(y) * 10 + x) * 4];
+        const unsigned expected = (bgra[2] >> (8 - c.r_bits)) << (c.g_bits + c.b_bits) |
+                                  (bgra[1] >> (8 - c.g_bits)) << c.b_bits |
+                                  bgra[0] >> (8 - c.b_bits);
+        const uint8_t* at = &out[static_cast<size_t>(y) * pitch + x * 2];
+        EXPECT_EQ(at[0] | at[1] << 8, expected) << "format " << c.format << " at " << x << "," << y;
+      }
+      for (int spare = 20; spare < pitch; ++spare)
+        EXPECT_EQ(out[static_cast<size_t>(y) * pitch + spare], 0xA5) << "row " << y;
+    }
+  }
+}
+
 }  // namespace
