@@ -37,7 +37,7 @@ endfunction()
 # a source's own includes add nothing there). A source that opens a named namespace at its top
 # level (one its fixture header declares) opens one inside its batch namespace instead, which is
 # told to see the outer one's names. 0 or 1 compiles every source by itself.
-set(HALVORINTH_TEST_BATCH 16 CACHE STRING "Test sources compiled together in one translation unit")
+set(HALVORINTH_TEST_BATCH 48 CACHE STRING "Test sources compiled together in one translation unit")
 
 # halvorinth_test_batches(EXE SOURCES OUT): the sources EXE compiles for the test SOURCES.
 # The batch files are written into the build folder (only when their text changes) with paths
