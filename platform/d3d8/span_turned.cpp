@@ -116,9 +116,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeAt(Samples* s
 }
 
 // A row of fewer than eight pixels: one step whose target pixels are read and written alone.
+// Not inlined: taken once a row at most, it need not be copied into every row routine.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
-__attribute__((target("avx2"))) void ShortRow(Samples* samples, const Constant8& m, BYTE* row,
-                                              int n) {
+__attribute__((target("avx2"), noinline)) void ShortRow(Samples* samples, const Constant8& m,
+                                                        BYTE* row, int n) {
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   __m256i d = _mm256_setzero_si256();
   alignas(32) BYTE buffer[32];
@@ -169,16 +170,13 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Narrow565x16(first, second));
     }
   }
-  for (; i + 8 < n; i += 8) {
+  // Whole steps, the last one too where it is whole.
+  for (; i + 8 <= n; i += 8) {
     BYTE* at = row + kBytes * i;
     if (i + 8 == last && last + 8 != n) break;
     StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at));
   }
-  if (i == last) {  // whole last step
-    BYTE* at = row + kBytes * i;
-    StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at));
-    return;
-  }
+  if (i == n) return;
   // i + 8 == last: the step before a partial last one.
   const int rest = n - last, k = 8 - rest;
   BYTE* at = row + kBytes * i;
@@ -224,22 +222,38 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
          static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
 }
 
-// Pixels [x, x + n) of row y of a primitive from its start s; lanes, where given, those of
-// its walk, with the texture's registers tex.
+// The rows of each sampler, one routine each for all the rows that take it. The texture's and
+// the constant's registers are copied in: held by the routine alone, no store to the row can
+// reach them, so they stay in registers along it.
 template <FastBlend kMode, FastTarget kTarget>
-__attribute__((target("avx2"), always_inline)) inline void StartedRow(
-    const Pipeline& p, const RowStart& s, const Constant8& m, int y, int x, int n,
-    const WalkLanes* lanes = nullptr, const SamplerTexture* tex = nullptr) {
-  if (s.linear && lanes) {
-    RowSampler8<true> samples(*tex, s, *lanes);
-    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
-  } else if (s.linear) {
-    RowSampler8<true> samples(p, s, x, n);
-    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
-  } else {
-    RowSampler8<false> samples(p, s, x, n);
-    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
-  }
+__attribute__((target("avx2"), noinline)) void LinearRow(const SamplerTexture& texture,
+                                                         const RowStart& s, const WalkLanes& lanes,
+                                                         const Constant8& constant, BYTE* row,
+                                                         int n) {
+  const SamplerTexture tex = texture;
+  const Constant8 m = constant;
+  RowSampler8<true> samples(tex, s, lanes);
+  SampledRow<kMode, kTarget>(&samples, m, row, n);
+}
+template <FastBlend kMode, FastTarget kTarget>
+__attribute__((target("avx2"), noinline)) void PointRow(const Pipeline& p, const RowStart& s,
+                                                        const Constant8& constant, int x, BYTE* row,
+                                                        int n) {
+  const Constant8 m = constant;
+  RowSampler8<false> samples(p, s, x, n);
+  SampledRow<kMode, kTarget>(&samples, m, row, n);
+}
+// Two filtered spans side by side, the second starting at pixel n1 (see RowSampler8's kPair).
+template <FastBlend kMode, FastTarget kTarget>
+__attribute__((target("avx2"), noinline)) void PairRow(const SamplerTexture& texture,
+                                                       const RowStart& sa, const WalkLanes& la,
+                                                       const RowStart& sb, const WalkLanes& lb,
+                                                       int n1, const Constant8& constant, BYTE* row,
+                                                       int n) {
+  const SamplerTexture tex = texture;
+  const Constant8 m = constant;
+  RowSampler8<true, true> samples(tex, sa, la, sb, lb, n1);
+  SampledRow<kMode, kTarget>(&samples, m, row, n);
 }
 
 // ShadeAlongRow's rows.
@@ -247,7 +261,13 @@ template <FastBlend kMode, FastTarget kTarget>
 struct AlongRow {
   __attribute__((target("avx2"))) static void Run(const Pipeline& p, const RowStart& s,
                                                   const TurnedConstants& c, int y, int x, int n) {
-    StartedRow<kMode, kTarget>(p, s, Constant8(c), y, x, n);
+    if (s.linear) {
+      WalkLanes lanes;
+      MakeWalkLanes(s.walk.du, s.walk.dv, &lanes);
+      LinearRow<kMode, kTarget>(SamplerTexture(p), s, lanes, Constant8(c), RowAt(p, y, x), n);
+    } else {
+      PointRow<kMode, kTarget>(p, s, Constant8(c), x, RowAt(p, y, x), n);
+    }
   }
 };
 
@@ -275,7 +295,10 @@ struct QuadRowsOf {
         } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
           return false;
         }
-        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes, &tex);
+        if (s.linear)
+          LinearRow<kMode, kTarget>(tex, s, q.turned[k].lanes, m[k], RowAt(p, y, x), n);
+        else
+          PointRow<kMode, kTarget>(p, s, m[k], x, RowAt(p, y, x), n);
         return true;
       }
       // Two filtered spans side by side, the second starting at pixel n1, with the first's
@@ -296,9 +319,8 @@ struct QuadRowsOf {
                    !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
         }
-        RowSampler8<true, true> samples(tex, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
-                                        n1);
-        SampledRow<kMode, kTarget>(&samples, m[first], RowAt(p, y, x), n1 + n2);
+        PairRow<kMode, kTarget>(tex, sa, q.turned[first].lanes, sb, q.turned[second].lanes, n1,
+                                m[first], RowAt(p, y, x), n1 + n2);
         return true;
       }
     };
