@@ -116,10 +116,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeAt(Samples* s
 }
 
 // A row of fewer than eight pixels: one step whose target pixels are read and written alone.
-// Not inlined: taken once a row at most, it need not be copied into every row routine.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
-__attribute__((target("avx2"), noinline)) void ShortRow(Samples* samples, const Constant8& m,
-                                                        BYTE* row, int n) {
+__attribute__((target("avx2"), always_inline)) inline void ShortRow(Samples* samples,
+                                                                    const Constant8& m, BYTE* row,
+                                                                    int n) {
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   __m256i d = _mm256_setzero_si256();
   alignas(32) BYTE buffer[32];
@@ -151,10 +151,6 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   constexpr int kBytes = k565 ? 2 : 4;
   constexpr bool kReads = kMode != FastBlend::kReplace;
-  if (n < 8) {
-    ShortRow<kMode, kTarget>(samples, m, row, n);
-    return;
-  }
   const int last = (n - 1) & ~7;  // the last step, whole or not
   const __m256i zero = _mm256_setzero_si256();
   int i = 0;
@@ -222,10 +218,19 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
          static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
 }
 
-// The rows of each sampler, one routine each for all the rows that take it. The texture's and
-// the constant's registers are copied in: held by the routine alone, no store to the row can
-// reach them, so they stay in registers along it.
-template <FastBlend kMode, FastTarget kTarget>
+// The rows of each sampler, one routine each for all the rows that take it (kShort: those of
+// fewer than eight pixels). The texture's and the constant's registers are copied in: held by
+// the routine alone, no store to the row can reach them, so they stay in registers along it.
+template <FastBlend kMode, FastTarget kTarget, typename Samples, bool kShort>
+__attribute__((target("avx2"), always_inline)) inline void RowOf(Samples* samples,
+                                                                 const Constant8& m, BYTE* row,
+                                                                 int n) {
+  if constexpr (kShort)
+    ShortRow<kMode, kTarget>(samples, m, row, n);
+  else
+    SampledRow<kMode, kTarget>(samples, m, row, n);
+}
+template <FastBlend kMode, FastTarget kTarget, bool kShort>
 __attribute__((target("avx2"), noinline)) void LinearRow(const SamplerTexture& texture,
                                                          const RowStart& s, const WalkLanes& lanes,
                                                          const Constant8& constant, BYTE* row,
@@ -233,18 +238,18 @@ __attribute__((target("avx2"), noinline)) void LinearRow(const SamplerTexture& t
   const SamplerTexture tex = texture;
   const Constant8 m = constant;
   RowSampler8<true> samples(tex, s, lanes);
-  SampledRow<kMode, kTarget>(&samples, m, row, n);
+  RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
-template <FastBlend kMode, FastTarget kTarget>
+template <FastBlend kMode, FastTarget kTarget, bool kShort>
 __attribute__((target("avx2"), noinline)) void PointRow(const Pipeline& p, const RowStart& s,
                                                         const Constant8& constant, int x, BYTE* row,
                                                         int n) {
   const Constant8 m = constant;
   RowSampler8<false> samples(p, s, x, n);
-  SampledRow<kMode, kTarget>(&samples, m, row, n);
+  RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
 // Two filtered spans side by side, the second starting at pixel n1 (see RowSampler8's kPair).
-template <FastBlend kMode, FastTarget kTarget>
+template <FastBlend kMode, FastTarget kTarget, bool kShort>
 __attribute__((target("avx2"), noinline)) void PairRow(const SamplerTexture& texture,
                                                        const RowStart& sa, const WalkLanes& la,
                                                        const RowStart& sb, const WalkLanes& lb,
@@ -253,7 +258,7 @@ __attribute__((target("avx2"), noinline)) void PairRow(const SamplerTexture& tex
   const SamplerTexture tex = texture;
   const Constant8 m = constant;
   RowSampler8<true, true> samples(tex, sa, la, sb, lb, n1);
-  SampledRow<kMode, kTarget>(&samples, m, row, n);
+  RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
 
 // ShadeAlongRow's rows.
@@ -264,9 +269,15 @@ struct AlongRow {
     if (s.linear) {
       WalkLanes lanes;
       MakeWalkLanes(s.walk.du, s.walk.dv, &lanes);
-      LinearRow<kMode, kTarget>(SamplerTexture(p), s, lanes, Constant8(c), RowAt(p, y, x), n);
+      const SamplerTexture tex(p);
+      if (n < 8)
+        LinearRow<kMode, kTarget, true>(tex, s, lanes, Constant8(c), RowAt(p, y, x), n);
+      else
+        LinearRow<kMode, kTarget, false>(tex, s, lanes, Constant8(c), RowAt(p, y, x), n);
+    } else if (n < 8) {
+      PointRow<kMode, kTarget, true>(p, s, Constant8(c), x, RowAt(p, y, x), n);
     } else {
-      PointRow<kMode, kTarget>(p, s, Constant8(c), x, RowAt(p, y, x), n);
+      PointRow<kMode, kTarget, false>(p, s, Constant8(c), x, RowAt(p, y, x), n);
     }
   }
 };
@@ -295,10 +306,16 @@ struct QuadRowsOf {
         } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
           return false;
         }
-        if (s.linear)
-          LinearRow<kMode, kTarget>(tex, s, q.turned[k].lanes, m[k], RowAt(p, y, x), n);
+        BYTE* row = RowAt(p, y, x);
+        const WalkLanes& lanes = q.turned[k].lanes;
+        if (s.linear && n < 8)
+          LinearRow<kMode, kTarget, true>(tex, s, lanes, m[k], row, n);
+        else if (s.linear)
+          LinearRow<kMode, kTarget, false>(tex, s, lanes, m[k], row, n);
+        else if (n < 8)
+          PointRow<kMode, kTarget, true>(p, s, m[k], x, row, n);
         else
-          PointRow<kMode, kTarget>(p, s, m[k], x, RowAt(p, y, x), n);
+          PointRow<kMode, kTarget, false>(p, s, m[k], x, row, n);
         return true;
       }
       // Two filtered spans side by side, the second starting at pixel n1, with the first's
@@ -319,8 +336,12 @@ struct QuadRowsOf {
                    !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
         }
-        PairRow<kMode, kTarget>(tex, sa, q.turned[first].lanes, sb, q.turned[second].lanes, n1,
-                                m[first], RowAt(p, y, x), n1 + n2);
+        const WalkLanes &la = q.turned[first].lanes, &lb = q.turned[second].lanes;
+        BYTE* row = RowAt(p, y, x);
+        if (n1 + n2 < 8)
+          PairRow<kMode, kTarget, true>(tex, sa, la, sb, lb, n1, m[first], row, n1 + n2);
+        else
+          PairRow<kMode, kTarget, false>(tex, sa, la, sb, lb, n1, m[first], row, n1 + n2);
         return true;
       }
     };
