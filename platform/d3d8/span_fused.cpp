@@ -84,7 +84,7 @@ __attribute__((target("avx2"))) inline __m256i Across(__m256i lr, const int32_t*
 }
 
 // What a rectangle's rows are drawn with. kXrgbTexel: the texels' alpha is taken as all ones.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+template <FastBlend kBlend, bool kModulate, FastTarget kTarget>
 struct Form {};
 
 // Target pixels per step and back, as LoadTarget and StoreTarget convert them: X8R8G8B8 opaque.
@@ -110,11 +110,11 @@ struct Constant {
   __m256i k16, unmasked16;
 };
 
-// The texel pair of each pixel of a step in one texture row: lefts in *l, rights in *r (alpha
-// all ones for X8R8G8B8 texels).
-template <bool kXrgbTexel>
+// The texel pair of each pixel of a step in one texture row: lefts in *l, rights in *r, each
+// ORed with alpha (all ones in the top byte for X8R8G8B8 texels, else zero).
 __attribute__((target("avx2"), always_inline)) inline void StepTexels(const Step& s,
-                                                                      const BYTE* row, __m256i* l,
+                                                                      const BYTE* row,
+                                                                      __m256i alpha, __m256i* l,
                                                                       __m256i* r) {
   if (s.kind == StepKind::kGathered) {
     const int* texels = reinterpret_cast<const int*>(row);
@@ -132,23 +132,19 @@ __attribute__((target("avx2"), always_inline)) inline void StepTexels(const Step
       *r = _mm256_permutevar8x32_epi32(*r, pick);
     }
   }
-  if constexpr (kXrgbTexel) {
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    *l = _mm256_or_si256(*l, alpha);
-    *r = _mm256_or_si256(*r, alpha);
-  }
+  *l = _mm256_or_si256(*l, alpha);
+  *r = _mm256_or_si256(*r, alpha);
 }
 
 // The filtered texels of one step as 16-bit channels: pixels 0, 1 | 4, 5 in *lo and 2, 3 | 6, 7
 // in *hi, the order in which unpacking the bytes of eight pixels leaves them.
-template <bool kXrgbTexel>
 __attribute__((target("avx2"), always_inline)) inline void FilterStep(const Step& s, const BYTE* r0,
-                                                                      const BYTE* r1, __m256i inv,
-                                                                      __m256i wy, __m256i* lo,
-                                                                      __m256i* hi) {
+                                                                      const BYTE* r1, __m256i alpha,
+                                                                      __m256i inv, __m256i wy,
+                                                                      __m256i* lo, __m256i* hi) {
   __m256i t00, t10, t01, t11;  // left and right texels of the top and the bottom row
-  StepTexels<kXrgbTexel>(s, r0, &t00, &t10);
-  StepTexels<kXrgbTexel>(s, r1, &t01, &t11);
+  StepTexels(s, r0, alpha, &t00, &t10);
+  StepTexels(s, r1, alpha, &t01, &t11);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lLo =
       Down(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), inv, wy);
@@ -170,14 +166,13 @@ __attribute__((target("avx2"), always_inline)) inline void FilterStep(const Step
 }
 
 // One texture row filtered across for every step of a rectangle (span_fused.h).
-template <bool kXrgbTexel>
 __attribute__((target("avx2"))) void FilterAcrossRow(const Step* steps, int count,
                                                      const AcrossWeights* w, const BYTE* row,
-                                                     uint16_t* out) {
-  const __m256i zero = _mm256_setzero_si256();
+                                                     int texelAlpha, uint16_t* out) {
+  const __m256i zero = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(texelAlpha);
   for (int i = 0; i < count; ++i, out += kAcrossLanes) {
     __m256i l, r;
-    StepTexels<kXrgbTexel>(steps[i], row, &l, &r);
+    StepTexels(steps[i], row, alpha, &l, &r);
     const auto* inv = reinterpret_cast<const __m256i*>(w[i].inv);
     const auto* wx = reinterpret_cast<const __m256i*>(w[i].w);
     _mm256_store_si256(
@@ -195,7 +190,7 @@ __attribute__((target("avx2"))) void FilterAcrossRow(const Step* steps, int coun
 // Where a row's steps take their filtered texels: straight from its two texture rows ...
 struct DirectRows {
   const BYTE *r0, *r1;
-  __m256i inv, wy;
+  __m256i alpha, inv, wy;
   void Skip(int) {}
 };
 // ... or from the two filtered across (span_fused.h), h1 unread where wy = 0.
@@ -210,13 +205,11 @@ struct AcrossRows {
   }
 };
 
-template <bool kXrgbTexel>
 __attribute__((target("avx2"), always_inline)) inline void FilterStep(const DirectRows& d,
                                                                       const Step* steps, int i,
                                                                       __m256i* lo, __m256i* hi) {
-  FilterStep<kXrgbTexel>(steps[i], d.r0, d.r1, d.inv, d.wy, lo, hi);
+  FilterStep(steps[i], d.r0, d.r1, d.alpha, d.inv, d.wy, lo, hi);
 }
-template <bool kXrgbTexel>
 __attribute__((target("avx2"), always_inline)) inline void FilterStep(const AcrossRows& a,
                                                                       const Step*, int i,
                                                                       __m256i* lo, __m256i* hi) {
@@ -245,12 +238,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Modulate(__m256i t
 }
 
 // Step i of a row: filtered, modulated, blended over the target pixels d (as 0xAARRGGBB).
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget, class Rows>
+template <FastBlend kBlend, bool kModulate, FastTarget kTarget, class Rows>
 __attribute__((target("avx2"), always_inline)) inline __m256i DrawStep(
-    Form<kBlend, kModulate, kXrgbTexel, kTarget>, const Rows& rows, const Step* steps, int i,
-    const Constant& c, __m256i d) {
+    Form<kBlend, kModulate, kTarget>, const Rows& rows, const Step* steps, int i, const Constant& c,
+    __m256i d) {
   __m256i lo, hi;
-  FilterStep<kXrgbTexel>(rows, steps, i, &lo, &hi);
+  FilterStep(rows, steps, i, &lo, &hi);
   if constexpr (kModulate) {
     lo = Modulate(lo, c);
     hi = Modulate(hi, c);
@@ -259,11 +252,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i DrawStep(
 }
 
 // Step i over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, class Rows>
+template <FastBlend kBlend, bool kModulate, class Rows>
 __attribute__((target("avx2"), always_inline)) inline __m256i DrawStep565(
     const Rows& rows, const Step* steps, int i, const Constant& c, __m256i dlo, __m256i dhi) {
   __m256i lo, hi;
-  FilterStep<kXrgbTexel>(rows, steps, i, &lo, &hi);
+  FilterStep(rows, steps, i, &lo, &hi);
   if constexpr (kModulate) {
     lo = Modulate(lo, c);
     hi = Modulate(hi, c);
@@ -274,24 +267,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i DrawStep565(
 // A row into R5G6B5: sixteen pixels (one 256-bit load and store) a step where they fit, the
 // target widened straight to the blend's 16-bit lanes. (The rows are taken by value: the
 // compiler then keeps them in registers across the stores.)
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, class Rows>
+template <FastBlend kBlend, bool kModulate, class Rows>
 __attribute__((target("avx2"), always_inline)) inline void DrawRow565(Rows rows, const Step* s,
                                                                       int n, const Constant& c,
                                                                       BYTE* out) {
   for (int i = 0; i < n / 16; ++i, out += 32, s += 2) {
     __m256i d[4];
     Widen565Steps(out, d);
-    const __m256i first = DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, d[0], d[1]);
-    const __m256i second = DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 1, c, d[2], d[3]);
+    const __m256i first = DrawStep565<kBlend, kModulate>(rows, s, 0, c, d[0], d[1]);
+    const __m256i second = DrawStep565<kBlend, kModulate>(rows, s, 1, c, d[2], d[3]);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Narrow565x16(first, second));
     rows.Skip(2);
   }
   if ((n & 8) != 0) {
     __m256i dlo, dhi;
     Widen565StepAt(out, &dlo, &dhi);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(out),
-        Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, dlo, dhi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     Narrow565x8Half(DrawStep565<kBlend, kModulate>(rows, s, 0, c, dlo, dhi)));
     out += 16;
     ++s;
     rows.Skip(1);
@@ -301,21 +293,20 @@ __attribute__((target("avx2"), always_inline)) inline void DrawRow565(Rows rows,
     __m256i dlo, dhi;
     Widen565Step(_mm256_broadcastsi128_si256(LoadFew565(out, rest)), &dlo, &dhi);
     alignas(16) BYTE buffer[16];
-    _mm_store_si128(
-        reinterpret_cast<__m128i*>(buffer),
-        Narrow565x8Half(DrawStep565<kBlend, kModulate, kXrgbTexel>(rows, s, 0, c, dlo, dhi)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
+                    Narrow565x8Half(DrawStep565<kBlend, kModulate>(rows, s, 0, c, dlo, dhi)));
     CopyPixels565(out, buffer, rest);
   }
 }
 
 // A row into a 32-bit target.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget, class Rows>
+template <FastBlend kBlend, bool kModulate, FastTarget kTarget, class Rows>
 __attribute__((target("avx2"), always_inline)) inline void DrawRow(const Rows rows,
                                                                    const Step* steps, int n,
                                                                    const Constant& c, BYTE* out) {
-  constexpr Form<kBlend, kModulate, kXrgbTexel, kTarget> form;
+  constexpr Form<kBlend, kModulate, kTarget> form;
   if constexpr (kTarget == FastTarget::kRgb565) {
-    DrawRow565<kBlend, kModulate, kXrgbTexel>(rows, steps, n, c, out);
+    DrawRow565<kBlend, kModulate>(rows, steps, n, c, out);
   } else {
     constexpr int kBytes = 4;
     const int whole = n / 8, rest = n % 8;
@@ -332,7 +323,7 @@ __attribute__((target("avx2"), always_inline)) inline void DrawRow(const Rows ro
 }
 
 // The rectangle's rows: n pixels from dst on, height rows, the steps planned for its columns.
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+template <FastBlend kBlend, bool kModulate, FastTarget kTarget>
 __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* steps, int n,
                                                const BilinearColumn* rows, int height, BYTE* dst,
                                                uint32_t k) {
@@ -341,10 +332,14 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
   Constant c;
   c.k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
   c.unmasked16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
+  // X8R8G8B8 texels are taken with their alpha all ones.
+  const int texelAlpha = p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0;
   auto row = [&t](int y) { return t.bits + static_cast<ptrdiff_t>(y) * t.pitch; };
   if (FiltersAcrossFirst(n)) {
     RowsAcrossFirst(
-        t, steps, n, rows, height, FilterAcrossRow<kXrgbTexel>,
+        t, steps, n, rows, height,
+        [texelAlpha](const Step* s, int count, const AcrossWeights* w, const BYTE* texels,
+                     uint16_t* out) { FilterAcrossRow(s, count, w, texels, texelAlpha, out); },
         [&](int y, int w, const uint16_t* h0, const uint16_t* h1) __attribute__((target("avx2"))) {
           AcrossRows a;
           a.h0 = h0;
@@ -352,16 +347,17 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
           a.single = w == 0;
           a.inv8 = _mm256_set1_epi16(static_cast<short>((256 - w) << 8));
           a.wy8 = _mm256_set1_epi16(static_cast<short>(w << 8));
-          DrawRow<kBlend, kModulate, kXrgbTexel, kTarget>(
-              a, steps, n, c, dst + static_cast<ptrdiff_t>(y) * p.target.pitch);
+          DrawRow<kBlend, kModulate, kTarget>(a, steps, n, c,
+                                              dst + static_cast<ptrdiff_t>(y) * p.target.pitch);
         });
     return;
   }
   for (int y = 0; y < height; ++y, dst += p.target.pitch) {
     const BilinearColumn& r = rows[y];
-    const DirectRows d{row(r.x0), row(r.x1), _mm256_set1_epi16(static_cast<short>(256 - r.w)),
+    const DirectRows d{row(r.x0), row(r.x1), _mm256_set1_epi32(texelAlpha),
+                       _mm256_set1_epi16(static_cast<short>(256 - r.w)),
                        _mm256_set1_epi16(static_cast<short>(r.w))};
-    DrawRow<kBlend, kModulate, kXrgbTexel, kTarget>(d, steps, n, c, dst);
+    DrawRow<kBlend, kModulate, kTarget>(d, steps, n, c, dst);
   }
 }
 
@@ -369,8 +365,9 @@ using RowsFn = void (*)(const Pipeline&, const Step*, int, const BilinearColumn*
                         uint32_t);
 template <size_t... I>
 constexpr std::array<RowsFn, sizeof...(I)> FormTable(std::index_sequence<I...>) {
-  return {&FusedRows<kFusedBlends[I / 12], (I / 6) % 2 != 0, (I / 3) % 2 != 0,
-                     kFusedTargets[I % 3]>...};
+  // The texel format is read at run time: both of a pair of forms that differ in it share one
+  // routine.
+  return {&FusedRows<kFusedBlends[I / 12], (I / 6) % 2 != 0, kFusedTargets[I % 3]>...};
 }
 constexpr auto kForms = FormTable(std::make_index_sequence<kFusedForms>());
 

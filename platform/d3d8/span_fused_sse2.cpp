@@ -81,10 +81,9 @@ struct Constant {
 };
 
 // The texel pairs of half h (pixels 4h .. 4h + 3) of a step in one texture row: lefts in *l,
-// rights in *r (alpha all ones for X8R8G8B8 texels).
-template <bool kXrgbTexel>
+// rights in *r, each ORed with alpha (all ones in the top byte for X8R8G8B8 texels, else zero).
 __attribute__((always_inline)) inline void HalfTexels(const Step& s, int h, const BYTE* row,
-                                                      __m128i* l, __m128i* r) {
+                                                      __m128i alpha, __m128i* l, __m128i* r) {
   if (s.kind == StepKind::kInOrder) {
     const BYTE* a = row + 4 * static_cast<ptrdiff_t>(s.base + 4 * h);
     *l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
@@ -101,26 +100,22 @@ __attribute__((always_inline)) inline void HalfTexels(const Step& s, int h, cons
     *r = Four(Texel(row, right[0]), Texel(row, right[1]), Texel(row, right[2]),
               Texel(row, right[3]));
   }
-  if constexpr (kXrgbTexel) {
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    *l = _mm_or_si128(*l, alpha);
-    *r = _mm_or_si128(*r, alpha);
-  }
+  *l = _mm_or_si128(*l, alpha);
+  *r = _mm_or_si128(*r, alpha);
 }
 
 // One texture row filtered across for every step of a rectangle (span_fused.h), each step in
 // two halves.
-template <bool kXrgbTexel>
 void FilterAcrossRow(const Step* steps, int count, const AcrossWeights* w, const BYTE* row,
-                     uint16_t* out) {
-  const __m128i zero = _mm_setzero_si128();
+                     int texelAlpha, uint16_t* out) {
+  const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(texelAlpha);
   for (int i = 0; i < count; ++i, out += kAcrossLanes) {
     const auto* inv = reinterpret_cast<const __m128i*>(w[i].inv);
     const auto* wx = reinterpret_cast<const __m128i*>(w[i].w);
     auto* at = reinterpret_cast<__m128i*>(out);
     for (int h = 0; h < 2; ++h) {
       __m128i l, r;
-      HalfTexels<kXrgbTexel>(steps[i], h, row, &l, &r);
+      HalfTexels(steps[i], h, row, alpha, &l, &r);
       // Pixels 4h, 4h + 1 go to lanes 8h.., pixels 4h + 2, 4h + 3 to lanes 16 + 8h...
       _mm_store_si128(at + h, _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), inv[h]),
                                             _mm_mullo_epi16(_mm_unpacklo_epi8(r, zero), wx[h])));
@@ -139,7 +134,7 @@ struct Group {
   const Step* step;
   int half;
   const BYTE *r0, *r1;
-  __m128i inv, wy;
+  __m128i alpha, inv, wy;  // alpha: ORed into the texels (HalfTexels)
   const uint16_t *h0, *h1;
   __m128i inv8, wy8;  // (256 - wy) << 8, wy << 8
   bool single;        // wy = 0: h1 unread
@@ -165,13 +160,12 @@ __attribute__((always_inline)) inline void DownHalf(const Group& g, int h, __m12
 
 // The filtered texels of half h (pixels 4h .. 4h + 3) of the group's step as 16-bit channels:
 // pixels 0, 1 in *lo and 2, 3 in *hi.
-template <bool kXrgbTexel>
 __attribute__((always_inline)) inline void FilterHalf(const Group& g, int h, __m128i* lo,
                                                       __m128i* hi) {
   const Step& s = *g.step;
   __m128i l0, r0t, l1, r1t;  // left and right texels of the top and the bottom row
-  HalfTexels<kXrgbTexel>(s, h, g.r0, &l0, &r0t);
-  HalfTexels<kXrgbTexel>(s, h, g.r1, &l1, &r1t);
+  HalfTexels(s, h, g.r0, g.alpha, &l0, &r0t);
+  HalfTexels(s, h, g.r1, g.alpha, &l1, &r1t);
   const __m128i zero = _mm_setzero_si128();
   const __m128i lLo = Down(_mm_unpacklo_epi8(l0, zero), _mm_unpacklo_epi8(l1, zero), g.inv, g.wy);
   const __m128i lHi = Down(_mm_unpackhi_epi8(l0, zero), _mm_unpackhi_epi8(l1, zero), g.inv, g.wy);
@@ -210,42 +204,42 @@ __attribute__((always_inline)) inline __m128i BlendHalf(__m128i slo, __m128i shi
 }
 
 // Half h of a step filtered and modulated: pixels 0, 1 in *lo and 2, 3 in *hi.
-template <bool kAcross, bool kModulate, bool kXrgbTexel>
+template <bool kAcross, bool kModulate>
 __attribute__((always_inline)) inline void SourceHalf(const Group& g, int h, __m128i* lo,
                                                       __m128i* hi) {
   if constexpr (kAcross)
     DownHalf(g, h, lo, hi);
   else
-    FilterHalf<kXrgbTexel>(g, h, lo, hi);
+    FilterHalf(g, h, lo, hi);
   if constexpr (kModulate) {
     *lo = Modulate(*lo, *g.c);
     *hi = Modulate(*hi, *g.c);
   }
 }
 
-template <bool kAcross, FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+template <bool kAcross, FastBlend kBlend, bool kModulate, FastTarget kTarget>
 __attribute__((always_inline)) inline void DrawGroup(const Group& g, BYTE* at) {
   __m128i lo, hi;
   if constexpr (kTarget == FastTarget::kRgb565) {
     // Blended one channel a register, as the R5G6B5 rows of span_shade.cpp blend.
-    SourceHalf<kAcross, kModulate, kXrgbTexel>(g, 0, &lo, &hi);
+    SourceHalf<kAcross, kModulate>(g, 0, &lo, &hi);
     const __m128i first = _mm_packus_epi16(lo, hi);
-    SourceHalf<kAcross, kModulate, kXrgbTexel>(g, 1, &lo, &hi);
+    SourceHalf<kAcross, kModulate>(g, 1, &lo, &hi);
     Blend565Planes<kBlend>(Split8(first, _mm_packus_epi16(lo, hi)), at);
   } else {
-    SourceHalf<kAcross, kModulate, kXrgbTexel>(g, g.half, &lo, &hi);
+    SourceHalf<kAcross, kModulate>(g, g.half, &lo, &hi);
     StoreHalf<kTarget>(at, BlendHalf<kBlend>(lo, hi, LoadHalf<kTarget>(at)));
   }
 }
 
 // The groups of one output row: each whole step of eight pixels, then what is left.
-template <bool kAcross, FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+template <bool kAcross, FastBlend kBlend, bool kModulate, FastTarget kTarget>
 __attribute__((always_inline)) inline void DrawRow(Group& g, const Step* steps, int n, BYTE* out) {
   constexpr int kPixels = kTarget == FastTarget::kRgb565 ? 8 : 4;
   constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
   auto draw = [&g](int half, BYTE* at) __attribute__((always_inline)) {
     g.half = half;
-    DrawGroup<kAcross, kBlend, kModulate, kXrgbTexel, kTarget>(g, at);
+    DrawGroup<kAcross, kBlend, kModulate, kTarget>(g, at);
   };
   g.step = steps;
   for (int i = 0; i < n / 8; ++i, ++g.step, out += 8 * kBytes) {
@@ -272,7 +266,7 @@ __attribute__((always_inline)) inline void DrawRow(Group& g, const Step* steps, 
   }
 }
 
-template <FastBlend kBlend, bool kModulate, bool kXrgbTexel, FastTarget kTarget>
+template <FastBlend kBlend, bool kModulate, FastTarget kTarget>
 void FusedRows(const Pipeline& p, const Step* steps, int n, const BilinearColumn* rows, int height,
                BYTE* dst, uint32_t k) {
   const Texture& t = p.stages[0].texture;
@@ -280,20 +274,26 @@ void FusedRows(const Pipeline& p, const Step* steps, int n, const BilinearColumn
   Constant c;
   c.k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(k)), zero);
   c.unmasked16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
+  // X8R8G8B8 texels are taken with their alpha all ones.
+  const int texelAlpha = p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0;
   auto row = [&t](int y) { return t.bits + static_cast<ptrdiff_t>(y) * t.pitch; };
   Group g{};
   g.c = &c;
+  g.alpha = _mm_set1_epi32(texelAlpha);
   if (FiltersAcrossFirst(n)) {
-    RowsAcrossFirst(t, steps, n, rows, height, FilterAcrossRow<kXrgbTexel>,
-                    [&](int y, int w, const uint16_t* h0, const uint16_t* h1) {
-                      g.h0 = h0;
-                      g.h1 = h1;
-                      g.single = w == 0;
-                      g.inv8 = _mm_set1_epi16(static_cast<short>((256 - w) << 8));
-                      g.wy8 = _mm_set1_epi16(static_cast<short>(w << 8));
-                      DrawRow<true, kBlend, kModulate, kXrgbTexel, kTarget>(
-                          g, steps, n, dst + static_cast<ptrdiff_t>(y) * p.target.pitch);
-                    });
+    RowsAcrossFirst(
+        t, steps, n, rows, height,
+        [texelAlpha](const Step* s, int count, const AcrossWeights* w, const BYTE* texels,
+                     uint16_t* out) { FilterAcrossRow(s, count, w, texels, texelAlpha, out); },
+        [&](int y, int w, const uint16_t* h0, const uint16_t* h1) {
+          g.h0 = h0;
+          g.h1 = h1;
+          g.single = w == 0;
+          g.inv8 = _mm_set1_epi16(static_cast<short>((256 - w) << 8));
+          g.wy8 = _mm_set1_epi16(static_cast<short>(w << 8));
+          DrawRow<true, kBlend, kModulate, kTarget>(
+              g, steps, n, dst + static_cast<ptrdiff_t>(y) * p.target.pitch);
+        });
     return;
   }
   for (int y = 0; y < height; ++y, dst += p.target.pitch) {
@@ -302,7 +302,7 @@ void FusedRows(const Pipeline& p, const Step* steps, int n, const BilinearColumn
     g.r1 = row(r.x1);
     g.inv = _mm_set1_epi16(static_cast<short>(256 - r.w));
     g.wy = _mm_set1_epi16(static_cast<short>(r.w));
-    DrawRow<false, kBlend, kModulate, kXrgbTexel, kTarget>(g, steps, n, dst);
+    DrawRow<false, kBlend, kModulate, kTarget>(g, steps, n, dst);
   }
 }
 
@@ -310,8 +310,9 @@ using RowsFn = void (*)(const Pipeline&, const Step*, int, const BilinearColumn*
                         uint32_t);
 template <size_t... I>
 constexpr std::array<RowsFn, sizeof...(I)> FormTable(std::index_sequence<I...>) {
-  return {&FusedRows<kFusedBlends[I / 12], (I / 6) % 2 != 0, (I / 3) % 2 != 0,
-                     kFusedTargets[I % 3]>...};
+  // The texel format is read at run time: both of a pair of forms that differ in it share one
+  // routine.
+  return {&FusedRows<kFusedBlends[I / 12], (I / 6) % 2 != 0, kFusedTargets[I % 3]>...};
 }
 constexpr auto kForms = FormTable(std::make_index_sequence<kFusedForms>());
 

@@ -117,8 +117,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeAt(Samples* s
 
 // A row of fewer than eight pixels: one step whose target pixels are read and written alone.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
-__attribute__((target("avx2"))) void ShortRow(Samples* samples, const Constant8& m, BYTE* row,
-                                              int n) {
+__attribute__((target("avx2"), always_inline)) inline void ShortRow(Samples* samples,
+                                                                    const Constant8& m, BYTE* row,
+                                                                    int n) {
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   __m256i d = _mm256_setzero_si256();
   alignas(32) BYTE buffer[32];
@@ -150,10 +151,6 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   constexpr int kBytes = k565 ? 2 : 4;
   constexpr bool kReads = kMode != FastBlend::kReplace;
-  if (n < 8) {
-    ShortRow<kMode, kTarget>(samples, m, row, n);
-    return;
-  }
   const int last = (n - 1) & ~7;  // the last step, whole or not
   const __m256i zero = _mm256_setzero_si256();
   int i = 0;
@@ -169,16 +166,13 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Narrow565x16(first, second));
     }
   }
-  for (; i + 8 < n; i += 8) {
+  // Whole steps, the last one too where it is whole.
+  for (; i + 8 <= n; i += 8) {
     BYTE* at = row + kBytes * i;
     if (i + 8 == last && last + 8 != n) break;
     StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at));
   }
-  if (i == last) {  // whole last step
-    BYTE* at = row + kBytes * i;
-    StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at));
-    return;
-  }
+  if (i == n) return;
   // i + 8 == last: the step before a partial last one.
   const int rest = n - last, k = 8 - rest;
   BYTE* at = row + kBytes * i;
@@ -224,22 +218,47 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
          static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
 }
 
-// Pixels [x, x + n) of row y of a primitive from its start s; lanes, where given, those of
-// its walk, with the texture's registers tex.
-template <FastBlend kMode, FastTarget kTarget>
-__attribute__((target("avx2"), always_inline)) inline void StartedRow(
-    const Pipeline& p, const RowStart& s, const Constant8& m, int y, int x, int n,
-    const WalkLanes* lanes = nullptr, const SamplerTexture* tex = nullptr) {
-  if (s.linear && lanes) {
-    RowSampler8<true> samples(*tex, s, *lanes);
-    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
-  } else if (s.linear) {
-    RowSampler8<true> samples(p, s, x, n);
-    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
-  } else {
-    RowSampler8<false> samples(p, s, x, n);
-    SampledRow<kMode, kTarget>(&samples, m, RowAt(p, y, x), n);
-  }
+// The rows of each sampler, one routine each for all the rows that take it (kShort: those of
+// fewer than eight pixels). The texture's and the constant's registers are copied in: held by
+// the routine alone, no store to the row can reach them, so they stay in registers along it.
+template <FastBlend kMode, FastTarget kTarget, typename Samples, bool kShort>
+__attribute__((target("avx2"), always_inline)) inline void RowOf(Samples* samples,
+                                                                 const Constant8& m, BYTE* row,
+                                                                 int n) {
+  if constexpr (kShort)
+    ShortRow<kMode, kTarget>(samples, m, row, n);
+  else
+    SampledRow<kMode, kTarget>(samples, m, row, n);
+}
+template <FastBlend kMode, FastTarget kTarget, bool kShort>
+__attribute__((target("avx2"), noinline)) void LinearRow(const SamplerTexture& texture,
+                                                         const RowStart& s, const WalkLanes& lanes,
+                                                         const Constant8& constant, BYTE* row,
+                                                         int n) {
+  const SamplerTexture tex = texture;
+  const Constant8 m = constant;
+  RowSampler8<true> samples(tex, s, lanes);
+  RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
+}
+template <FastBlend kMode, FastTarget kTarget, bool kShort>
+__attribute__((target("avx2"), noinline)) void PointRow(const Pipeline& p, const RowStart& s,
+                                                        const Constant8& constant, int x, BYTE* row,
+                                                        int n) {
+  const Constant8 m = constant;
+  RowSampler8<false> samples(p, s, x, n);
+  RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
+}
+// Two filtered spans side by side, the second starting at pixel n1 (see RowSampler8's kPair).
+template <FastBlend kMode, FastTarget kTarget, bool kShort>
+__attribute__((target("avx2"), noinline)) void PairRow(const SamplerTexture& texture,
+                                                       const RowStart& sa, const WalkLanes& la,
+                                                       const RowStart& sb, const WalkLanes& lb,
+                                                       int n1, const Constant8& constant, BYTE* row,
+                                                       int n) {
+  const SamplerTexture tex = texture;
+  const Constant8 m = constant;
+  RowSampler8<true, true> samples(tex, sa, la, sb, lb, n1);
+  RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
 
 // ShadeAlongRow's rows.
@@ -247,7 +266,19 @@ template <FastBlend kMode, FastTarget kTarget>
 struct AlongRow {
   __attribute__((target("avx2"))) static void Run(const Pipeline& p, const RowStart& s,
                                                   const TurnedConstants& c, int y, int x, int n) {
-    StartedRow<kMode, kTarget>(p, s, Constant8(c), y, x, n);
+    if (s.linear) {
+      WalkLanes lanes;
+      MakeWalkLanes(s.walk.du, s.walk.dv, &lanes);
+      const SamplerTexture tex(p);
+      if (n < 8)
+        LinearRow<kMode, kTarget, true>(tex, s, lanes, Constant8(c), RowAt(p, y, x), n);
+      else
+        LinearRow<kMode, kTarget, false>(tex, s, lanes, Constant8(c), RowAt(p, y, x), n);
+    } else if (n < 8) {
+      PointRow<kMode, kTarget, true>(p, s, Constant8(c), x, RowAt(p, y, x), n);
+    } else {
+      PointRow<kMode, kTarget, false>(p, s, Constant8(c), x, RowAt(p, y, x), n);
+    }
   }
 };
 
@@ -275,7 +306,16 @@ struct QuadRowsOf {
         } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
           return false;
         }
-        StartedRow<kMode, kTarget>(p, s, m[k], y, x, n, &q.turned[k].lanes, &tex);
+        BYTE* row = RowAt(p, y, x);
+        const WalkLanes& lanes = q.turned[k].lanes;
+        if (s.linear && n < 8)
+          LinearRow<kMode, kTarget, true>(tex, s, lanes, m[k], row, n);
+        else if (s.linear)
+          LinearRow<kMode, kTarget, false>(tex, s, lanes, m[k], row, n);
+        else if (n < 8)
+          PointRow<kMode, kTarget, true>(p, s, m[k], x, row, n);
+        else
+          PointRow<kMode, kTarget, false>(p, s, m[k], x, row, n);
         return true;
       }
       // Two filtered spans side by side, the second starting at pixel n1, with the first's
@@ -296,9 +336,12 @@ struct QuadRowsOf {
                    !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
         }
-        RowSampler8<true, true> samples(tex, sa, q.turned[first].lanes, sb, q.turned[second].lanes,
-                                        n1);
-        SampledRow<kMode, kTarget>(&samples, m[first], RowAt(p, y, x), n1 + n2);
+        const WalkLanes &la = q.turned[first].lanes, &lb = q.turned[second].lanes;
+        BYTE* row = RowAt(p, y, x);
+        if (n1 + n2 < 8)
+          PairRow<kMode, kTarget, true>(tex, sa, la, sb, lb, n1, m[first], row, n1 + n2);
+        else
+          PairRow<kMode, kTarget, false>(tex, sa, la, sb, lb, n1, m[first], row, n1 + n2);
         return true;
       }
     };

@@ -74,19 +74,22 @@ __attribute__((always_inline)) inline __m128i BlendLanes(__m128i s, __m128i d) {
 
 struct RowConstants {
   __m128i k16, keep;  // the constant, and 255 in the channels that do not take the texel
+  __m128i alpha;      // ORed into the texels: all ones in the top byte for X8R8G8B8 texels
 };
 
 // Pixels [0, n) of a row from the walk w: two a step, and a last one alone.
-template <bool kXrgbTexels, bool kModulate, FastBlend kMode, FastTarget kTarget>
+template <bool kModulate, FastBlend kMode, FastTarget kTarget>
 void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& w,
                    const RowConstants& c, BYTE* row, int n) {
   constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k16 = c.k16, keep = c.keep;
+  const __m128i k16 = c.k16, keep = c.keep, alpha = c.alpha;
   int64_t u = w.u, v = w.v;
   auto sample = [&]() __attribute__((always_inline)) {
     __m128i top, bottom;
-    WalkTexels<kXrgbTexels>(t, wrapU, wrapV, WalkWhole(u), WalkWhole(v), &top, &bottom);
+    WalkTexels<false>(t, wrapU, wrapV, WalkWhole(u), WalkWhole(v), &top, &bottom);
+    top = _mm_or_si128(top, alpha);
+    bottom = _mm_or_si128(bottom, alpha);
     const __m128i s = WalkFilter(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero),
                                  WalkShare(u), WalkShare(v));
     u += w.du;
@@ -115,28 +118,25 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& w,
 
 using RowFn = void (*)(const Texture&, bool, bool, const RowWalk&, const RowConstants&, BYTE*, int);
 
-template <bool kXrgbTexels, bool kModulate, FastBlend kMode>
+template <bool kModulate, FastBlend kMode>
 RowFn RowFor(FastTarget target) {
   switch (target) {
-    case FastTarget::kRgb565:
-      return TurnedRowSse2<kXrgbTexels, kModulate, kMode, FastTarget::kRgb565>;
-    case FastTarget::kXrgb: return TurnedRowSse2<kXrgbTexels, kModulate, kMode, FastTarget::kXrgb>;
-    default: return TurnedRowSse2<kXrgbTexels, kModulate, kMode, FastTarget::kArgb>;
+    case FastTarget::kRgb565: return TurnedRowSse2<kModulate, kMode, FastTarget::kRgb565>;
+    case FastTarget::kXrgb: return TurnedRowSse2<kModulate, kMode, FastTarget::kXrgb>;
+    default: return TurnedRowSse2<kModulate, kMode, FastTarget::kArgb>;
   }
 }
-template <bool kXrgbTexels, bool kModulate>
+template <bool kModulate>
 RowFn RowFor(FastBlend mode, FastTarget target) {
   switch (mode) {
-    case FastBlend::kReplace: return RowFor<kXrgbTexels, kModulate, FastBlend::kReplace>(target);
-    case FastBlend::kAlpha: return RowFor<kXrgbTexels, kModulate, FastBlend::kAlpha>(target);
-    case FastBlend::kAdd: return RowFor<kXrgbTexels, kModulate, FastBlend::kAdd>(target);
-    default: return RowFor<kXrgbTexels, kModulate, FastBlend::kAlphaAdd>(target);
+    case FastBlend::kReplace: return RowFor<kModulate, FastBlend::kReplace>(target);
+    case FastBlend::kAlpha: return RowFor<kModulate, FastBlend::kAlpha>(target);
+    case FastBlend::kAdd: return RowFor<kModulate, FastBlend::kAdd>(target);
+    default: return RowFor<kModulate, FastBlend::kAlphaAdd>(target);
   }
 }
-RowFn RowFor(bool xrgbTexels, bool modulate, FastBlend mode, FastTarget target) {
-  if (xrgbTexels)
-    return modulate ? RowFor<true, true>(mode, target) : RowFor<true, false>(mode, target);
-  return modulate ? RowFor<false, true>(mode, target) : RowFor<false, false>(mode, target);
+RowFn RowFor(bool modulate, FastBlend mode, FastTarget target) {
+  return modulate ? RowFor<true>(mode, target) : RowFor<false>(mode, target);
 }
 
 }  // namespace
@@ -161,13 +161,14 @@ void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation&
                          int n) {
   const FastPlan& f = p.fast;
   const __m128i zero = _mm_setzero_si128();
-  const RowConstants c{_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero),
-                       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~m.texMask)), zero)};
-  RowFor(f.texel == FastTexel::kXrgb, m.on, f.blend, f.target)(
-      p.stages[0].texture, f.wrapU, f.wrapV, s.walk, c,
-      p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
-          static_cast<ptrdiff_t>(x) * p.bytesPerPixel,
-      n);
+  const RowConstants c{
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero),
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~m.texMask)), zero),
+      _mm_set1_epi32(f.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0)};
+  RowFor(m.on, f.blend, f.target)(p.stages[0].texture, f.wrapU, f.wrapV, s.walk, c,
+                                  p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
+                                      static_cast<ptrdiff_t>(x) * p.bytesPerPixel,
+                                  n);
 }
 
 }  // namespace d3d8raster::detail

@@ -91,8 +91,17 @@ TEST(RasterFused, FilteredRectanglesMatchTheSse2KernelsAndTheGeneralRoutine) {
   std::mt19937 rng(77);
   std::vector<D3DCOLOR> argb(kTexW * kTexH);
   for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
-  const TextureData textures[] = {TextureData(kTexW, kTexH, D3DFMT_A8R8G8B8, argb),
-                                  TextureData(kTexW, kTexH, D3DFMT_X8R8G8B8, argb)};
+  TextureData textures[] = {TextureData(kTexW, kTexH, D3DFMT_A8R8G8B8, argb),
+                            TextureData(kTexW, kTexH, D3DFMT_X8R8G8B8, argb),
+                            TextureData(kTexW, kTexH, D3DFMT_X8R8G8B8, argb)};
+  // The last one with its unused top bytes as an application may leave them: the routines must
+  // take the texels' alpha as all ones whatever is stored there.
+  {
+    TextureData& x = textures[2];
+    for (int y = 0; y < kTexH; ++y)
+      for (int i = 0; i < kTexW; ++i)
+        x.memory[static_cast<size_t>(y) * x.texture.pitch + 4 * i + 3] = static_cast<BYTE>(rng());
+  }
   for (const Shape& sh : kShapes)
     for (const Blend& b : kBlendCases)
       for (const Stage& st : kStageCases)
