@@ -70,6 +70,11 @@ struct StageConfig {
 enum class FastTarget : uint8_t { kArgb, kXrgb, kRgb565, kOther };
 enum class FastBlend : uint8_t { kReplace, kAlpha, kAdd, kAlphaAdd, kGeneric };
 enum class FastTexel : uint8_t { kArgb, kXrgb, kOther };
+// What the fast kernels OR into every texel of a kind, as a signed lane: X8R8G8B8 texels are taken
+// with their alpha all ones.
+constexpr int TexelAlpha(FastTexel kind) {
+  return kind == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0;
+}
 struct FastPlan {
   bool enabled = false;
   bool textured = false;  // stage 0 samples a bound texture

@@ -311,7 +311,7 @@ struct SamplerTexture {
     lastU = _mm256_set1_epi32(t->width - 1);
     lastV = _mm256_set1_epi32(t->height - 1);
     base = reinterpret_cast<const int*>(t->bits);
-    alpha = _mm256_set1_epi32(p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0);
+    alpha = _mm256_set1_epi32(TexelAlpha(p.fast.texel));
   }
 };
 

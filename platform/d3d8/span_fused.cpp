@@ -83,7 +83,7 @@ __attribute__((target("avx2"))) inline __m256i Across(__m256i lr, const int32_t*
       _mm256_madd_epi16(lr, _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs))), 15);
 }
 
-// What a rectangle's rows are drawn with. kXrgbTexel: the texels' alpha is taken as all ones.
+// What a rectangle's rows are drawn with.
 template <FastBlend kBlend, bool kModulate, FastTarget kTarget>
 struct Form {};
 
@@ -332,8 +332,7 @@ __attribute__((target("avx2"))) void FusedRows(const Pipeline& p, const Step* st
   Constant c;
   c.k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k)), zero);
   c.unmasked16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
-  // X8R8G8B8 texels are taken with their alpha all ones.
-  const int texelAlpha = p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0;
+  const int texelAlpha = TexelAlpha(p.fast.texel);
   auto row = [&t](int y) { return t.bits + static_cast<ptrdiff_t>(y) * t.pitch; };
   if (FiltersAcrossFirst(n)) {
     RowsAcrossFirst(

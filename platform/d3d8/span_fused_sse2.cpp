@@ -274,8 +274,7 @@ void FusedRows(const Pipeline& p, const Step* steps, int n, const BilinearColumn
   Constant c;
   c.k16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(k)), zero);
   c.unmasked16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~p.fast.texMask)), zero);
-  // X8R8G8B8 texels are taken with their alpha all ones.
-  const int texelAlpha = p.fast.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0;
+  const int texelAlpha = TexelAlpha(p.fast.texel);
   auto row = [&t](int y) { return t.bits + static_cast<ptrdiff_t>(y) * t.pitch; };
   Group g{};
   g.c = &c;

@@ -161,10 +161,9 @@ void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation&
                          int n) {
   const FastPlan& f = p.fast;
   const __m128i zero = _mm_setzero_si128();
-  const RowConstants c{
-      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero),
-      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~m.texMask)), zero),
-      _mm_set1_epi32(f.texel == FastTexel::kXrgb ? static_cast<int>(0xff000000u) : 0)};
+  const RowConstants c{_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero),
+                       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~m.texMask)), zero),
+                       _mm_set1_epi32(TexelAlpha(f.texel))};
   RowFor(m.on, f.blend, f.target)(p.stages[0].texture, f.wrapU, f.wrapV, s.walk, c,
                                   p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
                                       static_cast<ptrdiff_t>(x) * p.bytesPerPixel,
