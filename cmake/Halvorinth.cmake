@@ -171,18 +171,28 @@ function(halvorinth_tests dir)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/tests)
     # A threads program takes the game's test harness (and with it the demo folder the build
     # writes, a long run of the generator under ThreadSanitizer) only where a source of its own
-    # includes the harness.
+    # includes the harness, and the whole game only where one includes more of it than its core
+    # and data: the ThreadSanitizer build compiles no more than the threads programs use.
     set(libs ${ARG_LIBS})
     if(kind STREQUAL "threaded")
       set(harness_used FALSE)
+      set(game_used FALSE)
       foreach(source IN LISTS threaded)
         file(STRINGS ${source} harness_includes REGEX "#include \"game/harness/")
         if(harness_includes)
           set(harness_used TRUE)
         endif()
+        file(STRINGS ${source} game_includes REGEX "#include \"game/")
+        list(FILTER game_includes EXCLUDE REGEX "#include \"game/(core|data)/")
+        if(game_includes)
+          set(game_used TRUE)
+        endif()
       endforeach()
       if(NOT harness_used)
         list(REMOVE_ITEM libs game_test_harness)
+      endif()
+      if(NOT game_used AND halvorinth_game IN_LIST libs)
+        list(TRANSFORM libs REPLACE "^halvorinth_game$" halvorinth_core)
       endif()
     endif()
     target_link_libraries(${exe} PRIVATE ${libs} halvorinth_test_main halvorinth_build_folders
@@ -241,12 +251,20 @@ endfunction()
 # Every program takes the platform libraries whole: back ends register themselves (built-in
 # modules such as "D3D8.DLL", COM classes) from static initialisers, which a plain archive link
 # would drop because nothing names them.
-set(HALVORINTH_PLATFORM_AREAS win32 winmm d3d8 d3dx8 audio dsound dmusic dshow dinput8 imm32 dplay8 dxfile)
+# The programs named in HALVORINTH_CHECKED_KERNEL_PROGRAMS take the checked copy of the pixel
+# kernels where the build makes one (see platform/CMakeLists.txt): whole, ahead of the others,
+# it defines every kernel symbol, so nothing of the unchecked library is linked into them.
+set(HALVORINTH_PLATFORM_AREAS win32 winmm d3d8 d3d8_kernels d3dx8 audio dsound dmusic dshow dinput8 imm32 dplay8 dxfile)
 function(halvorinth_link_platform target)
   set(opts "LINKER:--whole-archive")
   foreach(area ${HALVORINTH_PLATFORM_AREAS})
-    list(APPEND opts "$<TARGET_FILE:platform_${area}>")
-    add_dependencies(${target} platform_${area})
+    set(lib platform_${area})
+    if(area STREQUAL "d3d8_kernels" AND TARGET platform_d3d8_kernels_checked
+       AND target IN_LIST HALVORINTH_CHECKED_KERNEL_PROGRAMS)
+      set(lib platform_d3d8_kernels_checked)
+    endif()
+    list(APPEND opts "$<TARGET_FILE:${lib}>")
+    add_dependencies(${target} ${lib})
   endforeach()
   list(APPEND opts "LINKER:--no-whole-archive")
   target_link_options(${target} PRIVATE ${opts})
