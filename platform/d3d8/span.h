@@ -34,6 +34,10 @@ constexpr int kChunk = 64;  // pixels per shading step
 bool UseAvx2();
 void SetAvx2Allowed(bool allowed);
 
+// One row of a WIDTH-pixel back buffer of FORMAT as opaque 0xAARRGGBB (the presented picture
+// kept for read-back); 32-bit formats four pixels a step, R5G6B5 eight (span_present.cpp).
+void PresentRow(D3DFORMAT format, const BYTE* row, int width, uint32_t* out);
+
 // Whether turned primitives' rows are fetched and shaded in one pass (span_turned*.cpp); off,
 // they take the fetch and the shading step apart, as the routines they stand in for (tests).
 // TurnedQuadsDrawn: how many quads the turned-quad routine drew on this thread.
