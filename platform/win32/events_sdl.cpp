@@ -234,7 +234,9 @@ void DisplayCreate(Window& w) {
   const std::string title = platform::Cp932ToUtf8(w.title);
   w.sdl = SDL_CreateWindow(title.c_str(), c.left, c.top, std::max<int>(1, c.right - c.left),
                            std::max<int>(1, c.bottom - c.top), flags);
-  if (w.sdl) SDL_SetWindowData(w.sdl, kHandleKey, &w);
+  if (!w.sdl) return;
+  SDL_SetWindowData(w.sdl, kHandleKey, &w);
+  PrepareWindowPicture(w);
 }
 
 void DisplayDestroy(Window& w) {
