@@ -2,6 +2,10 @@
 // to a 32-bit picture kept for read-back. The COPY swap effect leaves the back buffer as it was.
 #include <emmintrin.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 #include "adapter.h"
 #include "device.h"
 #include "surface.h"
@@ -44,6 +48,16 @@ void PresentRow(D3DFORMAT format, const BYTE* row, int width, uint32_t* out) {
   for (; x < width; ++x) out[x] = d3d8raster::UnpackColor(format, row + x * bytes) | 0xFF000000u;
 }
 
+// With PLATFORM_TEST_FIRST_FRAME_CLOCK set, the wall-clock time at which the process's first
+// frame has been shown goes to the error output (start-up measurements read it).
+void NoteFirstFrame(const AdapterState& adapter) {
+  if (adapter.presentCount != 1 || !std::getenv("PLATFORM_TEST_FIRST_FRAME_CLOCK")) return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "first frame shown at %lld.%09ld\n", static_cast<long long>(now.tv_sec),
+               now.tv_nsec);
+}
+
 }  // namespace
 
 HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride, const void*) {
@@ -80,6 +94,7 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
     frame.pixels.clear();
     platform::ShowWindowPicture(window, reinterpret_cast<const uint32_t*>(first), frame.width,
                                 frame.height, backBuffer_->Pitch() / 4);
+    NoteFirstFrame(adapter);
     return D3D_OK;
   }
 
@@ -90,6 +105,7 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
   if (shown)
     platform::ShowWindowPicture(window, frame.pixels.data(), frame.width, frame.height,
                                 frame.width);
+  NoteFirstFrame(adapter);
   return D3D_OK;
 }
 
