@@ -213,10 +213,6 @@ void ShowWithRenderer(WindowPicture& p, SDL_Window* window, const uint32_t* pixe
   SDL_RenderPresent(p.renderer);
 }
 
-}  // namespace
-
-namespace {
-
 void ChoosePath(WindowPicture& p, SDL_Window* window) {
   // A renderer the user names through SDL's own setting is honoured.
   const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
