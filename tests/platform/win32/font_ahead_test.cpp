@@ -10,16 +10,14 @@
 
 namespace {
 
-using platform::gdi::Font;
-using platform::gdi::FontFile;
-using platform::gdi::FontRequest;
-using platform::gdi::GlyphImage;
-using platform::gdi::GlyphMode;
+namespace gdi = platform::gdi;
+using gdi::Font;
+using gdi::FontFile;
 
 constexpr const char* kFace = "ＭＳ ゴシック";
 
 std::unique_ptr<Font> Make(int height) {
-  FontRequest request;
+  gdi::FontRequest request;
   request.height = height;
   request.weight = FW_NORMAL;
   request.faceUtf8 = kFace;
@@ -40,8 +38,8 @@ Drawn Draw(Font& font) {
   d.average = font.Metrics().tmAveCharWidth;
   // 'A', hiragana a, the kanji for "kan" (code page 932).
   for (unsigned code : {0x41u, 0x82A0u, 0x8ABFu}) {
-    GlyphImage g;
-    EXPECT_TRUE(font.Render(code, GlyphMode::kGray, nullptr, &g)) << std::hex << code;
+    gdi::GlyphImage g;
+    EXPECT_TRUE(font.Render(code, gdi::GlyphMode::kGray, nullptr, &g)) << std::hex << code;
     g.pixels.push_back(static_cast<uint8_t>(g.width));
     g.pixels.push_back(static_cast<uint8_t>(g.advanceX));
     d.glyphs.push_back(g.pixels);
@@ -51,7 +49,7 @@ Drawn Draw(Font& font) {
 
 TEST(FontOpenedAhead, IsTakenByOneFontOfItsOwnFileOnly) {
   FontFile file;
-  if (!platform::gdi::FindFontFile(kFace, false, FW_NORMAL, false, &file))
+  if (!gdi::FindFontFile(kFace, false, FW_NORMAL, false, &file))
     GTEST_SKIP() << "no installed font covers Japanese";
   const std::unique_ptr<Font> alone = Make(16);
   ASSERT_TRUE(alone);
@@ -60,7 +58,7 @@ TEST(FontOpenedAhead, IsTakenByOneFontOfItsOwnFileOnly) {
   // A face of another file left waiting is not the face of this font.
   const char* other = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (other != file.path) {
-    platform::gdi::OpenFaceAhead(FontFile{other, 0, false});
+    gdi::OpenFaceAhead(FontFile{other, 0, false});
     const std::unique_ptr<Font> font = Make(16);
     ASSERT_TRUE(font);
     EXPECT_EQ(Draw(*font), want) << "drawn with the face of " << other;
@@ -68,7 +66,7 @@ TEST(FontOpenedAhead, IsTakenByOneFontOfItsOwnFileOnly) {
 
   // The face of its own file: the first font takes it, the next one opens its own, and each
   // keeps its own size.
-  platform::gdi::OpenFaceAhead(file);
+  gdi::OpenFaceAhead(file);
   const std::unique_ptr<Font> first = Make(16);
   ASSERT_TRUE(first);
   EXPECT_EQ(Draw(*first), want);
