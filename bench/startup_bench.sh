@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up figures of the real game and of a test program, side by side in one run:
-#   - the game from exec to the end of its first frame (it closes after that frame, so the
-#     figure is an upper bound that includes the teardown), medians of N runs, on a private
-#     virtual display (Xvfb) and without a display; the one-second clock measurement of the
-#     system report is part of it;
+#   - the game from exec to its first frame shown (the time the game writes when asked to) and
+#     to its exit (it closes after that frame: the teardown included), medians of N runs, on a
+#     private virtual display (Xvfb) and without a display; the one-second clock measurement of
+#     the system report is part of both. The clock is read in one process that starts the game
+#     itself, so no timing command's own start is counted;
 #   - the time the dynamic loader takes before main and the shared objects loaded at start;
 #   - whether anything tries to launch a session bus (needs strace);
 #   - a test program's start: engine_core_test --gtest_list_tests, medians of N runs.
@@ -46,11 +47,37 @@ if command -v Xvfb >/dev/null; then
   [ -s "$scratch/display" ] && display=":$(head -n1 "$scratch/display")"
 fi
 
-first_frame() { env PLATFORM_TEST_CLOSE_AFTER=1 "$@" "$game"; }
+# Seconds from exec to the first frame shown and to the exit, medians of N runs; the arguments
+# are the environment's changes (NAME=value, or -NAME to drop one).
+first_frame() {
+  python3 - "$game" "$runs" "$@" <<'EOF'
+import os, statistics, subprocess, sys, time
+game, runs, changes = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+env = dict(os.environ, PLATFORM_TEST_CLOSE_AFTER="1", PLATFORM_TEST_FIRST_FRAME_CLOCK="1")
+for change in changes:
+    if change.startswith("-"):
+        env.pop(change[1:], None)
+    else:
+        name, value = change.split("=", 1)
+        env[name] = value
+shown, ended = [], []
+for _ in range(runs):
+    start = time.clock_gettime(time.CLOCK_REALTIME)
+    run = subprocess.run([game], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         text=True, errors="replace")
+    ended.append(time.clock_gettime(time.CLOCK_REALTIME) - start)
+    for line in run.stderr.splitlines():
+        if line.startswith("first frame shown at "):
+            shown.append(float(line.split()[-1]) - start)
+            break
+first = "%.3f s" % statistics.median(shown) if shown else "?"
+print("%s (exit %.3f s)" % (first, statistics.median(ended)))
+EOF
+}
 if [ -n "$display" ]; then
-  echo "game to its first frame, virtual display:    $(timed first_frame env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display") s"
+  echo "game to its first frame, virtual display:    $(first_frame -WAYLAND_DISPLAY -SDL_VIDEODRIVER DISPLAY="$display")"
 fi
-echo "game to its first frame, no display:        $(timed first_frame env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy) s"
+echo "game to its first frame, no display:        $(first_frame SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)"
 
 loaded() { LD_TRACE_LOADED_OBJECTS=1 "$1" | grep -c '=>\|ld-linux' || true; }
 echo "shared objects loaded at start, game:       $(loaded "$game")"

@@ -1,5 +1,9 @@
 // Present: the back buffer shown in the window when there is a display, and otherwise converted
 // to a 32-bit picture kept for read-back. The COPY swap effect leaves the back buffer as it was.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 #include "adapter.h"
 #include "device.h"
 #include "surface.h"
@@ -7,6 +11,19 @@
 #include "platform/win32/window_internal.h"
 
 namespace d3d8dev {
+namespace {
+
+// With PLATFORM_TEST_FIRST_FRAME_CLOCK set, the wall-clock time at which the process's first
+// frame has been shown goes to the error output (start-up measurements read it).
+void NoteFirstFrame(const AdapterState& adapter) {
+  if (adapter.presentCount != 1 || !std::getenv("PLATFORM_TEST_FIRST_FRAME_CLOCK")) return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "first frame shown at %lld.%09ld\n", static_cast<long long>(now.tv_sec),
+               now.tv_nsec);
+}
+
+}  // namespace
 
 HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride, const void*) {
   Guard lock(D3D8Lock());
@@ -42,6 +59,7 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
     frame.pixels.clear();
     platform::ShowWindowPicture(window, reinterpret_cast<const uint32_t*>(first), frame.width,
                                 frame.height, backBuffer_->Pitch() / 4);
+    NoteFirstFrame(adapter);
     return D3D_OK;
   }
 
@@ -53,6 +71,7 @@ HRESULT Device::Present(const RECT* source, const RECT*, HWND destWindowOverride
   if (shown)
     platform::ShowWindowPicture(window, frame.pixels.data(), frame.width, frame.height,
                                 frame.width);
+  NoteFirstFrame(adapter);
   return D3D_OK;
 }
 

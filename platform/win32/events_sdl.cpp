@@ -234,7 +234,9 @@ void DisplayCreate(Window& w) {
   const std::string title = platform::Cp932ToUtf8(w.title);
   w.sdl = SDL_CreateWindow(title.c_str(), c.left, c.top, std::max<int>(1, c.right - c.left),
                            std::max<int>(1, c.bottom - c.top), flags);
-  if (w.sdl) SDL_SetWindowData(w.sdl, kHandleKey, &w);
+  if (!w.sdl) return;
+  SDL_SetWindowData(w.sdl, kHandleKey, &w);
+  PrepareWindowPicture(w);
 }
 
 void DisplayDestroy(Window& w) {
@@ -245,16 +247,33 @@ void DisplayDestroy(Window& w) {
   w.sdl = nullptr;
 }
 
+namespace {
+
+// A window's size and place asked of the display only where they differ from what it last
+// reported: on X each request waits for the server to carry it out (a few round trips), and
+// a style or position change of the program's window brings several requests of the same
+// geometry in a row.
+void PlaceWindow(SDL_Window* window, int x, int y, int width, int height, bool moveFirst) {
+  int w = 0, h = 0, atX = 0, atY = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowPosition(window, &atX, &atY);
+  const bool move = atX != x || atY != y;
+  if (move && moveFirst) SDL_SetWindowPosition(window, x, y);
+  if (w != width || h != height) SDL_SetWindowSize(window, width, height);
+  if (move && !moveFirst) SDL_SetWindowPosition(window, x, y);
+}
+
+}  // namespace
+
 void DisplaySync(Window& w) {
   if (!w.sdl) return;
   const std::string title = platform::Cp932ToUtf8(w.title);
-  SDL_SetWindowTitle(w.sdl, title.c_str());
+  if (title != SDL_GetWindowTitle(w.sdl)) SDL_SetWindowTitle(w.sdl, title.c_str());
   if (!w.fullscreen) {
     const RECT c = ClientRectOnScreen(w);
     SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowSize(w.sdl, std::max<int>(1, c.right - c.left),
-                      std::max<int>(1, c.bottom - c.top));
-    SDL_SetWindowPosition(w.sdl, c.left, c.top);
+    PlaceWindow(w.sdl, c.left, c.top, std::max<int>(1, c.right - c.left),
+                std::max<int>(1, c.bottom - c.top), false);
   }
   if (w.style & WS_VISIBLE)
     SDL_ShowWindow(w.sdl);
@@ -272,8 +291,7 @@ void DisplaySetFullscreen(Window& w, bool on) {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(w.sdl));
     if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
       SDL_SetWindowBordered(w.sdl, SDL_FALSE);
-      SDL_SetWindowPosition(w.sdl, bounds.x, bounds.y);
-      SDL_SetWindowSize(w.sdl, bounds.w, bounds.h);
+      PlaceWindow(w.sdl, bounds.x, bounds.y, bounds.w, bounds.h, true);
     }
   }
   // Without a manager the window that covers its display is all that full screen would be;

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/win32/font.h"
 #include "platform/win32_text.h"
@@ -25,12 +28,38 @@ constexpr size_t kCachedGlyphs = 2048;
 
 FT_Library Library() {
   static FT_Library library = nullptr;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
+  static std::once_flag tried;
+  std::call_once(tried, [] {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
-  }
+  });
   return library;
+}
+
+// Faces are made and done with one thread at a time (the library keeps a list of them); a
+// face's own calls need no lock, each face being used by one font only.
+std::mutex& FaceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// A face opened ahead of the first font, on a thread of its own; the first font of its file
+// takes it instead of opening the file again. Guarded by FaceLock.
+struct Opened {
+  std::string path;
+  int index = 0;
+  FT_Face face = nullptr;
+} g_opened;
+
+FT_Face NewFace(const FontFile& file) {
+  FT_Library library = Library();
+  if (!library) return nullptr;
+  std::lock_guard<std::mutex> hold(FaceLock());
+  FT_Face face = nullptr;
+  if (g_opened.face && g_opened.path == file.path && g_opened.index == file.index)
+    std::swap(face, g_opened.face);
+  else if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0)
+    face = nullptr;
+  return face;
 }
 
 void ReportMissingFont(const std::string& face) {
@@ -47,10 +76,23 @@ long Round(double v) { return std::lround(v); }
 
 }  // namespace
 
+void OpenFaceAhead(const FontFile& file) {
+  FT_Library library = Library();
+  if (!library) return;
+  std::lock_guard<std::mutex> hold(FaceLock());
+  if (g_opened.face && g_opened.path == file.path && g_opened.index == file.index) return;
+  if (g_opened.face) FT_Done_Face(g_opened.face);
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) face = nullptr;
+  g_opened = Opened{file.path, file.index, face};
+}
+
 struct Font::FaceRec {
   FT_Face face = nullptr;
   ~FaceRec() {
-    if (face) FT_Done_Face(face);
+    if (!face) return;
+    std::lock_guard<std::mutex> hold(FaceLock());
+    FT_Done_Face(face);
   }
 };
 
@@ -72,13 +114,9 @@ std::unique_ptr<Font> Font::Create(const FontRequest& request) {
 }
 
 bool Font::Open(const FontRequest& request, const FontFile& file) {
-  FT_Library library = Library();
-  if (!library) return false;
   face_ = std::make_unique<FaceRec>();
-  if (FT_New_Face(library, file.path.c_str(), file.index, &face_->face) != 0) {
-    face_->face = nullptr;
-    return false;
-  }
+  face_->face = NewFace(file);
+  if (!face_->face) return false;
   FT_Face face = face_->face;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return false;
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);

@@ -35,8 +35,12 @@ bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool
                   FontFile* out);
 
 // Starts reading the system's font configuration on a thread of its own, so that the first font
-// made does not wait for all of it.
+// made does not wait for all of it; the system face's file is then opened there too.
 void PrepareFontsInBackground();
+
+// Opens the file's face for the first font made of it, in place of a face of another file opened
+// so before (callable from any thread).
+void OpenFaceAhead(const FontFile& file);
 
 // Test control: look fonts up only in this folder (empty: the system's configuration).
 void UseFontDirectory(const std::string& dir);

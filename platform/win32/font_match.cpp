@@ -27,12 +27,19 @@ bool SystemConfiguration() {
   return g_systemReady;
 }
 
+// The work started in the background runs under this lock, and none starts once the process
+// has begun to end.
+std::mutex g_background;
+bool g_ending = false;
+
 // Fontconfig keeps what its configuration parsing allocated until FcFini; release it at exit
 // so that leak checkers see only real leaks. A set-up still running is waited for first.
 void ReleaseAtExit() {
   static std::once_flag registered;
   std::call_once(registered, [] {
     std::atexit([] {
+      std::lock_guard<std::mutex> hold(g_background);
+      g_ending = true;
       if (g_config) FcConfigDestroy(g_config);
       g_config = nullptr;
       if (SystemConfiguration()) FcFini();
@@ -44,6 +51,9 @@ void ReleaseAtExit() {
 using MatchKey = std::tuple<std::string, bool, bool, bool>;  // face, fixed, bold, italic
 std::map<MatchKey, std::pair<bool, FontFile>> g_matches;
 
+// The face the system's own text is set in.
+constexpr const char* kSystemFaceUtf8 = "ＭＳ ゴシック";
+
 bool CoversJapanese(FcPattern* font) {
   FcCharSet* chars = nullptr;
   if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !chars) return false;
@@ -52,29 +62,9 @@ bool CoversJapanese(FcPattern* font) {
          FcCharSetHasChar(chars, 'A');
 }
 
-}  // namespace
-
-void PrepareFontsInBackground() {
-  ReleaseAtExit();
-  std::thread([] { SystemConfiguration(); }).detach();
-}
-
-void UseFontDirectory(const std::string& dir) {
-  if (g_config) FcConfigDestroy(g_config);
-  g_config = nullptr;
-  g_matches.clear();
-  if (dir.empty()) return;
-  ReleaseAtExit();
-  g_config = FcConfigCreate();
-  FcConfigAppFontAddDir(g_config, reinterpret_cast<const FcChar8*>(dir.c_str()));
-  FcConfigBuildFonts(g_config);
-}
-
-namespace {
-
-bool MatchFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool italic,
-                   FontFile* out) {
-  if (!g_config && !SystemConfiguration()) return false;
+// The match in a configuration (null: the system's, which must be read already).
+bool MatchFontFile(FcConfig* config, const std::string& faceUtf8, bool fixedPitch, int weight,
+                   bool italic, FontFile* out) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   if (!faceUtf8.empty())
@@ -87,11 +77,11 @@ bool MatchFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, boo
   FcPatternAddInteger(pattern, FC_WEIGHT,
                       weight >= FW_SEMIBOLD ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(g_config, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
 
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(g_config, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
 
@@ -114,6 +104,31 @@ bool MatchFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, boo
 
 }  // namespace
 
+void PrepareFontsInBackground() {
+  ReleaseAtExit();
+  std::thread([] {
+    std::lock_guard<std::mutex> hold(g_background);
+    if (g_ending) return;
+    // The system's text face: its file is opened while the program still starts (the matching
+    // and the face's tables took the first font some milliseconds).
+    FontFile file;
+    if (SystemConfiguration() &&
+        MatchFontFile(nullptr, kSystemFaceUtf8, false, FW_NORMAL, false, &file))
+      OpenFaceAhead(file);
+  }).detach();
+}
+
+void UseFontDirectory(const std::string& dir) {
+  if (g_config) FcConfigDestroy(g_config);
+  g_config = nullptr;
+  g_matches.clear();
+  if (dir.empty()) return;
+  ReleaseAtExit();
+  g_config = FcConfigCreate();
+  FcConfigAppFontAddDir(g_config, reinterpret_cast<const FcChar8*>(dir.c_str()));
+  FcConfigBuildFonts(g_config);
+}
+
 bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool italic,
                   FontFile* out) {
   ReleaseAtExit();
@@ -121,7 +136,8 @@ bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool
   auto found = g_matches.find(key);
   if (found == g_matches.end()) {
     FontFile file;
-    const bool ok = MatchFontFile(faceUtf8, fixedPitch, weight, italic, &file);
+    const bool ok = (g_config || SystemConfiguration()) &&
+                    MatchFontFile(g_config, faceUtf8, fixedPitch, weight, italic, &file);
     found = g_matches.emplace(key, std::make_pair(ok, file)).first;
   }
   if (found->second.first) *out = found->second.second;

@@ -213,7 +213,30 @@ void ShowWithRenderer(WindowPicture& p, SDL_Window* window, const uint32_t* pixe
   SDL_RenderPresent(p.renderer);
 }
 
+void ChoosePath(WindowPicture& p, SDL_Window* window) {
+  // A renderer the user names through SDL's own setting is honoured.
+  const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  p.path = !named && OpenGlIsEmulated(window) ? WindowPicture::Path::kShared
+                                              : WindowPicture::Path::kRenderer;
+}
+
 }  // namespace
+
+void PrepareWindowPicture(Window& w) {
+  if (!w.sdl || w.picture) return;
+  w.picture = new WindowPicture;
+  ChoosePath(*w.picture, w.sdl);
+  // The picture of a window that goes full screen fills its display: the image it is shown
+  // from is made for that size while the program still starts (for its first window only).
+  static bool prepared = false;
+  SDL_Rect bounds{};
+  if (!prepared && w.picture->path == WindowPicture::Path::kShared &&
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.sdl)), &bounds) == 0 &&
+      bounds.w > 0 && bounds.h > 0) {
+    prepared = true;
+    PrepareSharedSegment(static_cast<size_t>(bounds.w) * 4 * bounds.h);
+  }
+}
 
 void DropWindowPicture(Window& w) {
   WindowPicture* p = w.picture;
@@ -235,11 +258,7 @@ void ShowWindowPicture(HWND hwnd, const uint32_t* pixels, int width, int height,
   if (!w->picture) w->picture = new win::WindowPicture;
   win::WindowPicture& p = *w->picture;
   using Path = win::WindowPicture::Path;
-  if (p.path == Path::kUnknown) {
-    // A renderer the user names through SDL's own setting is honoured.
-    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    p.path = !named && win::OpenGlIsEmulated(w->sdl) ? Path::kShared : Path::kRenderer;
-  }
+  if (p.path == Path::kUnknown) win::ChoosePath(p, w->sdl);
   if (p.path == Path::kShared) {
     if (win::ShowShared(p, w->sdl, pixels, width, height, pitch)) return;
     win::DropSharedImage(p.shared);

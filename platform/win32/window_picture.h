@@ -2,6 +2,7 @@
 // picture and the mouse, and the two ways of putting it on screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,12 @@ bool WindowManagerRuns(SDL_Window* window);
 // are not 32-bit x8r8g8b8. Its pixels are handed out once the server has read the last picture
 // shown from them; showing asks the server to read them and does not wait for it.
 struct SharedImage;
+// A zeroed segment of `bytes` made and faulted in on a thread of its own, for the next shared
+// image made; nothing when one is made or being made already.
+void PrepareSharedSegment(size_t bytes);
+// The prepared segment (waited for while it is being made), attached and marked for removal,
+// when it holds `bytes` and not twice as many; false otherwise. Either way the spare is gone.
+bool TakeSharedSegment(size_t bytes, int* id, char** address);
 SharedImage* CreateSharedImage(SDL_Window* window, int width, int height);
 uint8_t* SharedImagePixels(SharedImage* image, int* width, int* height, int* pitch);
 bool ShowSharedImage(SharedImage* image);

@@ -12,12 +12,83 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 #include "platform/win32/window_picture.h"
 
 namespace platform::win {
+
+namespace {
+
+// A segment made ahead of the first picture, on a thread of its own: the system fills a new
+// segment's pages on first touch, which for a full-screen picture took the first frame some
+// twenty milliseconds. It is marked for removal at once (this system lets the server attach a
+// segment so marked), so it goes with the process whatever becomes of it.
+struct Spare {
+  std::mutex lock;
+  std::condition_variable made;
+  bool making = false;
+  int id = -1;
+  char* address = nullptr;
+  size_t bytes = 0;
+};
+
+Spare& TheSpare() {
+  static Spare spare;
+  return spare;
+}
+
+}  // namespace
+
+void PrepareSharedSegment(size_t bytes) {
+  Spare& spare = TheSpare();
+  {
+    std::lock_guard<std::mutex> hold(spare.lock);
+    if (bytes == 0 || spare.making || spare.address) return;
+    spare.making = true;
+  }
+  std::thread([bytes, &spare] {
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    char* address = nullptr;
+    if (id >= 0) {
+      void* at = shmat(id, nullptr, 0);
+      shmctl(id, IPC_RMID, nullptr);
+      if (at != reinterpret_cast<void*>(-1)) {
+        address = static_cast<char*>(at);
+        for (size_t i = 0; i < bytes; i += 4096) static_cast<volatile char*>(address)[i] = 0;
+      }
+    }
+    std::lock_guard<std::mutex> hold(spare.lock);
+    spare.id = address ? id : -1;
+    spare.address = address;
+    spare.bytes = address ? bytes : 0;
+    spare.making = false;
+    spare.made.notify_all();
+  }).detach();
+}
+
+bool TakeSharedSegment(size_t bytes, int* id, char** address) {
+  Spare& spare = TheSpare();
+  std::unique_lock<std::mutex> hold(spare.lock);
+  spare.made.wait(hold, [&] { return !spare.making; });
+  if (!spare.address) return false;
+  // One far larger than the picture would hold memory for nothing: it is let go instead.
+  const bool fits = spare.bytes >= bytes && spare.bytes / 2 <= bytes;
+  if (fits) {
+    *id = spare.id;
+    *address = spare.address;
+  } else {
+    shmdt(spare.address);
+  }
+  spare.id = -1;
+  spare.address = nullptr;
+  spare.bytes = 0;
+  return fits;
+}
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
@@ -127,18 +198,20 @@ SharedImage* CreateSharedImage(SDL_Window* window, int width, int height) {
     Release(s);
     return nullptr;
   }
-  s->segment.shmid =
-      shmget(IPC_PRIVATE, static_cast<size_t>(s->image->bytes_per_line) * height, IPC_CREAT | 0600);
-  if (s->segment.shmid < 0) {
-    Release(s);
-    return nullptr;
-  }
-  s->segment.shmaddr = static_cast<char*>(shmat(s->segment.shmid, nullptr, 0));
+  const size_t bytes = static_cast<size_t>(s->image->bytes_per_line) * height;
   s->segment.readOnly = False;
-  if (s->segment.shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(s->segment.shmid, IPC_RMID, nullptr);
-    Release(s);
-    return nullptr;
+  if (!TakeSharedSegment(bytes, &s->segment.shmid, &s->segment.shmaddr)) {
+    s->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (s->segment.shmid < 0) {
+      Release(s);
+      return nullptr;
+    }
+    s->segment.shmaddr = static_cast<char*>(shmat(s->segment.shmid, nullptr, 0));
+    if (s->segment.shmaddr == reinterpret_cast<char*>(-1)) {
+      shmctl(s->segment.shmid, IPC_RMID, nullptr);
+      Release(s);
+      return nullptr;
+    }
   }
   s->image->data = s->segment.shmaddr;
   // A server on another machine cannot see the segment: its refusal comes back as an error,
@@ -148,7 +221,8 @@ SharedImage* CreateSharedImage(SDL_Window* window, int width, int height) {
   s->attached = s->x.attach(s->display, &s->segment) != 0;
   s->x.sync(s->display, False);
   s->x.setErrorHandler(before);
-  // Marked for removal now: it goes when both sides have let go of it, also after a crash.
+  // Marked for removal now (a spare already is): it goes when both sides have let go of it,
+  // also after a crash.
   shmctl(s->segment.shmid, IPC_RMID, nullptr);
   if (!s->attached || g_attachFailed) {
     s->attached = s->attached && !g_attachFailed;

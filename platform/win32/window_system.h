@@ -73,6 +73,8 @@ void DisplayDesktopSize(int* w, int* h);
 // True on an X display whose keyboard focus is on no window (window_focus_probe.cpp); whether a
 // window manager runs to hand it on is `WindowManagerRuns`.
 bool FocusFellToNoWindow(SDL_Window* window);
+// Chooses how the window's pictures reach its display and prepares what the first one needs.
+void PrepareWindowPicture(Window& w);
 // Drops the window's presentation state (its renderer and texture); before its display window
 // goes.
 void DropWindowPicture(Window& w);

@@ -1,7 +1,10 @@
-// The picture's place in a display window and its point-sampled stretch.
+// The picture's place in a display window, its point-sampled stretch and the shared segment
+// made ahead of the first picture.
 #include "platform/win32/window_picture.h"
 
 #include <gtest/gtest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdint>
 #include <vector>
@@ -10,9 +13,11 @@ namespace {
 
 using platform::win::FitPicture;
 using platform::win::PictureRect;
+using platform::win::PrepareSharedSegment;
 using platform::win::SourceOf;
 using platform::win::StretchColumns;
 using platform::win::StretchPicture;
+using platform::win::TakeSharedSegment;
 
 TEST(WindowPicture, FitsTheLargestSizeOfItsAspectCentredBetweenBars) {
   struct Case {
@@ -93,6 +98,38 @@ TEST(WindowPicture, AColumnTableMadeForOneWidthIsNotReusedForAnother) {
   StretchPicture(narrow.data(), 4, 2, 4, reinterpret_cast<uint8_t*>(out.data()), 64, rect,
                  &columns);
   for (int x = 0; x < 16; ++x) EXPECT_EQ(out[x], 100u + SourceOf(x, 4, 16)) << x;
+}
+
+// A prepared segment is handed out once, zeroed, writable and already marked for removal, to a
+// picture it holds and does not hold twice over; any other request lets it go unused.
+TEST(WindowPicture, APreparedSegmentGoesOnceToAPictureOfItsSize) {
+  constexpr size_t kBytes = size_t{1} << 20;
+  struct Case {
+    size_t asked;
+    bool taken;
+  } const cases[] = {{kBytes, true},
+                     {kBytes / 2, true},
+                     {kBytes - 4096, true},
+                     {kBytes + 1, false},
+                     {kBytes / 2 - 1, false}};
+  for (const Case& c : cases) {
+    PrepareSharedSegment(kBytes);
+    int id = -1;
+    char* address = nullptr;
+    ASSERT_EQ(TakeSharedSegment(c.asked, &id, &address), c.taken) << c.asked;
+    EXPECT_FALSE(TakeSharedSegment(c.asked, &id, &address)) << "taken twice: " << c.asked;
+    if (!c.taken) continue;
+    ASSERT_NE(address, nullptr);
+    shmid_ds state{};
+    ASSERT_EQ(shmctl(id, IPC_STAT, &state), 0);
+    EXPECT_GE(state.shm_segsz, c.asked);
+    EXPECT_NE(state.shm_perm.mode & SHM_DEST, 0u) << "not marked for removal";
+    size_t nonZero = 0;
+    for (size_t i = 0; i < c.asked; ++i) nonZero += address[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    address[c.asked - 1] = 1;
+    shmdt(address);
+  }
 }
 
 }  // namespace
