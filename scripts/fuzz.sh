@@ -25,11 +25,15 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 # touching fresh pages, and a use after free is still caught at once. The movie targets free
 # about 100 KB a run in some hundred blocks; a block that has waited out 16 MB of frees has left
 # the processor's cache when it is handed out again (that took a quarter of their time), so
-# theirs holds 1 MB, still ten runs' worth. ASAN_OPTIONS, when set, serves every target.
+# theirs holds 1 MB, still ten runs' worth. They also keep no stack of where each block was
+# made or freed (a few hundred blocks a run, each stack walked and stored): a report of theirs
+# gives only the faulting access's stack, and the input that did it is run again with the
+# stacks kept (below) so that the log has the whole report. ASAN_OPTIONS, when set, serves
+# every target.
 asan_options() {
   if [ -n "${ASAN_OPTIONS:-}" ]; then echo "$ASAN_OPTIONS"; return; fi
   case $1 in
-    movie | movie_sound) echo quarantine_size_mb=1 ;;
+    movie | movie_sound) echo quarantine_size_mb=1:malloc_context_size=0 ;;
     *) echo quarantine_size_mb=16 ;;
   esac
 }
@@ -48,6 +52,13 @@ run() {
     "$out/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 \
     -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$out/${name}_" \
     "$out/${name}_scratch" "${corpus[@]}" >"$out/${name}.log" 2>&1) || code=$?
+  local input
+  input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$out/${name}.log" | tail -n 1)
+  if [ "$code" != 0 ] && [ -f "$input" ] && [[ $(asan_options "$name") == *malloc_context_size=0* ]]; then
+    echo "== the input again, with the stacks of where blocks were made and freed:" >>"$out/${name}.log"
+    (cd "$out/${name}_work" && ASAN_OPTIONS=quarantine_size_mb=16 \
+      "$out/${name}_fuzz" -rss_limit_mb=2048 "$input" >>"$out/${name}.log" 2>&1) || true
+  fi
   echo "$code" >"$out/${name}.status"
 }
 

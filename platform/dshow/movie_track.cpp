@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "platform/dshow.h"
 #include "platform/dshow/av_library.h"
@@ -19,6 +21,21 @@ bool WithinBounds(const AVCodecParameters* p, TrackKind kind) {
            p->height <= MovieTrack::kMaxSide;
   return p->ch_layout.nb_channels > 0 && p->ch_layout.nb_channels <= MovieTrack::kMaxChannels &&
          p->sample_rate >= 1000 && p->sample_rate <= 192000;
+}
+
+// The container called `name`, or null when the library has none of that name. The library's
+// table of containers does not change, so the last name asked for is answered from memory:
+// looking one up walks the table comparing names, a good part of opening a small movie.
+const AVInputFormat* NamedContainer(const AvLibrary& av, const char* name) {
+  static std::mutex mutex;
+  static std::string last;
+  static const AVInputFormat* found = nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (found == nullptr || last != name) {
+    found = av.av_find_input_format(name);
+    last = name;
+  }
+  return found;
 }
 
 }  // namespace
@@ -70,7 +87,7 @@ std::unique_ptr<MovieTrack> MovieTrack::OpenBytes(const std::uint8_t* data, std:
   av.av_log_set_level(AV_LOG_QUIET);
   *error = VFW_E_INVALID_FILE_FORMAT;
   if (static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(kMaxFileBytes)) return nullptr;
-  const AVInputFormat* named = container ? av.av_find_input_format(container) : nullptr;
+  const AVInputFormat* named = container ? NamedContainer(av, container) : nullptr;
   if (container && !named) return nullptr;
   std::unique_ptr<MovieTrack> track(new MovieTrack());
   track->bytes_ = Bytes{data, static_cast<std::int64_t>(size), 0};
