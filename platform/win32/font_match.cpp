@@ -3,6 +3,7 @@
 // preference turn any name into an installed Japanese font.
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <tuple>
 
 #include "platform/win32/font.h"
+#include "platform/testing/gdi.h"
 
 namespace platform::gdi {
 namespace {
@@ -50,6 +52,9 @@ void ReleaseAtExit() {
 // Each face asked for is matched once per configuration.
 using MatchKey = std::tuple<std::string, bool, bool, bool>;  // face, fixed, bold, italic
 std::map<MatchKey, std::pair<bool, FontFile>> g_matches;
+
+// Whether PrepareFontsInBackground starts its thread (tests switch it off).
+std::atomic<bool> g_prepareInBackground{true};
 
 // The face the system's own text is set in.
 constexpr const char* kSystemFaceUtf8 = "ＭＳ ゴシック";
@@ -105,6 +110,7 @@ bool MatchFontFile(FcConfig* config, const std::string& faceUtf8, bool fixedPitc
 }  // namespace
 
 void PrepareFontsInBackground() {
+  if (!g_prepareInBackground.load()) return;
   ReleaseAtExit();
   std::thread([] {
     std::lock_guard<std::mutex> hold(g_background);
@@ -145,3 +151,7 @@ bool FindFontFile(const std::string& faceUtf8, bool fixedPitch, int weight, bool
 }
 
 }  // namespace platform::gdi
+
+void platform::testing::SetFontsPreparedInBackground(bool on) {
+  platform::gdi::g_prepareInBackground.store(on);
+}

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/testing/gdi.h"
+
 namespace {
 
 // What the watchdog's thread and the listener share. It is never freed and the thread is never
@@ -78,6 +80,9 @@ std::chrono::seconds DeadlineFromEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Tests set environment variables while they run: no thread of the platform's may be reading
+  // the environment then (the font configuration's, which a display start would begin).
+  platform::testing::SetFontsPreparedInBackground(false);
   testing::InitGoogleTest(&argc, argv);
   // A death test's child starts the program afresh instead of forking it with the watchdog's
   // thread (a fork can leave it a lock that no thread of the child will ever release).

@@ -14,6 +14,13 @@ namespace platform::testing {
 // without fonts.
 void UseFontDirectory(const char* dir);
 
+// Whether the first start of the display reads the system's font configuration, and opens the
+// face of the system's text, on a thread of its own (on by default). The test programs switch it
+// off at their start: the configuration library reads environment variables on that thread, and
+// a test that sets one meanwhile (setenv may move the whole environment) would race with it.
+// The fonts are then read on the first font's request instead.
+void SetFontsPreparedInBackground(bool on);
+
 // The client-area pixels GDI drew into a window (through GetDC / TextOutA) as 0x00RRGGBB,
 // rows top-down, width x height; a window's pixels start black. False when GDI never drew into
 // that window (or it was destroyed).
