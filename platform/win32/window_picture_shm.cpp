@@ -37,9 +37,10 @@ struct Spare {
   size_t bytes = 0;
 };
 
+// Never destroyed: its thread may still be filling pages as the process ends.
 Spare& TheSpare() {
-  static Spare spare;
-  return spare;
+  static Spare* spare = new Spare;
+  return *spare;
 }
 
 }  // namespace
