@@ -35,7 +35,7 @@ bool UseAvx2();
 void SetAvx2Allowed(bool allowed);
 
 // One row of a WIDTH-pixel back buffer of FORMAT as opaque 0xAARRGGBB (the presented picture
-// kept for read-back); 32-bit formats four pixels a step, R5G6B5 eight (span_present.cpp).
+// kept for read-back); 32-bit formats four pixels a step, R5G6B5 eight (span_shade.cpp).
 void PresentRow(D3DFORMAT format, const BYTE* row, int width, uint32_t* out);
 
 // Whether turned primitives' rows are fetched and shaded in one pass (span_turned*.cpp); off,

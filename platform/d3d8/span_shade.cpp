@@ -580,4 +580,21 @@ void ShadeRow(const Pipeline& p, const uint32_t* texels, uint32_t k, int y, int 
   StoreTarget(p, dst, pass, row, y, x0, n);
 }
 
+// One row of the back buffer as opaque 0xAARRGGBB; 32-bit formats four pixels a step, R5G6B5
+// eight.
+void PresentRow(D3DFORMAT format, const BYTE* row, int width, uint32_t* out) {
+  int x = 0;
+  if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= width; x += 4)
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(out + x),
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)), opaque));
+  } else if (format == D3DFMT_R5G6B5) {
+    for (; x + 8 <= width; x += 8) Widen565x8(row + 2 * x, out + x);
+  }
+  const int bytes = BytesPerPixel(format);
+  for (; x < width; ++x) out[x] = UnpackColor(format, row + x * bytes) | 0xFF000000u;
+}
+
 }  // namespace d3d8raster::detail
