@@ -48,18 +48,24 @@ struct Opened {
   std::string path;
   int index = 0;
   FT_Face face = nullptr;
+  bool Holds(const FontFile& file) const {
+    return face && path == file.path && index == file.index;
+  }
 } g_opened;
+
+// The file's face, or null; the caller holds FaceLock.
+FT_Face OpenFace(FT_Library library, const FontFile& file) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) return nullptr;
+  return face;
+}
 
 FT_Face NewFace(const FontFile& file) {
   FT_Library library = Library();
   if (!library) return nullptr;
   std::lock_guard<std::mutex> hold(FaceLock());
-  FT_Face face = nullptr;
-  if (g_opened.face && g_opened.path == file.path && g_opened.index == file.index)
-    std::swap(face, g_opened.face);
-  else if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0)
-    face = nullptr;
-  return face;
+  if (!g_opened.Holds(file)) return OpenFace(library, file);
+  return std::exchange(g_opened.face, nullptr);
 }
 
 void ReportMissingFont(const std::string& face) {
@@ -80,11 +86,9 @@ void OpenFaceAhead(const FontFile& file) {
   FT_Library library = Library();
   if (!library) return;
   std::lock_guard<std::mutex> hold(FaceLock());
-  if (g_opened.face && g_opened.path == file.path && g_opened.index == file.index) return;
+  if (g_opened.Holds(file)) return;
   if (g_opened.face) FT_Done_Face(g_opened.face);
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) face = nullptr;
-  g_opened = Opened{file.path, file.index, face};
+  g_opened = Opened{file.path, file.index, OpenFace(library, file)};
 }
 
 struct Font::FaceRec {
