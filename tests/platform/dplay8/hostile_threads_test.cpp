@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "dplay8_helpers.h"
 #include "platform/dplay8/messages.h"
@@ -122,6 +124,16 @@ class HostileTest : public PeerTest {
     if (host_) host_->Release();
     EXPECT_EQ(OpenDirectPlayConnections(), held_) << "every connection let go with its peer";
     PeerTest::TearDown();
+  }
+
+  // The open connections once they are `expected` again, or after five seconds: the host lets a
+  // link go on its own thread when it sees the other end hang up, and the last of several links
+  // closed together may go some milliseconds after the departure that the test waited for.
+  static int ConnectionsSettledAt(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (OpenDirectPlayConnections() != expected && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return OpenDirectPlayConnections();
   }
 
   // A real joiner, through the directory: joins and leaves again.
@@ -298,7 +310,7 @@ TEST_F(HostileTest, APlayerFloodingItsLinkIsReadAndIgnored) {
   EXPECT_EQ(RealJoin(), S_OK);
   close(fd);
   ASSERT_TRUE(hostSide_.WaitFor(DPN_MSGID_DESTROY_PLAYER, reply.self));
-  EXPECT_EQ(OpenDirectPlayConnections(), held_) << "the host holds nothing of it";
+  EXPECT_EQ(ConnectionsSettledAt(held_), held_) << "the host holds nothing of it";
 }
 
 TEST_F(HostileTest, OneAddressHoldsOnlySoManyPlayers) {
