@@ -125,7 +125,7 @@ constexpr SheetRect DialogueWindow(int32_t speaker) {
 }
 
 // "form": the 200 x 40 name cell of formation part p at (200 (p mod 2), 40 (p / 2)).
-constexpr int32_t kFormationPartCount = 30;
+constexpr int32_t kFormationPartCells = 30;
 constexpr SheetRect FormationPartCell(int32_t part) {
   return {200 * (part % 2), 40 * (part / 2), 200 * (part % 2) + 200, 40 * (part / 2) + 40};
 }

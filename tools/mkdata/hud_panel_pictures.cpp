@@ -151,7 +151,7 @@ ArchivePicture Windows() {
 
 ArchivePicture Formation() {
   return {"form", 512, 1024, kRaw32, [](zagwriter::Picture* p) {
-            for (int part = 0; part < kFormationPartCount; ++part) {
+            for (int part = 0; part < kFormationPartCells; ++part) {
               const std::string number = (part < 9 ? "0" : "") + std::to_string(part + 1);
               Label(p, FormationPartCell(part), "PART " + number, Hue(part / 2, 15));
             }

@@ -52,7 +52,7 @@ std::vector<Sheet> Stg3Sheets() {
     windows.shown.push_back(FromSheet(DialogueWindow(speaker)));
 
   Sheet form{"form", 512, 1024, {}, {}};
-  for (int part = 0; part < kFormationPartCount; ++part)
+  for (int part = 0; part < kFormationPartCells; ++part)
     form.shown.push_back(FromSheet(FormationPartCell(part)));
   return {misc, {"result", 512, 512, ResultRects(), {}}, windows, form};
 }
