@@ -12,6 +12,121 @@ function(halvorinth_cp932 target)
   endif()
 endfunction()
 
+# A library may be compiled as a unity build: HALVORINTH_UNITY_BATCH of its sources at a time in
+# one translation unit, so that the platform's, the standard library's and the engine's headers
+# are read once a batch instead of once a file (under the sanitizers most of a source's compile
+# time). The sanitizer presets switch it on; an everyday build keeps one object a file, so that
+# a change recompiles one source.
+option(HALVORINTH_UNITY_BUILD "Compile the libraries' sources in batches (unity build)" OFF)
+set(HALVORINTH_UNITY_BATCH 16 CACHE STRING "Library sources compiled together in one translation unit")
+# The sources that stay out of the batches, compiled by themselves: in one translation unit
+# with the others they would clash or, worse, quietly mean something else. A source that
+# clashes with one in its batch stops the sanitizer builds with a redefinition or an ambiguous
+# name: it goes here, under its reason.
+set(HALVORINTH_UNITY_ALONE
+  # A using-directive at namespace scope, which would reach the sources after it.
+  engine/audio/mci.cpp
+  engine/audio/mixer.cpp
+  game/scripts/scripts_001_021.cpp
+  game/scripts/scripts_022_042.cpp
+  game/scripts/scripts_043_100.cpp
+  game/scripts/scripts_101_130.cpp
+  game/scripts/scripts_131_155.cpp
+  game/scripts/scripts_156_180.cpp
+  game/scripts/scripts_181_205.cpp
+  game/scripts/scripts_206_231.cpp
+  platform/imm32/composition.cpp
+  platform/imm32/context.cpp
+  platform/win32/gdi_objects.cpp
+  platform/win32/gdi_text.cpp
+  platform/win32/keys_message_queue.cpp
+  platform/win32/message_queue.cpp
+  platform/win32/window.cpp
+  platform/win32/window_testing.cpp
+  platform/winmm/mci_command.cpp
+  platform/winmm/mixer.cpp
+  # A file-local name (or one a using-declaration brings in) that another source of the same
+  # library has too.
+  engine/audio/music_module.cpp
+  engine/audio/sound_module.cpp
+  engine/core/ime.cpp
+  engine/core/ime_text.cpp
+  engine/core/input.cpp
+  engine/core/input_pad.cpp
+  engine/core/input_refresh.cpp
+  engine/graphics/backbuffer.cpp
+  engine/graphics/image_susie.cpp
+  engine/graphics/image_zag.cpp
+  engine/graphics/lzss.cpp
+  engine/graphics/surface.cpp
+  engine/graphics/texture.cpp
+  engine/scene/height_field.cpp
+  engine/scene/mesh.cpp
+  engine/scene/model_xfile.cpp
+  engine/scene/model_xfile_mesh.cpp
+  engine/scene/primitive3d.cpp
+  engine/scene/scene.cpp
+  engine/scene/skin_mesh.cpp
+  engine/sprite/font_buffer.cpp
+  engine/sprite/primitive.cpp
+  engine/sprite/primitive_queue.cpp
+  engine/sprite/sprite.cpp
+  game/data/effect_cell_table.cpp
+  game/data/notice_kind_table.cpp
+  game/data/player_shot_kind_table.cpp
+  game/frontend/form_select.cpp
+  game/frontend/record_rows.cpp
+  game/frontend/replay_select.cpp
+  game/frontend/result_replay.cpp
+  game/frontend/result_tally.cpp
+  game/frontend/screen_kit.cpp
+  game/frontend/title.cpp
+  game/frontend/unlock_shop_draw.cpp
+  game/pools/options.cpp
+  game/stage/item_passes.cpp
+  game/stage/stage_events_stage5.cpp
+  game/stage/stage_events_stage6.cpp
+  game/stage/state_hash.cpp
+  platform/dmusic/performance.cpp
+  platform/dplay8/peer.cpp
+  platform/dplay8/session.cpp
+  platform/dshow/graph.cpp
+  platform/dshow/movie_stream.cpp
+  platform/win32/sync_critical_section.cpp
+  tools/mkdata/demo_height_module.cpp
+  tools/mkdata/demo_models_module.cpp
+  tools/mkdata/demo_music_module.cpp
+  tools/mkdata/demo_scene_module.cpp
+  tools/mkdata/demo_shader_module.cpp
+  tools/mkdata/demo_sheet_module.cpp
+  tools/mkdata/demo_sound_module.cpp
+  tools/mkdata/dialogue_module.cpp
+  tools/mkdata/enemy_pictures.cpp
+  tools/mkdata/fade_pictures.cpp
+  tools/mkdata/frontend_backgrounds.cpp
+  tools/mkdata/gothic_text.cpp
+  tools/mkdata/hud_panel_pictures.cpp
+  tools/mkdata/menu_pictures.cpp
+  tools/mkdata/movie_module.cpp
+  tools/mkdata/music_module.cpp
+  tools/mkdata/stage_templates_module.cpp
+  tools/mkdata/stage_waves.cpp
+  tools/mkdata/start_settings_picture_module.cpp
+  # A file-local function that another source's of the same name would overload: a call could
+  # take the other one's, converting its argument.
+  engine/audio/network.cpp
+  engine/graphics/font_draw.cpp
+  game/frontend/unlock_shop.cpp
+  game/stage/stage_panels.cpp
+  platform/win32/file_stream.cpp
+  # A source a program takes from the library only when it calls into it: batched with others
+  # it would come along with them, and with it what it calls (the game's entry).
+  engine/app/app_main.cpp
+  # A class with a member of a file-local type: included from a batch, GCC takes the source
+  # for a header and warns.
+  platform/win32/window_picture_shm.cpp
+)
+
 # halvorinth_library(NAME DIR [EXCLUDE regex] [LIBS ...]): a static library of every .cpp/.c below DIR.
 function(halvorinth_library name dir)
   cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS;PRIVATE_LIBS" ${ARGN})
@@ -26,6 +141,16 @@ function(halvorinth_library name dir)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  if(HALVORINTH_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                                             UNITY_BUILD_BATCH_SIZE ${HALVORINTH_UNITY_BATCH})
+    foreach(file IN LISTS srcs)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+      if(relative IN_LIST HALVORINTH_UNITY_ALONE)
+        set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # Test sources are compiled HALVORINTH_TEST_BATCH at a time in one translation unit each: most of
