@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>  // (not <chrono>: the engine's tests compile to CP932)
 #include <cstring>
 #include <cstdint>
@@ -76,6 +77,14 @@ class Recorder {
       for (const Seen& s : seen_)
         if (s.id == id && (player == 0 || s.player == player)) return true;
       return false;
+    });
+  }
+  // Waits (at most 5 s) until `count` messages with this id have arrived.
+  bool WaitForCount(DWORD id, size_t count) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return arrived_.wait_for(hold, std::chrono::seconds(5), [&] {
+      return static_cast<size_t>(std::count_if(seen_.begin(), seen_.end(),
+                                               [&](const Seen& s) { return s.id == id; })) >= count;
     });
   }
   // The messages with this id.

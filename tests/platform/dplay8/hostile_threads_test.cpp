@@ -232,6 +232,8 @@ TEST_F(HostileTest, SilentCrowdsGiveWayToRealPeersOldestFirst) {
       << "the directory's callers take no room of the host's";
   CloseAll(&directory);
   CloseAll(&joins);
+  // The host tells its own side of a new player after it has answered the join.
+  EXPECT_TRUE(hostSide_.WaitForCount(DPN_MSGID_CREATE_PLAYER, 2));
   EXPECT_EQ(hostSide_.Only(DPN_MSGID_CREATE_PLAYER).size(), 2u) << "itself and the real joiner";
 }
 
@@ -282,7 +284,9 @@ TEST_F(HostileTest, GarbageRandomFramesAndSlowCallersAreDropped) {
   EXPECT_TRUE(cut) << "dropped at its time limit, before it finished";
   close(slow);
   EXPECT_EQ(RealJoin(), S_OK);
-  // Rejoins only count from players of the session: the host refused every random one.
+  // Rejoins only count from players of the session: the host refused every random one. The
+  // host tells its own side of the real joiner after it has answered the join.
+  EXPECT_TRUE(hostSide_.WaitForCount(DPN_MSGID_CREATE_PLAYER, 2));
   EXPECT_EQ(hostSide_.Only(DPN_MSGID_CREATE_PLAYER).size(), 2u);
 }
 
