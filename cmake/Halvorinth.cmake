@@ -15,8 +15,8 @@ endfunction()
 # A library may be compiled as a unity build: HALVORINTH_UNITY_BATCH of its sources at a time in
 # one translation unit, so that the platform's, the standard library's and the engine's headers
 # are read once a batch instead of once a file (under the sanitizers most of a source's compile
-# time). The sanitizer presets switch it on; an everyday build keeps one object a file, so that
-# a change recompiles one source.
+# time). The sanitizer and fuzz presets switch it on, and so does `./test` under CI (which builds
+# from nothing); an everyday build keeps one object a file, so that a change recompiles one source.
 option(HALVORINTH_UNITY_BUILD "Compile the libraries' sources in batches (unity build)" OFF)
 set(HALVORINTH_UNITY_BATCH 16 CACHE STRING "Library sources compiled together in one translation unit")
 # The sources that stay out of the batches, compiled by themselves: in one translation unit
