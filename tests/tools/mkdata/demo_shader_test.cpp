@@ -8,13 +8,16 @@
 #include "platform/d3dx8.h"
 #include "folder_helpers.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/modules.h"
 
 namespace {
 
 TEST(MkdataDemoShaders, SourcesAssembleAndTheCheckNoticesDamage) {
+  // The module alone: the whole folder would make every picture and sound too.
+  const mkdata::Module module = mkdata::DemoShaderModule();
   std::vector<mkdata::DataFile> files;
   std::string error;
-  ASSERT_TRUE(mkdata::GenerateAll(&files, &error)) << error;
+  ASSERT_TRUE(module.generate(&files, &error)) << error;
   int found = 0;
   for (const mkdata::DataFile& f : files) {
     if (f.name.rfind("demo\\shaders\\", 0) != 0) continue;
@@ -35,10 +38,10 @@ TEST(MkdataDemoShaders, SourcesAssembleAndTheCheckNoticesDamage) {
   mkdatatest::LinkBuildFolder(folder.path());
   const std::string psh = mkdatatest::OnDisk(folder.path(), "demo\\shaders\\modulate.psh");
   mkdatatest::WriteBytes(psh, {'p', 's', '.', '9'});
-  bool reported = false;
-  for (const std::string& p : mkdata::CheckFolder(folder.path()))
-    reported |= p.find("modulate.psh") != std::string::npos;
-  EXPECT_TRUE(reported);
+  mkdata::Problems problems;
+  module.check(folder.path(), &problems);
+  ASSERT_EQ(problems.size(), 1u) << "the damaged source only";
+  EXPECT_NE(problems[0].find("modulate.psh"), std::string::npos) << problems[0];
 }
 
 }  // namespace

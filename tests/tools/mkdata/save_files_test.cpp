@@ -322,12 +322,26 @@ TEST_F(MkdataSaves, TheCheckNamesWhatIsWrongInASaveFile) {
       {"one file gone",
        [](const std::string& f) { std::filesystem::remove(OnDisk(f, "system.dat")); }, nullptr},
   };
+  // Each case checks a folder of the save files alone (the check of the save files reads
+  // nothing else); the first also goes through the whole folder's check, data beside it.
+  bool whole = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
-    mkdatatest::CopyFolder(saves_->path(), folder.path());
+    if (whole) {
+      mkdatatest::CopyFolder(saves_->path(), folder.path());
+    } else {
+      std::filesystem::create_directory(folder.path() + "/replay");
+      for (const std::string& name : kSaveFiles)
+        std::filesystem::copy_file(saves_->path() + "/" + name, folder.path() + "/" + name);
+    }
     c.damage(folder.path());
-    const mkdata::Problems problems = mkdata::CheckFolder(folder.path());
+    mkdata::Problems problems;
+    if (whole)
+      problems = mkdata::CheckFolder(folder.path());
+    else
+      mkdata::CheckSaveFiles(folder.path(), false, &problems);
+    whole = false;
     std::string all;
     for (const std::string& line : problems) all += line + "\n";
     if (c.problem == nullptr) {
