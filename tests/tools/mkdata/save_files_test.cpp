@@ -324,9 +324,9 @@ TEST_F(MkdataSaves, TheCheckNamesWhatIsWrongInASaveFile) {
   };
   // Each case checks a folder of the save files alone (the check of the save files reads
   // nothing else); the first also goes through the whole folder's check, data beside it.
-  bool whole = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const bool whole = &c == &cases[0];
     TempFolder folder;
     if (whole) {
       mkdatatest::CopyFolder(saves_->path(), folder.path());
@@ -341,7 +341,6 @@ TEST_F(MkdataSaves, TheCheckNamesWhatIsWrongInASaveFile) {
       problems = mkdata::CheckFolder(folder.path());
     else
       mkdata::CheckSaveFiles(folder.path(), false, &problems);
-    whole = false;
     std::string all;
     for (const std::string& line : problems) all += line + "\n";
     if (c.problem == nullptr) {
