@@ -50,7 +50,7 @@ class Converters {
     Source source{};
     std::unique_ptr<PictureConverter> converter;
   };
-  std::array<Slot, 8> slots_;
+  std::array<Slot, 64> slots_;
   std::size_t next_ = 0;
 };
 
