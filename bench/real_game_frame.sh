@@ -3,9 +3,10 @@
 # The program starts as a player would start it (full screen by default) on an Xvfb display
 # with no window manager, pinned to one core, passes the front end into stage 1 on the easiest
 # difficulty and plays a recorded key script there (the shot held, the ship swept left and
-# right) for STAGE_SECONDS, then quits. Its CPU time is sampled from /proc twice a second; the
-# samples inside the stage give the CPU time per frame (frames are paced at 16 ms), whose median
-# and 90th percentile are printed with the peak resident memory of the whole run.
+# right) for STAGE_SECONDS, then quits. Its CPU time is sampled from /proc twice a second (the
+# threads' own clocks, in nanoseconds); the samples inside the stage give the CPU time per frame
+# (frames are paced at 16 ms), whose median and 90th percentile are printed with the mean over
+# the whole stretch and the peak resident memory of the whole run.
 #   bench/real_game_frame.sh [build folder]      (default build/default)
 # Environment: STAGE_SECONDS (default 60), BENCH_CPU (core to pin to, default the last one),
 # BENCH_DISPLAY (X display number, default 93), BENCH_SCREEN (default 1024x768x24).
@@ -63,7 +64,10 @@ t0=$(date +%s.%N)
 while kill -0 "$pid" 2>/dev/null; do
   if read -r -a stat <"/proc/$pid/stat" 2>/dev/null; then
     now=$(date +%s.%N)
-    echo "$now ${stat[13]} ${stat[14]}" >>"$work/samples"
+    # The threads' own clocks, in nanoseconds (a thread that ends takes its time with it:
+    # such a sample is left out below).
+    ns=$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}')
+    echo "$now ${stat[13]} ${stat[14]} ${ns:-0}" >>"$work/samples"
     hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
     [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
   fi
@@ -76,7 +80,8 @@ import sys
 path, t0, tick, start, frames, peak, cpu = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), \
     int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]), sys.argv[7]
 rows = [tuple(map(float, l.split())) for l in open(path) if l.strip()]
-rows = [(t - t0, (u + s) / tick) for t, u, s in rows]
+# (seconds since the start, CPU seconds in whole clock ticks, CPU seconds by the threads' clocks)
+rows = [(t - t0, (u + s) / tick, ns * 1e-9) for t, u, s, ns in rows]
 if len(rows) < 4:
     sys.exit("too few samples")
 end = rows[-1][0]
@@ -84,17 +89,20 @@ end = rows[-1][0]
 first = end - frames * 0.016 + 2.0
 per_frame = []
 inside = []
-for (ta, ca), (tb, cb) in zip(rows, rows[1:]):
+for (ta, ca, na), (tb, cb, nb) in zip(rows, rows[1:]):
     if ta >= first and tb <= end - 1.0 and tb > ta:
-        per_frame.append((cb - ca) / ((tb - ta) / 0.016) * 1000.0)
+        # A sample's own figure from the threads' clocks, which count nanoseconds: clock ticks
+        # (10 ms over some 30 frames) would round it to a third of a millisecond.
+        if nb >= na:
+            per_frame.append((nb - na) / ((tb - ta) / 0.016) * 1000.0)
         inside += [(ta, ca), (tb, cb)]
 per_frame.sort()
 if not per_frame:
     sys.exit("the stage stretch held no samples")
 median = per_frame[len(per_frame) // 2]
 p90 = per_frame[int(len(per_frame) * 0.9)]
-# A sample counts whole clock ticks (10 ms over some 30 frames); the mean over the whole
-# stretch does not depend on where the ticks fall.
+# The mean over the whole stretch from the clock ticks, which also count threads that ended;
+# it does not depend on where the ticks fall.
 (t0s, c0s), (t1s, c1s) = inside[0], inside[-1]
 mean = (c1s - c0s) / ((t1s - t0s) / 0.016) * 1000.0
 print("stage-frame CPU on core %s: median %.2f ms, p90 %.2f ms, mean %.2f ms (%d half-second samples)"
