@@ -270,14 +270,11 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const in
 // unsigned, they need no sign extension.
 __attribute__((target("avx2"), always_inline)) inline void PairRows8(const int* base,
                                                                      const unsigned idx[8],
-                                                                     __m256i alpha,
                                                                      __m256i pairs[2]) {
-  pairs[0] = _mm256_or_si256(_mm256_set_m128i(LoadTwo64(base + idx[4], base + idx[5]),
-                                              LoadTwo64(base + idx[0], base + idx[1])),
-                             alpha);
-  pairs[1] = _mm256_or_si256(_mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
-                                              LoadTwo64(base + idx[2], base + idx[3])),
-                             alpha);
+  pairs[0] = _mm256_set_m128i(LoadTwo64(base + idx[4], base + idx[5]),
+                              LoadTwo64(base + idx[0], base + idx[1]));
+  pairs[1] = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
+                              LoadTwo64(base + idx[2], base + idx[3]));
 }
 
 // The lanes of a walk of step (du, dv): the offsets k du and k dv of lanes k = 0-3 and the
@@ -309,6 +306,7 @@ struct SamplerTexture {
   const int* base;
   int rowTexels;  // the pitch in texels
   __m256i stride, alpha, lastU, lastV;
+  __m256i alpha16;  // alpha as the 16-bit lanes of unpacked samples: 255 in the alpha lanes, or 0
   StepLanes k;
   SamplerTexture() = default;
   __attribute__((target("avx2"), always_inline)) explicit SamplerTexture(const Pipeline& p)
@@ -320,6 +318,7 @@ struct SamplerTexture {
     lastV = _mm256_set1_epi32(t->height - 1);
     base = reinterpret_cast<const int*>(t->bits);
     alpha = _mm256_set1_epi32(TexelAlpha(p.fast.texel));
+    alpha16 = _mm256_unpacklo_epi8(alpha, _mm256_setzero_si256());
   }
 };
 
@@ -379,7 +378,7 @@ class RowSampler8 {
   __attribute__((target("avx2"), always_inline)) __m256i Next() {
     if constexpr (kLinear) {
       __m256i lo, hi;
-      NextLinear(&lo, &hi);
+      NextHalves(&lo, &hi);
       return _mm256_packus_epi16(lo, hi);
     } else {
       return NextPoint();
@@ -387,6 +386,18 @@ class RowSampler8 {
   }
   // The same texels as the 16-bit lanes that unpacking their bytes gives (FilterHalves).
   __attribute__((target("avx2"), always_inline)) void NextHalves(__m256i* lo, __m256i* hi) {
+    NextBare(lo, hi);
+    if constexpr (kLinear) {
+      *lo = _mm256_or_si256(*lo, tex_->alpha16);
+      *hi = _mm256_or_si256(*hi, tex_->alpha16);
+    }
+  }
+  // Filtered (kLinear): the same without the texel alpha, the alpha lanes of a texture with
+  // none (Alpha16) left to the caller to set; point samples: NextHalves' texels. The alpha of
+  // four texels that all have the alpha 255 filters to 255.
+  static constexpr bool kBare = kLinear;
+  __attribute__((target("avx2"), always_inline)) __m256i Alpha16() const { return tex_->alpha16; }
+  __attribute__((target("avx2"), always_inline)) void NextBare(__m256i* lo, __m256i* hi) {
     if constexpr (kLinear) {
       NextLinear(lo, hi);
     } else {
@@ -447,8 +458,8 @@ class RowSampler8 {
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                          _mm256_add_epi32(_mm256_mullo_epi32(cy0, tex_->stride), cx0));
       __m256i top[2], bottom[2];
-      PairRows8(tex_->base, idx, tex_->alpha, top);
-      PairRows8(tex_->base + tex_->rowTexels, idx, tex_->alpha, bottom);
+      PairRows8(tex_->base, idx, top);
+      PairRows8(tex_->base + tex_->rowTexels, idx, bottom);
       FilterPairs(top, bottom, wx, wy, tex_->k, lo, hi);
     } else {
       const __m256i x0 = AddressU(ix), x1 = AddressU(_mm256_add_epi32(ix, one));

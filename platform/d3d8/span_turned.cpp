@@ -51,6 +51,15 @@ struct Constant8 {
   __attribute__((target("avx2"), always_inline)) static __m256i Lanes(const int16_t* v) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
   }
+  // For a filtered sampler of tex (NextBare): the texel alpha kept too. A texel channel kept is
+  // 255 before the multiply, as the alpha a texture without alpha gives its texels. Made once
+  // for all the rows of the constant.
+  __attribute__((target("avx2"), always_inline)) Constant8 WithAlpha(
+      const SamplerTexture& tex) const {
+    Constant8 c = *this;
+    c.keep = _mm256_or_si256(keep, tex.alpha16);
+    return c;
+  }
 };
 
 // The next eight texels times the constant, as 16-bit lanes (FilterHalves' order), with
@@ -59,13 +68,18 @@ template <typename Samples>
 __attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples* samples,
                                                                          const Constant8& m,
                                                                          __m256i* lo, __m256i* hi) {
-  samples->NextHalves(lo, hi);
+  // A filtered sampler leaves the texel alpha to be set here: with the lanes the constant
+  // keeps (Constant8::WithAlpha), or on its own.
+  samples->NextBare(lo, hi);
   if (m.on) {
     const ShadeLanes& k = m.lanes;
     *lo = Div255Avx(
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*lo, m.keep), m.k16), k.c127), k.div);
     *hi = Div255Avx(
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, m.keep), m.k16), k.c127), k.div);
+  } else if constexpr (Samples::kBare) {
+    *lo = _mm256_or_si256(*lo, samples->Alpha16());
+    *hi = _mm256_or_si256(*hi, samples->Alpha16());
   }
 }
 // The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
@@ -270,10 +284,11 @@ struct AlongRow {
       WalkLanes lanes;
       MakeWalkLanes(s.walk.du, s.walk.dv, &lanes);
       const SamplerTexture tex(p);
+      const Constant8 m = Constant8(c).WithAlpha(tex);
       if (n < 8)
-        LinearRow<kMode, kTarget, true>(tex, s, lanes, Constant8(c), RowAt(p, y, x), n);
+        LinearRow<kMode, kTarget, true>(tex, s, lanes, m, RowAt(p, y, x), n);
       else
-        LinearRow<kMode, kTarget, false>(tex, s, lanes, Constant8(c), RowAt(p, y, x), n);
+        LinearRow<kMode, kTarget, false>(tex, s, lanes, m, RowAt(p, y, x), n);
     } else if (n < 8) {
       PointRow<kMode, kTarget, true>(p, s, Constant8(c), x, RowAt(p, y, x), n);
     } else {
@@ -288,7 +303,11 @@ template <FastBlend kMode, FastTarget kTarget>
 struct QuadRowsOf {
   // Flattened: the walk and the row routines inlined into one body.
   __attribute__((target("avx2"), flatten)) static void Run(const Pipeline& p, QuadRows& q) {
-    const Constant8 m[2] = {Constant8(q.turned[0].k), Constant8(q.turned[1].k)};
+    // The filtered rows' texel alpha kept by the constants (WithAlpha): kept by the point rows'
+    // too, whose texels have it already.
+    const SamplerTexture tex(p);
+    const Constant8 m[2] = {Constant8(q.turned[0].k).WithAlpha(tex),
+                            Constant8(q.turned[1].k).WithAlpha(tex)};
     struct Draw {
       const Pipeline& p;
       const QuadRows& q;
@@ -347,7 +366,6 @@ struct QuadRowsOf {
     };
     QuadSpansAvx2 spans(q);
     const QuadOrigins origins(p, q);
-    const SamplerTexture tex(p);
     WalkQuadRows(p, q, Draw{p, q, m, origins, tex}, spans);
   }
 };
