@@ -233,8 +233,9 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
 }
 
 // The rows of each sampler, one routine each for all the rows that take it (kShort: those of
-// fewer than eight pixels). The texture's and the constant's registers are copied in: held by
-// the routine alone, no store to the row can reach them, so they stay in registers along it.
+// fewer than eight pixels). The texture's and the constant's registers are read where the
+// caller made them: the steps take most of them as operands from memory anyway, and the copy a
+// row of both would take costs more than the loads it spares (some 40 instructions a row).
 template <FastBlend kMode, FastTarget kTarget, typename Samples, bool kShort>
 __attribute__((target("avx2"), always_inline)) inline void RowOf(Samples* samples,
                                                                  const Constant8& m, BYTE* row,
@@ -245,32 +246,26 @@ __attribute__((target("avx2"), always_inline)) inline void RowOf(Samples* sample
     SampledRow<kMode, kTarget>(samples, m, row, n);
 }
 template <FastBlend kMode, FastTarget kTarget, bool kShort>
-__attribute__((target("avx2"), noinline)) void LinearRow(const SamplerTexture& texture,
+__attribute__((target("avx2"), noinline)) void LinearRow(const SamplerTexture& tex,
                                                          const RowStart& s, const WalkLanes& lanes,
-                                                         const Constant8& constant, BYTE* row,
-                                                         int n) {
-  const SamplerTexture tex = texture;
-  const Constant8 m = constant;
+                                                         const Constant8& m, BYTE* row, int n) {
   RowSampler8<true> samples(tex, s, lanes);
   RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
 template <FastBlend kMode, FastTarget kTarget, bool kShort>
 __attribute__((target("avx2"), noinline)) void PointRow(const Pipeline& p, const RowStart& s,
-                                                        const Constant8& constant, int x, BYTE* row,
+                                                        const Constant8& m, int x, BYTE* row,
                                                         int n) {
-  const Constant8 m = constant;
   RowSampler8<false> samples(p, s, x, n);
   RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
 // Two filtered spans side by side, the second starting at pixel n1 (see RowSampler8's kPair).
 template <FastBlend kMode, FastTarget kTarget, bool kShort>
-__attribute__((target("avx2"), noinline)) void PairRow(const SamplerTexture& texture,
+__attribute__((target("avx2"), noinline)) void PairRow(const SamplerTexture& tex,
                                                        const RowStart& sa, const WalkLanes& la,
                                                        const RowStart& sb, const WalkLanes& lb,
-                                                       int n1, const Constant8& constant, BYTE* row,
+                                                       int n1, const Constant8& m, BYTE* row,
                                                        int n) {
-  const SamplerTexture tex = texture;
-  const Constant8 m = constant;
   RowSampler8<true, true> samples(tex, sa, la, sb, lb, n1);
   RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
