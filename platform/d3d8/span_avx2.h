@@ -118,22 +118,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Floor8(__m256d lo,
                           _mm256_cvttpd_epi32(_mm256_floor_pd(lo)));
 }
 
-// The low and the high 32-bit halves of eight 64-bit elements, pixels 0-3 in lo and 4-7 in
-// hi, each in pixel order.
-__attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256i lo, __m256i hi,
+// The low and the high 32-bit halves of eight 64-bit elements, pixels 0, 1, 4, 5 in a and 2, 3,
+// 6, 7 in b, each in pixel order: shuffle_ps works within 128-bit halves, so that this order
+// of the elements needs no permute.
+__attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256i a, __m256i b,
                                                                          __m256i* low,
                                                                          __m256i* high) {
-  const __m256 a = _mm256_castsi256_ps(lo), b = _mm256_castsi256_ps(hi);
-  // shuffle_ps works within 128-bit halves: pixels 0 1 4 5 | 2 3 6 7, reordered by the permute.
-  *low = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
-  *high = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8);
+  const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
+  *low = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0x88));
+  *high = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0xdd));
 }
 
-// Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights.
+// Eight walk positions (pixels 0, 1, 4, 5 in a, 2, 3, 6, 7 in b) as their integer parts and
+// weights, in pixel order.
 __attribute__((target("avx2"), always_inline)) inline __m256i SplitWalk8(
-    __m256i lo, __m256i hi, __m256i* weight, __m256i one = _mm256_set1_epi32(1)) {
+    __m256i a, __m256i b, __m256i* weight, __m256i one = _mm256_set1_epi32(1)) {
   __m256i frac, whole;
-  Deinterleave8(lo, hi, &frac, &whole);
+  Deinterleave8(a, b, &frac, &whole);
   *weight = _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), one), 1);
   return whole;
 }
@@ -277,18 +278,22 @@ __attribute__((target("avx2"), always_inline)) inline void PairRows8(const int* 
                               LoadTwo64(base + idx[2], base + idx[3]));
 }
 
-// The lanes of a walk of step (du, dv): the offsets k du and k dv of lanes k = 0-3 and the
-// step of four pixels, the same for every row of a primitive.
+// The lanes of a walk of step (du, dv): the offsets k du and k dv of pixels k = 0, 1, 4, 5 (the
+// lanes of SplitWalk8's a), and the steps of two and of eight pixels, the same for every row of
+// a primitive.
 struct WalkLanes {
-  int64_t u[4], v[4], u4, v4;
+  int64_t u[4], v[4], u2, v2, u8, v8;
 };
 inline void MakeWalkLanes(int64_t du, int64_t dv, WalkLanes* out) {
+  static constexpr int kPixel[4] = {0, 1, 4, 5};
   for (int k = 0; k < 4; ++k) {
-    out->u[k] = k * du;
-    out->v[k] = k * dv;
+    out->u[k] = kPixel[k] * du;
+    out->v[k] = kPixel[k] * dv;
   }
-  out->u4 = 4 * du;
-  out->v4 = 4 * dv;
+  out->u2 = 2 * du;
+  out->v2 = 2 * dv;
+  out->u8 = 8 * du;
+  out->v8 = 8 * dv;
 }
 
 // Texels of a row of a turned primitive, eight pixels a step, with RowSamples' coordinates (for
@@ -371,8 +376,8 @@ class RowSampler8 {
     const int within = split & 7;
     switchIn_ = split >> 3;
     Lanes(second.walk, within, secondLanes, &second_);
-    firstLo_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(3, 2, 1, 0));
-    firstHi_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(7, 6, 5, 4));
+    firstA_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(5, 4, 1, 0));
+    firstB_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(7, 6, 3, 2));
   }
   // The texels of the next eight pixels.
   __attribute__((target("avx2"), always_inline)) __m256i Next() {
@@ -440,14 +445,13 @@ class RowSampler8 {
       if (switchIn_-- == 0) {
         walk_ = second_;
         const Step then = walk_.Advance();
-        at.uLo = _mm256_blendv_epi8(then.uLo, at.uLo, firstLo_);
-        at.vLo = _mm256_blendv_epi8(then.vLo, at.vLo, firstLo_);
-        at.uHi = _mm256_blendv_epi8(then.uHi, at.uHi, firstHi_);
-        at.vHi = _mm256_blendv_epi8(then.vHi, at.vHi, firstHi_);
+        at.uA = _mm256_blendv_epi8(then.uA, at.uA, firstA_);
+        at.vA = _mm256_blendv_epi8(then.vA, at.vA, firstA_);
+        at.uB = _mm256_blendv_epi8(then.uB, at.uB, firstB_);
+        at.vB = _mm256_blendv_epi8(then.vB, at.vB, firstB_);
       }
     }
-    const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx, one),
-                  iy = SplitWalk8(at.vLo, at.vHi, &wy, one);
+    const __m256i ix = SplitWalk8(at.uA, at.uB, &wx, one), iy = SplitWalk8(at.vA, at.vB, &wy, one);
     __m256i apartU, apartV;
     const __m256i cx0 = FirstU(ix, one, &apartU), cy0 = FirstV(iy, one, &apartV);
     const __m256i apart = _mm256_or_si256(apartU, apartV);
@@ -509,20 +513,19 @@ class RowSampler8 {
 
   SamplerTexture own_;  // where made from the pipeline
   const SamplerTexture* tex_;
-  // The positions of one step: pixels 0-3 and 4-7.
+  // The positions of one step: pixels 0, 1, 4, 5 and 2, 3, 6, 7 (SplitWalk8).
   struct Step {
-    __m256i uLo, uHi, vLo, vHi;
+    __m256i uA, uB, vA, vB;
   };
-  // A walk: pixels 0-3 of the next step and the step of four pixels, which gives pixels 4-7
-  // and the next step's 0-3 (fewer registers held along the row than both halves and a step
-  // of eight).
+  // A walk: pixels 0, 1, 4, 5 of the next step and the steps of two pixels, which gives the
+  // step's other pixels, and of eight.
   struct Walk {
-    __m256i uLo, vLo, stepU, stepV;
+    __m256i uA, vA, step2U, step2V, step8U, step8V;
     // The next step's positions, the walk moved on past them.
     __attribute__((target("avx2"), always_inline)) Step Advance() {
-      const Step s{uLo, _mm256_add_epi64(uLo, stepU), vLo, _mm256_add_epi64(vLo, stepV)};
-      uLo = _mm256_add_epi64(s.uHi, stepU);
-      vLo = _mm256_add_epi64(s.vHi, stepV);
+      const Step s{uA, _mm256_add_epi64(uA, step2U), vA, _mm256_add_epi64(vA, step2V)};
+      uA = _mm256_add_epi64(uA, step8U);
+      vA = _mm256_add_epi64(vA, step8V);
       return s;
     }
   };
@@ -531,18 +534,20 @@ class RowSampler8 {
   __attribute__((target("avx2"), always_inline)) static void Lanes(const RowWalk& w, int start,
                                                                    const WalkLanes& l, Walk* out) {
     const int64_t u = w.u - start * w.du, v = w.v - start * w.dv;
-    out->stepU = _mm256_set1_epi64x(l.u4);
-    out->stepV = _mm256_set1_epi64x(l.v4);
-    out->uLo = _mm256_add_epi64(_mm256_set1_epi64x(u),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u)));
-    out->vLo = _mm256_add_epi64(_mm256_set1_epi64x(v),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v)));
+    out->step2U = _mm256_set1_epi64x(l.u2);
+    out->step2V = _mm256_set1_epi64x(l.v2);
+    out->step8U = _mm256_set1_epi64x(l.u8);
+    out->step8V = _mm256_set1_epi64x(l.v8);
+    out->uA = _mm256_add_epi64(_mm256_set1_epi64x(u),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u)));
+    out->vA = _mm256_add_epi64(_mm256_set1_epi64x(v),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v)));
   }
   Walk walk_;
   // kPair: the second span's walk at the step holding its first pixel, which lanes of that
   // step are still the first span's, and how many steps come before it.
   Walk second_;
-  __m256i firstLo_, firstHi_;
+  __m256i firstA_, firstB_;
   int switchIn_;
   // Point samples: the planes and the pixel positions of the next step.
   __m256d uc_, ua_, ub_, vc_, va_, vb_, origin_, last_, px_;
