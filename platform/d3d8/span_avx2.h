@@ -894,9 +894,9 @@ class QuadOrigins {
     size_ = _mm256_load_pd(v[5]);
   }
   bool on() const { return on_; }
-  // The walks of row y from pixel x[k] of each primitive k.
+  // The walks of row y from pixel x[k] of each primitive k, into *walk[k].
   __attribute__((target("avx2"), always_inline)) void Walks(int y, const int x[2],
-                                                            RowWalk walk[2]) const {
+                                                            RowWalk* const walk[2]) const {
     const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(_mm256_set1_pd(y), y0_));
     const __m256d dx = _mm256_sub_pd(_mm256_setr_pd(x[0], x[0], x[1], x[1]), x0_);
     const __m256d t = _mm256_mul_pd(
@@ -907,8 +907,8 @@ class QuadOrigins {
     alignas(32) double at[4];
     _mm256_store_pd(at, t);
     for (int k = 0; k < 2; ++k)
-      walk[k] = RowWalk{static_cast<int64_t>(at[2 * k]), static_cast<int64_t>(at[2 * k + 1]),
-                        du_[k], dv_[k]};
+      *walk[k] = RowWalk{static_cast<int64_t>(at[2 * k]), static_cast<int64_t>(at[2 * k + 1]),
+                         du_[k], dv_[k]};
   }
 
  private:

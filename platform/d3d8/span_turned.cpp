@@ -313,10 +313,10 @@ struct QuadRowsOf {
         RowStart s;
         if (origins.on()) {
           const int at[2] = {x, x};
-          RowWalk walk[2];
+          RowWalk other;
+          RowWalk* const walk[2] = {k == 0 ? &s.walk : &other, k == 0 ? &other : &s.walk};
           origins.Walks(y, at, walk);
           s.linear = true;
-          s.walk = walk[k];
         } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
           return false;
         }
@@ -342,10 +342,9 @@ struct QuadRowsOf {
           int at[2];
           at[first] = x;
           at[second] = x + n1;
-          RowWalk walk[2];
+          RowWalk* const walk[2] = {first == 0 ? &sa.walk : &sb.walk,
+                                    first == 0 ? &sb.walk : &sa.walk};
           origins.Walks(y, at, walk);
-          sa.walk = walk[first];
-          sb.walk = walk[second];
         } else if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
                    !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
