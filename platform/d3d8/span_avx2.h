@@ -118,22 +118,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Floor8(__m256d lo,
                           _mm256_cvttpd_epi32(_mm256_floor_pd(lo)));
 }
 
-// The low and the high 32-bit halves of eight 64-bit elements, pixels 0-3 in lo and 4-7 in
-// hi, each in pixel order.
-__attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256i lo, __m256i hi,
+// The low and the high 32-bit halves of eight 64-bit elements, pixels 0, 1, 4, 5 in a and 2, 3,
+// 6, 7 in b, each in pixel order: shuffle_ps works within 128-bit halves, so that this order
+// of the elements needs no permute.
+__attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256i a, __m256i b,
                                                                          __m256i* low,
                                                                          __m256i* high) {
-  const __m256 a = _mm256_castsi256_ps(lo), b = _mm256_castsi256_ps(hi);
-  // shuffle_ps works within 128-bit halves: pixels 0 1 4 5 | 2 3 6 7, reordered by the permute.
-  *low = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xd8);
-  *high = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)), 0xd8);
+  const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
+  *low = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0x88));
+  *high = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0xdd));
 }
 
-// Eight walk positions (pixels 0-3 in lo, 4-7 in hi) as their integer parts and weights.
+// Eight walk positions (pixels 0, 1, 4, 5 in a, 2, 3, 6, 7 in b) as their integer parts and
+// weights, in pixel order.
 __attribute__((target("avx2"), always_inline)) inline __m256i SplitWalk8(
-    __m256i lo, __m256i hi, __m256i* weight, __m256i one = _mm256_set1_epi32(1)) {
+    __m256i a, __m256i b, __m256i* weight, __m256i one = _mm256_set1_epi32(1)) {
   __m256i frac, whole;
-  Deinterleave8(lo, hi, &frac, &whole);
+  Deinterleave8(a, b, &frac, &whole);
   *weight = _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(frac, 23), one), 1);
   return whole;
 }
@@ -190,19 +191,27 @@ __attribute__((target("avx2"), always_inline)) inline void FilterHalves(__m256i 
 
 // Constants of the filtered walk's steps made opaque to the compiler once for a row, so that the
 // steps read them (spilled where registers run short) instead of building them again each.
+// c128: the byte 128 in every byte.
 struct StepLanes {
-  __m256i one, c256, c256x16, half;
+  __m256i one, c256, c128;
 };
 __attribute__((target("avx2"), always_inline)) inline StepLanes MakeStepLanes() {
-  StepLanes k{_mm256_set1_epi32(1), _mm256_set1_epi32(256), _mm256_set1_epi16(256),
-              _mm256_set1_epi32(16384)};
-  asm("" : "+x"(k.one), "+x"(k.c256), "+x"(k.c256x16), "+x"(k.half));
+  StepLanes k{_mm256_set1_epi32(1), _mm256_set1_epi32(256), _mm256_set1_epi8(-128)};
+  asm("" : "+x"(k.one), "+x"(k.c256), "+x"(k.c128));
   return k;
 }
 
 // The samples of pixels j | j + 4 (j = kLane) from the texel pairs of the top and the bottom
 // texture row as PairRows8 loads them: pairs[j / 2], its low or high bytes unpacked. wyPair:
 // each pixel's wy in both 16-bit halves of its lane; wxPair: (256 - wx, wx).
+// Vertical8 and Horizontal8's integers, their rounding terms moved: top (256 - wy) + bottom wy
+// + 128 is below 2^16, so it is top 256 + 128 (the top texel unpacked above the byte 128) plus
+// (bottom - top) wy, exact in 16-bit lanes; halved, it is Vertical8's value + 64, and since the
+// horizontal weights sum to 256 the 64 on both texels adds Horizontal8's 16384.
+template <bool kHigh>
+__attribute__((target("avx2"), always_inline)) inline __m256i Unpack8(__m256i a, __m256i b) {
+  return kHigh ? _mm256_unpackhi_epi8(a, b) : _mm256_unpacklo_epi8(a, b);
+}
 template <int kLane>
 __attribute__((target("avx2"), always_inline)) inline __m256i FilterPair(const __m256i top[2],
                                                                          const __m256i bottom[2],
@@ -210,17 +219,17 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FilterPair(const _
                                                                          __m256i wxPair,
                                                                          const StepLanes& k) {
   const __m256i zero = _mm256_setzero_si256();
-  const auto unpack = [zero](__m256i pairs) __attribute__((target("avx2"), always_inline)) {
-    return kLane % 2 ? _mm256_unpackhi_epi8(pairs, zero) : _mm256_unpacklo_epi8(pairs, zero);
-  };
   // Left and right channels interleaved for the multiply-add: (l, r) of each channel.
   const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
                                               0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
   const __m256i wy = _mm256_shuffle_epi32(wyPair, kLane * 0x55);
-  const __m256i v = Vertical8(unpack(top[kLane / 2]), unpack(bottom[kLane / 2]),
-                              _mm256_sub_epi16(k.c256x16, wy), wy);
-  return Horizontal8(_mm256_shuffle_epi8(v, interleave), _mm256_shuffle_epi32(wxPair, kLane * 0x55),
-                     k.half);
+  const __m256i t = top[kLane / 2], b = bottom[kLane / 2];
+  const __m256i rise = _mm256_sub_epi16(Unpack8<kLane % 2>(b, zero), Unpack8<kLane % 2>(t, zero));
+  const __m256i above = Unpack8<kLane % 2>(k.c128, t);  // top 256 + 128
+  const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(above, _mm256_mullo_epi16(rise, wy)), 1);
+  return _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, interleave),
+                                             _mm256_shuffle_epi32(wxPair, kLane * 0x55)),
+                           15);
 }
 
 // FilterHalves' samples from the texel pairs (left, right) of the top and the bottom texture
@@ -262,28 +271,29 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LoadTwo64(const in
 // unsigned, they need no sign extension.
 __attribute__((target("avx2"), always_inline)) inline void PairRows8(const int* base,
                                                                      const unsigned idx[8],
-                                                                     __m256i alpha,
                                                                      __m256i pairs[2]) {
-  pairs[0] = _mm256_or_si256(_mm256_set_m128i(LoadTwo64(base + idx[4], base + idx[5]),
-                                              LoadTwo64(base + idx[0], base + idx[1])),
-                             alpha);
-  pairs[1] = _mm256_or_si256(_mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
-                                              LoadTwo64(base + idx[2], base + idx[3])),
-                             alpha);
+  pairs[0] = _mm256_set_m128i(LoadTwo64(base + idx[4], base + idx[5]),
+                              LoadTwo64(base + idx[0], base + idx[1]));
+  pairs[1] = _mm256_set_m128i(LoadTwo64(base + idx[6], base + idx[7]),
+                              LoadTwo64(base + idx[2], base + idx[3]));
 }
 
-// The lanes of a walk of step (du, dv): the offsets k du and k dv of lanes k = 0-3 and the
-// step of four pixels, the same for every row of a primitive.
+// The lanes of a walk of step (du, dv): the offsets k du and k dv of pixels k = 0, 1, 4, 5 (the
+// lanes of SplitWalk8's a), and the steps of two and of eight pixels, the same for every row of
+// a primitive.
 struct WalkLanes {
-  int64_t u[4], v[4], u4, v4;
+  int64_t u[4], v[4], u2, v2, u8, v8;
 };
 inline void MakeWalkLanes(int64_t du, int64_t dv, WalkLanes* out) {
+  static constexpr int kPixel[4] = {0, 1, 4, 5};
   for (int k = 0; k < 4; ++k) {
-    out->u[k] = k * du;
-    out->v[k] = k * dv;
+    out->u[k] = kPixel[k] * du;
+    out->v[k] = kPixel[k] * dv;
   }
-  out->u4 = 4 * du;
-  out->v4 = 4 * dv;
+  out->u2 = 2 * du;
+  out->v2 = 2 * dv;
+  out->u8 = 8 * du;
+  out->v8 = 8 * dv;
 }
 
 // Texels of a row of a turned primitive, eight pixels a step, with RowSamples' coordinates (for
@@ -301,6 +311,7 @@ struct SamplerTexture {
   const int* base;
   int rowTexels;  // the pitch in texels
   __m256i stride, alpha, lastU, lastV;
+  __m256i alpha16;  // alpha as the 16-bit lanes of unpacked samples: 255 in the alpha lanes, or 0
   StepLanes k;
   SamplerTexture() = default;
   __attribute__((target("avx2"), always_inline)) explicit SamplerTexture(const Pipeline& p)
@@ -312,6 +323,7 @@ struct SamplerTexture {
     lastV = _mm256_set1_epi32(t->height - 1);
     base = reinterpret_cast<const int*>(t->bits);
     alpha = _mm256_set1_epi32(TexelAlpha(p.fast.texel));
+    alpha16 = _mm256_unpacklo_epi8(alpha, _mm256_setzero_si256());
   }
 };
 
@@ -364,14 +376,14 @@ class RowSampler8 {
     const int within = split & 7;
     switchIn_ = split >> 3;
     Lanes(second.walk, within, secondLanes, &second_);
-    firstLo_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(3, 2, 1, 0));
-    firstHi_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(7, 6, 5, 4));
+    firstA_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(5, 4, 1, 0));
+    firstB_ = _mm256_cmpgt_epi64(_mm256_set1_epi64x(within), _mm256_set_epi64x(7, 6, 3, 2));
   }
   // The texels of the next eight pixels.
   __attribute__((target("avx2"), always_inline)) __m256i Next() {
     if constexpr (kLinear) {
       __m256i lo, hi;
-      NextLinear(&lo, &hi);
+      NextHalves(&lo, &hi);
       return _mm256_packus_epi16(lo, hi);
     } else {
       return NextPoint();
@@ -379,6 +391,18 @@ class RowSampler8 {
   }
   // The same texels as the 16-bit lanes that unpacking their bytes gives (FilterHalves).
   __attribute__((target("avx2"), always_inline)) void NextHalves(__m256i* lo, __m256i* hi) {
+    NextBare(lo, hi);
+    if constexpr (kLinear) {
+      *lo = _mm256_or_si256(*lo, tex_->alpha16);
+      *hi = _mm256_or_si256(*hi, tex_->alpha16);
+    }
+  }
+  // Filtered (kLinear): the same without the texel alpha, the alpha lanes of a texture with
+  // none (Alpha16) left to the caller to set; point samples: NextHalves' texels. The alpha of
+  // four texels that all have the alpha 255 filters to 255.
+  static constexpr bool kBare = kLinear;
+  __attribute__((target("avx2"), always_inline)) __m256i Alpha16() const { return tex_->alpha16; }
+  __attribute__((target("avx2"), always_inline)) void NextBare(__m256i* lo, __m256i* hi) {
     if constexpr (kLinear) {
       NextLinear(lo, hi);
     } else {
@@ -421,14 +445,13 @@ class RowSampler8 {
       if (switchIn_-- == 0) {
         walk_ = second_;
         const Step then = walk_.Advance();
-        at.uLo = _mm256_blendv_epi8(then.uLo, at.uLo, firstLo_);
-        at.vLo = _mm256_blendv_epi8(then.vLo, at.vLo, firstLo_);
-        at.uHi = _mm256_blendv_epi8(then.uHi, at.uHi, firstHi_);
-        at.vHi = _mm256_blendv_epi8(then.vHi, at.vHi, firstHi_);
+        at.uA = _mm256_blendv_epi8(then.uA, at.uA, firstA_);
+        at.vA = _mm256_blendv_epi8(then.vA, at.vA, firstA_);
+        at.uB = _mm256_blendv_epi8(then.uB, at.uB, firstB_);
+        at.vB = _mm256_blendv_epi8(then.vB, at.vB, firstB_);
       }
     }
-    const __m256i ix = SplitWalk8(at.uLo, at.uHi, &wx, one),
-                  iy = SplitWalk8(at.vLo, at.vHi, &wy, one);
+    const __m256i ix = SplitWalk8(at.uA, at.uB, &wx, one), iy = SplitWalk8(at.vA, at.vB, &wy, one);
     __m256i apartU, apartV;
     const __m256i cx0 = FirstU(ix, one, &apartU), cy0 = FirstV(iy, one, &apartV);
     const __m256i apart = _mm256_or_si256(apartU, apartV);
@@ -439,8 +462,8 @@ class RowSampler8 {
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                          _mm256_add_epi32(_mm256_mullo_epi32(cy0, tex_->stride), cx0));
       __m256i top[2], bottom[2];
-      PairRows8(tex_->base, idx, tex_->alpha, top);
-      PairRows8(tex_->base + tex_->rowTexels, idx, tex_->alpha, bottom);
+      PairRows8(tex_->base, idx, top);
+      PairRows8(tex_->base + tex_->rowTexels, idx, bottom);
       FilterPairs(top, bottom, wx, wy, tex_->k, lo, hi);
     } else {
       const __m256i x0 = AddressU(ix), x1 = AddressU(_mm256_add_epi32(ix, one));
@@ -490,20 +513,19 @@ class RowSampler8 {
 
   SamplerTexture own_;  // where made from the pipeline
   const SamplerTexture* tex_;
-  // The positions of one step: pixels 0-3 and 4-7.
+  // The positions of one step: pixels 0, 1, 4, 5 and 2, 3, 6, 7 (SplitWalk8).
   struct Step {
-    __m256i uLo, uHi, vLo, vHi;
+    __m256i uA, uB, vA, vB;
   };
-  // A walk: pixels 0-3 of the next step and the step of four pixels, which gives pixels 4-7
-  // and the next step's 0-3 (fewer registers held along the row than both halves and a step
-  // of eight).
+  // A walk: pixels 0, 1, 4, 5 of the next step and the steps of two pixels, which gives the
+  // step's other pixels, and of eight.
   struct Walk {
-    __m256i uLo, vLo, stepU, stepV;
+    __m256i uA, vA, step2U, step2V, step8U, step8V;
     // The next step's positions, the walk moved on past them.
     __attribute__((target("avx2"), always_inline)) Step Advance() {
-      const Step s{uLo, _mm256_add_epi64(uLo, stepU), vLo, _mm256_add_epi64(vLo, stepV)};
-      uLo = _mm256_add_epi64(s.uHi, stepU);
-      vLo = _mm256_add_epi64(s.vHi, stepV);
+      const Step s{uA, _mm256_add_epi64(uA, step2U), vA, _mm256_add_epi64(vA, step2V)};
+      uA = _mm256_add_epi64(uA, step8U);
+      vA = _mm256_add_epi64(vA, step8V);
       return s;
     }
   };
@@ -512,18 +534,20 @@ class RowSampler8 {
   __attribute__((target("avx2"), always_inline)) static void Lanes(const RowWalk& w, int start,
                                                                    const WalkLanes& l, Walk* out) {
     const int64_t u = w.u - start * w.du, v = w.v - start * w.dv;
-    out->stepU = _mm256_set1_epi64x(l.u4);
-    out->stepV = _mm256_set1_epi64x(l.v4);
-    out->uLo = _mm256_add_epi64(_mm256_set1_epi64x(u),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u)));
-    out->vLo = _mm256_add_epi64(_mm256_set1_epi64x(v),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v)));
+    out->step2U = _mm256_set1_epi64x(l.u2);
+    out->step2V = _mm256_set1_epi64x(l.v2);
+    out->step8U = _mm256_set1_epi64x(l.u8);
+    out->step8V = _mm256_set1_epi64x(l.v8);
+    out->uA = _mm256_add_epi64(_mm256_set1_epi64x(u),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.u)));
+    out->vA = _mm256_add_epi64(_mm256_set1_epi64x(v),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v)));
   }
   Walk walk_;
   // kPair: the second span's walk at the step holding its first pixel, which lanes of that
   // step are still the first span's, and how many steps come before it.
   Walk second_;
-  __m256i firstLo_, firstHi_;
+  __m256i firstA_, firstB_;
   int switchIn_;
   // Point samples: the planes and the pixel positions of the next step.
   __m256d uc_, ua_, ub_, vc_, va_, vb_, origin_, last_, px_;
@@ -870,9 +894,9 @@ class QuadOrigins {
     size_ = _mm256_load_pd(v[5]);
   }
   bool on() const { return on_; }
-  // The walks of row y from pixel x[k] of each primitive k.
+  // The walks of row y from pixel x[k] of each primitive k, into *walk[k].
   __attribute__((target("avx2"), always_inline)) void Walks(int y, const int x[2],
-                                                            RowWalk walk[2]) const {
+                                                            RowWalk* const walk[2]) const {
     const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(_mm256_set1_pd(y), y0_));
     const __m256d dx = _mm256_sub_pd(_mm256_setr_pd(x[0], x[0], x[1], x[1]), x0_);
     const __m256d t = _mm256_mul_pd(
@@ -883,8 +907,8 @@ class QuadOrigins {
     alignas(32) double at[4];
     _mm256_store_pd(at, t);
     for (int k = 0; k < 2; ++k)
-      walk[k] = RowWalk{static_cast<int64_t>(at[2 * k]), static_cast<int64_t>(at[2 * k + 1]),
-                        du_[k], dv_[k]};
+      *walk[k] = RowWalk{static_cast<int64_t>(at[2 * k]), static_cast<int64_t>(at[2 * k + 1]),
+                         du_[k], dv_[k]};
   }
 
  private:

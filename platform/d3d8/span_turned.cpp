@@ -51,6 +51,15 @@ struct Constant8 {
   __attribute__((target("avx2"), always_inline)) static __m256i Lanes(const int16_t* v) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
   }
+  // For a filtered sampler of tex (NextBare): the texel alpha kept too. A texel channel kept is
+  // 255 before the multiply, as the alpha a texture without alpha gives its texels. Made once
+  // for all the rows of the constant.
+  __attribute__((target("avx2"), always_inline)) Constant8 WithAlpha(
+      const SamplerTexture& tex) const {
+    Constant8 c = *this;
+    c.keep = _mm256_or_si256(keep, tex.alpha16);
+    return c;
+  }
 };
 
 // The next eight texels times the constant, as 16-bit lanes (FilterHalves' order), with
@@ -59,13 +68,18 @@ template <typename Samples>
 __attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples* samples,
                                                                          const Constant8& m,
                                                                          __m256i* lo, __m256i* hi) {
-  samples->NextHalves(lo, hi);
+  // A filtered sampler leaves the texel alpha to be set here: with the lanes the constant
+  // keeps (Constant8::WithAlpha), or on its own.
+  samples->NextBare(lo, hi);
   if (m.on) {
     const ShadeLanes& k = m.lanes;
     *lo = Div255Avx(
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*lo, m.keep), m.k16), k.c127), k.div);
     *hi = Div255Avx(
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, m.keep), m.k16), k.c127), k.div);
+  } else if constexpr (Samples::kBare) {
+    *lo = _mm256_or_si256(*lo, samples->Alpha16());
+    *hi = _mm256_or_si256(*hi, samples->Alpha16());
   }
 }
 // The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
@@ -219,8 +233,9 @@ BYTE* RowAt(const Pipeline& p, int y, int x) {
 }
 
 // The rows of each sampler, one routine each for all the rows that take it (kShort: those of
-// fewer than eight pixels). The texture's and the constant's registers are copied in: held by
-// the routine alone, no store to the row can reach them, so they stay in registers along it.
+// fewer than eight pixels). The texture's and the constant's registers are read where the
+// caller made them: the steps take most of them as operands from memory anyway, and the copy a
+// row of both would take costs more than the loads it spares (some 40 instructions a row).
 template <FastBlend kMode, FastTarget kTarget, typename Samples, bool kShort>
 __attribute__((target("avx2"), always_inline)) inline void RowOf(Samples* samples,
                                                                  const Constant8& m, BYTE* row,
@@ -231,32 +246,26 @@ __attribute__((target("avx2"), always_inline)) inline void RowOf(Samples* sample
     SampledRow<kMode, kTarget>(samples, m, row, n);
 }
 template <FastBlend kMode, FastTarget kTarget, bool kShort>
-__attribute__((target("avx2"), noinline)) void LinearRow(const SamplerTexture& texture,
+__attribute__((target("avx2"), noinline)) void LinearRow(const SamplerTexture& tex,
                                                          const RowStart& s, const WalkLanes& lanes,
-                                                         const Constant8& constant, BYTE* row,
-                                                         int n) {
-  const SamplerTexture tex = texture;
-  const Constant8 m = constant;
+                                                         const Constant8& m, BYTE* row, int n) {
   RowSampler8<true> samples(tex, s, lanes);
   RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
 template <FastBlend kMode, FastTarget kTarget, bool kShort>
 __attribute__((target("avx2"), noinline)) void PointRow(const Pipeline& p, const RowStart& s,
-                                                        const Constant8& constant, int x, BYTE* row,
+                                                        const Constant8& m, int x, BYTE* row,
                                                         int n) {
-  const Constant8 m = constant;
   RowSampler8<false> samples(p, s, x, n);
   RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
 // Two filtered spans side by side, the second starting at pixel n1 (see RowSampler8's kPair).
 template <FastBlend kMode, FastTarget kTarget, bool kShort>
-__attribute__((target("avx2"), noinline)) void PairRow(const SamplerTexture& texture,
+__attribute__((target("avx2"), noinline)) void PairRow(const SamplerTexture& tex,
                                                        const RowStart& sa, const WalkLanes& la,
                                                        const RowStart& sb, const WalkLanes& lb,
-                                                       int n1, const Constant8& constant, BYTE* row,
+                                                       int n1, const Constant8& m, BYTE* row,
                                                        int n) {
-  const SamplerTexture tex = texture;
-  const Constant8 m = constant;
   RowSampler8<true, true> samples(tex, sa, la, sb, lb, n1);
   RowOf<kMode, kTarget, decltype(samples), kShort>(&samples, m, row, n);
 }
@@ -270,10 +279,11 @@ struct AlongRow {
       WalkLanes lanes;
       MakeWalkLanes(s.walk.du, s.walk.dv, &lanes);
       const SamplerTexture tex(p);
+      const Constant8 m = Constant8(c).WithAlpha(tex);
       if (n < 8)
-        LinearRow<kMode, kTarget, true>(tex, s, lanes, Constant8(c), RowAt(p, y, x), n);
+        LinearRow<kMode, kTarget, true>(tex, s, lanes, m, RowAt(p, y, x), n);
       else
-        LinearRow<kMode, kTarget, false>(tex, s, lanes, Constant8(c), RowAt(p, y, x), n);
+        LinearRow<kMode, kTarget, false>(tex, s, lanes, m, RowAt(p, y, x), n);
     } else if (n < 8) {
       PointRow<kMode, kTarget, true>(p, s, Constant8(c), x, RowAt(p, y, x), n);
     } else {
@@ -288,7 +298,11 @@ template <FastBlend kMode, FastTarget kTarget>
 struct QuadRowsOf {
   // Flattened: the walk and the row routines inlined into one body.
   __attribute__((target("avx2"), flatten)) static void Run(const Pipeline& p, QuadRows& q) {
-    const Constant8 m[2] = {Constant8(q.turned[0].k), Constant8(q.turned[1].k)};
+    // The filtered rows' texel alpha kept by the constants (WithAlpha): kept by the point rows'
+    // too, whose texels have it already.
+    const SamplerTexture tex(p);
+    const Constant8 m[2] = {Constant8(q.turned[0].k).WithAlpha(tex),
+                            Constant8(q.turned[1].k).WithAlpha(tex)};
     struct Draw {
       const Pipeline& p;
       const QuadRows& q;
@@ -299,10 +313,10 @@ struct QuadRowsOf {
         RowStart s;
         if (origins.on()) {
           const int at[2] = {x, x};
-          RowWalk walk[2];
+          RowWalk other;
+          RowWalk* const walk[2] = {k == 0 ? &s.walk : &other, k == 0 ? &other : &s.walk};
           origins.Walks(y, at, walk);
           s.linear = true;
-          s.walk = walk[k];
         } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
           return false;
         }
@@ -328,10 +342,9 @@ struct QuadRowsOf {
           int at[2];
           at[first] = x;
           at[second] = x + n1;
-          RowWalk walk[2];
+          RowWalk* const walk[2] = {first == 0 ? &sa.walk : &sb.walk,
+                                    first == 0 ? &sb.walk : &sa.walk};
           origins.Walks(y, at, walk);
-          sa.walk = walk[first];
-          sb.walk = walk[second];
         } else if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
                    !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
@@ -347,7 +360,6 @@ struct QuadRowsOf {
     };
     QuadSpansAvx2 spans(q);
     const QuadOrigins origins(p, q);
-    const SamplerTexture tex(p);
     WalkQuadRows(p, q, Draw{p, q, m, origins, tex}, spans);
   }
 };

@@ -94,7 +94,14 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
   std::mt19937 rng(4242);
   std::vector<D3DCOLOR> argb(kTex * kTex);
   for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
-  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  // The same texels with their alpha, and without it: the top bytes of the latter hold the
+  // alpha all the same, for the draw to ignore.
+  TextureData textures[] = {TextureData(kTex, kTex, D3DFMT_A8R8G8B8, argb),
+                            TextureData(kTex, kTex, D3DFMT_X8R8G8B8, argb)};
+  for (int y = 0; y < kTex; ++y)
+    for (int x = 0; x < kTex; ++x)
+      textures[1].memory[static_cast<size_t>(y) * textures[1].texture.pitch + 4 * x + 3] =
+          static_cast<BYTE>(argb[static_cast<size_t>(y) * kTex + x] >> 24);
   const bool hasAvx2 = __builtin_cpu_supports("avx2");
   std::vector<Surface> backgrounds;
   for (D3DFORMAT format : kTargets) {
@@ -106,47 +113,50 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
     backgrounds.push_back(s);
   }
   int cases = 0, turned = 0;
-  for (const Shape& sh : kShapes)
-    for (const Place& pl : kPlaces)
-      for (size_t a = 0; a < std::size(kAngles); ++a)
-        for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
-          for (const Blend& b : kBlends)
-            for (size_t t = 0; t < std::size(kTargets); ++t) {
-              auto state = EngineState(kW, kH);
-              state.textures[0] = tex.texture;
-              state.render[D3DRS_SRCBLEND] = b.src;
-              state.render[D3DRS_DESTBLEND] = b.dst;
-              state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
-              state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] =
-                  sh.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
-              // White leaves the texels unmodulated; the others tint and fade them, with
-              // channels prime to 255 so that the rounding of a product shows.
-              const DWORD colour =
-                  a % 3 == 0 ? 0xFFFFFFFFu : (a % 3 == 1 ? 0xC4718B4Du : 0x4D8BFF71u);
-              TexVertex q[4];
-              TurnedSprite(sh, pl, kAngles[a], colour, q);
-              const Drawing d{state, q, backgrounds[t]};
-              const std::string what =
-                  std::string(sh.name) + ", " + pl.name + ", angle " + std::to_string(kAngles[a]) +
-                  (filter == D3DTEXF_POINT ? ", point" : ", linear") + ", blend " + b.name +
-                  ", target " + std::to_string(kTargets[t]);
-              ++cases;
-              const Surface sse2 = d.Render(true, true, false);
-              const Surface sse2Rows = d.Render(true, false, false);
-              ASSERT_TRUE(sse2.memory == sse2Rows.memory) << what << ", SSE2";
-              if (hasAvx2) {
-                const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
-                const Surface avx2 = d.Render(true, true, true);
-                turned += d3d8raster::detail::TurnedQuadsDrawn() != before;
-                const Surface avx2Rows = d.Render(true, false, true);
-                ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
-                ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+  for (const TextureData& tex : textures)
+    for (const Shape& sh : kShapes)
+      for (const Place& pl : kPlaces)
+        for (size_t a = 0; a < std::size(kAngles); ++a)
+          for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
+            for (const Blend& b : kBlends)
+              for (size_t t = 0; t < std::size(kTargets); ++t) {
+                auto state = EngineState(kW, kH);
+                state.textures[0] = tex.texture;
+                state.render[D3DRS_SRCBLEND] = b.src;
+                state.render[D3DRS_DESTBLEND] = b.dst;
+                state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
+                state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] =
+                    sh.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+                // White leaves the texels unmodulated; the others tint and fade them, with
+                // channels prime to 255 so that the rounding of a product shows.
+                const DWORD colour =
+                    a % 3 == 0 ? 0xFFFFFFFFu : (a % 3 == 1 ? 0xC4718B4Du : 0x4D8BFF71u);
+                TexVertex q[4];
+                TurnedSprite(sh, pl, kAngles[a], colour, q);
+                const Drawing d{state, q, backgrounds[t]};
+                const std::string what = std::string(sh.name) + ", " + pl.name + ", angle " +
+                                         std::to_string(kAngles[a]) +
+                                         (filter == D3DTEXF_POINT ? ", point" : ", linear") +
+                                         ", blend " + b.name + ", target " +
+                                         std::to_string(kTargets[t]) + ", texture " +
+                                         std::to_string(tex.texture.format);
+                ++cases;
+                const Surface sse2 = d.Render(true, true, false);
+                const Surface sse2Rows = d.Render(true, false, false);
+                ASSERT_TRUE(sse2.memory == sse2Rows.memory) << what << ", SSE2";
+                if (hasAvx2) {
+                  const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
+                  const Surface avx2 = d.Render(true, true, true);
+                  turned += d3d8raster::detail::TurnedQuadsDrawn() != before;
+                  const Surface avx2Rows = d.Render(true, false, true);
+                  ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
+                  ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+                }
+                if (filter == D3DTEXF_POINT) {
+                  const Surface general = d.Render(false, false, true);
+                  ASSERT_TRUE(general.memory == sse2.memory) << what << ", general routine";
+                }
               }
-              if (filter == D3DTEXF_POINT) {
-                const Surface general = d.Render(false, false, true);
-                ASSERT_TRUE(general.memory == sse2.memory) << what << ", general routine";
-              }
-            }
   // Most of the table (all but the unturned and the quarter-turned quads, which are
   // rectangles) must reach the turned-quad routine.
   if (hasAvx2) {
