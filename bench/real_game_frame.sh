@@ -9,7 +9,9 @@
 # the whole stretch and the peak resident memory of the whole run.
 #   bench/real_game_frame.sh [build folder]      (default build/default)
 # Environment: STAGE_SECONDS (default 60), BENCH_CPU (core to pin to, default the last one),
-# BENCH_DISPLAY (X display number, default 93), BENCH_SCREEN (default 1024x768x24).
+# BENCH_SEED (the second the game reads from the clock, and so the stage's random numbers;
+# default 1700000000), BENCH_DISPLAY (X display number, default 93), BENCH_SCREEN (default
+# 1024x768x24).
 set -euo pipefail
 build=$(realpath "${1:-build/default}")
 seconds=${STAGE_SECONDS:-60}
@@ -52,8 +54,19 @@ done
 quit=$((start + frames))
 keys="$keys,$quit:0x1B"
 
+# The stage's random numbers are seeded from the clock's seconds: a shim gives the game the same
+# second every run (BENCH_SEED), so that every run plays the same stage and runs compare.
+cat >"$work/fixed_time.c" <<EOF_C
+#include <time.h>
+time_t time(time_t* t) {
+  if (t) *t = ${BENCH_SEED:-1700000000};
+  return ${BENCH_SEED:-1700000000};
+}
+EOF_C
+cc -shared -fPIC -O2 -o "$work/fixed_time.so" "$work/fixed_time.c"
 (cd "$work" && exec env DISPLAY=":$display" SDL_AUDIODRIVER=dummy HALVORINTH_MUTEX_DIR="$work" \
-  PLATFORM_TEST_INPUT="$keys" taskset -c "$cpu" ./halvorinth >"$work/out.txt" 2>&1) &
+  LD_PRELOAD="$work/fixed_time.so" PLATFORM_TEST_INPUT="$keys" taskset -c "$cpu" ./halvorinth \
+  >"$work/out.txt" 2>&1) &
 game=$!
 sleep 0.2
 pid=$(pgrep -P "$game" -x halvorinth || echo "$game")
