@@ -18,6 +18,7 @@ seconds=${STAGE_SECONDS:-60}
 cpu=${BENCH_CPU:-$(($(nproc) - 1))}
 display=${BENCH_DISPLAY:-93}
 screen=${BENCH_SCREEN:-1024x768x24}
+seed=${BENCH_SEED:-1700000000}
 exe="$build/bin/halvorinth"
 [ -x "$exe" ] || { echo "no $exe: build the game and demo_data first" >&2; exit 1; }
 
@@ -59,8 +60,8 @@ keys="$keys,$quit:0x1B"
 cat >"$work/fixed_time.c" <<EOF_C
 #include <time.h>
 time_t time(time_t* t) {
-  if (t) *t = ${BENCH_SEED:-1700000000};
-  return ${BENCH_SEED:-1700000000};
+  if (t) *t = $seed;
+  return $seed;
 }
 EOF_C
 cc -shared -fPIC -O2 -o "$work/fixed_time.so" "$work/fixed_time.c"

@@ -25,9 +25,10 @@ using platform::dshow::PictureConverter;
 
 namespace {
 
-// The converters of the last few movies' kinds of picture (the decoder's pixel format and the
-// picture size), kept across runs as one serves a whole movie: inputs taken from the same seed
-// mostly share theirs, and making a scaler costs more than the rest of a run's copies. A movie
+// The converters of the last 64 kinds of picture (the decoder's pixel format and the picture
+// size), kept across runs as one serves a whole movie: inputs taken from the same seed mostly
+// share theirs, a corpus holds many more kinds than a handful, and making a scaler costs more
+// than the rest of a run's copies. A movie
 // whose pictures change format midway still has its converter make the scaler anew.
 class Converters {
  public:
