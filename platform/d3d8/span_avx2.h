@@ -670,10 +670,14 @@ __attribute__((target("avx2"), always_inline)) inline void Widen565x16(__m256i v
   *first = _mm256_permute2x128_si256(lo, hi, 0x20);
   *second = _mm256_permute2x128_si256(lo, hi, 0x31);
 }
-__attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x8Avx2(__m256i c) {
-  // The kept bits of each channel (b, g, r as bytes), weighed into 8 times the pixel:
-  // (b + 64 g) + 2048 r.
-  const __m256i kept = _mm256_and_si256(c, _mm256_set1_epi32(0x00f8fcf8));
+// kKept565: the bits of each channel of a pixel (b, g, r as bytes) that R5G6B5 keeps.
+constexpr int kKept565 = 0x00f8fcf8;
+// keptMask: kKept565 in every lane, which a caller short of registers can pass from memory (the
+// compiler would otherwise build it again from an immediate wherever it is used).
+__attribute__((target("avx2"), always_inline)) inline __m256i Narrow565x8Avx2(
+    __m256i c, __m256i keptMask = _mm256_set1_epi32(kKept565)) {
+  // The kept bits of each channel, weighed into 8 times the pixel: (b + 64 g) + 2048 r.
+  const __m256i kept = _mm256_and_si256(c, keptMask);
   const __m256i parts = _mm256_maddubs_epi16(kept, _mm256_set1_epi32(0x00014001));
   return _mm256_srli_epi32(_mm256_madd_epi16(parts, _mm256_set1_epi32(0x08000001)), 3);
 }
@@ -693,8 +697,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Widen565x8Avx2(__m
       _mm_unpackhi_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)),
       _mm_unpacklo_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)));
 }
-__attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__m256i c) {
-  const __m256i packed = _mm256_packus_epi32(Narrow565x8Avx2(c), Narrow565x8Avx2(c));
+__attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(
+    __m256i c, __m256i keptMask = _mm256_set1_epi32(kKept565)) {
+  const __m256i eight = Narrow565x8Avx2(c, keptMask);
+  const __m256i packed = _mm256_packus_epi32(eight, eight);
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
 }
 
@@ -703,18 +709,21 @@ __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(__
 // them), with Widen565Lanes' integers; alpha is left 0 (R5G6B5 keeps none). v holds the eight
 // pixels in both 128-bit halves. One byte shuffle puts each pixel's value in its red and green
 // lanes and its low byte, shifted up by 8, in its blue lane: every field then lies where one
-// mask and one high multiply replicate its bits ((f << 8) * 2112 >> 16 for blue).
-__attribute__((target("avx2"), always_inline)) inline void Widen565Step(__m256i v, __m256i* lo,
-                                                                        __m256i* hi) {
+// mask and one high multiply replicate its bits ((f << 8) * 2112 >> 16 for blue). fields: those
+// masks (Widen565Fields), passed as Narrow565x8Avx2's keptMask is.
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen565Fields() {
+  return _mm256_setr_epi16(
+      0x1f00, 0x07e0, static_cast<short>(0xf800), 0, 0x1f00, 0x07e0, static_cast<short>(0xf800), 0,
+      0x1f00, 0x07e0, static_cast<short>(0xf800), 0, 0x1f00, 0x07e0, static_cast<short>(0xf800), 0);
+}
+__attribute__((target("avx2"), always_inline)) inline void Widen565Step(
+    __m256i v, __m256i* lo, __m256i* hi, __m256i fields = Widen565Fields()) {
   const __m256i lanes0145 =
       _mm256_setr_epi8(-128, 0, 0, 1, 0, 1, -128, -128, -128, 2, 2, 3, 2, 3, -128, -128, -128, 8, 8,
                        9, 8, 9, -128, -128, -128, 10, 10, 11, 10, 11, -128, -128);
   const __m256i lanes2367 =
       _mm256_setr_epi8(-128, 4, 4, 5, 4, 5, -128, -128, -128, 6, 6, 7, 6, 7, -128, -128, -128, 12,
                        12, 13, 12, 13, -128, -128, -128, 14, 14, 15, 14, 15, -128, -128);
-  const __m256i fields = _mm256_setr_epi16(
-      0x1f00, 0x07e0, static_cast<short>(0xf800), 0, 0x1f00, 0x07e0, static_cast<short>(0xf800), 0,
-      0x1f00, 0x07e0, static_cast<short>(0xf800), 0, 0x1f00, 0x07e0, static_cast<short>(0xf800), 0);
   const __m256i scale = _mm256_setr_epi16(2112, 8320, 264, 0, 2112, 8320, 264, 0, 2112, 8320, 264,
                                           0, 2112, 8320, 264, 0);
   *lo = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_shuffle_epi8(v, lanes0145), fields), scale);

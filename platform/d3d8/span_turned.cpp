@@ -31,23 +31,30 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Stored(__m256i c) 
   else
     return c;
 }
+// kept565: Narrow565x8Avx2's mask (Constant8's).
 template <FastTarget kTarget>
-__attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, __m256i c) {
+__attribute__((target("avx2"), always_inline)) inline void StoreEight(BYTE* at, __m256i c,
+                                                                      __m256i kept565) {
   if constexpr (kTarget == FastTarget::kRgb565)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), Narrow565x8Half(c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), Narrow565x8Half(c, kept565));
   else
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Stored<kTarget>(c));
 }
-// TurnedConstants as registers.
+// TurnedConstants as registers, with the masks of the R5G6B5 conversions (Narrow565x8Avx2,
+// Widen565Step): the rows read them where the quad made them instead of building them from
+// immediates in every step.
 struct Constant8 {
   bool on;
   __m256i k16, keep;
   ShadeLanes lanes;
+  __m256i kept565, fields565;
   __attribute__((target("avx2"), always_inline)) explicit Constant8(const TurnedConstants& c)
       : on(c.on),
         k16(Lanes(c.k16)),
         keep(Lanes(c.keep)),
-        lanes{Lanes(c.c127), Lanes(c.c255), Lanes(c.div)} {}
+        lanes{Lanes(c.c127), Lanes(c.c255), Lanes(c.div)},
+        kept565(_mm256_set1_epi32(kKept565)),
+        fields565(Widen565Fields()) {}
   __attribute__((target("avx2"), always_inline)) static __m256i Lanes(const int16_t* v) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
   }
@@ -113,7 +120,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver565(Sampl
                                                                            __m128i pixels) {
   __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
   if constexpr (kMode != FastBlend::kReplace)
-    Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi);
+    Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, m.fields565);
   return ShadeOver<kMode>(samples, m, dlo, dhi);
 }
 // The next eight texels shaded over the eight target pixels at `at`, as bytes.
@@ -140,7 +147,7 @@ __attribute__((target("avx2"), always_inline)) inline void ShortRow(Samples* sam
   if constexpr (k565) {
     const __m128i pixels = kMode != FastBlend::kReplace ? LoadFew565(row, n) : _mm_setzero_si128();
     _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
-                    Narrow565x8Half(ShadeOver565<kMode>(samples, m, pixels)));
+                    Narrow565x8Half(ShadeOver565<kMode>(samples, m, pixels), m.kept565));
     CopyPixels565(row, buffer, n);
   } else {
     if constexpr (kMode != FastBlend::kReplace) {
@@ -168,23 +175,11 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   const int last = (n - 1) & ~7;  // the last step, whole or not
   const __m256i zero = _mm256_setzero_si256();
   int i = 0;
-  if constexpr (k565) {
-    // Sixteen pixels (one 256-bit load and store) a step, up to the steps the ending takes.
-    const int stop = n - last < 8 ? last - 8 : last;
-    for (; i + 16 <= stop; i += 16) {
-      BYTE* at = row + 2 * i;
-      __m256i d[4] = {zero, zero, zero, zero};
-      if constexpr (kReads) Widen565Steps(at, d);
-      const __m256i first = ShadeOver<kMode>(samples, m, d[0], d[1]);
-      const __m256i second = ShadeOver<kMode>(samples, m, d[2], d[3]);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Narrow565x16(first, second));
-    }
-  }
   // Whole steps, the last one too where it is whole.
   for (; i + 8 <= n; i += 8) {
     BYTE* at = row + kBytes * i;
     if (i + 8 == last && last + 8 != n) break;
-    StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at));
+    StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at), m.kept565);
   }
   if (i == n) return;
   // i + 8 == last: the step before a partial last one.
@@ -209,13 +204,13 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
           _mm_add_epi16(_mm_mullo_epi16(e, _mm_set1_epi16(0x202)), _mm_set1_epi16(0x100)));
     }
     r = ShadeOver565<kMode>(samples, m, before);
-    StoreEight<kTarget>(at, r);
+    StoreEight<kTarget>(at, r, m.kept565);
     t = ShadeOver565<kMode>(samples, m, ending);
   } else {
     const __m256i before = kReads ? LoadEight<k565>(at) : zero;
     const __m256i ending = kReads ? LoadEight<k565>(end) : zero;
     r = ShadeEight<kMode>(samples, m, before);
-    StoreEight<kTarget>(at, r);
+    StoreEight<kTarget>(at, r, m.kept565);
     const __m256i d = _mm256_permutevar8x32_epi32(
         ending, _mm256_min_epi32(_mm256_add_epi32(lanes, kk), _mm256_set1_epi32(7)));
     t = ShadeEight<kMode>(samples, m, d);
@@ -224,7 +219,8 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
       _mm256_permutevar8x32_epi32(t, _mm256_max_epi32(_mm256_sub_epi32(lanes, kk), zero));
   const __m256i shared = _mm256_permutevar8x32_epi32(
       r, _mm256_and_si256(_mm256_add_epi32(lanes, _mm256_set1_epi32(rest)), _mm256_set1_epi32(7)));
-  StoreEight<kTarget>(end, _mm256_blendv_epi8(moved, shared, _mm256_cmpgt_epi32(kk, lanes)));
+  StoreEight<kTarget>(end, _mm256_blendv_epi8(moved, shared, _mm256_cmpgt_epi32(kk, lanes)),
+                      m.kept565);
 }
 
 BYTE* RowAt(const Pipeline& p, int y, int x) {
