@@ -278,7 +278,8 @@ constexpr int64_t kSub = int64_t{1} << kSubBits;
 inline int64_t RoundHalfAway(double v) {
   const int64_t whole = static_cast<int64_t>(v);       // towards zero
   const double rest = v - static_cast<double>(whole);  // exact
-  return whole + (rest >= 0.5 ? 1 : (rest <= -0.5 ? -1 : 0));
+  // Two flags added rather than branches taken: which way a corner rounds is as good as random.
+  return whole + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
 }
 bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTriangle* out);
 // The interpolants RasterTriangle uses for a snapped triangle.

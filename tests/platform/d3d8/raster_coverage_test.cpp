@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "platform/d3d8/raster_internal.h"
 #include "raster_fixture.h"
 
 namespace raster_test {
@@ -17,6 +18,20 @@ int Hits(Surface& s, int x, int y) { return static_cast<int>(s.At(x, y) & 0xff);
 
 void DrawTexFan(Surface& s, const d3d8raster::DrawState& st, const TexVertex* v, UINT triangles) {
   d3d8raster::Draw(st, s.target, D3DPT_TRIANGLEFAN, triangles, v, sizeof(TexVertex), kTexFvf);
+}
+
+// Corners snap to the subpixel grid as llround does, halves away from zero: exact halves of
+// either sign, the values just inside and outside them, and the ends of the guard band.
+TEST(RasterCoverage, CornersSnapHalvesAwayFromZero) {
+  const double limit = d3d8raster::detail::kGuard * d3d8raster::detail::kSub;
+  for (double base : {0.0, 1.0, 2.0, 7.0, 255.0, 4096.0, limit - 1.0}) {
+    for (double sign : {1.0, -1.0}) {
+      const double half = sign * (base + 0.5);
+      for (double v : {sign * base, half, std::nextafter(half, 0.0), std::nextafter(half, 2 * half),
+                       sign * (base + 0.25), sign * (base + 0.75)})
+        EXPECT_EQ(d3d8raster::detail::RoundHalfAway(v), std::llround(v)) << v;
+    }
+  }
 }
 
 TEST(RasterCoverage, EngineRectangleWithHalfPixelOffsetCoversExactlyItsPixels) {
