@@ -400,11 +400,14 @@ class RowSampler8 {
   // Filtered (kLinear): the same without the texel alpha, the alpha lanes of a texture with
   // none (Alpha16) left to the caller to set; point samples: NextHalves' texels. The alpha of
   // four texels that all have the alpha 255 filters to 255.
+  // used: all ones in the lanes whose texels are kept (those of the row's pixels), zero in the
+  // lanes past the row's end; the others may take any texels of the texture.
   static constexpr bool kBare = kLinear;
   __attribute__((target("avx2"), always_inline)) __m256i Alpha16() const { return tex_->alpha16; }
-  __attribute__((target("avx2"), always_inline)) void NextBare(__m256i* lo, __m256i* hi) {
+  __attribute__((target("avx2"), always_inline)) void NextBare(
+      __m256i* lo, __m256i* hi, [[maybe_unused]] __m256i used = _mm256_set1_epi32(-1)) {
     if constexpr (kLinear) {
-      NextLinear(lo, hi);
+      NextLinear(lo, hi, used);
     } else {
       const __m256i texels = NextPoint();
       *lo = _mm256_unpacklo_epi8(texels, _mm256_setzero_si256());
@@ -435,9 +438,12 @@ class RowSampler8 {
     const __m256i cx = AddressU(Floor8(ulo, uhi)), cy = AddressV(Floor8(vlo, vhi));
     return Gather8(tex_->base, tex_->stride, cy, cx, tex_->alpha);
   }
-  __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi) {
+  __attribute__((target("avx2"), always_inline)) void NextLinear(__m256i* lo, __m256i* hi,
+                                                                 __m256i used) {
     // Lanes past the end of the row walk on; their addresses stay inside the texture and
-    // their results are not stored.
+    // their results are not stored. Those not used leave the side-by-side fetch to the lanes
+    // used: where any of these takes it, the texture has two columns and two rows at least, and
+    // the others fetch from its first two.
     const __m256i one = tex_->k.one;
     __m256i wx, wy;
     Step at = walk_.Advance();
@@ -454,13 +460,14 @@ class RowSampler8 {
     const __m256i ix = SplitWalk8(at.uA, at.uB, &wx, one), iy = SplitWalk8(at.vA, at.vB, &wy, one);
     __m256i apartU, apartV;
     const __m256i cx0 = FirstU(ix, one, &apartU), cy0 = FirstV(iy, one, &apartV);
-    const __m256i apart = _mm256_or_si256(apartU, apartV);
+    const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
     if (_mm256_testz_si256(apart, apart)) {
       // Every pixel's two texels of a row lie side by side, and its second row follows the
       // first: one 64-bit fetch takes each row's two, at the same offsets in both rows.
       alignas(32) unsigned idx[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                         _mm256_add_epi32(_mm256_mullo_epi32(cy0, tex_->stride), cx0));
+      _mm256_store_si256(
+          reinterpret_cast<__m256i*>(idx),
+          _mm256_and_si256(used, _mm256_add_epi32(_mm256_mullo_epi32(cy0, tex_->stride), cx0)));
       __m256i top[2], bottom[2];
       PairRows8(tex_->base, idx, top);
       PairRows8(tex_->base + tex_->rowTexels, idx, bottom);

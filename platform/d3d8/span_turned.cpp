@@ -70,14 +70,14 @@ struct Constant8 {
 };
 
 // The next eight texels times the constant, as 16-bit lanes (FilterHalves' order), with
-// ModulateHalf's integers.
+// ModulateHalf's integers. used: the lanes of pixels of the row (NextBare), here and below.
 template <typename Samples>
-__attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples* samples,
-                                                                         const Constant8& m,
-                                                                         __m256i* lo, __m256i* hi) {
+__attribute__((target("avx2"), always_inline)) inline void NextModulated(
+    Samples* samples, const Constant8& m, __m256i* lo, __m256i* hi,
+    __m256i used = _mm256_set1_epi32(-1)) {
   // A filtered sampler leaves the texel alpha to be set here: with the lanes the constant
   // keeps (Constant8::WithAlpha), or on its own.
-  samples->NextBare(lo, hi);
+  samples->NextBare(lo, hi, used);
   if (m.on) {
     const ShadeLanes& k = m.lanes;
     *lo = Div255Avx(
@@ -92,11 +92,10 @@ __attribute__((target("avx2"), always_inline)) inline void NextModulated(Samples
 // The next eight texels shaded over the target pixels d (0xAARRGGBB), kept as 16-bit lanes from
 // the filter to the blend.
 template <FastBlend kMode, typename Samples>
-__attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples* samples,
-                                                                         const Constant8& m,
-                                                                         __m256i d) {
+__attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(
+    Samples* samples, const Constant8& m, __m256i d, __m256i used = _mm256_set1_epi32(-1)) {
   __m256i lo, hi;
-  NextModulated(samples, m, &lo, &hi);
+  NextModulated(samples, m, &lo, &hi, used);
   if constexpr (kMode == FastBlend::kReplace)
     return _mm256_packus_epi16(lo, hi);
   else
@@ -104,24 +103,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ShadeEight(Samples
 }
 // The same over R5G6B5 target pixels widened to 16-bit lanes (dlo, dhi); the result as bytes.
 template <FastBlend kMode, typename Samples>
-__attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(Samples* samples,
-                                                                        const Constant8& m,
-                                                                        __m256i dlo, __m256i dhi) {
+__attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver(
+    Samples* samples, const Constant8& m, __m256i dlo, __m256i dhi,
+    __m256i used = _mm256_set1_epi32(-1)) {
   __m256i lo, hi;
-  NextModulated(samples, m, &lo, &hi);
+  NextModulated(samples, m, &lo, &hi, used);
   return BlendOverHalves<kMode>(lo, hi, dlo, dhi, m.lanes);
 }
 
 // The next eight texels shaded over eight R5G6B5 target pixels held in a 128-bit register,
 // widened straight to the blend's 16-bit lanes; the result as bytes (0xAARRGGBB pixels).
 template <FastBlend kMode, typename Samples>
-__attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver565(Samples* samples,
-                                                                           const Constant8& m,
-                                                                           __m128i pixels) {
+__attribute__((target("avx2"), always_inline)) inline __m256i ShadeOver565(
+    Samples* samples, const Constant8& m, __m128i pixels, __m256i used = _mm256_set1_epi32(-1)) {
   __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
   if constexpr (kMode != FastBlend::kReplace)
     Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, m.fields565);
-  return ShadeOver<kMode>(samples, m, dlo, dhi);
+  return ShadeOver<kMode>(samples, m, dlo, dhi, used);
 }
 // The next eight texels shaded over the eight target pixels at `at`, as bytes.
 template <FastBlend kMode, FastTarget kTarget, typename Samples>
@@ -144,19 +142,18 @@ __attribute__((target("avx2"), always_inline)) inline void ShortRow(Samples* sam
   constexpr bool k565 = kTarget == FastTarget::kRgb565;
   __m256i d = _mm256_setzero_si256();
   alignas(32) BYTE buffer[32];
+  const __m256i used =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   if constexpr (k565) {
     const __m128i pixels = kMode != FastBlend::kReplace ? LoadFew565(row, n) : _mm_setzero_si128();
     _mm_store_si128(reinterpret_cast<__m128i*>(buffer),
-                    Narrow565x8Half(ShadeOver565<kMode>(samples, m, pixels), m.kept565));
+                    Narrow565x8Half(ShadeOver565<kMode>(samples, m, pixels, used), m.kept565));
     CopyPixels565(row, buffer, n);
   } else {
-    if constexpr (kMode != FastBlend::kReplace) {
-      const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-      d = _mm256_maskload_epi32(reinterpret_cast<const int*>(row),
-                                _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes));
-    }
+    if constexpr (kMode != FastBlend::kReplace)
+      d = _mm256_maskload_epi32(reinterpret_cast<const int*>(row), used);
     _mm256_store_si256(reinterpret_cast<__m256i*>(buffer),
-                       Stored<kTarget>(ShadeEight<kMode>(samples, m, d)));
+                       Stored<kTarget>(ShadeEight<kMode>(samples, m, d, used)));
     CopyPixels(row, buffer, n);
   }
 }
@@ -188,6 +185,7 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   BYTE* end = row + kBytes * (n - 8);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i kk = _mm256_set1_epi32(k);
+  const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lanes);  // of the last step
   __m256i r, t;
   // Lane j of the last step is pixel last + j, lane j of the pixels at `end` pixel n - 8 + j.
   if constexpr (k565) {
@@ -205,7 +203,7 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
     }
     r = ShadeOver565<kMode>(samples, m, before);
     StoreEight<kTarget>(at, r, m.kept565);
-    t = ShadeOver565<kMode>(samples, m, ending);
+    t = ShadeOver565<kMode>(samples, m, ending, used);
   } else {
     const __m256i before = kReads ? LoadEight<k565>(at) : zero;
     const __m256i ending = kReads ? LoadEight<k565>(end) : zero;
@@ -213,7 +211,7 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
     StoreEight<kTarget>(at, r, m.kept565);
     const __m256i d = _mm256_permutevar8x32_epi32(
         ending, _mm256_min_epi32(_mm256_add_epi32(lanes, kk), _mm256_set1_epi32(7)));
-    t = ShadeEight<kMode>(samples, m, d);
+    t = ShadeEight<kMode>(samples, m, d, used);
   }
   const __m256i moved =
       _mm256_permutevar8x32_epi32(t, _mm256_max_epi32(_mm256_sub_epi32(lanes, kk), zero));
