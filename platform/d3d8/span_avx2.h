@@ -312,6 +312,9 @@ struct SamplerTexture {
   int rowTexels;  // the pitch in texels
   __m256i stride, alpha, lastU, lastV;
   __m256i alpha16;  // alpha as the 16-bit lanes of unpacked samples: 255 in the alpha lanes, or 0
+  // What an index is masked with before its neighbour is looked at (First): lastU (lastV) where
+  // the axis wraps, all ones where it clamps.
+  __m256i foldU, foldV;
   StepLanes k;
   SamplerTexture() = default;
   __attribute__((target("avx2"), always_inline)) explicit SamplerTexture(const Pipeline& p)
@@ -324,6 +327,8 @@ struct SamplerTexture {
     base = reinterpret_cast<const int*>(t->bits);
     alpha = _mm256_set1_epi32(TexelAlpha(p.fast.texel));
     alpha16 = _mm256_unpacklo_epi8(alpha, _mm256_setzero_si256());
+    foldU = wrapU ? lastU : _mm256_set1_epi32(-1);
+    foldV = wrapV ? lastV : _mm256_set1_epi32(-1);
   }
 };
 
@@ -488,24 +493,22 @@ class RowSampler8 {
   // (AddressV's).
   __attribute__((target("avx2"), always_inline)) __m256i FirstU(__m256i i, __m256i one,
                                                                 __m256i* apart) const {
-    return First(i, tex_->wrapU, tex_->lastU, one, apart);
+    return First(i, tex_->foldU, tex_->lastU, one, apart);
   }
   __attribute__((target("avx2"), always_inline)) __m256i FirstV(__m256i i, __m256i one,
                                                                 __m256i* apart) const {
-    return First(i, tex_->wrapV, tex_->lastV, one, apart);
+    return First(i, tex_->foldV, tex_->lastV, one, apart);
   }
-  __attribute__((target("avx2"), always_inline)) static __m256i First(__m256i i, bool wrap,
+  // Without a branch on the addressing: a clamped index is left as it is and is apart outside
+  // [0, last - 1], where the clamp moves either index; a wrapped one (a power of two, so it is
+  // folded into [0, last]) is apart only at last.
+  __attribute__((target("avx2"), always_inline)) static __m256i First(__m256i i, __m256i fold,
                                                                       __m256i last, __m256i one,
                                                                       __m256i* apart) {
-    if (wrap) {
-      const __m256i c = _mm256_and_si256(i, last);
-      *apart = _mm256_cmpeq_epi32(c, last);
-      return c;
-    }
-    // Within [0, last - 1] the clamp leaves both indices; outside it, it makes them one.
-    *apart = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), i),
-                             _mm256_cmpgt_epi32(_mm256_add_epi32(i, one), last));
-    return i;
+    const __m256i c = _mm256_and_si256(i, fold);
+    *apart = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), c),
+                             _mm256_cmpgt_epi32(_mm256_add_epi32(c, one), last));
+    return c;
   }
 
   // Texel indices wrapped (sizes a power of two) or clamped into the texture.
