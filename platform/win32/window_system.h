@@ -33,7 +33,8 @@ struct Window {
   bool minimized = false;
   bool fullscreen = false;
   bool needsPaint = false;
-  bool messageOnly = false;  // created with the parent HWND_MESSAGE
+  bool messageOnly = false;      // created with the parent HWND_MESSAGE
+  bool geometryPending = false;  // frame or place not yet given to `sdl` (DisplayFlush)
   SDL_Window* sdl = nullptr;
   WindowPicture* picture = nullptr;  // how pictures reach `sdl` (window_picture.cpp)
 };
@@ -60,7 +61,12 @@ bool DisplayUp();  // starts the display on first use; false when headless or fa
 bool DisplayFailed();
 void DisplayCreate(Window& w);
 void DisplayDestroy(Window& w);
-void DisplaySync(Window& w);  // position, size, border, title, visibility
+// Title and visibility at once; position, size and border at the next DisplayFlush of the
+// window (before a picture, a look at the events, or a hand-over of its display window).
+void DisplaySync(Window& w);
+void DisplayFlush(Window& w);
+// DisplayFlush of every window (window.cpp).
+void FlushWindowGeometry();
 // Starts or stops the display's text input as TextInputWanted says (on the display's thread;
 // elsewhere the next pump of events does it).
 void DisplayApplyTextInput();
