@@ -302,6 +302,7 @@ void DisplayFlush(Window& w) {
 
 void DisplaySetFullscreen(Window& w, bool on) {
   if (!w.sdl) return;
+  const bool manager = WindowManagerRuns(w.sdl);
   if (on) {
     // The frame and place the record had before are of no use to a window that covers its
     // display: they are given to it when it leaves full screen.
@@ -313,13 +314,16 @@ void DisplaySetFullscreen(Window& w, bool on) {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(w.sdl));
     if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
       SDL_SetWindowBordered(w.sdl, SDL_FALSE);
+      // Where no manager runs, the window covers its display in one step; what SDL does not
+      // know of yet is then asked of it, with nothing left for the server to carry out.
+      if (!manager) PlaceWindowAtOnce(w.sdl, bounds.x, bounds.y, bounds.w, bounds.h);
       PlaceWindow(w.sdl, bounds.x, bounds.y, bounds.w, bounds.h, true);
     }
   }
   // Without a manager the window that covers its display is all that full screen would be;
   // asking SDL for it anyway costs a tenth of a second of waiting for a change that nobody
   // makes, and as much again when the window leaves full screen or goes.
-  if ((SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0 || WindowManagerRuns(w.sdl))
+  if ((SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0 || manager)
     SDL_SetWindowFullscreen(w.sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!on) DisplaySync(w);
 }

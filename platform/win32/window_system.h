@@ -79,6 +79,11 @@ void DisplayDesktopSize(int* w, int* h);
 // True on an X display whose keyboard focus is on no window (window_focus_probe.cpp); whether a
 // window manager runs to hand it on is `WindowManagerRuns`.
 bool FocusFellToNoWindow(SDL_Window* window);
+// Moves and sizes the display window in one request (X only; elsewhere nothing): a move and then
+// a size would uncover the screen's background where the window was, for the server to paint
+// (on a virtual frame buffer its first paint of it costs ten milliseconds). SDL may still hold
+// the old place afterwards; asking it for the same place again settles that without a move.
+void PlaceWindowAtOnce(SDL_Window* window, int x, int y, int width, int height);
 // Chooses how the window's pictures reach its display and prepares what the first one needs.
 void PrepareWindowPicture(Window& w);
 // Drops the window's presentation state (its renderer and texture); before its display window

@@ -417,7 +417,8 @@ std::string GeometriesOverModeSwitches(const std::string& display) {
 
 // Each change of place of a shown window is a wait for the server to carry it out: the engine's
 // several calls of one switch reach the display as a single move (the client's corner goes from
-// 192,154 to the screen's, and back).
+// 192,154 to the screen's, and back). Going full screen, the window also takes the screen's
+// size in the same step, so that the server never shows the background where it was.
 TEST(WholeProgramOnADisplay, ASwitchOfScreenModeMovesTheWindowOnce) {
   if (const char* name = getenv("WHOLE_MODES_DISPLAY")) {
     std::printf("geometries: [%s]\n", GeometriesOverModeSwitches(name).c_str());
@@ -434,7 +435,7 @@ TEST(WholeProgramOnADisplay, ASwitchOfScreenModeMovesTheWindowOnce) {
   const std::string output = Capture(
       "env -u SDL_VIDEODRIVER WHOLE_MODES_DISPLAY=" + display.Name() + " timeout 60 '" + self +
       "' --gtest_filter=WholeProgramOnADisplay.ASwitchOfScreenModeMovesTheWindowOnce 2>&1");
-  EXPECT_NE(output.find("geometries: [0,0 640x480 0,0 1024x768 .. 0,0 640x480 192,154 640x480]"),
+  EXPECT_NE(output.find("geometries: [0,0 1024x768 .. 0,0 640x480 192,154 640x480]"),
             std::string::npos)
       << output;
 }
