@@ -8,6 +8,8 @@
 
 #include "engine/app/app_hooks.h"
 #include "engine/core/system_report.h"
+#include "game/core/fade.h"
+#include "game/frontend/logo.h"
 #include "game/main.h"
 #include "platform/dinput8.h"
 #include "platform/dsound.h"
@@ -38,6 +40,10 @@ void DuringClockMeasurement() {
   }
   platform::PrepareJoysticks();
   platform::StartSoundOutput();
+  // The pictures the first frames show (the fades and the logos) are decoded now instead of
+  // after the second.
+  PrefetchFadePictures();
+  PrefetchLogoPictures();
 }
 
 }  // namespace

@@ -48,4 +48,11 @@ uint32_t ReadEntry(std::FILE* archive, const char* name, uint32_t* width, uint32
 uint32_t ReadEntry(const char* archivePath, const char* name, uint32_t* width, uint32_t* height,
                    uint8_t** data, uint32_t* format, VornProgressCallback callback);
 
+// Reads and decodes the entry now (on any thread) and keeps it for the ReadEntry by path that
+// next asks for it without a progress callback: its size pass is answered from memory and its
+// data pass takes the kept pixels. A file that is not the one read then (another file at that
+// path, or the same one written since) is read as usual. Start-up decodes its first pictures so
+// while it waits anyway.
+void Prefetch(const char* archivePath, const char* name);
+
 }  // namespace vorn_zag

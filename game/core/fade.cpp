@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/texture.h"
+#include "engine/graphics/zag.h"
 
 uint8_t FadeMode = 0;
 float FadeAlpha = 0.0f;
@@ -46,10 +47,19 @@ bool PlainCover(uint8_t mode, FadeTexture* texture) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kFadeArchive = "stg3.dat";
+constexpr const char* kFadeEntries[4] = {"black", "uscreen", "white", "red"};
+}  // namespace
+
 void LoadFadeTextures() {
   FadeMode = 0;
-  static const char* const kEntries[4] = {"black", "uscreen", "white", "red"};
-  for (int i = 0; i < 4; ++i) FadeTextures[i] = CreateTexture("stg3.dat", kEntries[i], 0, nullptr);
+  for (int i = 0; i < 4; ++i)
+    FadeTextures[i] = CreateTexture(kFadeArchive, kFadeEntries[i], 0, nullptr);
+}
+
+void PrefetchFadePictures() {
+  for (const char* entry : kFadeEntries) vorn_zag::Prefetch(kFadeArchive, entry);
 }
 
 void StartFade(uint8_t mode, float step, float x, float y, float w, float h) {

@@ -28,6 +28,8 @@ extern VornTexture* FadeTextures[4];
 // Sets the mode to 0 and loads "black", "uscreen", "white" and "red" from "stg3.dat" in the
 // format without alpha.
 void LoadFadeTextures();
+// Decodes those pictures ahead (any thread), for LoadFadeTextures to find them decoded.
+void PrefetchFadePictures();
 
 // Odd modes start opaque and step down, even modes start clear and step up. Any other mode
 // number is stored but leaves alpha and step as they were.

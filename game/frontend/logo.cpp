@@ -1,6 +1,7 @@
 #include "game/frontend/logo.h"
 
 #include "engine/graphics/surface.h"
+#include "engine/graphics/zag.h"
 #include "game/core/fade.h"
 #include "game/core/input.h"
 #include "game/core/music.h"
@@ -47,11 +48,18 @@ void UpdateSecondLogo() {
   }
 }
 
+constexpr const char* kLogoArchive = "stg3.dat";
+constexpr const char* kLogoEntries[2] = {"rogo", "rogo2"};
+
 }  // namespace
 
+void PrefetchLogoPictures() {
+  for (const char* entry : kLogoEntries) vorn_zag::Prefetch(kLogoArchive, entry);
+}
+
 void InitLogo() {
-  LogoPictures[0] = CreateSurface("stg3.dat", "rogo", 1, nullptr);
-  LogoPictures[1] = CreateSurface("stg3.dat", "rogo2", 1, nullptr);
+  for (int i = 0; i < 2; ++i)
+    LogoPictures[i] = CreateSurface(kLogoArchive, kLogoEntries[i], 1, nullptr);
   LogoPage = kLogoFirst;
   LogoCounter = 0;
   RequestBgm(0);

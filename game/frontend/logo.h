@@ -15,6 +15,8 @@ extern int16_t LogoCounter;           // frames the current logo has stood while
 extern VornSurface* LogoPictures[2];  // "rogo" and "rogo2" of "stg3.dat"
 
 void InitLogo();
+// Decodes the two logo pictures ahead (any thread), for InitLogo to find them decoded.
+void PrefetchLogoPictures();
 void DrawLogo();
 void ReleaseLogo();
 // UpdateLogo, the driver, is declared with the others in screens.h.

@@ -263,27 +263,50 @@ void PlaceWindow(SDL_Window* window, int x, int y, int width, int height, bool m
   if (move && !moveFirst) SDL_SetWindowPosition(window, x, y);
 }
 
+// The frame and the place of the window's record given to its display window (not while it
+// covers the screen: full screen has its own).
+void ApplyGeometry(Window& w) {
+  w.geometryPending = false;
+  if (w.fullscreen) return;
+  const RECT c = ClientRectOnScreen(w);
+  SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+  PlaceWindow(w.sdl, c.left, c.top, std::max<int>(1, c.right - c.left),
+              std::max<int>(1, c.bottom - c.top), false);
+}
+
 }  // namespace
 
 void DisplaySync(Window& w) {
   if (!w.sdl) return;
   const std::string title = platform::Cp932ToUtf8(w.title);
   if (title != SDL_GetWindowTitle(w.sdl)) SDL_SetWindowTitle(w.sdl, title.c_str());
-  if (!w.fullscreen) {
-    const RECT c = ClientRectOnScreen(w);
-    SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
-    PlaceWindow(w.sdl, c.left, c.top, std::max<int>(1, c.right - c.left),
-                std::max<int>(1, c.bottom - c.top), false);
+  // A change of frame or place waits for the next picture or look at the events: a style change
+  // and the moves and sizes that follow it (the switch between windowed and full screen makes
+  // three) then reach the display as one, and each move of a shown window is a wait for the
+  // server to carry it out. Showing or hiding is done at once, with the record's geometry.
+  const bool shown = (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_SHOWN) != 0;
+  if (shown == ((w.style & WS_VISIBLE) != 0)) {
+    w.geometryPending = true;
+    return;
   }
+  ApplyGeometry(w);
   if (w.style & WS_VISIBLE)
     SDL_ShowWindow(w.sdl);
   else
     SDL_HideWindow(w.sdl);
 }
 
+void DisplayFlush(Window& w) {
+  if (w.sdl && w.geometryPending && OnDisplayThread()) ApplyGeometry(w);
+}
+
 void DisplaySetFullscreen(Window& w, bool on) {
   if (!w.sdl) return;
+  const bool manager = WindowManagerRuns(w.sdl);
   if (on) {
+    // The frame and place the record had before are of no use to a window that covers its
+    // display: they are given to it when it leaves full screen.
+    w.geometryPending = false;
     // Full screen is asked of the window manager; where none runs, nobody would carry it out and
     // the window would keep its size while the picture is laid out for the whole screen. So the
     // window covers its display itself first, and a manager then only confirms it.
@@ -291,13 +314,16 @@ void DisplaySetFullscreen(Window& w, bool on) {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(w.sdl));
     if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
       SDL_SetWindowBordered(w.sdl, SDL_FALSE);
+      // Where no manager runs, the window covers its display in one step; what SDL does not
+      // know of yet is then asked of it, with nothing left for the server to carry out.
+      if (!manager) PlaceWindowAtOnce(w.sdl, bounds.x, bounds.y, bounds.w, bounds.h);
       PlaceWindow(w.sdl, bounds.x, bounds.y, bounds.w, bounds.h, true);
     }
   }
   // Without a manager the window that covers its display is all that full screen would be;
   // asking SDL for it anyway costs a tenth of a second of waiting for a change that nobody
   // makes, and as much again when the window leaves full screen or goes.
-  if ((SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0 || WindowManagerRuns(w.sdl))
+  if ((SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_FULLSCREEN) != 0 || manager)
     SDL_SetWindowFullscreen(w.sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!on) DisplaySync(w);
 }
@@ -332,6 +358,7 @@ void TakeBackDroppedFocus() {
 
 void DisplayPumpEvents() {
   if (!OnDisplayThread()) return;
+  FlushWindowGeometry();
   DisplayApplyTextInput();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -388,7 +415,9 @@ bool HasDisplay() { return win::DisplayUp(); }
 
 SDL_Window* SdlWindowOf(HWND hwnd) {
   win::Window* w = win::FromHandle(hwnd);
-  return w ? w->sdl : nullptr;
+  if (!w) return nullptr;
+  win::DisplayFlush(*w);
+  return w->sdl;
 }
 
 }  // namespace platform

@@ -101,6 +101,16 @@ RECT ClientRectOnScreen(const Window& w) {
   return r;
 }
 
+void FlushWindowGeometry() {
+  std::vector<Window*> pending;
+  {
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    for (Window* w : Windows())
+      if (w->geometryPending) pending.push_back(w);
+  }
+  for (Window* w : pending) DisplayFlush(*w);
+}
+
 void DestroyAllWindowsSilently() {
   std::vector<Window*> all;
   {

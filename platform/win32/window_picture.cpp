@@ -255,6 +255,7 @@ namespace platform {
 void ShowWindowPicture(HWND hwnd, const uint32_t* pixels, int width, int height, int pitch) {
   win::Window* w = win::FromHandle(hwnd);
   if (!w || !w->sdl || !pixels || width <= 0 || height <= 0 || pitch < width) return;
+  win::DisplayFlush(*w);
   if (!w->picture) w->picture = new win::WindowPicture;
   win::WindowPicture& p = *w->picture;
   using Path = win::WindowPicture::Path;

@@ -33,7 +33,8 @@ struct Window {
   bool minimized = false;
   bool fullscreen = false;
   bool needsPaint = false;
-  bool messageOnly = false;  // created with the parent HWND_MESSAGE
+  bool messageOnly = false;      // created with the parent HWND_MESSAGE
+  bool geometryPending = false;  // frame or place not yet given to `sdl` (DisplayFlush)
   SDL_Window* sdl = nullptr;
   WindowPicture* picture = nullptr;  // how pictures reach `sdl` (window_picture.cpp)
 };
@@ -60,7 +61,12 @@ bool DisplayUp();  // starts the display on first use; false when headless or fa
 bool DisplayFailed();
 void DisplayCreate(Window& w);
 void DisplayDestroy(Window& w);
-void DisplaySync(Window& w);  // position, size, border, title, visibility
+// Title and visibility at once; position, size and border at the next DisplayFlush of the
+// window (before a picture, a look at the events, or a hand-over of its display window).
+void DisplaySync(Window& w);
+void DisplayFlush(Window& w);
+// DisplayFlush of every window (window.cpp).
+void FlushWindowGeometry();
 // Starts or stops the display's text input as TextInputWanted says (on the display's thread;
 // elsewhere the next pump of events does it).
 void DisplayApplyTextInput();
@@ -73,6 +79,11 @@ void DisplayDesktopSize(int* w, int* h);
 // True on an X display whose keyboard focus is on no window (window_focus_probe.cpp); whether a
 // window manager runs to hand it on is `WindowManagerRuns`.
 bool FocusFellToNoWindow(SDL_Window* window);
+// Moves and sizes the display window in one request (X only; elsewhere nothing): a move and then
+// a size would uncover the screen's background where the window was, for the server to paint
+// (on a virtual frame buffer its first paint of it costs ten milliseconds). SDL may still hold
+// the old place afterwards; asking it for the same place again settles that without a move.
+void PlaceWindowAtOnce(SDL_Window* window, int x, int y, int width, int height);
 // Chooses how the window's pictures reach its display and prepares what the first one needs.
 void PrepareWindowPicture(Window& w);
 // Drops the window's presentation state (its renderer and texture); before its display window

@@ -3,8 +3,9 @@
 // Full screen on a screen of another shape, with no window manager to carry it out, shows the
 // whole picture letterboxed; what reaches the screen is the game's own picture, pixel for pixel,
 // also from a server that shares no memory with it.
-// A window the focus was taken from and dropped takes it back (a platform window, in process).
-// Skipped where no Xvfb is installed.
+// A window the focus was taken from and dropped takes it back; a switch to full screen and back
+// (the engine's calls, on a platform window in process) reaches the display as one change of
+// place each way. Skipped where no Xvfb is installed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "platform/win32/window_internal.h"
 #include "screen_grab.h"
 #include "whole_support.h"
 #include "support/build_folders.h"
@@ -356,6 +358,85 @@ TEST(WholeProgramOnADisplay, AWindowTakesTheFocusBackWhenAPassingWindowDropsIt) 
       "2>&1");
   EXPECT_NE(output.find("activations: [-+]"), std::string::npos)
       << "the window should lose the focus and take it back (- lost, + regained):\n"
+      << output;
+}
+
+// The engine's switches between windowed and full screen, on a platform window of its 640x480
+// client on `display` made in this process: the geometries the X server gave it during each
+// (".." between the two).
+LRESULT CALLBACK Plain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+std::string GeometriesOverModeSwitches(const std::string& display) {
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("SDL_VIDEODRIVER");
+  whole::GeometryWatch watch(display);
+  if (!watch.Open()) return "no watch";
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = Plain;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "modes";
+  if (!RegisterClassA(&wc)) return "no class";
+  const DWORD framed = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  const HWND hwnd = CreateWindowExA(0, "modes", "modes", framed, 189, 132, 646, 505, nullptr,
+                                    nullptr, wc.hInstance, nullptr);
+  if (!hwnd) return "no window";
+  ShowWindow(hwnd, SW_SHOW);
+  Pump(200);
+  watch.Changes();
+  std::string seen;
+  const auto note = [&] {
+    for (const std::string& g : watch.Changes()) seen += (seen.empty() ? "" : " ") + g;
+  };
+  // To full screen: the caption goes, the window takes the whole client size at the corner, and
+  // the device covers the display with it.
+  SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_VISIBLE));
+  SetWindowPos(hwnd, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  if (r.left != 0 || r.top != 0 || r.right != 640 || r.bottom != 480) return "record moved late";
+  platform::SetWindowFullscreen(hwnd, true);
+  Pump(100);
+  note();
+  seen += " ..";
+  // And back: the device leaves full screen, the caption returns, the window is centred.
+  platform::SetWindowFullscreen(hwnd, false);
+  SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | framed));
+  SetWindowPos(hwnd, nullptr, 0, 0, 646, 505, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, HWND_NOTOPMOST, 189, 132, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  GetWindowRect(hwnd, &r);
+  if (r.left != 189 || r.top != 132 || r.right != 835 || r.bottom != 637)
+    return "record moved late";
+  Pump(100);
+  note();
+  DestroyWindow(hwnd);
+  return seen;
+}
+
+// Each change of place of a shown window is a wait for the server to carry it out: the engine's
+// several calls of one switch reach the display as a single move (the client's corner goes from
+// 192,154 to the screen's, and back). Going full screen, the window also takes the screen's
+// size in the same step, so that the server never shows the background where it was.
+TEST(WholeProgramOnADisplay, ASwitchOfScreenModeMovesTheWindowOnce) {
+  if (const char* name = getenv("WHOLE_MODES_DISPLAY")) {
+    std::printf("geometries: [%s]\n", GeometriesOverModeSwitches(name).c_str());
+    std::fflush(stdout);
+    _exit(0);
+  }
+  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  whole::PrivateDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  self[length] = 0;
+  const std::string output = Capture(
+      "env -u SDL_VIDEODRIVER WHOLE_MODES_DISPLAY=" + display.Name() + " timeout 60 '" + self +
+      "' --gtest_filter=WholeProgramOnADisplay.ASwitchOfScreenModeMovesTheWindowOnce 2>&1");
+  EXPECT_NE(output.find("geometries: [0,0 1024x768 .. 0,0 640x480 192,154 640x480]"),
+            std::string::npos)
       << output;
 }
 

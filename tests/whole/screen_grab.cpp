@@ -47,4 +47,50 @@ bool PassingWindowTakesFocus(const std::string& display, int holdMs) {
   return focus == window;
 }
 
+GeometryWatch::GeometryWatch(const std::string& display) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return;
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  XSync(x, False);
+  display_ = x;
+}
+
+GeometryWatch::~GeometryWatch() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+std::vector<std::string> GeometryWatch::Changes() {
+  std::vector<std::string> changes;
+  auto* x = static_cast<Display*>(display_);
+  if (!x) return changes;
+  // Every request another client had carried out before this one has sent its notices by now.
+  XSync(x, False);
+  while (XPending(x)) {
+    XEvent e;
+    XNextEvent(x, &e);
+    if (e.type != CreateNotify && e.type != ConfigureNotify) continue;
+    // A window's geometry as it was made is where its changes start from.
+    const bool made = e.type == CreateNotify;
+    const ::Window window = made ? e.xcreatewindow.window : e.xconfigure.window;
+    const int values[4] = {made ? e.xcreatewindow.x : e.xconfigure.x,
+                           made ? e.xcreatewindow.y : e.xconfigure.y,
+                           made ? e.xcreatewindow.width : e.xconfigure.width,
+                           made ? e.xcreatewindow.height : e.xconfigure.height};
+    const std::string geometry = std::to_string(values[0]) + "," + std::to_string(values[1]) + " " +
+                                 std::to_string(values[2]) + "x" + std::to_string(values[3]);
+    auto it = last_.begin();
+    while (it != last_.end() && it->first != window) ++it;
+    if (it == last_.end()) {
+      last_.emplace_back(window, geometry);
+      if (made) continue;
+    } else if (it->second == geometry) {
+      continue;
+    } else {
+      it->second = geometry;
+    }
+    changes.push_back(geometry);
+  }
+  return changes;
+}
+
 }  // namespace whole

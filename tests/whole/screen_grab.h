@@ -1,8 +1,9 @@
-// What an X display shows (the root window's pixels, read from the server), and another client
-// passing through it.
+// What an X display shows (the root window's pixels, read from the server), another client
+// passing through it, and the geometry changes of its windows.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "whole_support.h"
 
@@ -15,5 +16,23 @@ Picture GrabScreen(const std::string& display);
 // window manager runs (the focus reverting to no window), holds it for `holdMs` and goes away.
 // True when it had the focus.
 bool PassingWindowTakesFocus(const std::string& display, int holdMs);
+
+// The places and sizes the server gives to the top-level windows of `display`, as another client
+// sees them: each change, in order, as "x,y wxh" (a notice that repeats the last geometry of its
+// window, as a raise does, is left out). Opened before the windows it is to see.
+class GeometryWatch {
+ public:
+  explicit GeometryWatch(const std::string& display);
+  ~GeometryWatch();
+  GeometryWatch(const GeometryWatch&) = delete;
+  GeometryWatch& operator=(const GeometryWatch&) = delete;
+  bool Open() const { return display_ != nullptr; }
+  // The changes the server has made since the last call (or since the watch was opened).
+  std::vector<std::string> Changes();
+
+ private:
+  void* display_ = nullptr;
+  std::vector<std::pair<unsigned long, std::string>> last_;
+};
 
 }  // namespace whole

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <random>
 
@@ -191,6 +194,69 @@ TEST(ZagArchive, SizesAndFormats) {
   EXPECT_EQ(vorn_zag::GetBufferSize(3, 5, 8), 0u);
   EXPECT_EQ(vorn_zag::GetBufferSize(8192, 8192, 3), 1u << 30);
   for (uint32_t f = 0; f < 9; ++f) EXPECT_EQ(vorn_zag::IsCompressedFormat(f), f >= 4 && f <= 7);
+}
+
+// Entries decoded ahead answer the next reader of their file as the file would, in every format.
+TEST(ZagArchive, PrefetchedEntriesReadBackAsFromTheFile) {
+  TempDir dir;
+  zagwriter::Archive archive;
+  auto picture = MakePicture(40, 24, 3);
+  const char* names[8] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7"};
+  for (uint32_t f = 0; f < 8; ++f) archive.AddPicture(names[f], picture, f);
+  ASSERT_TRUE(archive.WriteFile(dir.File("pics.dat")));
+  const std::string path = dir.File("pics.dat");
+  for (uint32_t f = 0; f < 8; ++f) {
+    vorn_zag::Prefetch(path.c_str(), names[f]);
+    Entry e = Read(path, names[f]);
+    auto expected = zagwriter::ToLayout(picture, f);
+    ASSERT_EQ(e.size, expected.size()) << f;
+    EXPECT_EQ(e.width, 40u);
+    EXPECT_EQ(e.height, 24u);
+    EXPECT_EQ(e.format, f);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), e.data.begin())) << f;
+    EXPECT_EQ(e.data[e.size], 0xEE) << f << ": wrote past the entry";
+  }
+  vorn_zag::Prefetch(path.c_str(), "missing");
+  EXPECT_EQ(Read(path, "missing").size, 0u);
+}
+
+// What was decoded ahead is used once, and only while the file is still the one it came from:
+// rewritten in place with its time put back it is (the reader answers from memory), written
+// at another time it is not.
+TEST(ZagArchive, APrefetchedEntryIsTakenOnceAndOnlyFromItsFile) {
+  TempDir dir;
+  const std::string path = dir.File("p.dat");
+  // Raw pixels: every seed makes a file of the same size.
+  const auto write = [&](uint32_t seed) {
+    zagwriter::Archive a;
+    a.AddPicture("pic", MakePicture(16, 8, seed), 1);
+    return a.WriteFile(path);
+  };
+  const auto pixelsOf = [](uint32_t seed) {
+    return zagwriter::ToLayout(MakePicture(16, 8, seed), 1);
+  };
+  const auto readPixels = [&] {
+    Entry e = Read(path, "pic");
+    e.data.resize(e.size);
+    return e.data;
+  };
+  ASSERT_NE(pixelsOf(1), pixelsOf(2));
+  ASSERT_TRUE(write(1));
+  struct stat was {};
+  ASSERT_EQ(stat(path.c_str(), &was), 0);
+  const timespec wasTimes[2] = {was.st_atim, was.st_mtim};
+
+  vorn_zag::Prefetch(path.c_str(), "pic");
+  ASSERT_TRUE(write(2));
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), wasTimes, 0), 0);
+  EXPECT_EQ(readPixels(), pixelsOf(1)) << "the entry decoded ahead was not used";
+  EXPECT_EQ(readPixels(), pixelsOf(2)) << "a kept entry answered a second time";
+
+  vorn_zag::Prefetch(path.c_str(), "pic");
+  ASSERT_TRUE(write(3));
+  const timespec later[2] = {was.st_atim, {was.st_mtim.tv_sec + 5, was.st_mtim.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  EXPECT_EQ(readPixels(), pixelsOf(3)) << "a file written since was answered from memory";
 }
 
 }  // namespace
