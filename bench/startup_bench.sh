@@ -37,8 +37,11 @@ xvfb_pid=""
 scratch=$(mktemp -d)
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
 if command -v Xvfb >/dev/null; then
-  # The server writes its display number once it accepts connections.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+  # The server writes its display number once it accepts connections. It runs as a desktop's
+  # does: a server whose last client leaves resets itself, and the next client to connect waits
+  # for the reset (some 40 ms here), which a player, whose desktop always holds other clients,
+  # never meets: -noreset keeps each run from paying for the run before it.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   for ((i = 0; i < 400; i++)); do
     [ -s "$scratch/display" ] && break
