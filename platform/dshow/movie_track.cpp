@@ -131,6 +131,12 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
   if (!track->codec_ || !track->frame_ || !track->packet_) return nullptr;
   if (av.avcodec_parameters_to_context(track->codec_, stream->codecpar) < 0) return nullptr;
   track->codec_->thread_count = 1;
+  // Pictures are held to the bounds when the decoder asks for their memory, before it is taken
+  // and cleared: a picture's own size may be far beyond the container's.
+  if (kind == TrackKind::kVideo) {
+    track->codec_->opaque = track.get();
+    track->codec_->get_buffer2 = &TakePicture;
+  }
   if (av.avcodec_open2(track->codec_, decoder, nullptr) < 0) return nullptr;
   track->start_ = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
   if (track->format_->duration != AV_NOPTS_VALUE && track->format_->duration > 0)
@@ -139,6 +145,10 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
     track->duration_ = av.av_rescale_q(stream->duration, stream->time_base, kStreamTime);
   // A stream whose first frame does not decode (a file cut short, a broken codec) is refused.
   const AVFrame* first = track->Next();
+  if (track->oversized_) {
+    *error = VFW_E_INVALID_FILE_FORMAT;
+    return nullptr;
+  }
   if (!first || (kind == TrackKind::kVideo &&
                  (first->width != track->codec_->width || first->height != track->codec_->height)))
     return nullptr;
@@ -152,6 +162,14 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
   track->Seek(0);
   *error = S_OK;
   return track;
+}
+
+int MovieTrack::TakePicture(AVCodecContext* codec, AVFrame* frame, int flags) {
+  if (codec->width > kMaxSide || codec->height > kMaxSide) {
+    static_cast<MovieTrack*>(codec->opaque)->oversized_ = true;
+    return AVERROR(EINVAL);
+  }
+  return Av()->avcodec_default_get_buffer2(codec, frame, flags);
 }
 
 MovieTrack::~MovieTrack() {
