@@ -8,6 +8,7 @@
 #include "fixtures/movie/movie_fixture.h"
 #include "platform/dshow.h"
 #include "platform/dshow/movie_track.h"
+#include "platform/testing/media.h"
 
 namespace {
 
@@ -74,38 +75,42 @@ void SetContainerHeight(std::vector<std::uint8_t>* movie, int height) {
 
 // A picture beyond the bounds is refused as soon as the decoder meets it, before its memory is
 // taken: as the first picture the open fails as a file outside the bounds, and later on it ends
-// the stream as a damaged packet does. The container claims small pictures throughout.
+// the stream as a damaged packet does. The container claims small pictures throughout. A lower
+// bound a test sets is held the same way.
 TEST(MovieTrackTest, PicturesBeyondTheBoundsAreRefusedWhenDecoded) {
   struct Case {
-    int height;       // of the pictures as coded
+    int over;         // how far the pictures as coded are beyond the bound
     bool smallFirst;  // the first says it is 24 rows high
     HRESULT error;
     int frames;  // that Next() hands out after opening
   };
-  constexpr int kOver = MovieTrack::kMaxSide + 1;
   // clang-format off
   const Case cases[] = {
-      {kOver,                false, VFW_E_INVALID_FILE_FORMAT, 0},
-      {kOver,                true,  S_OK,                      1},
-      {MovieTrack::kMaxSide, true,  S_OK,                      3},
+      {1, false, VFW_E_INVALID_FILE_FORMAT, 0},
+      {1, true,  S_OK,                      1},
+      {0, true,  S_OK,                      3},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    std::vector<std::uint8_t> movie = movie_fixture::MovieBytes({8, c.height, 3, 0, 0});
-    SetContainerHeight(&movie, 24);
-    if (c.smallFirst) SetPictureHeight(&movie, 0, 24);
-    HRESULT error = E_FAIL;
-    std::unique_ptr<MovieTrack> track =
-        MovieTrack::OpenBytes(movie.data(), movie.size(), "avi", TrackKind::kVideo, &error);
-    EXPECT_EQ(error, c.error) << c.height << " " << c.smallFirst;
-    if (!track) continue;
-    int frames = 0;
-    while (const AVFrame* frame = track->Next()) {
-      EXPECT_LE(frame->height, MovieTrack::kMaxSide);
-      ++frames;
+  for (const int bound : {MovieTrack::kMaxSide, 64}) {
+    platform::testing::BoundMoviePictures(bound);
+    for (const Case& c : cases) {
+      std::vector<std::uint8_t> movie = movie_fixture::MovieBytes({8, bound + c.over, 3, 0, 0});
+      SetContainerHeight(&movie, 24);
+      if (c.smallFirst) SetPictureHeight(&movie, 0, 24);
+      HRESULT error = E_FAIL;
+      std::unique_ptr<MovieTrack> track =
+          MovieTrack::OpenBytes(movie.data(), movie.size(), "avi", TrackKind::kVideo, &error);
+      EXPECT_EQ(error, c.error) << bound << " " << c.over << " " << c.smallFirst;
+      if (!track) continue;
+      int frames = 0;
+      while (const AVFrame* frame = track->Next()) {
+        EXPECT_LE(frame->height, bound);
+        ++frames;
+      }
+      EXPECT_EQ(frames, c.frames) << bound << " " << c.over << " " << c.smallFirst;
     }
-    EXPECT_EQ(frames, c.frames) << c.height << " " << c.smallFirst;
   }
+  platform::testing::BoundMoviePictures(0);
 }
 
 }  // namespace
