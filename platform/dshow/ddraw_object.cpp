@@ -71,6 +71,7 @@ void ResetMovieControls() {
   FailMovieCreateSample(S_OK);
   FailMovieSurfaceLock(false);
   FailDirectDraw(S_OK, S_OK, S_OK);
+  BoundMoviePictures(0);
 }
 
 }  // namespace platform::testing

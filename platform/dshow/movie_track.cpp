@@ -3,22 +3,28 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "platform/dshow.h"
 #include "platform/dshow/av_library.h"
+#include "platform/testing/media.h"
 
 namespace platform::dshow {
 namespace {
 
 constexpr AVRational kStreamTime = {1, 10000000};  // 100 ns
 
+// The bound on a picture's sides: MovieTrack::kMaxSide, or a lower one a test set.
+std::atomic<int> pictureSideBound{MovieTrack::kMaxSide};
+
+int MaxSide() { return pictureSideBound.load(std::memory_order_relaxed); }
+
 bool WithinBounds(const AVCodecParameters* p, TrackKind kind) {
   if (kind == TrackKind::kVideo)
-    return p->width > 0 && p->height > 0 && p->width <= MovieTrack::kMaxSide &&
-           p->height <= MovieTrack::kMaxSide;
+    return p->width > 0 && p->height > 0 && p->width <= MaxSide() && p->height <= MaxSide();
   return p->ch_layout.nb_channels > 0 && p->ch_layout.nb_channels <= MovieTrack::kMaxChannels &&
          p->sample_rate >= 1000 && p->sample_rate <= 192000;
 }
@@ -131,6 +137,12 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
   if (!track->codec_ || !track->frame_ || !track->packet_) return nullptr;
   if (av.avcodec_parameters_to_context(track->codec_, stream->codecpar) < 0) return nullptr;
   track->codec_->thread_count = 1;
+  // Pictures are held to the bounds when the decoder asks for their memory, before it is taken
+  // and cleared: a picture's own size may be far beyond the container's.
+  if (kind == TrackKind::kVideo) {
+    track->codec_->opaque = track.get();
+    track->codec_->get_buffer2 = &TakePicture;
+  }
   if (av.avcodec_open2(track->codec_, decoder, nullptr) < 0) return nullptr;
   track->start_ = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
   if (track->format_->duration != AV_NOPTS_VALUE && track->format_->duration > 0)
@@ -139,19 +151,31 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
     track->duration_ = av.av_rescale_q(stream->duration, stream->time_base, kStreamTime);
   // A stream whose first frame does not decode (a file cut short, a broken codec) is refused.
   const AVFrame* first = track->Next();
+  if (track->oversized_) {
+    *error = VFW_E_INVALID_FILE_FORMAT;
+    return nullptr;
+  }
   if (!first || (kind == TrackKind::kVideo &&
                  (first->width != track->codec_->width || first->height != track->codec_->height)))
     return nullptr;
   // The picture's own size may differ from the one the container gave: it is held to the same
   // bounds.
   if (kind == TrackKind::kVideo && (first->width <= 0 || first->height <= 0 ||
-                                    first->width > kMaxSide || first->height > kMaxSide)) {
+                                    first->width > MaxSide() || first->height > MaxSide())) {
     *error = VFW_E_INVALID_FILE_FORMAT;
     return nullptr;
   }
   track->Seek(0);
   *error = S_OK;
   return track;
+}
+
+int MovieTrack::TakePicture(AVCodecContext* codec, AVFrame* frame, int flags) {
+  if (codec->width > MaxSide() || codec->height > MaxSide()) {
+    static_cast<MovieTrack*>(codec->opaque)->oversized_ = true;
+    return AVERROR(EINVAL);
+  }
+  return Av()->avcodec_default_get_buffer2(codec, frame, flags);
 }
 
 MovieTrack::~MovieTrack() {
@@ -177,7 +201,12 @@ const AVFrame* MovieTrack::Next() {
   const AvLibrary& av = *Av();
   while (!ended_) {
     const int got = av.avcodec_receive_frame(codec_, frame_);
-    if (got == 0) return frame_;
+    // A decoder may give a picture a size of its own after asking for its memory.
+    if (got == 0 && frame_->width <= MaxSide() && frame_->height <= MaxSide()) return frame_;
+    if (got == 0) {
+      oversized_ = true;
+      break;
+    }
     if (got != AVERROR(EAGAIN)) break;
     if (draining_) break;
     if (!ReadPacket()) {
@@ -218,3 +247,13 @@ void MovieTrack::Seek(std::int64_t time) {
 }
 
 }  // namespace platform::dshow
+
+namespace platform::testing {
+
+void BoundMoviePictures(int side) {
+  const int bound =
+      side > 0 && side < dshow::MovieTrack::kMaxSide ? side : dshow::MovieTrack::kMaxSide;
+  dshow::pictureSideBound.store(bound, std::memory_order_relaxed);
+}
+
+}  // namespace platform::testing

@@ -38,7 +38,8 @@ class MovieTrack {
   MovieTrack& operator=(const MovieTrack&) = delete;
 
   // The next decoded frame (owned by the track, valid until the next call), or null at the
-  // end of the stream. A damaged packet ends the stream.
+  // end of the stream. A damaged packet ends the stream, and so does a picture beyond the
+  // bounds below.
   const AVFrame* Next();
   // The frame's start in 100 ns units from the start of the stream.
   std::int64_t TimeOf(const AVFrame* frame) const;
@@ -60,6 +61,8 @@ class MovieTrack {
   static std::unique_ptr<MovieTrack> Finish(std::unique_ptr<MovieTrack> track, TrackKind kind,
                                             HRESULT* error);
   bool ReadPacket();
+  // The decoder's request for a picture's memory: refused for a picture beyond the bounds.
+  static int TakePicture(AVCodecContext* codec, AVFrame* frame, int flags);
 
   struct Bytes {
     const std::uint8_t* data = nullptr;
@@ -80,6 +83,7 @@ class MovieTrack {
   std::int64_t duration_ = 0;
   bool draining_ = false;
   bool ended_ = false;
+  bool oversized_ = false;  // the decoder met a picture beyond the bounds
 };
 
 }  // namespace platform::dshow

@@ -4,6 +4,14 @@
 // size in the three formats movies play into, then the track seeks back to its start. A copied
 // frame never writes outside its surface (only the surface's own bytes are addressable, so
 // the sanitizer sees any overrun). The file's sound is the movie_sound target's.
+//
+// Pictures are held to 512 pixels a side here instead of the reader's 4096 (a test control
+// the reader applies with the same checks: the container's sizes, the decoder's request for a
+// picture's memory, the first picture's size). A run's time grows with its picture's area (the
+// memory taken and cleared, the decoding, the copies), and the corpus soon holds pictures of
+// every size the bound lets through: with the whole bound it ran at about half the speed. 512
+// still admits the game's own 320 x 240 movie, and the reader's code is the same at either
+// bound; the copies of larger pictures are the movie_frame target's.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +25,7 @@ extern "C" {
 }
 
 #include "platform/dshow/movie_picture.h"
+#include "platform/testing/media.h"
 #include "tests/fuzz/movie_input.h"
 
 using fuzz::Check;
@@ -78,14 +87,21 @@ class Surface {
   size_t open_ = 0;  // bytes from the block's start that are addressable
 };
 
+constexpr int kSide = 512;  // the bound on a picture's sides in this target
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  platform::testing::BoundMoviePictures(kSide);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<MovieTrack> track =
       fuzz::OpenMovieTrack(data, size, platform::dshow::TrackKind::kVideo);
   if (!track) return 0;
   const int width = track->codec()->width, height = track->codec()->height;
-  Check(width > 0 && height > 0 && width <= MovieTrack::kMaxSide && height <= MovieTrack::kMaxSide);
+  Check(width > 0 && height > 0 && width <= kSide && height <= kSide);
   // One input in eight (by its length) goes through a converter all such inputs share, as a
   // player's one converter sees movie after movie: that one makes its scaler anew whenever the
   // picture size or format differs from the last input's.
@@ -97,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int n = 0; n < 8; ++n) {
     const AVFrame* frame = track->Next();
     if (!frame) break;
+    Check(frame->width <= kSide && frame->height <= kSide);  // a larger one ends the stream
     track->TimeOf(frame);
     const D3DFORMAT format = formats[n % 3];
     const int pitch = width * platform::dshow::MovieFormatBytes(format) + (n & 1) * 4;

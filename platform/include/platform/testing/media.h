@@ -23,6 +23,10 @@ void FailMovieSurfaceLock(bool fail);
 // SetCooperativeLevel fail with these results (S_OK: not at all) until called again.
 void FailDirectDraw(HRESULT create, HRESULT initialize, HRESULT cooperative);
 
+// Holds the sides of movie pictures to `side` pixels, below the movie reader's own bound
+// (MovieTrack::kMaxSide), with the same checks; 0 (or a side not below it) restores that bound.
+void BoundMoviePictures(int side);
+
 // Surfaces of video samples and DirectDraw objects alive now.
 int LiveMovieSurfaceCount();
 
