@@ -158,6 +158,24 @@ __attribute__((target("avx2"), always_inline)) inline void ShortRow(Samples* sam
   }
 }
 
+// For a last step of 8 - k pixels (0 < k < 8), the byte shuffle that moves the eight R5G6B5
+// pixels ending the row to that step's lanes: pixel e = min(j + k, 7) into lane j, as its
+// bytes 2 e and 2 e + 1.
+struct EndingLanes {
+  alignas(16) int8_t bytes[8][16];
+};
+constexpr EndingLanes MakeEndingLanes() {
+  EndingLanes t{};
+  for (int k = 0; k < 8; ++k)
+    for (int j = 0; j < 8; ++j) {
+      const int e = std::min(j + k, 7);
+      t.bytes[k][2 * j] = static_cast<int8_t>(2 * e);
+      t.bytes[k][2 * j + 1] = static_cast<int8_t>(2 * e + 1);
+    }
+  return t;
+}
+constexpr EndingLanes kEndingLanes = MakeEndingLanes();
+
 // Rows of eight pixels or more take whole steps; a partial last step of `rest` pixels is drawn as
 // the eight pixels ending the row. Its target pixels are read before the step ahead of it is
 // stored (a load across a pending store would wait for it), and the pixels it shares with that
@@ -192,14 +210,10 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
     __m128i before = _mm_setzero_si128(), ending = before;
     if constexpr (kReads) {
       before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      // The ending's 16-bit pixels moved to the lanes of the last step: pixel min(j + k, 7)
-      // into lane j, as the bytes 2 e and 2 e + 1 of its index e.
-      const __m128i e = _mm_min_epi16(_mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                                                    _mm_set1_epi16(static_cast<short>(k))),
-                                      _mm_set1_epi16(7));
-      ending = _mm_shuffle_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(end)),
-          _mm_add_epi16(_mm_mullo_epi16(e, _mm_set1_epi16(0x202)), _mm_set1_epi16(0x100)));
+      // The ending's 16-bit pixels moved to the lanes of the last step (kEndingLanes).
+      ending =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(kEndingLanes.bytes[k])));
     }
     r = ShadeOver565<kMode>(samples, m, before);
     StoreEight<kTarget>(at, r, m.kept565);
