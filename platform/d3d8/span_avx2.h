@@ -957,13 +957,15 @@ class QuadSpansAvx2 {
  public:
   __attribute__((target("avx2"))) explicit QuadSpansAvx2(QuadRows& q) : scalar_{q} {
     alignas(32) int64_t v[5][2][4];  // q, r, d, dq, dr of the start and the end lanes
+    alignas(32) int64_t clip[4];     // -ClipLo() and ClipHi() of each primitive
     for (int k = 0; k < 2; ++k) {
       const TriangleRows& rows = q.rows[k];
-      // Rows outside the primitive's, or all rows where it has none, are left empty.
-      top_[k] = q.has[k] ? rows.yStart : INT_MAX;
-      bottom_[k] = q.has[k] ? rows.yEnd : INT_MIN;
-      clipLo_[k] = q.has[k] ? rows.ClipLo() : 0;
-      clipHi_[k] = q.has[k] ? rows.ClipHi() : 0;
+      // Rows outside the primitive's are left empty by one unsigned test of y - top_; where it
+      // has none, every row by columns that leave none (its lanes stay 0, so lo 1 > hi 0).
+      top_[k] = q.has[k] ? rows.yStart : 0;
+      rowsAfterTop_[k] = q.has[k] ? static_cast<unsigned>(rows.yEnd - rows.yStart) : UINT_MAX;
+      clip[2 * k] = q.has[k] ? -rows.ClipLo() : -1;
+      clip[2 * k + 1] = q.has[k] ? rows.ClipHi() : 0;
       TriangleRows::Edge bound[2][2] = {};
       int count[2] = {0, 0};
       for (int i = 0; q.has[k] && i < 3; ++i) {
@@ -989,6 +991,7 @@ class QuadSpansAvx2 {
         }
       }
     }
+    clip_ = Load(clip);
     for (int which = 0; which < 2; ++which) {
       q_[which] = Load(v[0][which]);
       r_[which] = Load(v[1][which]);
@@ -1004,16 +1007,18 @@ class QuadSpansAvx2 {
       scalar_.Row(y, x0, x1, on);
       return;
     }
-    // Lanes: min q of the first primitive's start edges, of its end edges, then the second's.
+    // Lanes: min q of the first primitive's start edges, of its end edges, then the second's,
+    // each within its clip lane: -lo and hi of the first primitive's span, then the second's.
     const __m256i a = _mm256_unpacklo_epi64(q_[0], q_[1]), b = _mm256_unpackhi_epi64(q_[0], q_[1]);
-    alignas(32) int64_t m[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(m),
-                       _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b)));
+    const __m256i m = _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b));
+    alignas(32) int64_t bound[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bound),
+                       _mm256_blendv_epi8(m, clip_, _mm256_cmpgt_epi64(m, clip_)));
     Step(0);
     Step(1);
     for (int k = 0; k < 2; ++k) {
-      const int64_t lo = std::max(clipLo_[k], -m[2 * k]), hi = std::min(clipHi_[k], m[2 * k + 1]);
-      on[k] = y >= top_[k] && y <= bottom_[k] && lo <= hi;
+      const int64_t lo = -bound[2 * k], hi = bound[2 * k + 1];
+      on[k] = static_cast<unsigned>(y - top_[k]) <= rowsAfterTop_[k] && lo <= hi;
       x0[k] = static_cast<int>(lo);
       x1[k] = static_cast<int>(hi) + 1;
     }
@@ -1038,8 +1043,9 @@ class QuadSpansAvx2 {
   QuadSpans scalar_;
   __m256i q_[2], r_[2];  // [0] the start edges, [1] the end edges
   Lanes lanes_[2];
-  int64_t clipLo_[2], clipHi_[2];
-  int top_[2], bottom_[2];
+  __m256i clip_;
+  int top_[2];
+  unsigned rowsAfterTop_[2];
   bool flat_ = false;
 };
 

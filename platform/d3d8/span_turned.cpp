@@ -158,6 +158,50 @@ __attribute__((target("avx2"), always_inline)) inline void ShortRow(Samples* sam
   }
 }
 
+// For a last step of 8 - k pixels (0 < k < 8), the byte shuffle that moves the eight R5G6B5
+// pixels ending the row to that step's lanes: pixel e = min(j + k, 7) into lane j, as its
+// bytes 2 e and 2 e + 1.
+struct EndingLanes {
+  alignas(16) int8_t bytes[8][16];
+};
+constexpr EndingLanes MakeEndingLanes() {
+  EndingLanes t{};
+  for (int k = 0; k < 8; ++k)
+    for (int j = 0; j < 8; ++j) {
+      const int e = std::min(j + k, 7);
+      t.bytes[k][2 * j] = static_cast<int8_t>(2 * e);
+      t.bytes[k][2 * j + 1] = static_cast<int8_t>(2 * e + 1);
+    }
+  return t;
+}
+constexpr EndingLanes kEndingLanes = MakeEndingLanes();
+// The same step's 32-bit lane indices and masks, for each k: lane j of the last step is pixel
+// last + j, lane j of the eight pixels ending the row pixel n - 8 + j.
+struct LastStepLanes {
+  alignas(32) int32_t used[8][8];    // j < 8 - k: the lanes of the row's pixels
+  alignas(32) int32_t ending[8][8];  // min(j + k, 7): the ending's pixel in lane j of the step
+  alignas(32) int32_t moved[8][8];   // max(j - k, 0): the step's lane in pixel j of the ending
+  alignas(32) int32_t shared[8][8];  // (j + 8 - k) & 7: the step before's lane in pixel j
+  alignas(32) int32_t before[8][8];  // j < k: the pixels of the ending the step before holds
+};
+constexpr LastStepLanes MakeLastStepLanes() {
+  LastStepLanes t{};
+  for (int k = 0; k < 8; ++k)
+    for (int j = 0; j < 8; ++j) {
+      t.used[k][j] = j < 8 - k ? -1 : 0;
+      t.ending[k][j] = std::min(j + k, 7);
+      t.moved[k][j] = std::max(j - k, 0);
+      t.shared[k][j] = (j + 8 - k) & 7;
+      t.before[k][j] = j < k ? -1 : 0;
+    }
+  return t;
+}
+constexpr LastStepLanes kLastStepLanes = MakeLastStepLanes();
+__attribute__((target("avx2"), always_inline)) inline __m256i LastStepLanesOf(
+    const int32_t (&lanes)[8][8], int k) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[k]));
+}
+
 // Rows of eight pixels or more take whole steps; a partial last step of `rest` pixels is drawn as
 // the eight pixels ending the row. Its target pixels are read before the step ahead of it is
 // stored (a load across a pending store would wait for it), and the pixels it shares with that
@@ -183,23 +227,17 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   const int rest = n - last, k = 8 - rest;
   BYTE* at = row + kBytes * i;
   BYTE* end = row + kBytes * (n - 8);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i kk = _mm256_set1_epi32(k);
-  const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lanes);  // of the last step
+  // The step's lanes (kLastStepLanes), from a table instead of built from k in every row.
+  const __m256i used = LastStepLanesOf(kLastStepLanes.used, k);
   __m256i r, t;
-  // Lane j of the last step is pixel last + j, lane j of the pixels at `end` pixel n - 8 + j.
   if constexpr (k565) {
     __m128i before = _mm_setzero_si128(), ending = before;
     if constexpr (kReads) {
       before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      // The ending's 16-bit pixels moved to the lanes of the last step: pixel min(j + k, 7)
-      // into lane j, as the bytes 2 e and 2 e + 1 of its index e.
-      const __m128i e = _mm_min_epi16(_mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                                                    _mm_set1_epi16(static_cast<short>(k))),
-                                      _mm_set1_epi16(7));
-      ending = _mm_shuffle_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(end)),
-          _mm_add_epi16(_mm_mullo_epi16(e, _mm_set1_epi16(0x202)), _mm_set1_epi16(0x100)));
+      // The ending's 16-bit pixels moved to the lanes of the last step (kEndingLanes).
+      ending =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(kEndingLanes.bytes[k])));
     }
     r = ShadeOver565<kMode>(samples, m, before);
     StoreEight<kTarget>(at, r, m.kept565);
@@ -209,16 +247,14 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
     const __m256i ending = kReads ? LoadEight<k565>(end) : zero;
     r = ShadeEight<kMode>(samples, m, before);
     StoreEight<kTarget>(at, r, m.kept565);
-    const __m256i d = _mm256_permutevar8x32_epi32(
-        ending, _mm256_min_epi32(_mm256_add_epi32(lanes, kk), _mm256_set1_epi32(7)));
+    const __m256i d =
+        _mm256_permutevar8x32_epi32(ending, LastStepLanesOf(kLastStepLanes.ending, k));
     t = ShadeEight<kMode>(samples, m, d, used);
   }
-  const __m256i moved =
-      _mm256_permutevar8x32_epi32(t, _mm256_max_epi32(_mm256_sub_epi32(lanes, kk), zero));
-  const __m256i shared = _mm256_permutevar8x32_epi32(
-      r, _mm256_and_si256(_mm256_add_epi32(lanes, _mm256_set1_epi32(rest)), _mm256_set1_epi32(7)));
-  StoreEight<kTarget>(end, _mm256_blendv_epi8(moved, shared, _mm256_cmpgt_epi32(kk, lanes)),
-                      m.kept565);
+  const __m256i moved = _mm256_permutevar8x32_epi32(t, LastStepLanesOf(kLastStepLanes.moved, k));
+  const __m256i shared = _mm256_permutevar8x32_epi32(r, LastStepLanesOf(kLastStepLanes.shared, k));
+  StoreEight<kTarget>(
+      end, _mm256_blendv_epi8(moved, shared, LastStepLanesOf(kLastStepLanes.before, k)), m.kept565);
 }
 
 BYTE* RowAt(const Pipeline& p, int y, int x) {
