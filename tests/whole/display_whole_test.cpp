@@ -334,6 +334,26 @@ std::string ActivationsAroundAPassingWindow(const std::string& display) {
   return g_activations;
 }
 
+// Runs this program again with only the test `test` of WholeProgramOnADisplay, on a private
+// display of its own named in the environment variable `variable`, and gives what it printed.
+// False when there is no virtual display to run it on.
+bool RunAloneOnAPrivateDisplay(const char* variable, const char* test, std::string* output) {
+  if (access(whole::kXvfb, X_OK) != 0) return false;
+  whole::PrivateDisplay display;
+  if (display.Name().empty()) return false;
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) {
+    *output = "this program's own path could not be read";
+    return true;
+  }
+  self[length] = 0;
+  *output =
+      Capture("env -u SDL_VIDEODRIVER " + std::string(variable) + "=" + display.Name() +
+              " timeout 60 '" + self + "' --gtest_filter=WholeProgramOnADisplay." + test + " 2>&1");
+  return true;
+}
+
 // With no window manager, a window of another client that takes the focus and goes away leaves
 // it on no window; the program's window, which the engine keeps paused while it is inactive,
 // takes it back, as the desktop would activate it.
@@ -345,17 +365,10 @@ TEST(WholeProgramOnADisplay, AWindowTakesTheFocusBackWhenAPassingWindowDropsIt) 
     std::fflush(stdout);
     _exit(0);
   }
-  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-  whole::PrivateDisplay display;
-  if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  self[length] = 0;
-  const std::string output = Capture(
-      "env -u SDL_VIDEODRIVER WHOLE_FOCUS_DISPLAY=" + display.Name() + " timeout 60 '" + self +
-      "' --gtest_filter=WholeProgramOnADisplay.AWindowTakesTheFocusBackWhenAPassingWindowDropsIt "
-      "2>&1");
+  std::string output;
+  if (!RunAloneOnAPrivateDisplay("WHOLE_FOCUS_DISPLAY",
+                                 "AWindowTakesTheFocusBackWhenAPassingWindowDropsIt", &output))
+    GTEST_SKIP() << "no Xvfb, or it did not start";
   EXPECT_NE(output.find("activations: [-+]"), std::string::npos)
       << "the window should lose the focus and take it back (- lost, + regained):\n"
       << output;
@@ -425,16 +438,10 @@ TEST(WholeProgramOnADisplay, ASwitchOfScreenModeMovesTheWindowOnce) {
     std::fflush(stdout);
     _exit(0);
   }
-  if (access(whole::kXvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-  whole::PrivateDisplay display;
-  if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  self[length] = 0;
-  const std::string output = Capture(
-      "env -u SDL_VIDEODRIVER WHOLE_MODES_DISPLAY=" + display.Name() + " timeout 60 '" + self +
-      "' --gtest_filter=WholeProgramOnADisplay.ASwitchOfScreenModeMovesTheWindowOnce 2>&1");
+  std::string output;
+  if (!RunAloneOnAPrivateDisplay("WHOLE_MODES_DISPLAY", "ASwitchOfScreenModeMovesTheWindowOnce",
+                                 &output))
+    GTEST_SKIP() << "no Xvfb, or it did not start";
   EXPECT_NE(output.find("geometries: [0,0 1024x768 .. 0,0 640x480 192,154 640x480]"),
             std::string::npos)
       << output;
