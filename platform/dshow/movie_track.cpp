@@ -158,10 +158,9 @@ std::unique_ptr<MovieTrack> MovieTrack::Finish(std::unique_ptr<MovieTrack> track
   if (!first || (kind == TrackKind::kVideo &&
                  (first->width != track->codec_->width || first->height != track->codec_->height)))
     return nullptr;
-  // The picture's own size may differ from the one the container gave: it is held to the same
-  // bounds.
-  if (kind == TrackKind::kVideo && (first->width <= 0 || first->height <= 0 ||
-                                    first->width > MaxSide() || first->height > MaxSide())) {
+  // The picture's own size may differ from the one the container gave: Next hands out none
+  // beyond the bounds, and an empty one is refused here.
+  if (kind == TrackKind::kVideo && (first->width <= 0 || first->height <= 0)) {
     *error = VFW_E_INVALID_FILE_FORMAT;
     return nullptr;
   }
