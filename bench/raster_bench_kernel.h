@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace bench_kernel {
@@ -189,8 +190,8 @@ __attribute__((target("avx2"))) inline void DrawQuad(const Surface32& dst, const
 
 // ---- turned quads ----
 
-// v rounded to the nearest integer (halves away from zero).
-inline int Round(double v) { return static_cast<int>(v + (v < 0 ? -0.5 : 0.5)); }
+// v rounded to the nearest integer (halves away from zero), without a branch.
+inline int Round(double v) { return static_cast<int>(v + std::copysign(0.5, v)); }
 
 // The snapped grid of corner positions (1/256 pixel), as the device's.
 constexpr int kTurnSub = 256;
@@ -210,65 +211,72 @@ inline int64_t FloorDiv64(int64_t a, int64_t b) {  // b > 0
 struct TurnEdge {
   int64_t q, r, d, dq, dr;
   int side;  // 1: bounds a row's start, -1: its end, 0: along the row
-  void Step() {
+  void Step() {  // without a branch: the carry is as likely as not
     r += dr;
-    if (r >= d) r -= d, ++q;
-    q += dq;
+    const int64_t carry = r >= d;
+    r -= d & -carry;
+    q += dq + carry;
   }
 };
 
-// Eight 32-bit lanes of pixel weights, each pixel's weight spread over the 16-bit lanes of one
-// 128-bit half: pixels a, b (lanes idx) into the low and high halves.
-__attribute__((target("avx2"))) inline __m256i SpreadPair(__m256i pairs, int a, int b) {
-  return _mm256_permutevar8x32_epi32(pairs, _mm256_setr_epi32(a, a, a, a, b, b, b, b));
-}
+// One step of eight pixels of a turned quad: where it stores, the texel position of its first
+// pixel (16.16, plus half a weight step), and how many of its pixels are live (may exceed 8).
+struct TurnStep {
+  uint32_t* out;
+  int32_t u, v, live;
+};
 
-// The bilinear samples of four pixels whose texel pairs (left | right << 32) of the top and the
-// bottom row are top and bottom, as 16-bit channel lanes: pixels 0 and 2 of the four, then 1
-// and 3 (each pair of a 128-bit half). wyN / wxN: the weights of those pixels, spread.
-__attribute__((target("avx2"))) inline __m256i FilterPairs(__m256i top, __m256i bottom,
-                                                           __m256i wy02, __m256i wy13, __m256i wx02,
-                                                           __m256i wx13) {
-  const __m256i zero = _mm256_setzero_si256(), c256 = _mm256_set1_epi16(256);
-  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
-                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-  const __m256i half = _mm256_set1_epi32(16384);
-  // Vertical: (top (256 - wy) + bottom wy) >> 1 on [left | right] of each pixel.
-  const __m256i v02 = _mm256_srli_epi16(
-      _mm256_add_epi16(
-          _mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), _mm256_sub_epi16(c256, wy02)),
-          _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), wy02)),
-      1);
-  const __m256i v13 = _mm256_srli_epi16(
-      _mm256_add_epi16(
-          _mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), _mm256_sub_epi16(c256, wy13)),
-          _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), wy13)),
-      1);
-  // Horizontal: (left (256 - wx) + right wx + 16384) >> 15 per channel.
-  const __m256i h02 = _mm256_srai_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v02, interleave), wx02), half), 15);
-  const __m256i h13 = _mm256_srai_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v13, interleave), wx13), half), 15);
-  return _mm256_packs_epi32(h02, h13);  // pixels 0, 1 | 2, 3
-}
-
-// The 64-bit texel pairs at texels a, b, c, d (+ offset) in the qwords of one register.
-__attribute__((target("avx2"))) inline __m256i PairsAt(const uint32_t* base, int a, int b, int c,
-                                                       int d, int offset) {
-  auto two = [&](int x, int y) __attribute__((target("avx2"))) {
-    return _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + x + offset))),
-        reinterpret_cast<const double*>(base + y + offset)));
-  };
-  return _mm256_set_m128i(two(c, d), two(a, b));
+// A texture laid out for turned quads: for each texel, the 2x2 texels it filters from in one
+// 16-byte block, channels interleaved: [top left b, top right b, top left g, top right g, ...,
+// bottom left b, bottom right b, ...], so that one load gives a pixel all it reads. Beyond the
+// last column or row a block repeats the edge texel (the filter weighs it 0 there).
+struct TexelBlocks {
+  std::vector<uint32_t> bits;  // four words a block, width blocks a row
+  int width = 0, height = 0;
+};
+__attribute__((target("avx2"))) inline void MakeTexelBlocks(const Texture32& tex,
+                                                            TexelBlocks* out) {
+  out->width = tex.width, out->height = tex.height;
+  out->bits.resize(static_cast<size_t>(tex.width) * tex.height * 4);
+  for (int y = 0; y < tex.height; ++y) {
+    const uint32_t* top = tex.bits + static_cast<ptrdiff_t>(y) * tex.pitch;
+    const uint32_t* bottom = top + (y + 1 < tex.height ? tex.pitch : 0);
+    uint32_t* row = out->bits.data() + static_cast<size_t>(y) * tex.width * 4;
+    int x = 0;
+    for (; x + 4 < tex.width; x += 4) {  // four blocks a step, the right texels one further on
+      auto at = [](const uint32_t* p) __attribute__((target("avx2"))) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      };
+      const __m128i t01 = _mm_unpacklo_epi8(at(top + x), at(top + x + 1));
+      const __m128i t23 = _mm_unpackhi_epi8(at(top + x), at(top + x + 1));
+      const __m128i b01 = _mm_unpacklo_epi8(at(bottom + x), at(bottom + x + 1));
+      const __m128i b23 = _mm_unpackhi_epi8(at(bottom + x), at(bottom + x + 1));
+      __m128i* block = reinterpret_cast<__m128i*>(row + 4 * x);
+      _mm_storeu_si128(block, _mm_unpacklo_epi64(t01, b01));
+      _mm_storeu_si128(block + 1, _mm_unpackhi_epi64(t01, b01));
+      _mm_storeu_si128(block + 2, _mm_unpacklo_epi64(t23, b23));
+      _mm_storeu_si128(block + 3, _mm_unpackhi_epi64(t23, b23));
+    }
+    for (; x < tex.width; ++x) {
+      const int r = std::min(x + 1, tex.width - 1);
+      const uint32_t texel[4] = {top[x], top[r], bottom[x], bottom[r]};
+      uint8_t* block = reinterpret_cast<uint8_t*>(row + 4 * x);
+      for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 4; ++c) block[8 * (k >> 1) + 2 * c + (k & 1)] = texel[k] >> (8 * c);
+    }
+  }
 }
 
 // Turned quad: corners (x, y) in the device's pixel space (pixel centres on whole numbers), in
 // order round the quad, corner 0 sampling texel coordinate (s0, t0) of the source rectangle
 // [sl, sr) x [st, sb) with the engine's half-texel offsets: corner 1 (sr - 0.5, st + 0.5), corner
 // 3 (sl + 0.5, sb - 0.5). Modulated by colour, blended as DrawQuad. Returns the pixels drawn.
+//
+// Two passes: the rows' spans are cut into steps of eight pixels first (no branch on a row's
+// length), then one loop draws every step of the quad, so that the steps of consecutive rows
+// overlap in the processor instead of waiting on a mispredicted row end.
 __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& dst,
-                                                              const Texture32& tex,
+                                                              const TexelBlocks& tex,
                                                               const float corner[4][2], int sl,
                                                               int st, int sr, int sb,
                                                               uint32_t colour, bool additive) {
@@ -281,6 +289,8 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   if (area < 0) order[1] = 3, order[3] = 1;
   const int64_t minY = std::min({Y[0], Y[1], Y[2], Y[3]}),
                 maxY = std::max({Y[0], Y[1], Y[2], Y[3]});
+  const int64_t minX = std::min({X[0], X[1], X[2], X[3]}),
+                maxX = std::max({X[0], X[1], X[2], X[3]});
   const int y0 = static_cast<int>(std::max<int64_t>(-FloorDiv64(-minY, kTurnSub), 0));
   const int y1 = static_cast<int>(std::min<int64_t>(FloorDiv64(maxY, kTurnSub), dst.height - 1));
   if (y0 > y1) return 0;
@@ -313,20 +323,15 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   const double dvdx = -sv * ay / det, dvdy = sv * ax / det;
   const double u0 = sl, v0 = st;  // texel coordinate - 0.5 at corner 0
   const double one = 65536.0;
-  const __m256i du8 = _mm256_set1_epi32(static_cast<int>(Round(dudx * 8 * one)));
-  const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(Round(dvdx * 8 * one)));
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i stepU = _mm256_set1_epi32(static_cast<int>(Round(dudx * one)));
-  const __m256i stepV = _mm256_set1_epi32(static_cast<int>(Round(dvdx * one)));
-  const __m256i uMax = _mm256_set1_epi32((tex.width - 1) << 16);
-  const __m256i vMax = _mm256_set1_epi32((tex.height - 1) << 16);
-  const __m256i pitch = _mm256_set1_epi32(tex.pitch);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
-  const __m256i c256 = _mm256_set1_epi32(256), frac = _mm256_set1_epi32(0xffff);
-  const __m256i order8 = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-  const bool modulate = colour != 0xffffffffu;
-  const uint32_t* base = tex.bits;
+  const int32_t du8 = Round(dudx * 8 * one), dv8 = Round(dvdx * 8 * one);
+
+  // Pass 1: the steps. Every row writes the most steps a row of this quad can have and keeps
+  // as many as it needs, so the loop's length does not depend on the row.
+  const int most = static_cast<int>((maxX - minX) / kTurnSub + 2 + 7) / 8;
+  static thread_local std::vector<TurnStep> steps;
+  const size_t need = static_cast<size_t>(y1 - y0 + 2) * most;
+  if (steps.size() < need) steps.resize(need);
+  TurnStep* at = steps.data();
   int64_t drawn = 0;
   for (int y = y0; y <= y1; ++y) {
     int64_t lo = 0, hi = dst.width - 1;
@@ -340,48 +345,120 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
         any = false;
       e.Step();
     }
-    if (!any || lo > hi) continue;
-    const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
+    const int n = any ? static_cast<int>(std::max<int64_t>(hi - lo + 1, 0)) : 0;
+    const int x0 = static_cast<int>(lo);
     drawn += n;
     const double px = x0 - ox, py = y - oy;
-    __m256i u = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int>(Round((u0 + dudx * px + dudy * py) * one))),
-        _mm256_mullo_epi32(lanes, stepU));
-    __m256i v = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int>(Round((v0 + dvdx * px + dvdy * py) * one))),
-        _mm256_mullo_epi32(lanes, stepV));
+    const uint32_t u = static_cast<uint32_t>(Round((u0 + dudx * px + dudy * py) * one));
+    const uint32_t v = static_cast<uint32_t>(Round((v0 + dvdx * px + dvdy * py) * one));
     uint32_t* out = dst.bits + static_cast<ptrdiff_t>(y) * dst.pitch + x0;
-    for (int i = 0; i < n; i += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
-      // Clamped addressing: a position clamped into the texture samples as the edge texel.
-      const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, zero), uMax);
-      const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, zero), vMax);
-      const __m256i wx = _mm256_srli_epi32(
-          _mm256_add_epi32(_mm256_srli_epi32(_mm256_and_si256(cu, frac), 7), _mm256_set1_epi32(1)),
-          1);
-      const __m256i wy = _mm256_srli_epi32(
-          _mm256_add_epi32(_mm256_srli_epi32(_mm256_and_si256(cv, frac), 7), _mm256_set1_epi32(1)),
-          1);
-      const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(cv, 16), pitch),
-                                          _mm256_srli_epi32(cu, 16));
-      // The texel pairs of the top and the bottom row, one 64-bit load each (cheaper than
-      // gathers here).
-      alignas(32) int32_t idx[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-      const __m256i t0 = PairsAt(base, idx[0], idx[1], idx[2], idx[3], 0);
-      const __m256i t1 = PairsAt(base, idx[4], idx[5], idx[6], idx[7], 0);
-      const __m256i b0 = PairsAt(base, idx[0], idx[1], idx[2], idx[3], tex.pitch);
-      const __m256i b1 = PairsAt(base, idx[4], idx[5], idx[6], idx[7], tex.pitch);
-      const __m256i wyp = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-      const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(c256, wx), _mm256_slli_epi32(wx, 16));
-      const __m256i p0123 = FilterPairs(t0, b0, SpreadPair(wyp, 0, 2), SpreadPair(wyp, 1, 3),
-                                        SpreadPair(wxp, 0, 2), SpreadPair(wxp, 1, 3));
-      const __m256i p4567 = FilterPairs(t1, b1, SpreadPair(wyp, 4, 6), SpreadPair(wyp, 5, 7),
-                                        SpreadPair(wxp, 4, 6), SpreadPair(wxp, 5, 7));
-      const __m256i src = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p0123, p4567), order8);
-      const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
-      ShadeStore8(out + i, src, live, k16, modulate, additive);
-    }
+    for (int j = 0; j < most; ++j)
+      at[j] = {out + 8 * j, static_cast<int32_t>(u + static_cast<uint32_t>(j * du8)),
+               static_cast<int32_t>(v + static_cast<uint32_t>(j * dv8)), n - 8 * j};
+    at += (n + 7) >> 3;
   }
+  const TurnStep* const end = at;
+
+  // Pass 2: eight pixels a step. A position p (16.16) is clamped into the texture, then p + 128
+  // gives the texel (its whole part) and the weight of the next one (its next 8 bits): the
+  // device's weight round(fraction * 256), where 256 means the next texel at weight 0.
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(Round(dudx * one)));
+  const __m256i laneV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(Round(dvdx * one)));
+  const __m256i half = _mm256_set1_epi32(128);
+  const __m256i uMax = _mm256_set1_epi32((tex.width - 1) << 16);
+  const __m256i vMax = _mm256_set1_epi32((tex.height - 1) << 16);
+  const __m256i rowPitch = _mm256_set1_epi32(1 | (tex.width << 16));  // (1, pitch) word pairs
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i byte = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+  const __m256i nextMask = _mm256_set1_epi32(0x00ff0000);
+  const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255);
+  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
+  // Word 0 / dword k of each 128-bit half spread over the half.
+  __m256i wordOf[4], dwordOf[4];
+  for (int k = 0; k < 4; ++k) {
+    const char a = static_cast<char>(4 * k);
+    wordOf[k] = _mm256_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, a,
+                                 a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1,
+                                 a, a + 1, a, a + 1, a, a + 1);
+    dwordOf[k] = _mm256_setr_epi8(a, a + 1, a + 2, a + 3, a, a + 1, a + 2, a + 3, a, a + 1, a + 2,
+                                  a + 3, a, a + 1, a + 2, a + 3, a, a + 1, a + 2, a + 3, a, a + 1,
+                                  a + 2, a + 3, a, a + 1, a + 2, a + 3, a, a + 1, a + 2, a + 3);
+  }
+  const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                           6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  const __m128i* blocks = reinterpret_cast<const __m128i*>(tex.bits.data());
+  // One loop for each way to shade, so that none of them tests the colour or the blend a step.
+  auto draw = [&](auto modulating, auto adding) __attribute__((target("avx2"))) {
+  constexpr bool modulate = decltype(modulating)::value, additive = decltype(adding)::value;
+  for (const TurnStep* s = steps.data(); s < end; ++s) {
+    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s->u), laneU);
+    const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s->v), laneV);
+    const __m256i cu = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(u, zero), uMax), half);
+    const __m256i cv = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(v, zero), vMax), half);
+    // Texel index: (u >> 16) + (v >> 16) pitch, one multiply-add of word pairs.
+    const __m256i at8 = _mm256_madd_epi16(
+        _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa), rowPitch);
+    // Weights: wy of the bottom row; (256 - wx, wx) of the left and the right texel.
+    const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(cv, 8), byte);
+    const __m256i wx16 = _mm256_and_si256(_mm256_slli_epi32(cu, 8), nextMask);
+    const __m256i wxp = _mm256_add_epi32(_mm256_sub_epi32(wx16, _mm256_srli_epi32(wx16, 16)), c256);
+    alignas(32) int32_t idx[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at8);
+    asm("" : : "r"(idx) : "memory");  // read back by loads: cheaper than eight extractions
+    __m256i h[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      // Pixels k and k + 4: (top << 8) + wy (bottom - top), halved with the horizontal pass's
+      // rounding (64 on both texels is 16384 on their sum); then left (256 - wx) + right wx.
+      const __m256i q = _mm256_set_m128i(_mm_loadu_si128(blocks + idx[k + 4]),
+                                         _mm_loadu_si128(blocks + idx[k]));
+      const __m256i top = _mm256_unpacklo_epi8(q, zero), bottom = _mm256_unpackhi_epi8(q, zero);
+      const __m256i vert = _mm256_avg_epu16(
+          _mm256_add_epi16(_mm256_unpacklo_epi8(zero, q),
+                           _mm256_mullo_epi16(_mm256_sub_epi16(bottom, top),
+                                              _mm256_shuffle_epi8(wy, wordOf[k]))),
+          c127);
+      h[k] = _mm256_srli_epi32(_mm256_madd_epi16(vert, _mm256_shuffle_epi8(wxp, dwordOf[k])), 15);
+    }
+    // Pixels 0..3 | 4..7, in order.
+    const __m256i src =
+        _mm256_packus_epi16(_mm256_packs_epi32(h[0], h[1]), _mm256_packs_epi32(h[2], h[3]));
+    // Colour, blend, store the live lanes.
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(s->out), live);
+    __m256i slo = _mm256_unpacklo_epi8(src, zero), shi = _mm256_unpackhi_epi8(src, zero);
+    if constexpr (modulate) {
+      slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
+      shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
+    }
+    const __m256i alo = _mm256_shuffle_epi8(slo, alphaOf), ahi = _mm256_shuffle_epi8(shi, alphaOf);
+    __m256i r;
+    if constexpr (additive) {
+      const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+      const __m256i hh = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+      r = _mm256_adds_epu8(_mm256_packus_epi16(l, hh), d);
+    } else {
+      const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+      const __m256i l = Div255(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                            _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+                           c127));
+      const __m256i hh = Div255(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                            _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+                           c127));
+      r = _mm256_packus_epi16(l, hh);
+    }
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(s->out), live, r);
+  }
+  };
+  using Yes = std::true_type;
+  using No = std::false_type;
+  if (colour != 0xffffffffu)
+    additive ? draw(Yes(), Yes()) : draw(Yes(), No());
+  else
+    additive ? draw(No(), Yes()) : draw(No(), No());
   return drawn;
 }
 
