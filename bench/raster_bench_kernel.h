@@ -225,6 +225,12 @@ struct TurnStep {
   uint32_t* out;
   int32_t u, v, live;
 };
+// What a step reads: its pixels' texel blocks and their weights.
+struct alignas(32) TurnTexels {
+  int32_t at[8];   // block index
+  int32_t wy[8];   // weight of the bottom row
+  int32_t wxp[8];  // (256 - wx) | wx << 16: weights of the left and the right texel
+};
 
 // A texture laid out for turned quads: for each texel, the 2x2 texels it filters from in one
 // 16-byte block, channels interleaved: [top left b, top right b, top left g, top right g, ...,
@@ -359,7 +365,8 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   }
   const TurnStep* const end = at;
 
-  // Pass 2: eight pixels a step. A position p (16.16) is clamped into the texture, then p + 128
+  // Pass 2: what each step reads, ahead of the drawing so that its loads have their addresses
+  // early. Eight pixels a step. A position p (16.16) is clamped into the texture, then p + 128
   // gives the texel (its whole part) and the weight of the next one (its next 8 bits): the
   // device's weight round(fraction * 256), where 256 means the next texel at weight 0.
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -372,6 +379,31 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   const __m256i zero = _mm256_setzero_si256();
   const __m256i byte = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
   const __m256i nextMask = _mm256_set1_epi32(0x00ff0000);
+  static thread_local std::vector<TurnTexels> texels;
+  if (texels.size() < steps.size()) texels.resize(steps.size());
+  {
+    TurnTexels* t = texels.data();
+    for (const TurnStep* s = steps.data(); s < end; ++s, ++t) {
+      const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s->u), laneU);
+      const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s->v), laneV);
+      const __m256i cu =
+          _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(u, zero), uMax), half);
+      const __m256i cv =
+          _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(v, zero), vMax), half);
+      // Block index: (u >> 16) + (v >> 16) pitch, one multiply-add of word pairs.
+      _mm256_store_si256(reinterpret_cast<__m256i*>(t->at),
+                         _mm256_madd_epi16(
+                             _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa), rowPitch));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(t->wy),
+                         _mm256_and_si256(_mm256_srli_epi32(cv, 8), byte));
+      const __m256i wx16 = _mm256_and_si256(_mm256_slli_epi32(cu, 8), nextMask);
+      _mm256_store_si256(
+          reinterpret_cast<__m256i*>(t->wxp),
+          _mm256_add_epi32(_mm256_sub_epi32(wx16, _mm256_srli_epi32(wx16, 16)), c256));
+    }
+  }
+
+  // Pass 3: draw, eight pixels a step.
   const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255);
   const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
   // Word 0 / dword k of each 128-bit half spread over the half.
@@ -391,21 +423,11 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   // One loop for each way to shade, so that none of them tests the colour or the blend a step.
   auto draw = [&](auto modulating, auto adding) __attribute__((target("avx2"))) {
   constexpr bool modulate = decltype(modulating)::value, additive = decltype(adding)::value;
-  for (const TurnStep* s = steps.data(); s < end; ++s) {
-    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s->u), laneU);
-    const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s->v), laneV);
-    const __m256i cu = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(u, zero), uMax), half);
-    const __m256i cv = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(v, zero), vMax), half);
-    // Texel index: (u >> 16) + (v >> 16) pitch, one multiply-add of word pairs.
-    const __m256i at8 = _mm256_madd_epi16(
-        _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa), rowPitch);
-    // Weights: wy of the bottom row; (256 - wx, wx) of the left and the right texel.
-    const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(cv, 8), byte);
-    const __m256i wx16 = _mm256_and_si256(_mm256_slli_epi32(cu, 8), nextMask);
-    const __m256i wxp = _mm256_add_epi32(_mm256_sub_epi32(wx16, _mm256_srli_epi32(wx16, 16)), c256);
-    alignas(32) int32_t idx[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at8);
-    asm("" : : "r"(idx) : "memory");  // read back by loads: cheaper than eight extractions
+  const TurnTexels* t = texels.data();
+  for (const TurnStep* s = steps.data(); s < end; ++s, ++t) {
+    const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
+    const __m256i wxp = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wxp));
+    const int32_t* idx = t->at;
     __m256i h[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
