@@ -207,23 +207,16 @@ inline int64_t FloorDiv64(int64_t a, int64_t b) {  // b > 0
 }
 
 // One edge of a convex quad as the row bound it gives: per row, floor((e - bias) / d) with its
-// remainder, stepped exactly from row to row.
+// remainder, stepped exactly from row to row (dq, dr a row).
 struct TurnEdge {
   int64_t q, r, d, dq, dr;
   int side;  // 1: bounds a row's start, -1: its end, 0: along the row
-  void Step() {  // without a branch: the carry is as likely as not
-    r += dr;
-    const int64_t carry = r >= d;
-    r -= d & -carry;
-    q += dq + carry;
-  }
 };
 
 // One step of eight pixels of a turned quad: where it stores, the texel position of its first
-// pixel (16.16, plus half a weight step), and how many of its pixels are live (may exceed 8).
+// pixel (16.16), and how many of its pixels are live (may exceed 8).
 struct TurnStep {
-  uint32_t* out;
-  int32_t u, v, live;
+  int32_t at, u, v, live;  // at: pixel index in the target
 };
 // What a step reads: its pixels' texel blocks and their weights.
 struct alignas(32) TurnTexels {
@@ -332,35 +325,62 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   const int32_t du8 = Round(dudx * 8 * one), dv8 = Round(dvdx * 8 * one);
 
   // Pass 1: the steps. Every row writes the most steps a row of this quad can have and keeps
-  // as many as it needs, so the loop's length does not depend on the row.
+  // as many as it needs, so the loop's length does not depend on the row. The four edges step
+  // side by side in the 32-bit lanes of one register (enough for a target below 2^15 pixels a
+  // side).
   const int most = static_cast<int>((maxX - minX) / kTurnSub + 2 + 7) / 8;
   static thread_local std::vector<TurnStep> steps;
   const size_t need = static_cast<size_t>(y1 - y0 + 2) * most;
   if (steps.size() < need) steps.resize(need);
   TurnStep* at = steps.data();
   int64_t drawn = 0;
+  auto lanes4 = [&](auto field) __attribute__((target("avx2"))) {
+    return _mm_setr_epi32(static_cast<int>(field(edges[0])), static_cast<int>(field(edges[1])),
+                          static_cast<int>(field(edges[2])), static_cast<int>(field(edges[3])));
+  };
+  __m128i q = lanes4([](const TurnEdge& e) { return e.q; });
+  __m128i r = lanes4([](const TurnEdge& e) { return e.r; });
+  const __m128i d = lanes4([](const TurnEdge& e) { return e.d; });
+  const __m128i dLess = _mm_sub_epi32(d, _mm_set1_epi32(1));
+  const __m128i dq = lanes4([](const TurnEdge& e) { return e.dq; });
+  const __m128i dr = lanes4([](const TurnEdge& e) { return e.dr; });
+  const __m128i side = lanes4([](const TurnEdge& e) { return e.side; });
+  const __m128i none4 = _mm_setzero_si128();
+  const __m128i starts = _mm_cmpgt_epi32(side, none4), ends = _mm_cmpgt_epi32(none4, side);
+  const __m128i flat = _mm_cmpeq_epi32(side, none4);
+  const __m128i lowest = _mm_set1_epi32(0), highest = _mm_set1_epi32(dst.width - 1);
+  const __m128d origin = _mm_setr_pd(u0, v0), alongX = _mm_setr_pd(dudx, dvdx),
+                alongY = _mm_setr_pd(dudy, dvdy), scale = _mm_set1_pd(one);
+  const __m128d sign = _mm_set1_pd(-0.0), halfD = _mm_set1_pd(0.5);
+  const __m128i delta = _mm_setr_epi32(8, du8, dv8, -8);
   for (int y = y0; y <= y1; ++y) {
-    int64_t lo = 0, hi = dst.width - 1;
-    bool any = true;
-    for (TurnEdge& e : edges) {
-      if (e.side > 0)
-        lo = std::max(lo, -e.q);
-      else if (e.side < 0)
-        hi = std::min(hi, e.q);
-      else if (e.q < 0)
-        any = false;
-      e.Step();
-    }
-    const int n = any ? static_cast<int>(std::max<int64_t>(hi - lo + 1, 0)) : 0;
-    const int x0 = static_cast<int>(lo);
+    // Row start: the largest -q of the starting edges; row end: the smallest q of the ending
+    // ones; none where a flat edge is negative.
+    __m128i lo = _mm_max_epi32(_mm_blendv_epi8(lowest, _mm_sub_epi32(none4, q), starts), lowest);
+    __m128i hi = _mm_min_epi32(_mm_blendv_epi8(highest, q, ends), highest);
+    lo = _mm_max_epi32(lo, _mm_shuffle_epi32(lo, 0x4e));
+    lo = _mm_max_epi32(lo, _mm_shuffle_epi32(lo, 0xb1));
+    hi = _mm_min_epi32(hi, _mm_shuffle_epi32(hi, 0x4e));
+    hi = _mm_min_epi32(hi, _mm_shuffle_epi32(hi, 0xb1));
+    const bool any = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(flat, q))) == 0;
+    r = _mm_add_epi32(r, dr);
+    const __m128i carry = _mm_cmpgt_epi32(r, dLess);
+    r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
+    q = _mm_sub_epi32(_mm_add_epi32(q, dq), carry);
+    const int x0 = _mm_cvtsi128_si32(lo);
+    const int n = any ? std::max(_mm_cvtsi128_si32(hi) - x0 + 1, 0) : 0;
     drawn += n;
-    const double px = x0 - ox, py = y - oy;
-    const uint32_t u = static_cast<uint32_t>(Round((u0 + dudx * px + dudy * py) * one));
-    const uint32_t v = static_cast<uint32_t>(Round((v0 + dvdx * px + dvdy * py) * one));
-    uint32_t* out = dst.bits + static_cast<ptrdiff_t>(y) * dst.pitch + x0;
-    for (int j = 0; j < most; ++j)
-      at[j] = {out + 8 * j, static_cast<int32_t>(u + static_cast<uint32_t>(j * du8)),
-               static_cast<int32_t>(v + static_cast<uint32_t>(j * dv8)), n - 8 * j};
+    // The texel position of the row's first pixel, as (u0 + dudx px + dudy py) one.
+    const __m128d uv = _mm_mul_pd(
+        _mm_add_pd(_mm_add_pd(origin, _mm_mul_pd(alongX, _mm_set1_pd(x0 - ox))),
+                   _mm_mul_pd(alongY, _mm_set1_pd(y - oy))),
+        scale);
+    const __m128i uvWhole =
+        _mm_cvttpd_epi32(_mm_add_pd(uv, _mm_or_pd(_mm_and_pd(uv, sign), halfD)));
+    __m128i step = _mm_setr_epi32(y * dst.pitch + x0, _mm_cvtsi128_si32(uvWhole),
+                                  _mm_extract_epi32(uvWhole, 1), n);
+    for (int j = 0; j < most; ++j, step = _mm_add_epi32(step, delta))
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j), step);
     at += (n + 7) >> 3;
   }
   const TurnStep* const end = at;
@@ -448,7 +468,8 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
         _mm256_packus_epi16(_mm256_packs_epi32(h[0], h[1]), _mm256_packs_epi32(h[2], h[3]));
     // Colour, blend, store the live lanes.
     const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
-    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(s->out), live);
+    uint32_t* const out = dst.bits + s->at;
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
     __m256i slo = _mm256_unpacklo_epi8(src, zero), shi = _mm256_unpackhi_epi8(src, zero);
     if constexpr (modulate) {
       slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
@@ -472,7 +493,7 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
                            c127));
       r = _mm256_packus_epi16(l, hh);
     }
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(s->out), live, r);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), live, r);
   }
   };
   using Yes = std::true_type;
