@@ -463,14 +463,12 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
           c127);
       h[k] = _mm256_srli_epi32(_mm256_madd_epi16(vert, _mm256_shuffle_epi8(wxp, dwordOf[k])), 15);
     }
-    // Pixels 0..3 | 4..7, in order.
-    const __m256i src =
-        _mm256_packus_epi16(_mm256_packs_epi32(h[0], h[1]), _mm256_packs_epi32(h[2], h[3]));
+    // As 16-bit channels: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, as the target's pixels unpack.
+    __m256i slo = _mm256_packs_epi32(h[0], h[1]), shi = _mm256_packs_epi32(h[2], h[3]);
     // Colour, blend, store the live lanes.
     const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
     uint32_t* const out = dst.bits + s->at;
     const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
-    __m256i slo = _mm256_unpacklo_epi8(src, zero), shi = _mm256_unpackhi_epi8(src, zero);
     if constexpr (modulate) {
       slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
       shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
