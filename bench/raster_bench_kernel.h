@@ -220,48 +220,60 @@ struct TurnStep {
 };
 // What a step reads: its pixels' texel blocks and their weights.
 struct alignas(32) TurnTexels {
-  int32_t at[8];   // block index
+  int32_t at[8];   // block offset in bytes
   int32_t wy[8];   // weight of the bottom row
   int32_t wxp[8];  // (256 - wx) | wx << 16: weights of the left and the right texel
 };
 
-// A texture laid out for turned quads: for each texel, the 2x2 texels it filters from in one
-// 16-byte block, channels interleaved: [top left b, top right b, top left g, top right g, ...,
-// bottom left b, bottom right b, ...], so that one load gives a pixel all it reads. Beyond the
-// last column or row a block repeats the edge texel (the filter weighs it 0 there).
+// A texture laid out for turned quads: for each texel, what the vertical filter needs of the
+// 2x2 texels it filters from, in one 32-byte block of 16-bit channels, left and right
+// interleaved: [top left b << 8, top right b << 8, top left g << 8, ...] then the same of
+// bottom - top, so that two loads give a pixel all it reads and its vertical filter is one
+// multiply and one add. Beyond the last column or row a block repeats the edge texel (the
+// filter weighs it 0 there).
 struct TexelBlocks {
-  std::vector<uint32_t> bits;  // four words a block, width blocks a row
+  std::vector<uint32_t> bits;  // eight words a block, width blocks a row
   int width = 0, height = 0;
 };
 __attribute__((target("avx2"))) inline void MakeTexelBlocks(const Texture32& tex,
                                                             TexelBlocks* out) {
   out->width = tex.width, out->height = tex.height;
-  out->bits.resize(static_cast<size_t>(tex.width) * tex.height * 4);
+  out->bits.resize(static_cast<size_t>(tex.width) * tex.height * 8);
+  const __m128i zero = _mm_setzero_si128();
   for (int y = 0; y < tex.height; ++y) {
     const uint32_t* top = tex.bits + static_cast<ptrdiff_t>(y) * tex.pitch;
     const uint32_t* bottom = top + (y + 1 < tex.height ? tex.pitch : 0);
-    uint32_t* row = out->bits.data() + static_cast<size_t>(y) * tex.width * 4;
+    __m128i* row =
+        reinterpret_cast<__m128i*>(out->bits.data() + static_cast<size_t>(y) * tex.width * 8);
+    auto two = [&](__m128i t, __m128i b, __m128i * block) __attribute__((target("avx2"))) {
+      // t, b: the byte pairs (left, right) of two texels of the top and the bottom row.
+      _mm_storeu_si128(block, _mm_unpacklo_epi8(zero, t));
+      _mm_storeu_si128(block + 1,
+                       _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(t, zero)));
+      _mm_storeu_si128(block + 2, _mm_unpackhi_epi8(zero, t));
+      _mm_storeu_si128(block + 3,
+                       _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(t, zero)));
+    };
     int x = 0;
     for (; x + 4 < tex.width; x += 4) {  // four blocks a step, the right texels one further on
       auto at = [](const uint32_t* p) __attribute__((target("avx2"))) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       };
-      const __m128i t01 = _mm_unpacklo_epi8(at(top + x), at(top + x + 1));
-      const __m128i t23 = _mm_unpackhi_epi8(at(top + x), at(top + x + 1));
-      const __m128i b01 = _mm_unpacklo_epi8(at(bottom + x), at(bottom + x + 1));
-      const __m128i b23 = _mm_unpackhi_epi8(at(bottom + x), at(bottom + x + 1));
-      __m128i* block = reinterpret_cast<__m128i*>(row + 4 * x);
-      _mm_storeu_si128(block, _mm_unpacklo_epi64(t01, b01));
-      _mm_storeu_si128(block + 1, _mm_unpackhi_epi64(t01, b01));
-      _mm_storeu_si128(block + 2, _mm_unpacklo_epi64(t23, b23));
-      _mm_storeu_si128(block + 3, _mm_unpackhi_epi64(t23, b23));
+      two(_mm_unpacklo_epi8(at(top + x), at(top + x + 1)),
+          _mm_unpacklo_epi8(at(bottom + x), at(bottom + x + 1)), row + 2 * x);
+      two(_mm_unpackhi_epi8(at(top + x), at(top + x + 1)),
+          _mm_unpackhi_epi8(at(bottom + x), at(bottom + x + 1)), row + 2 * x + 4);
     }
     for (; x < tex.width; ++x) {
       const int r = std::min(x + 1, tex.width - 1);
-      const uint32_t texel[4] = {top[x], top[r], bottom[x], bottom[r]};
-      uint8_t* block = reinterpret_cast<uint8_t*>(row + 4 * x);
-      for (int k = 0; k < 4; ++k)
-        for (int c = 0; c < 4; ++c) block[8 * (k >> 1) + 2 * c + (k & 1)] = texel[k] >> (8 * c);
+      const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[x])),
+                                          _mm_cvtsi32_si128(static_cast<int>(top[r])));
+      const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[x])),
+                                          _mm_cvtsi32_si128(static_cast<int>(bottom[r])));
+      alignas(16) __m128i pair[4];
+      two(t, b, pair);
+      _mm_storeu_si128(row + 2 * x, pair[0]);
+      _mm_storeu_si128(row + 2 * x + 1, pair[1]);
     }
   }
 }
@@ -371,10 +383,10 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
     const int n = any ? std::max(_mm_cvtsi128_si32(hi) - x0 + 1, 0) : 0;
     drawn += n;
     // The texel position of the row's first pixel, as (u0 + dudx px + dudy py) one.
-    const __m128d uv = _mm_mul_pd(
-        _mm_add_pd(_mm_add_pd(origin, _mm_mul_pd(alongX, _mm_set1_pd(x0 - ox))),
-                   _mm_mul_pd(alongY, _mm_set1_pd(y - oy))),
-        scale);
+    const __m128d uv =
+        _mm_mul_pd(_mm_add_pd(_mm_add_pd(origin, _mm_mul_pd(alongX, _mm_set1_pd(x0 - ox))),
+                              _mm_mul_pd(alongY, _mm_set1_pd(y - oy))),
+                   scale);
     const __m128i uvWhole =
         _mm_cvttpd_epi32(_mm_add_pd(uv, _mm_or_pd(_mm_and_pd(uv, sign), halfD)));
     __m128i step = _mm_setr_epi32(y * dst.pitch + x0, _mm_cvtsi128_si32(uvWhole),
@@ -406,14 +418,14 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
     for (const TurnStep* s = steps.data(); s < end; ++s, ++t) {
       const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s->u), laneU);
       const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s->v), laneV);
-      const __m256i cu =
-          _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(u, zero), uMax), half);
-      const __m256i cv =
-          _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(v, zero), vMax), half);
-      // Block index: (u >> 16) + (v >> 16) pitch, one multiply-add of word pairs.
-      _mm256_store_si256(reinterpret_cast<__m256i*>(t->at),
-                         _mm256_madd_epi16(
-                             _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa), rowPitch));
+      const __m256i cu = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(u, zero), uMax), half);
+      const __m256i cv = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(v, zero), vMax), half);
+      // Block: (u >> 16) + (v >> 16) pitch, one multiply-add of word pairs; 32 bytes each.
+      _mm256_store_si256(
+          reinterpret_cast<__m256i*>(t->at),
+          _mm256_slli_epi32(
+              _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa), rowPitch),
+              5));
       _mm256_store_si256(reinterpret_cast<__m256i*>(t->wy),
                          _mm256_and_si256(_mm256_srli_epi32(cv, 8), byte));
       const __m256i wx16 = _mm256_and_si256(_mm256_slli_epi32(cu, 8), nextMask);
@@ -439,60 +451,61 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   }
   const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
                                            6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-  const __m128i* blocks = reinterpret_cast<const __m128i*>(tex.bits.data());
+  const char* blocks = reinterpret_cast<const char*>(tex.bits.data());
   // One loop for each way to shade, so that none of them tests the colour or the blend a step.
   auto draw = [&](auto modulating, auto adding) __attribute__((target("avx2"))) {
-  constexpr bool modulate = decltype(modulating)::value, additive = decltype(adding)::value;
-  const TurnTexels* t = texels.data();
-  for (const TurnStep* s = steps.data(); s < end; ++s, ++t) {
-    const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
-    const __m256i wxp = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wxp));
-    const int32_t* idx = t->at;
-    __m256i h[4];
+    constexpr bool modulate = decltype(modulating)::value, additive = decltype(adding)::value;
+    const TurnTexels* t = texels.data();
+    for (const TurnStep* s = steps.data(); s < end; ++s, ++t) {
+      const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
+      const __m256i wxp = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wxp));
+      const int32_t* idx = t->at;
+      __m256i h[4];
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      // Pixels k and k + 4: (top << 8) + wy (bottom - top), halved with the horizontal pass's
-      // rounding (64 on both texels is 16384 on their sum); then left (256 - wx) + right wx.
-      const __m256i q = _mm256_set_m128i(_mm_loadu_si128(blocks + idx[k + 4]),
-                                         _mm_loadu_si128(blocks + idx[k]));
-      const __m256i top = _mm256_unpacklo_epi8(q, zero), bottom = _mm256_unpackhi_epi8(q, zero);
-      const __m256i vert = _mm256_avg_epu16(
-          _mm256_add_epi16(_mm256_unpacklo_epi8(zero, q),
-                           _mm256_mullo_epi16(_mm256_sub_epi16(bottom, top),
-                                              _mm256_shuffle_epi8(wy, wordOf[k]))),
-          c127);
-      h[k] = _mm256_srli_epi32(_mm256_madd_epi16(vert, _mm256_shuffle_epi8(wxp, dwordOf[k])), 15);
+      for (int k = 0; k < 4; ++k) {
+        // Pixels k and k + 4: (top << 8) + wy (bottom - top), halved with the horizontal pass's
+        // rounding (64 on both texels is 16384 on their sum); then left (256 - wx) + right wx.
+        auto part = [&](int i, int half) __attribute__((target("avx2"))) {
+          return _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + idx[i]) + half);
+        };
+        const __m256i top = _mm256_set_m128i(part(k + 4, 0), part(k, 0));
+        const __m256i down = _mm256_set_m128i(part(k + 4, 1), part(k, 1));
+        const __m256i vert = _mm256_avg_epu16(
+            _mm256_add_epi16(top, _mm256_mullo_epi16(down, _mm256_shuffle_epi8(wy, wordOf[k]))),
+            c127);
+        h[k] = _mm256_srli_epi32(_mm256_madd_epi16(vert, _mm256_shuffle_epi8(wxp, dwordOf[k])), 15);
+      }
+      // As 16-bit channels: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, as the target's pixels unpack.
+      __m256i slo = _mm256_packs_epi32(h[0], h[1]), shi = _mm256_packs_epi32(h[2], h[3]);
+      // Colour, blend, store the live lanes.
+      const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
+      uint32_t* const out = dst.bits + s->at;
+      const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
+      if constexpr (modulate) {
+        slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
+        shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
+      }
+      const __m256i alo = _mm256_shuffle_epi8(slo, alphaOf),
+                    ahi = _mm256_shuffle_epi8(shi, alphaOf);
+      __m256i r;
+      if constexpr (additive) {
+        const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+        const __m256i hh = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+        r = _mm256_adds_epu8(_mm256_packus_epi16(l, hh), d);
+      } else {
+        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+        const __m256i l = Div255(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                              _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+                             c127));
+        const __m256i hh = Div255(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                              _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+                             c127));
+        r = _mm256_packus_epi16(l, hh);
+      }
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out), live, r);
     }
-    // As 16-bit channels: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, as the target's pixels unpack.
-    __m256i slo = _mm256_packs_epi32(h[0], h[1]), shi = _mm256_packs_epi32(h[2], h[3]);
-    // Colour, blend, store the live lanes.
-    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
-    uint32_t* const out = dst.bits + s->at;
-    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
-    if constexpr (modulate) {
-      slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
-      shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
-    }
-    const __m256i alo = _mm256_shuffle_epi8(slo, alphaOf), ahi = _mm256_shuffle_epi8(shi, alphaOf);
-    __m256i r;
-    if constexpr (additive) {
-      const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-      const __m256i hh = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
-      r = _mm256_adds_epu8(_mm256_packus_epi16(l, hh), d);
-    } else {
-      const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-      const __m256i l = Div255(
-          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                                            _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-                           c127));
-      const __m256i hh = Div255(
-          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                                            _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-                           c127));
-      r = _mm256_packus_epi16(l, hh);
-    }
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), live, r);
-  }
   };
   using Yes = std::true_type;
   using No = std::false_type;
