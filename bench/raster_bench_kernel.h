@@ -6,8 +6,9 @@
 // the pixel work, measured in the same run as the device and SDL2. Not part of the product.
 //   DrawQuad       - axis-aligned quads: the texels of a row filtered down once, then across.
 //   DrawTurnedQuad - turned quads: each row's covered pixels from the four edges, stepped
-//                    exactly, then the texel position walked along the row, eight pixels a
-//                    step, their four texels gathered in two pairs.
+//                    exactly and cut into steps of eight pixels; then each step's texel blocks
+//                    and weights; then the steps drawn, a pixel's four texels one 32-byte
+//                    block of a copy of the texture laid out for it (TexelBlocks).
 //
 // They filter with the device's integer steps; their texel coordinates are exact where the
 // device's come from single-precision vertices, so a weight may differ by one step:
@@ -283,9 +284,10 @@ __attribute__((target("avx2"))) inline void MakeTexelBlocks(const Texture32& tex
 // [sl, sr) x [st, sb) with the engine's half-texel offsets: corner 1 (sr - 0.5, st + 0.5), corner
 // 3 (sl + 0.5, sb - 0.5). Modulated by colour, blended as DrawQuad. Returns the pixels drawn.
 //
-// Two passes: the rows' spans are cut into steps of eight pixels first (no branch on a row's
-// length), then one loop draws every step of the quad, so that the steps of consecutive rows
-// overlap in the processor instead of waiting on a mispredicted row end.
+// Three passes over the quad: the rows' spans cut into steps of eight pixels (no branch on a
+// row's length), then every step's block offsets and weights, then one loop drawing every step,
+// so that the steps of consecutive rows overlap in the processor instead of waiting on a
+// mispredicted row end, and a step's loads have their addresses long before it is drawn.
 __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& dst,
                                                               const TexelBlocks& tex,
                                                               const float corner[4][2], int sl,
@@ -342,7 +344,8 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   // side).
   const int most = static_cast<int>((maxX - minX) / kTurnSub + 2 + 7) / 8;
   static thread_local std::vector<TurnStep> steps;
-  const size_t need = static_cast<size_t>(y1 - y0 + 2) * most;
+  constexpr int kAhead = 8;  // steps between a prefetch and the step it serves
+  const size_t need = static_cast<size_t>(y1 - y0 + 2) * most + kAhead;
   if (steps.size() < need) steps.resize(need);
   TurnStep* at = steps.data();
   int64_t drawn = 0;
@@ -480,6 +483,9 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
       // Colour, blend, store the live lanes.
       const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       uint32_t* const out = dst.bits + s->at;
+      // The target row eight steps on (past the last step, an earlier quad's: still in the
+      // target): the sprites land anywhere on a target larger than L2.
+      _mm_prefetch(reinterpret_cast<const char*>(dst.bits + s[kAhead].at), _MM_HINT_T0);
       const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
       if constexpr (modulate) {
         slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
