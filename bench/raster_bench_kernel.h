@@ -340,8 +340,8 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
 
   // Pass 1: the steps. Every row writes the most steps a row of this quad can have and keeps
   // as many as it needs, so the loop's length does not depend on the row. The four edges step
-  // side by side in the 32-bit lanes of one register (enough for a target below 2^15 pixels a
-  // side).
+  // side by side in the 32-bit lanes of one register (enough for quads under 2^14 pixels
+  // high: the remainders stay below 2^31).
   const int most = static_cast<int>((maxX - minX) / kTurnSub + 2 + 7) / 8;
   static thread_local std::vector<TurnStep> steps;
   constexpr int kAhead = 8;  // steps between a prefetch and the step it serves
