@@ -316,7 +316,9 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
     const int64_t kx = -dy * kTurnSub;
     TurnEdge& e = edges[k];
     e.side = kx > 0 ? 1 : (kx < 0 ? -1 : 0);
-    e.d = kx != 0 ? (kx > 0 ? kx : -kx) : 1;
+    // A flat edge only tells by its sign whether a row is inside; divided by its length it
+    // keeps that sign and stays small.
+    e.d = kx != 0 ? (kx > 0 ? kx : -kx) : std::max<int64_t>((dx > 0 ? dx : -dx) * kTurnSub, 1);
     const int64_t n = e0 - (topLeft ? 0 : 1), step = dx * kTurnSub;
     e.q = FloorDiv64(n, e.d);
     e.r = n - e.q * e.d;
@@ -341,7 +343,7 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   // Pass 1: the steps. Every row writes the most steps a row of this quad can have and keeps
   // as many as it needs, so the loop's length does not depend on the row. The four edges step
   // side by side in the 32-bit lanes of one register (enough for quads under 2^14 pixels
-  // high: the remainders stay below 2^31).
+  // wide and high: the remainders stay below 2^31).
   const int most = static_cast<int>((maxX - minX) / kTurnSub + 2 + 7) / 8;
   static thread_local std::vector<TurnStep> steps;
   constexpr int kAhead = 8;  // steps between a prefetch and the step it serves
