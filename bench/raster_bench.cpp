@@ -291,11 +291,14 @@ struct KernelScene {
     for (int i = 0; i < w.layers; ++i)
       bench_kernel::DrawQuad(dst, lt, 0, 0, kW, kH, 0, 0, kW, kH, 0xffffffffu, false);
     pixels = 0;
+    // The turned quads read the sheet laid out in blocks, made again every frame so that the
+    // frame's time holds its cost.
+    if (w.rotated) bench_kernel::MakeTexelBlocks(st, &blocks);
     for (const Sprite& s : w.sprites) {
       if (w.rotated) {
         float at[4][2];
         Corners(s.x, s.y, s.x + w.size, s.y + w.size, s.angle, at);
-        pixels += bench_kernel::DrawTurnedQuad(dst, st, at, s.frame * w.cell, 0,
+        pixels += bench_kernel::DrawTurnedQuad(dst, blocks, at, s.frame * w.cell, 0,
                                                (s.frame + 1) * w.cell, w.cell, s.color, w.additive);
       } else {
         bench_kernel::DrawQuad(dst, st, static_cast<int>(s.x), static_cast<int>(s.y), w.size,
@@ -304,6 +307,7 @@ struct KernelScene {
       }
     }
   }
+  bench_kernel::TexelBlocks blocks;
   int64_t pixels = 0;  // the turned sprites' pixels of the last frame
 };
 

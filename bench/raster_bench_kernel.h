@@ -6,8 +6,9 @@
 // the pixel work, measured in the same run as the device and SDL2. Not part of the product.
 //   DrawQuad       - axis-aligned quads: the texels of a row filtered down once, then across.
 //   DrawTurnedQuad - turned quads: each row's covered pixels from the four edges, stepped
-//                    exactly, then the texel position walked along the row, eight pixels a
-//                    step, their four texels gathered in two pairs.
+//                    exactly and cut into steps of eight pixels; then each step's texel blocks
+//                    and weights; then the steps drawn, a pixel's four texels one 32-byte
+//                    block of a copy of the texture laid out for it (TexelBlocks).
 //
 // They filter with the device's integer steps; their texel coordinates are exact where the
 // device's come from single-precision vertices, so a weight may differ by one step:
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace bench_kernel {
@@ -189,8 +191,8 @@ __attribute__((target("avx2"))) inline void DrawQuad(const Surface32& dst, const
 
 // ---- turned quads ----
 
-// v rounded to the nearest integer (halves away from zero).
-inline int Round(double v) { return static_cast<int>(v + (v < 0 ? -0.5 : 0.5)); }
+// v rounded to the nearest integer (halves away from zero), without a branch.
+inline int Round(double v) { return static_cast<int>(v + std::copysign(0.5, v)); }
 
 // The snapped grid of corner positions (1/256 pixel), as the device's.
 constexpr int kTurnSub = 256;
@@ -206,69 +208,88 @@ inline int64_t FloorDiv64(int64_t a, int64_t b) {  // b > 0
 }
 
 // One edge of a convex quad as the row bound it gives: per row, floor((e - bias) / d) with its
-// remainder, stepped exactly from row to row.
+// remainder, stepped exactly from row to row (dq, dr a row).
 struct TurnEdge {
   int64_t q, r, d, dq, dr;
   int side;  // 1: bounds a row's start, -1: its end, 0: along the row
-  void Step() {
-    r += dr;
-    if (r >= d) r -= d, ++q;
-    q += dq;
-  }
 };
 
-// Eight 32-bit lanes of pixel weights, each pixel's weight spread over the 16-bit lanes of one
-// 128-bit half: pixels a, b (lanes idx) into the low and high halves.
-__attribute__((target("avx2"))) inline __m256i SpreadPair(__m256i pairs, int a, int b) {
-  return _mm256_permutevar8x32_epi32(pairs, _mm256_setr_epi32(a, a, a, a, b, b, b, b));
-}
+// One step of eight pixels of a turned quad: where it stores, the texel position of its first
+// pixel (16.16), and how many of its pixels are live (may exceed 8).
+struct TurnStep {
+  int32_t at, u, v, live;  // at: pixel index in the target
+};
+// What a step reads: its pixels' texel blocks and their weights.
+struct alignas(32) TurnTexels {
+  int32_t at[8];   // block offset in bytes
+  int32_t wy[8];   // weight of the bottom row
+  int32_t wxp[8];  // (256 - wx) | wx << 16: weights of the left and the right texel
+};
 
-// The bilinear samples of four pixels whose texel pairs (left | right << 32) of the top and the
-// bottom row are top and bottom, as 16-bit channel lanes: pixels 0 and 2 of the four, then 1
-// and 3 (each pair of a 128-bit half). wyN / wxN: the weights of those pixels, spread.
-__attribute__((target("avx2"))) inline __m256i FilterPairs(__m256i top, __m256i bottom,
-                                                           __m256i wy02, __m256i wy13, __m256i wx02,
-                                                           __m256i wx13) {
-  const __m256i zero = _mm256_setzero_si256(), c256 = _mm256_set1_epi16(256);
-  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
-                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-  const __m256i half = _mm256_set1_epi32(16384);
-  // Vertical: (top (256 - wy) + bottom wy) >> 1 on [left | right] of each pixel.
-  const __m256i v02 = _mm256_srli_epi16(
-      _mm256_add_epi16(
-          _mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), _mm256_sub_epi16(c256, wy02)),
-          _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), wy02)),
-      1);
-  const __m256i v13 = _mm256_srli_epi16(
-      _mm256_add_epi16(
-          _mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), _mm256_sub_epi16(c256, wy13)),
-          _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), wy13)),
-      1);
-  // Horizontal: (left (256 - wx) + right wx + 16384) >> 15 per channel.
-  const __m256i h02 = _mm256_srai_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v02, interleave), wx02), half), 15);
-  const __m256i h13 = _mm256_srai_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v13, interleave), wx13), half), 15);
-  return _mm256_packs_epi32(h02, h13);  // pixels 0, 1 | 2, 3
-}
-
-// The 64-bit texel pairs at texels a, b, c, d (+ offset) in the qwords of one register.
-__attribute__((target("avx2"))) inline __m256i PairsAt(const uint32_t* base, int a, int b, int c,
-                                                       int d, int offset) {
-  auto two = [&](int x, int y) __attribute__((target("avx2"))) {
-    return _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + x + offset))),
-        reinterpret_cast<const double*>(base + y + offset)));
-  };
-  return _mm256_set_m128i(two(c, d), two(a, b));
+// A texture laid out for turned quads: for each texel, what the vertical filter needs of the
+// 2x2 texels it filters from, in one 32-byte block of 16-bit channels, left and right
+// interleaved: [top left b << 8, top right b << 8, top left g << 8, ...] then the same of
+// bottom - top, so that two loads give a pixel all it reads and its vertical filter is one
+// multiply and one add. Beyond the last column or row a block repeats the edge texel (the
+// filter weighs it 0 there).
+struct TexelBlocks {
+  std::vector<uint32_t> bits;  // eight words a block, width blocks a row
+  int width = 0, height = 0;
+};
+__attribute__((target("avx2"))) inline void MakeTexelBlocks(const Texture32& tex,
+                                                            TexelBlocks* out) {
+  out->width = tex.width, out->height = tex.height;
+  out->bits.resize(static_cast<size_t>(tex.width) * tex.height * 8);
+  const __m128i zero = _mm_setzero_si128();
+  for (int y = 0; y < tex.height; ++y) {
+    const uint32_t* top = tex.bits + static_cast<ptrdiff_t>(y) * tex.pitch;
+    const uint32_t* bottom = top + (y + 1 < tex.height ? tex.pitch : 0);
+    __m128i* row =
+        reinterpret_cast<__m128i*>(out->bits.data() + static_cast<size_t>(y) * tex.width * 8);
+    auto two = [&](__m128i t, __m128i b, __m128i * block) __attribute__((target("avx2"))) {
+      // t, b: the byte pairs (left, right) of two texels of the top and the bottom row.
+      _mm_storeu_si128(block, _mm_unpacklo_epi8(zero, t));
+      _mm_storeu_si128(block + 1,
+                       _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(t, zero)));
+      _mm_storeu_si128(block + 2, _mm_unpackhi_epi8(zero, t));
+      _mm_storeu_si128(block + 3,
+                       _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(t, zero)));
+    };
+    int x = 0;
+    for (; x + 4 < tex.width; x += 4) {  // four blocks a step, the right texels one further on
+      auto at = [](const uint32_t* p) __attribute__((target("avx2"))) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      };
+      two(_mm_unpacklo_epi8(at(top + x), at(top + x + 1)),
+          _mm_unpacklo_epi8(at(bottom + x), at(bottom + x + 1)), row + 2 * x);
+      two(_mm_unpackhi_epi8(at(top + x), at(top + x + 1)),
+          _mm_unpackhi_epi8(at(bottom + x), at(bottom + x + 1)), row + 2 * x + 4);
+    }
+    for (; x < tex.width; ++x) {
+      const int r = std::min(x + 1, tex.width - 1);
+      const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[x])),
+                                          _mm_cvtsi32_si128(static_cast<int>(top[r])));
+      const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[x])),
+                                          _mm_cvtsi32_si128(static_cast<int>(bottom[r])));
+      alignas(16) __m128i pair[4];
+      two(t, b, pair);
+      _mm_storeu_si128(row + 2 * x, pair[0]);
+      _mm_storeu_si128(row + 2 * x + 1, pair[1]);
+    }
+  }
 }
 
 // Turned quad: corners (x, y) in the device's pixel space (pixel centres on whole numbers), in
 // order round the quad, corner 0 sampling texel coordinate (s0, t0) of the source rectangle
 // [sl, sr) x [st, sb) with the engine's half-texel offsets: corner 1 (sr - 0.5, st + 0.5), corner
 // 3 (sl + 0.5, sb - 0.5). Modulated by colour, blended as DrawQuad. Returns the pixels drawn.
+//
+// Three passes over the quad: the rows' spans cut into steps of eight pixels (no branch on a
+// row's length), then every step's block offsets and weights, then one loop drawing every step,
+// so that the steps of consecutive rows overlap in the processor instead of waiting on a
+// mispredicted row end, and a step's loads have their addresses long before it is drawn.
 __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& dst,
-                                                              const Texture32& tex,
+                                                              const TexelBlocks& tex,
                                                               const float corner[4][2], int sl,
                                                               int st, int sr, int sb,
                                                               uint32_t colour, bool additive) {
@@ -281,6 +302,8 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   if (area < 0) order[1] = 3, order[3] = 1;
   const int64_t minY = std::min({Y[0], Y[1], Y[2], Y[3]}),
                 maxY = std::max({Y[0], Y[1], Y[2], Y[3]});
+  const int64_t minX = std::min({X[0], X[1], X[2], X[3]}),
+                maxX = std::max({X[0], X[1], X[2], X[3]});
   const int y0 = static_cast<int>(std::max<int64_t>(-FloorDiv64(-minY, kTurnSub), 0));
   const int y1 = static_cast<int>(std::min<int64_t>(FloorDiv64(maxY, kTurnSub), dst.height - 1));
   if (y0 > y1) return 0;
@@ -293,7 +316,9 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
     const int64_t kx = -dy * kTurnSub;
     TurnEdge& e = edges[k];
     e.side = kx > 0 ? 1 : (kx < 0 ? -1 : 0);
-    e.d = kx != 0 ? (kx > 0 ? kx : -kx) : 1;
+    // A flat edge only tells by its sign whether a row is inside; divided by its length it
+    // keeps that sign and stays small.
+    e.d = kx != 0 ? (kx > 0 ? kx : -kx) : std::max<int64_t>((dx > 0 ? dx : -dx) * kTurnSub, 1);
     const int64_t n = e0 - (topLeft ? 0 : 1), step = dx * kTurnSub;
     e.q = FloorDiv64(n, e.d);
     e.r = n - e.q * e.d;
@@ -313,75 +338,189 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   const double dvdx = -sv * ay / det, dvdy = sv * ax / det;
   const double u0 = sl, v0 = st;  // texel coordinate - 0.5 at corner 0
   const double one = 65536.0;
-  const __m256i du8 = _mm256_set1_epi32(static_cast<int>(Round(dudx * 8 * one)));
-  const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(Round(dvdx * 8 * one)));
+  const int32_t du8 = Round(dudx * 8 * one), dv8 = Round(dvdx * 8 * one);
+
+  // Pass 1: the steps. Every row writes the most steps a row of this quad can have and keeps
+  // as many as it needs, so the loop's length does not depend on the row. The four edges step
+  // side by side in the 32-bit lanes of one register (enough for quads under 2^14 pixels
+  // wide and high: the remainders stay below 2^31).
+  const int most = static_cast<int>((maxX - minX) / kTurnSub + 2 + 7) / 8;
+  static thread_local std::vector<TurnStep> steps;
+  constexpr int kAhead = 8;  // steps between a prefetch and the step it serves
+  const size_t need = static_cast<size_t>(y1 - y0 + 2) * most + kAhead;
+  if (steps.size() < need) steps.resize(need);
+  TurnStep* at = steps.data();
+  int64_t drawn = 0;
+  auto lanes4 = [&](auto field) __attribute__((target("avx2"))) {
+    return _mm_setr_epi32(static_cast<int>(field(edges[0])), static_cast<int>(field(edges[1])),
+                          static_cast<int>(field(edges[2])), static_cast<int>(field(edges[3])));
+  };
+  __m128i q = lanes4([](const TurnEdge& e) { return e.q; });
+  __m128i r = lanes4([](const TurnEdge& e) { return e.r; });
+  const __m128i d = lanes4([](const TurnEdge& e) { return e.d; });
+  const __m128i dLess = _mm_sub_epi32(d, _mm_set1_epi32(1));
+  const __m128i dq = lanes4([](const TurnEdge& e) { return e.dq; });
+  const __m128i dr = lanes4([](const TurnEdge& e) { return e.dr; });
+  const __m128i side = lanes4([](const TurnEdge& e) { return e.side; });
+  const __m128i none4 = _mm_setzero_si128();
+  const __m128i starts = _mm_cmpgt_epi32(side, none4), ends = _mm_cmpgt_epi32(none4, side);
+  const __m128i flat = _mm_cmpeq_epi32(side, none4);
+  const __m128i lowest = _mm_set1_epi32(0), highest = _mm_set1_epi32(dst.width - 1);
+  const __m128d origin = _mm_setr_pd(u0, v0), alongX = _mm_setr_pd(dudx, dvdx),
+                alongY = _mm_setr_pd(dudy, dvdy), scale = _mm_set1_pd(one);
+  const __m128d sign = _mm_set1_pd(-0.0), halfD = _mm_set1_pd(0.5);
+  const __m128i delta = _mm_setr_epi32(8, du8, dv8, -8);
+  for (int y = y0; y <= y1; ++y) {
+    // Row start: the largest -q of the starting edges; row end: the smallest q of the ending
+    // ones; none where a flat edge is negative.
+    __m128i lo = _mm_max_epi32(_mm_blendv_epi8(lowest, _mm_sub_epi32(none4, q), starts), lowest);
+    __m128i hi = _mm_min_epi32(_mm_blendv_epi8(highest, q, ends), highest);
+    lo = _mm_max_epi32(lo, _mm_shuffle_epi32(lo, 0x4e));
+    lo = _mm_max_epi32(lo, _mm_shuffle_epi32(lo, 0xb1));
+    hi = _mm_min_epi32(hi, _mm_shuffle_epi32(hi, 0x4e));
+    hi = _mm_min_epi32(hi, _mm_shuffle_epi32(hi, 0xb1));
+    const bool any = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(flat, q))) == 0;
+    r = _mm_add_epi32(r, dr);
+    const __m128i carry = _mm_cmpgt_epi32(r, dLess);
+    r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
+    q = _mm_sub_epi32(_mm_add_epi32(q, dq), carry);
+    const int x0 = _mm_cvtsi128_si32(lo);
+    const int n = any ? std::max(_mm_cvtsi128_si32(hi) - x0 + 1, 0) : 0;
+    drawn += n;
+    // The texel position of the row's first pixel, as (u0 + dudx px + dudy py) one.
+    const __m128d uv =
+        _mm_mul_pd(_mm_add_pd(_mm_add_pd(origin, _mm_mul_pd(alongX, _mm_set1_pd(x0 - ox))),
+                              _mm_mul_pd(alongY, _mm_set1_pd(y - oy))),
+                   scale);
+    const __m128i uvWhole =
+        _mm_cvttpd_epi32(_mm_add_pd(uv, _mm_or_pd(_mm_and_pd(uv, sign), halfD)));
+    __m128i step = _mm_setr_epi32(y * dst.pitch + x0, _mm_cvtsi128_si32(uvWhole),
+                                  _mm_extract_epi32(uvWhole, 1), n);
+    for (int j = 0; j < most; ++j, step = _mm_add_epi32(step, delta))
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j), step);
+    at += (n + 7) >> 3;
+  }
+  const TurnStep* const end = at;
+
+  // Pass 2: what each step reads, ahead of the drawing so that its loads have their addresses
+  // early. Eight pixels a step. A position p (16.16) is clamped into the texture, then p + 128
+  // gives the texel (its whole part) and the weight of the next one (its next 8 bits): the
+  // device's weight round(fraction * 256), where 256 means the next texel at weight 0.
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i stepU = _mm256_set1_epi32(static_cast<int>(Round(dudx * one)));
-  const __m256i stepV = _mm256_set1_epi32(static_cast<int>(Round(dvdx * one)));
+  const __m256i laneU = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(Round(dudx * one)));
+  const __m256i laneV = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(Round(dvdx * one)));
+  const __m256i half = _mm256_set1_epi32(128);
   const __m256i uMax = _mm256_set1_epi32((tex.width - 1) << 16);
   const __m256i vMax = _mm256_set1_epi32((tex.height - 1) << 16);
-  const __m256i pitch = _mm256_set1_epi32(tex.pitch);
+  const __m256i rowPitch = _mm256_set1_epi32(1 | (tex.width << 16));  // (1, pitch) word pairs
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
-  const __m256i c256 = _mm256_set1_epi32(256), frac = _mm256_set1_epi32(0xffff);
-  const __m256i order8 = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-  const bool modulate = colour != 0xffffffffu;
-  const uint32_t* base = tex.bits;
-  int64_t drawn = 0;
-  for (int y = y0; y <= y1; ++y) {
-    int64_t lo = 0, hi = dst.width - 1;
-    bool any = true;
-    for (TurnEdge& e : edges) {
-      if (e.side > 0)
-        lo = std::max(lo, -e.q);
-      else if (e.side < 0)
-        hi = std::min(hi, e.q);
-      else if (e.q < 0)
-        any = false;
-      e.Step();
-    }
-    if (!any || lo > hi) continue;
-    const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
-    drawn += n;
-    const double px = x0 - ox, py = y - oy;
-    __m256i u = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int>(Round((u0 + dudx * px + dudy * py) * one))),
-        _mm256_mullo_epi32(lanes, stepU));
-    __m256i v = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int>(Round((v0 + dvdx * px + dvdy * py) * one))),
-        _mm256_mullo_epi32(lanes, stepV));
-    uint32_t* out = dst.bits + static_cast<ptrdiff_t>(y) * dst.pitch + x0;
-    for (int i = 0; i < n; i += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
-      // Clamped addressing: a position clamped into the texture samples as the edge texel.
-      const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, zero), uMax);
-      const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, zero), vMax);
-      const __m256i wx = _mm256_srli_epi32(
-          _mm256_add_epi32(_mm256_srli_epi32(_mm256_and_si256(cu, frac), 7), _mm256_set1_epi32(1)),
-          1);
-      const __m256i wy = _mm256_srli_epi32(
-          _mm256_add_epi32(_mm256_srli_epi32(_mm256_and_si256(cv, frac), 7), _mm256_set1_epi32(1)),
-          1);
-      const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(cv, 16), pitch),
-                                          _mm256_srli_epi32(cu, 16));
-      // The texel pairs of the top and the bottom row, one 64-bit load each (cheaper than
-      // gathers here).
-      alignas(32) int32_t idx[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-      const __m256i t0 = PairsAt(base, idx[0], idx[1], idx[2], idx[3], 0);
-      const __m256i t1 = PairsAt(base, idx[4], idx[5], idx[6], idx[7], 0);
-      const __m256i b0 = PairsAt(base, idx[0], idx[1], idx[2], idx[3], tex.pitch);
-      const __m256i b1 = PairsAt(base, idx[4], idx[5], idx[6], idx[7], tex.pitch);
-      const __m256i wyp = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-      const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(c256, wx), _mm256_slli_epi32(wx, 16));
-      const __m256i p0123 = FilterPairs(t0, b0, SpreadPair(wyp, 0, 2), SpreadPair(wyp, 1, 3),
-                                        SpreadPair(wxp, 0, 2), SpreadPair(wxp, 1, 3));
-      const __m256i p4567 = FilterPairs(t1, b1, SpreadPair(wyp, 4, 6), SpreadPair(wyp, 5, 7),
-                                        SpreadPair(wxp, 4, 6), SpreadPair(wxp, 5, 7));
-      const __m256i src = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p0123, p4567), order8);
-      const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
-      ShadeStore8(out + i, src, live, k16, modulate, additive);
+  const __m256i byte = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+  const __m256i nextMask = _mm256_set1_epi32(0x00ff0000);
+  static thread_local std::vector<TurnTexels> texels;
+  if (texels.size() < steps.size()) texels.resize(steps.size());
+  {
+    TurnTexels* t = texels.data();
+    for (const TurnStep* s = steps.data(); s < end; ++s, ++t) {
+      const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s->u), laneU);
+      const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s->v), laneV);
+      const __m256i cu = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(u, zero), uMax), half);
+      const __m256i cv = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(v, zero), vMax), half);
+      // Block: (u >> 16) + (v >> 16) pitch, one multiply-add of word pairs; 32 bytes each.
+      _mm256_store_si256(
+          reinterpret_cast<__m256i*>(t->at),
+          _mm256_slli_epi32(
+              _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa), rowPitch),
+              5));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(t->wy),
+                         _mm256_and_si256(_mm256_srli_epi32(cv, 8), byte));
+      const __m256i wx16 = _mm256_and_si256(_mm256_slli_epi32(cu, 8), nextMask);
+      _mm256_store_si256(
+          reinterpret_cast<__m256i*>(t->wxp),
+          _mm256_add_epi32(_mm256_sub_epi32(wx16, _mm256_srli_epi32(wx16, 16)), c256));
     }
   }
+
+  // Pass 3: draw, eight pixels a step.
+  const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255);
+  const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
+  // Word 0 / dword k of each 128-bit half spread over the half.
+  __m256i wordOf[4], dwordOf[4];
+  for (int k = 0; k < 4; ++k) {
+    const char a = static_cast<char>(4 * k);
+    wordOf[k] = _mm256_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, a,
+                                 a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1,
+                                 a, a + 1, a, a + 1, a, a + 1);
+    dwordOf[k] = _mm256_setr_epi8(a, a + 1, a + 2, a + 3, a, a + 1, a + 2, a + 3, a, a + 1, a + 2,
+                                  a + 3, a, a + 1, a + 2, a + 3, a, a + 1, a + 2, a + 3, a, a + 1,
+                                  a + 2, a + 3, a, a + 1, a + 2, a + 3, a, a + 1, a + 2, a + 3);
+  }
+  const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                           6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  const char* blocks = reinterpret_cast<const char*>(tex.bits.data());
+  // One loop for each way to shade, so that none of them tests the colour or the blend a step.
+  auto draw = [&](auto modulating, auto adding) __attribute__((target("avx2"))) {
+    constexpr bool modulate = decltype(modulating)::value, additive = decltype(adding)::value;
+    const TurnTexels* t = texels.data();
+    for (const TurnStep* s = steps.data(); s < end; ++s, ++t) {
+      const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
+      const __m256i wxp = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wxp));
+      const int32_t* idx = t->at;
+      __m256i h[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        // Pixels k and k + 4: (top << 8) + wy (bottom - top), halved with the horizontal pass's
+        // rounding (64 on both texels is 16384 on their sum); then left (256 - wx) + right wx.
+        auto part = [&](int i, int half) __attribute__((target("avx2"))) {
+          return _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + idx[i]) + half);
+        };
+        const __m256i top = _mm256_set_m128i(part(k + 4, 0), part(k, 0));
+        const __m256i down = _mm256_set_m128i(part(k + 4, 1), part(k, 1));
+        const __m256i vert = _mm256_avg_epu16(
+            _mm256_add_epi16(top, _mm256_mullo_epi16(down, _mm256_shuffle_epi8(wy, wordOf[k]))),
+            c127);
+        h[k] = _mm256_srli_epi32(_mm256_madd_epi16(vert, _mm256_shuffle_epi8(wxp, dwordOf[k])), 15);
+      }
+      // As 16-bit channels: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, as the target's pixels unpack.
+      __m256i slo = _mm256_packs_epi32(h[0], h[1]), shi = _mm256_packs_epi32(h[2], h[3]);
+      // Colour, blend, store the live lanes.
+      const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
+      uint32_t* const out = dst.bits + s->at;
+      // The target row eight steps on (past the last step, an earlier quad's: still in the
+      // target): the sprites land anywhere on a target larger than L2.
+      _mm_prefetch(reinterpret_cast<const char*>(dst.bits + s[kAhead].at), _MM_HINT_T0);
+      const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
+      if constexpr (modulate) {
+        slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
+        shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
+      }
+      const __m256i alo = _mm256_shuffle_epi8(slo, alphaOf),
+                    ahi = _mm256_shuffle_epi8(shi, alphaOf);
+      __m256i r;
+      if constexpr (additive) {
+        const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
+        const __m256i hh = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
+        r = _mm256_adds_epu8(_mm256_packus_epi16(l, hh), d);
+      } else {
+        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+        const __m256i l = Div255(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                              _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
+                             c127));
+        const __m256i hh = Div255(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                              _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
+                             c127));
+        r = _mm256_packus_epi16(l, hh);
+      }
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out), live, r);
+    }
+  };
+  using Yes = std::true_type;
+  using No = std::false_type;
+  if (colour != 0xffffffffu)
+    additive ? draw(Yes(), Yes()) : draw(Yes(), No());
+  else
+    additive ? draw(No(), Yes()) : draw(No(), No());
   return drawn;
 }
 
