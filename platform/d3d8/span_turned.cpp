@@ -339,13 +339,24 @@ struct QuadRowsOf {
       const Constant8* m;
       const QuadOrigins& origins;
       const SamplerTexture& tex;
-      __attribute__((target("avx2"))) bool One(int k, int y, int x, int n) const {
+      // The walks of both primitives from the starts of their spans. Where one has no span on
+      // the row, its walk, not used, is taken at the other's start: its own start is then any
+      // column, even one far outside the quad.
+      struct Ahead {
+        RowWalk walk[2];
+      };
+      __attribute__((target("avx2"))) void Ready(int y, const int x0[2], const bool on[2],
+                                                 Ahead* ahead) const {
+        if (!origins.on() || !(on[0] || on[1])) return;
+        const int at[2] = {on[0] ? x0[0] : x0[1], on[1] ? x0[1] : x0[0]};
+        RowWalk* const walk[2] = {&ahead->walk[0], &ahead->walk[1]};
+        origins.Walks(y, at, walk);
+      }
+      __attribute__((target("avx2"))) bool One(int k, int y, int x, int n,
+                                               const Ahead& ahead) const {
         RowStart s;
         if (origins.on()) {
-          const int at[2] = {x, x};
-          RowWalk other;
-          RowWalk* const walk[2] = {k == 0 ? &s.walk : &other, k == 0 ? &other : &s.walk};
-          origins.Walks(y, at, walk);
+          s.walk = ahead.walk[k];
           s.linear = true;
         } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
           return false;
@@ -364,17 +375,14 @@ struct QuadRowsOf {
       }
       // Two filtered spans side by side, the second starting at pixel n1, with the first's
       // constant (the same as the second's).
-      __attribute__((target("avx2"))) bool Pair(int first, int y, int x, int n1, int n2) const {
+      __attribute__((target("avx2"))) bool Pair(int first, int y, int x, int n1, int n2,
+                                                const Ahead& ahead) const {
         const int second = 1 - first;
         RowStart sa, sb;
         if (origins.on()) {
           // Only the walks: the filtered rows' sampler reads nothing else of a start.
-          int at[2];
-          at[first] = x;
-          at[second] = x + n1;
-          RowWalk* const walk[2] = {first == 0 ? &sa.walk : &sb.walk,
-                                    first == 0 ? &sb.walk : &sa.walk};
-          origins.Walks(y, at, walk);
+          sa.walk = ahead.walk[first];
+          sb.walk = ahead.walk[second];
         } else if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
                    !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;
