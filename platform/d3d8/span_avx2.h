@@ -1064,22 +1064,18 @@ inline void WalkQuadRows(const Pipeline& p, const QuadRows& q, const Draw& draw,
     bool on[2];
     typename Draw::Ahead ahead;
   };
-  Row rows[2];
   const auto next = [&](int y, Row& r) {
     spans.Row(y, r.x0, r.x1, r.on);
     draw.Ready(y, r.x0, r.on, &r.ahead);
   };
-  next(q.y0, rows[0]);
-  for (int y = q.y0, at = 0; y <= q.y1; ++y, at ^= 1) {
-    const Row& r = rows[at];
-    if (y < q.y1) next(y + 1, rows[at ^ 1]);
+  const auto row = [&](int y, const Row& r) {
     if (q.joins && r.on[0] && r.on[1]) {
       const int first = r.x1[0] == r.x0[1] ? 0 : 1, second = 1 - first;
       if (r.x1[first] == r.x0[second] && r.x1[first] - r.x0[first] <= kChunk &&
           r.x1[second] - r.x0[second] <= kChunk &&
           draw.Pair(first, y, r.x0[first], r.x1[first] - r.x0[first], r.x1[second] - r.x0[second],
                     r.ahead))
-        continue;
+        return;
     }
     for (int k = 0; k < 2; ++k) {
       if (!r.on[k]) continue;
@@ -1087,6 +1083,18 @@ inline void WalkQuadRows(const Pipeline& p, const QuadRows& q, const Draw& draw,
       if (q.in[k].fastConstant && n <= kChunk && draw.One(k, y, r.x0[k], n, r.ahead)) continue;
       p.span(p, q.in[k], y, r.x0[k], r.x1[k]);
     }
+  };
+  // Two rows a turn, each made ready while the other is drawn.
+  if (q.y0 > q.y1) return;
+  Row even, odd;
+  next(q.y0, even);
+  for (int y = q.y0;; y += 2) {
+    if (y < q.y1) next(y + 1, odd);
+    row(y, even);
+    if (y + 1 > q.y1) break;
+    if (y + 1 < q.y1) next(y + 2, even);
+    row(y + 1, odd);
+    if (y + 2 > q.y1) break;
   }
 }
 // WalkQuadRows with AVX2 rows of the target and blend of p (span_turned.cpp).
