@@ -215,17 +215,15 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const int last = (n - 1) & ~7;  // the last step, whole or not
   const __m256i zero = _mm256_setzero_si256();
-  int i = 0;
-  // Whole steps, the last one too where it is whole.
-  for (; i + 8 <= n; i += 8) {
-    BYTE* at = row + kBytes * i;
-    if (i + 8 == last && last + 8 != n) break;
+  // Whole steps: all of them where the last is whole, else those before the last two.
+  const bool whole = (n & 7) == 0;
+  const int ahead = whole ? n : last - 8;
+  BYTE* at = row;
+  for (BYTE* const stop = row + kBytes * ahead; at != stop; at += 8 * kBytes)
     StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at), m.kept565);
-  }
-  if (i == n) return;
-  // i + 8 == last: the step before a partial last one.
+  if (whole) return;
+  // at: the step before a partial last one.
   const int rest = n - last, k = 8 - rest;
-  BYTE* at = row + kBytes * i;
   BYTE* end = row + kBytes * (n - 8);
   // The step's lanes (kLastStepLanes), from a table instead of built from k in every row.
   const __m256i used = LastStepLanesOf(kLastStepLanes.used, k);
