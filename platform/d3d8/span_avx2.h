@@ -1051,29 +1051,50 @@ class QuadSpansAvx2 {
 
 // Draws the rows of q, each pixel after the first primitive's write before the second's: a
 // row's spans in that order, or as one row where they meet (sharing no pixel). spans.Row gives
-// each row's spans (QuadSpans, QuadSpansAvx2); draw.One(k, y, x, n) draws the span of primitive
-// k in one pass, draw.Pair(first, y, x, n1, n2) a row of primitive first's span and the other's
-// after it; either false (nothing drawn) where it refuses, and the span routine then draws
-// each span.
+// each row's spans (QuadSpans, QuadSpansAvx2); draw.One(k, y, x, n, ahead) draws the span of
+// primitive k in one pass, draw.Pair(first, y, x, n1, n2, ahead) a row of primitive first's span
+// and the other's after it; either false (nothing drawn) where it refuses, and the span routine
+// then draws each span. draw.Ready(y, x0, on, &ahead) works out what the row's drawing needs of
+// its spans' starts (Draw::Ahead) a row before it is drawn: that work, and the next row's spans,
+// then run beside the drawing of the row before instead of waiting for it to end.
 template <typename Draw, typename Spans>
 inline void WalkQuadRows(const Pipeline& p, const QuadRows& q, const Draw& draw, Spans& spans) {
-  for (int y = q.y0; y <= q.y1; ++y) {
+  struct Row {
     int x0[2], x1[2];
     bool on[2];
-    spans.Row(y, x0, x1, on);
-    if (q.joins && on[0] && on[1]) {
-      const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
-      if (x1[first] == x0[second] && x1[first] - x0[first] <= kChunk &&
-          x1[second] - x0[second] <= kChunk &&
-          draw.Pair(first, y, x0[first], x1[first] - x0[first], x1[second] - x0[second]))
-        continue;
+    typename Draw::Ahead ahead;
+  };
+  const auto next = [&](int y, Row& r) {
+    spans.Row(y, r.x0, r.x1, r.on);
+    draw.Ready(y, r.x0, r.on, &r.ahead);
+  };
+  const auto row = [&](int y, const Row& r) {
+    if (q.joins && r.on[0] && r.on[1]) {
+      const int first = r.x1[0] == r.x0[1] ? 0 : 1, second = 1 - first;
+      if (r.x1[first] == r.x0[second] && r.x1[first] - r.x0[first] <= kChunk &&
+          r.x1[second] - r.x0[second] <= kChunk &&
+          draw.Pair(first, y, r.x0[first], r.x1[first] - r.x0[first], r.x1[second] - r.x0[second],
+                    r.ahead))
+        return;
     }
     for (int k = 0; k < 2; ++k) {
-      if (!on[k]) continue;
-      const int n = x1[k] - x0[k];
-      if (q.in[k].fastConstant && n <= kChunk && draw.One(k, y, x0[k], n)) continue;
-      p.span(p, q.in[k], y, x0[k], x1[k]);
+      if (!r.on[k]) continue;
+      const int n = r.x1[k] - r.x0[k];
+      if (q.in[k].fastConstant && n <= kChunk && draw.One(k, y, r.x0[k], n, r.ahead)) continue;
+      p.span(p, q.in[k], y, r.x0[k], r.x1[k]);
     }
+  };
+  // Two rows a turn, each made ready while the other is drawn.
+  if (q.y0 > q.y1) return;
+  Row even, odd;
+  next(q.y0, even);
+  for (int y = q.y0;; y += 2) {
+    if (y < q.y1) next(y + 1, odd);
+    row(y, even);
+    if (y + 1 > q.y1) break;
+    if (y + 1 < q.y1) next(y + 2, even);
+    row(y + 1, odd);
+    if (y + 2 > q.y1) break;
   }
 }
 // WalkQuadRows with AVX2 rows of the target and blend of p (span_turned.cpp).

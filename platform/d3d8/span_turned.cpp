@@ -215,17 +215,15 @@ __attribute__((target("avx2"), always_inline)) inline void SampledRow(Samples* s
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const int last = (n - 1) & ~7;  // the last step, whole or not
   const __m256i zero = _mm256_setzero_si256();
-  int i = 0;
-  // Whole steps, the last one too where it is whole.
-  for (; i + 8 <= n; i += 8) {
-    BYTE* at = row + kBytes * i;
-    if (i + 8 == last && last + 8 != n) break;
+  // Whole steps: all of them where the last is whole, else those before the last two.
+  const bool whole = (n & 7) == 0;
+  const int ahead = whole ? n : last - 8;
+  BYTE* at = row;
+  for (BYTE* const stop = row + kBytes * ahead; at != stop; at += 8 * kBytes)
     StoreEight<kTarget>(at, ShadeAt<kMode, kTarget>(samples, m, at), m.kept565);
-  }
-  if (i == n) return;
-  // i + 8 == last: the step before a partial last one.
+  if (whole) return;
+  // at: the step before a partial last one.
   const int rest = n - last, k = 8 - rest;
-  BYTE* at = row + kBytes * i;
   BYTE* end = row + kBytes * (n - 8);
   // The step's lanes (kLastStepLanes), from a table instead of built from k in every row.
   const __m256i used = LastStepLanesOf(kLastStepLanes.used, k);
@@ -339,13 +337,24 @@ struct QuadRowsOf {
       const Constant8* m;
       const QuadOrigins& origins;
       const SamplerTexture& tex;
-      __attribute__((target("avx2"))) bool One(int k, int y, int x, int n) const {
+      // The walks of both primitives from the starts of their spans. Where one has no span on
+      // the row, its walk, not used, is taken at the other's start: its own start is then any
+      // column, even one far outside the quad.
+      struct Ahead {
+        RowWalk walk[2];
+      };
+      __attribute__((target("avx2"))) void Ready(int y, const int x0[2], const bool on[2],
+                                                 Ahead* ahead) const {
+        if (!origins.on() || !(on[0] || on[1])) return;
+        const int at[2] = {on[0] ? x0[0] : x0[1], on[1] ? x0[1] : x0[0]};
+        RowWalk* const walk[2] = {&ahead->walk[0], &ahead->walk[1]};
+        origins.Walks(y, at, walk);
+      }
+      __attribute__((target("avx2"))) bool One(int k, int y, int x, int n,
+                                               const Ahead& ahead) const {
         RowStart s;
         if (origins.on()) {
-          const int at[2] = {x, x};
-          RowWalk other;
-          RowWalk* const walk[2] = {k == 0 ? &s.walk : &other, k == 0 ? &other : &s.walk};
-          origins.Walks(y, at, walk);
+          s.walk = ahead.walk[k];
           s.linear = true;
         } else if (!q.turned[k].Start(p, q.in[k], y, x, n, &s)) {
           return false;
@@ -364,17 +373,14 @@ struct QuadRowsOf {
       }
       // Two filtered spans side by side, the second starting at pixel n1, with the first's
       // constant (the same as the second's).
-      __attribute__((target("avx2"))) bool Pair(int first, int y, int x, int n1, int n2) const {
+      __attribute__((target("avx2"))) bool Pair(int first, int y, int x, int n1, int n2,
+                                                const Ahead& ahead) const {
         const int second = 1 - first;
         RowStart sa, sb;
         if (origins.on()) {
           // Only the walks: the filtered rows' sampler reads nothing else of a start.
-          int at[2];
-          at[first] = x;
-          at[second] = x + n1;
-          RowWalk* const walk[2] = {first == 0 ? &sa.walk : &sb.walk,
-                                    first == 0 ? &sb.walk : &sa.walk};
-          origins.Walks(y, at, walk);
+          sa.walk = ahead.walk[first];
+          sb.walk = ahead.walk[second];
         } else if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
                    !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear) {
           return false;

@@ -57,8 +57,12 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
     struct Draw {
       const Pipeline& p;
       const QuadRows& q;
-      bool One(int k, int y, int x, int n) const { return q.turned[k].Draw(p, q.in[k], y, x, n); }
-      bool Pair(int, int, int, int, int) const { return false; }  // not joined
+      struct Ahead {};
+      void Ready(int, const int*, const bool*, Ahead*) const {}
+      bool One(int k, int y, int x, int n, const Ahead&) const {
+        return q.turned[k].Draw(p, q.in[k], y, x, n);
+      }
+      bool Pair(int, int, int, int, int, const Ahead&) const { return false; }  // not joined
     };
     QuadSpans spans{q};
     WalkQuadRows(p, q, Draw{p, q}, spans);
