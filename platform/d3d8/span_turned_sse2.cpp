@@ -184,12 +184,36 @@ __attribute__((always_inline)) inline __m128i LoadTwo64(const BYTE* a, const BYT
                    reinterpret_cast<const double*>(b)));
 }
 
-// Pixels [0, n) of a row from the walk w, four a step: the positions walked in 64-bit lanes,
-// the texel pairs of a step fetched side by side where all of its positions lie inside the
-// texture (after a wrap's fold), and one at a time otherwise.
+// The walk positions of pixels k to k + 3 of a row whose pixel 0 is walk w's first (k may be
+// negative: a walk that starts further along the row), as 64-bit lanes, and the steps of four
+// pixels.
+struct WalkStep {
+  __m128i u01, u23, v01, v23, du4, dv4;
+};
+inline WalkStep WalkStepAt(const RowWalk& w, int k) {
+  const uint64_t du = static_cast<uint64_t>(w.du), dv = static_cast<uint64_t>(w.dv);
+  const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(k));
+  const uint64_t u = static_cast<uint64_t>(w.u) + at * du, v = static_cast<uint64_t>(w.v) + at * dv;
+  auto lanes = [](uint64_t first, uint64_t second) {
+    return _mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first));
+  };
+  return WalkStep{lanes(u, u + du),      lanes(u + 2 * du, u + 3 * du),
+                  lanes(v, v + dv),      lanes(v + 2 * dv, v + 3 * dv),
+                  lanes(4 * du, 4 * du), lanes(4 * dv, 4 * dv)};
+}
+
+// The 64-bit lanes (pixels 0, 1 and 2, 3) of a step that take the second walk of a row of two
+// spans, by the number of the step's pixels that are still the first's (0 to 3).
+alignas(16) constexpr int64_t kSecondLanes[4][4] = {
+    {-1, -1, -1, -1}, {0, -1, -1, -1}, {0, 0, -1, -1}, {0, 0, 0, -1}};
+
+// Pixels [0, n) of a row, four a step: pixels before `split` walked from a, the others from b
+// (whose first pixel is pixel split; split = n for a row of one walk). The positions walked in
+// 64-bit lanes, the texel pairs of a step fetched side by side where all of its positions lie
+// inside the texture (after a wrap's fold), and one at a time otherwise.
 template <bool kModulate, FastBlend kMode, FastTarget kTarget>
-void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& w,
-                   const RowConstants& c, BYTE* row, int n) {
+void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, const RowWalk& b,
+                   int split, const RowConstants& c, BYTE* row, int n) {
   constexpr int kBytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
   const __m128i zero = _mm_setzero_si128();
   const __m128i k16 = c.k16, keep = c.keep, alpha = c.alpha;
@@ -197,13 +221,9 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& w,
   const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
   const __m128i one = _mm_set1_epi32(1), c256 = _mm_set1_epi32(256);
   const __m128i c128 = _mm_set1_epi8(static_cast<char>(0x80));
-  const uint64_t du = static_cast<uint64_t>(w.du), dv = static_cast<uint64_t>(w.dv);
-  __m128i u01 = _mm_set_epi64x(static_cast<long long>(w.u + du), w.u);
-  __m128i v01 = _mm_set_epi64x(static_cast<long long>(w.v + dv), w.v);
-  __m128i u23 = _mm_add_epi64(u01, _mm_set1_epi64x(static_cast<long long>(2 * du)));
-  __m128i v23 = _mm_add_epi64(v01, _mm_set1_epi64x(static_cast<long long>(2 * dv)));
-  const __m128i du4 = _mm_set1_epi64x(static_cast<long long>(4 * du));
-  const __m128i dv4 = _mm_set1_epi64x(static_cast<long long>(4 * dv));
+  WalkStep walk = WalkStepAt(a, 0);
+  // The step holding pixel split, where the lanes change walks.
+  const int splitStep = split < n ? split & ~3 : -1;
   const BYTE* base = t.bits;
   const BYTE* below = t.bits + t.pitch;
   auto high = [](__m128i a, __m128i b) __attribute__((always_inline)) {
@@ -217,13 +237,26 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& w,
   for (int i = 0; i < n; i += 4) {
     const int count = std::min(4, n - i);
     // Integer parts and weights of the step's four positions.
+    __m128i u01 = walk.u01, u23 = walk.u23, v01 = walk.v01, v23 = walk.v23;
+    if (i == splitStep) [[unlikely]] {
+      // Lanes from both walks; the steps after this one walk on from b.
+      walk = WalkStepAt(b, i - split);
+      const __m128i* second = reinterpret_cast<const __m128i*>(kSecondLanes[split - i]);
+      auto take = [](__m128i mask, __m128i from, __m128i other) __attribute__((always_inline)) {
+        return _mm_or_si128(_mm_and_si128(mask, from), _mm_andnot_si128(mask, other));
+      };
+      u01 = take(second[0], walk.u01, u01);
+      u23 = take(second[1], walk.u23, u23);
+      v01 = take(second[0], walk.v01, v01);
+      v23 = take(second[1], walk.v23, v23);
+    }
     const __m128i ix = high(u01, u23), iy = high(v01, v23);
     const __m128i wx = _mm_srli_epi32(_mm_add_epi32(_mm_srli_epi32(low(u01, u23), 23), one), 1);
     const __m128i wy = _mm_srli_epi32(_mm_add_epi32(_mm_srli_epi32(low(v01, v23), 23), one), 1);
-    u01 = _mm_add_epi64(u01, du4);
-    u23 = _mm_add_epi64(u23, du4);
-    v01 = _mm_add_epi64(v01, dv4);
-    v23 = _mm_add_epi64(v23, dv4);
+    walk.u01 = _mm_add_epi64(walk.u01, walk.du4);
+    walk.u23 = _mm_add_epi64(walk.u23, walk.du4);
+    walk.v01 = _mm_add_epi64(walk.v01, walk.dv4);
+    walk.v23 = _mm_add_epi64(walk.v23, walk.dv4);
     // Folded indices as 16-bit lanes (saturated: far ones stay outside); lanes past the row's
     // end take the texture's first texels, inside wherever a step can be fetched side by side.
     __m128i xy = _mm_packs_epi32(_mm_and_si128(ix, tex.foldU), _mm_and_si128(iy, tex.foldV));
@@ -294,7 +327,8 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& w,
   }
 }
 
-using RowFn = void (*)(const Texture&, bool, bool, const RowWalk&, const RowConstants&, BYTE*, int);
+using RowFn = void (*)(const Texture&, bool, bool, const RowWalk&, const RowWalk&, int,
+                       const RowConstants&, BYTE*, int);
 
 template <bool kModulate, FastBlend kMode>
 RowFn RowFor(FastTarget target) {
@@ -335,8 +369,8 @@ bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n)
   return true;
 }
 
-void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation& m, int y, int x,
-                         int n) {
+void ShadeStartedPairSse2(const Pipeline& p, const RowStart& first, const RowStart& second,
+                          int split, const Modulation& m, int y, int x, int n) {
   const FastPlan& f = p.fast;
   const __m128i zero = _mm_setzero_si128();
   const __m128i alpha16 = _mm_unpacklo_epi8(_mm_set1_epi32(TexelAlpha(f.texel)), zero);
@@ -344,10 +378,16 @@ void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation&
       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m.k)), zero),
       _mm_or_si128(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(~m.texMask)), zero), alpha16),
       alpha16};
-  RowFor(m.on, f.blend, f.target)(p.stages[0].texture, f.wrapU, f.wrapV, s.walk, c,
+  RowFor(m.on, f.blend, f.target)(p.stages[0].texture, f.wrapU, f.wrapV, first.walk, second.walk,
+                                  split, c,
                                   p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
                                       static_cast<ptrdiff_t>(x) * p.bytesPerPixel,
                                   n);
+}
+
+void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation& m, int y, int x,
+                         int n) {
+  ShadeStartedPairSse2(p, s, s, n, m, y, x, n);
 }
 
 }  // namespace d3d8raster::detail
