@@ -234,11 +234,12 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
     return _mm_castps_si128(
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
   };
-  for (int i = 0; i < n; i += 4) {
-    const int count = std::min(4, n - i);
+  // The step of pixels [i, i + count): count 4 but in a row's last step; mixed: the step where
+  // the lanes change walks.
+  auto step = [&](int i, int count, bool mixed) __attribute__((always_inline)) {
     // Integer parts and weights of the step's four positions.
     __m128i u01 = walk.u01, u23 = walk.u23, v01 = walk.v01, v23 = walk.v23;
-    if (i == splitStep) [[unlikely]] {
+    if (mixed) {
       // Lanes from both walks; the steps after this one walk on from b.
       walk = WalkStepAt(b, i - split);
       const __m128i* second = reinterpret_cast<const __m128i*>(kSecondLanes[split - i]);
@@ -324,7 +325,19 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
       out = _mm_or_si128(out, _mm_set1_epi32(static_cast<int>(0xff000000u)));
     }
     StoreFew<kBytes>(at, out, count);
+  };
+  // Whole steps with count 4 known to the compiler, the step where the walks change and a
+  // partial last step apart.
+  int i = 0;
+  int end = splitStep >= 0 ? splitStep : n & ~3;
+  for (;;) {
+    for (; i < end; i += 4) step(i, 4, false);
+    if (i != splitStep) break;
+    step(i, std::min(4, n - i), true);
+    i += 4;
+    end = n & ~3;
   }
+  if (i < n) step(i, n - i, false);
 }
 
 using RowFn = void (*)(const Texture&, bool, bool, const RowWalk&, const RowWalk&, int,
