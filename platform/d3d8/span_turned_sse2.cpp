@@ -234,9 +234,14 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
     return _mm_castps_si128(
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
   };
-  // The step of pixels [i, i + count): count 4 but in a row's last step; mixed: the step where
-  // the lanes change walks.
-  auto step = [&](int i, int count, bool mixed) __attribute__((always_inline)) {
+  // The texel pairs of pixels 0, 1 and 2, 3 of a step in the top row (t01, t23) and the bottom
+  // one, and the step's weights.
+  struct Fetched {
+    __m128i t01, t23, b01, b23, wx, wy;
+  };
+  // The fetch of the step of pixels [i, i + count): count 4 but in a row's last step; mixed:
+  // the step where the lanes change walks.
+  auto fetch = [&](int i, int count, bool mixed) __attribute__((always_inline)) {
     // Integer parts and weights of the step's four positions.
     __m128i u01 = walk.u01, u23 = walk.u23, v01 = walk.v01, v23 = walk.v23;
     if (mixed) {
@@ -263,7 +268,6 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
     __m128i xy = _mm_packs_epi32(_mm_and_si128(ix, tex.foldU), _mm_and_si128(iy, tex.foldV));
     if (count < 4)
       xy = _mm_and_si128(xy, _mm_load_si128(reinterpret_cast<const __m128i*>(kFewLanes[count])));
-    // Texel pairs of pixels 0, 1 and 2, 3 of the top row (t01, t23) and the bottom one.
     __m128i t01, t23, b01, b23;
     if (_mm_movemask_epi8(_mm_cmplt_epi16(_mm_xor_si128(xy, bias), tex.limit)) == 0xffff) {
       const __m128i at =
@@ -285,6 +289,11 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
       b01 = pairs[2];
       b23 = pairs[3];
     }
+    return Fetched{t01, t23, b01, b23, wx, wy};
+  };
+  // The filter, shading and store of a fetched step of pixels [i, i + count).
+  auto shade = [&](const Fetched& f, int i, int count) __attribute__((always_inline)) {
+    const __m128i t01 = f.t01, t23 = f.t23, b01 = f.b01, b23 = f.b23, wx = f.wx, wy = f.wy;
     const __m128i wyPair = _mm_or_si128(wy, _mm_slli_epi32(wy, 16));
     const __m128i wxPair = _mm_or_si128(_mm_slli_epi32(wx, 16), _mm_sub_epi32(c256, wx));
     __m128i s01 = _mm_packs_epi32(FilterOne<false>(t01, b01, _mm_shuffle_epi32(wyPair, 0x00),
@@ -326,18 +335,23 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
     }
     StoreFew<kBytes>(at, out, count);
   };
-  // Whole steps with count 4 known to the compiler, the step where the walks change and a
-  // partial last step apart.
+  // Each step's texels are fetched before the step before it is shaded, so that their loads
+  // wait beside that work rather than in front of their own. Whole steps with count 4 known to
+  // the compiler; the step where the walks change and a partial last step apart.
+  Fetched f = fetch(0, std::min(4, n), splitStep == 0);
   int i = 0;
-  int end = splitStep >= 0 ? splitStep : n & ~3;
-  for (;;) {
-    for (; i < end; i += 4) step(i, 4, false);
-    if (i != splitStep) break;
-    step(i, std::min(4, n - i), true);
-    i += 4;
-    end = n & ~3;
+  while (i + 4 < n) {
+    const int next = i + 4;
+    Fetched ahead;
+    if (next + 4 <= n && next != splitStep)
+      ahead = fetch(next, 4, false);
+    else
+      ahead = fetch(next, std::min(4, n - next), next == splitStep);
+    shade(f, i, 4);
+    f = ahead;
+    i = next;
   }
-  if (i < n) step(i, n - i, false);
+  shade(f, i, n - i);
 }
 
 using RowFn = void (*)(const Texture&, bool, bool, const RowWalk&, const RowWalk&, int,
