@@ -122,7 +122,7 @@ __attribute__((always_inline)) inline __m128i FilterOne(__m128i top, __m128i bot
   };
   const __m128i rise = _mm_sub_epi16(unpack(bottom, zero), unpack(top, zero));
   const __m128i v = _mm_srli_epi16(_mm_add_epi16(unpack(c128, top), _mm_mullo_epi16(rise, wy)), 1);
-  const __m128i lr = _mm_unpacklo_epi16(v, _mm_unpackhi_epi64(v, v));
+  const __m128i lr = _mm_unpacklo_epi16(v, _mm_shuffle_epi32(v, 0xee));
   return _mm_srai_epi32(_mm_madd_epi16(lr, wx), 15);
 }
 
@@ -271,9 +271,9 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
     __m128i t01, t23, b01, b23;
     if (_mm_movemask_epi8(_mm_cmplt_epi16(_mm_xor_si128(xy, bias), tex.limit)) == 0xffff) {
       const __m128i at =
-          _mm_madd_epi16(_mm_unpacklo_epi16(xy, _mm_unpackhi_epi64(xy, xy)), tex.scale);
+          _mm_madd_epi16(_mm_unpacklo_epi16(xy, _mm_shuffle_epi32(xy, 0xee)), tex.scale);
       const uint64_t a01 = static_cast<uint64_t>(_mm_cvtsi128_si64(at));
-      const uint64_t a23 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(at, at)));
+      const uint64_t a23 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_shuffle_epi32(at, 0xee)));
       const uint32_t a0 = static_cast<uint32_t>(a01), a1 = static_cast<uint32_t>(a01 >> 32);
       const uint32_t a2 = static_cast<uint32_t>(a23), a3 = static_cast<uint32_t>(a23 >> 32);
       t01 = LoadTwo64(base + a0, base + a1);
