@@ -219,7 +219,7 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
   const __m128i k16 = c.k16, keep = c.keep, alpha = c.alpha;
   const RowTexture tex(t, wrapU, wrapV);
   const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-  const __m128i one = _mm_set1_epi32(1), c256 = _mm_set1_epi32(256);
+  const __m128i one = _mm_set1_epi16(1), c256 = _mm_set1_epi16(256);
   const __m128i c128 = _mm_set1_epi8(static_cast<char>(0x80));
   WalkStep walk = WalkStepAt(a, 0);
   // The step holding pixel split, where the lanes change walks.
@@ -237,7 +237,7 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
   // The texel pairs of pixels 0, 1 and 2, 3 of a step in the top row (t01, t23) and the bottom
   // one, and the step's weights.
   struct Fetched {
-    __m128i t01, t23, b01, b23, wx, wy;
+    __m128i t01, t23, b01, b23, w;
   };
   // The fetch of the step of pixels [i, i + count): count 4 but in a row's last step; mixed:
   // the step where the lanes change walks.
@@ -257,8 +257,12 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
       v23 = take(second[1], walk.v23, v23);
     }
     const __m128i ix = high(u01, u23), iy = high(v01, v23);
-    const __m128i wx = _mm_srli_epi32(_mm_add_epi32(_mm_srli_epi32(low(u01, u23), 23), one), 1);
-    const __m128i wy = _mm_srli_epi32(_mm_add_epi32(_mm_srli_epi32(low(v01, v23), 23), one), 1);
+    // The weights as 16-bit lanes: wx of the four pixels, then wy.
+    const __m128i w = _mm_srli_epi16(
+        _mm_add_epi16(
+            _mm_packs_epi32(_mm_srli_epi32(low(u01, u23), 23), _mm_srli_epi32(low(v01, v23), 23)),
+            one),
+        1);
     walk.u01 = _mm_add_epi64(walk.u01, walk.du4);
     walk.u23 = _mm_add_epi64(walk.u23, walk.du4);
     walk.v01 = _mm_add_epi64(walk.v01, walk.dv4);
@@ -289,13 +293,14 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
       b01 = pairs[2];
       b23 = pairs[3];
     }
-    return Fetched{t01, t23, b01, b23, wx, wy};
+    return Fetched{t01, t23, b01, b23, w};
   };
   // The filter, shading and store of a fetched step of pixels [i, i + count).
   auto shade = [&](const Fetched& f, int i, int count) __attribute__((always_inline)) {
-    const __m128i t01 = f.t01, t23 = f.t23, b01 = f.b01, b23 = f.b23, wx = f.wx, wy = f.wy;
-    const __m128i wyPair = _mm_or_si128(wy, _mm_slli_epi32(wy, 16));
-    const __m128i wxPair = _mm_or_si128(_mm_slli_epi32(wx, 16), _mm_sub_epi32(c256, wx));
+    const __m128i t01 = f.t01, t23 = f.t23, b01 = f.b01, b23 = f.b23;
+    // Each pixel's wy in both 16-bit halves of its 32-bit lane, and (256 - wx, wx).
+    const __m128i wyPair = _mm_unpackhi_epi16(f.w, f.w);
+    const __m128i wxPair = _mm_unpacklo_epi16(_mm_sub_epi16(c256, f.w), f.w);
     __m128i s01 = _mm_packs_epi32(FilterOne<false>(t01, b01, _mm_shuffle_epi32(wyPair, 0x00),
                                                    _mm_shuffle_epi32(wxPair, 0x00), c128),
                                   FilterOne<true>(t01, b01, _mm_shuffle_epi32(wyPair, 0x55),
