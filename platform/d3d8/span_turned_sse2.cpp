@@ -296,7 +296,10 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
     return Fetched{t01, t23, b01, b23, w};
   };
   // The filter, shading and store of a fetched step of pixels [i, i + count).
-  auto shade = [&](const Fetched& f, int i, int count) __attribute__((always_inline)) {
+  struct Filtered {
+    __m128i s01, s23;
+  };
+  auto filter = [&](const Fetched& f) __attribute__((always_inline)) {
     const __m128i t01 = f.t01, t23 = f.t23, b01 = f.b01, b23 = f.b23;
     // Each pixel's wy in both 16-bit halves of its 32-bit lane, and (256 - wx, wx).
     const __m128i wyPair = _mm_unpackhi_epi16(f.w, f.w);
@@ -309,6 +312,10 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
                                                    _mm_shuffle_epi32(wxPair, 0xaa), c128),
                                   FilterOne<true>(t23, b23, _mm_shuffle_epi32(wyPair, 0xff),
                                                   _mm_shuffle_epi32(wxPair, 0xff), c128));
+    return Filtered{s01, s23};
+  };
+  auto shade = [&](const Filtered& q, int i, int count) __attribute__((always_inline)) {
+    __m128i s01 = q.s01, s23 = q.s23;
     if constexpr (kModulate) {
       const __m128i c127 = _mm_set1_epi16(127);
       s01 = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(s01, keep), k16), c127));
@@ -340,23 +347,37 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
     }
     StoreFew<kBytes>(at, out, count);
   };
-  // Each step's texels are fetched before the step before it is shaded, so that their loads
-  // wait beside that work rather than in front of their own. Whole steps with count 4 known to
+  // Three steps in flight: the texels of one fetched while those of the step before it are
+  // filtered and the step before that is shaded, so that the loads and the filter of a step
+  // wait beside other work rather than in front of its own. Whole steps with count 4 known to
   // the compiler; the step where the walks change and a partial last step apart.
-  Fetched f = fetch(0, std::min(4, n), splitStep == 0);
+  auto fetchAny = [&](int j) __attribute__((always_inline)) {
+    return fetch(j, std::min(4, n - j), j == splitStep);
+  };
+  const int last = (n - 1) & ~3;  // the last step's first pixel
+  Filtered q = filter(fetchAny(0));
+  if (last == 0) {
+    shade(q, 0, n);
+    return;
+  }
+  Fetched f = fetchAny(4);
   int i = 0;
-  while (i + 4 < n) {
-    const int next = i + 4;
+  while (i + 8 <= last) {
+    const int next = i + 8;
     Fetched ahead;
     if (next + 4 <= n && next != splitStep)
       ahead = fetch(next, 4, false);
     else
-      ahead = fetch(next, std::min(4, n - next), next == splitStep);
-    shade(f, i, 4);
+      ahead = fetchAny(next);
+    const Filtered filtered = filter(f);
+    shade(q, i, 4);
+    q = filtered;
     f = ahead;
-    i = next;
+    i += 4;
   }
-  shade(f, i, n - i);
+  const Filtered filtered = filter(f);
+  shade(q, i, 4);
+  shade(filtered, last, n - last);
 }
 
 using RowFn = void (*)(const Texture&, bool, bool, const RowWalk&, const RowWalk&, int,
