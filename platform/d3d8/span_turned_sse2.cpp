@@ -1,7 +1,8 @@
 // Filtered rows of primitives other than axis-aligned rectangles drawn in one pass with SSE2, the
-// baseline beside span_turned.cpp: four texels sampled along the row a step, times the stage
+// baseline beside span_turned.cpp: four pixels a step sampled along the row, times the stage
 // constant, blended with the target and stored, kept as 16-bit channel lanes from the filter to
-// the blend. The walk, addressing and filter of WalkBilinearSse2 and the integers of ShadeRow, so
+// the blend; a row may be two primitives' spans side by side, each pixel on its own one's walk.
+// The walk, addressing and filter of WalkBilinearSse2 and the integers of ShadeRow, so
 // the pixels are those of fetching the row and shading it.
 #include <atomic>
 
@@ -226,13 +227,14 @@ void TurnedRowSse2(const Texture& t, bool wrapU, bool wrapV, const RowWalk& a, c
   const int splitStep = split < n ? split & ~3 : -1;
   const BYTE* base = t.bits;
   const BYTE* below = t.bits + t.pitch;
-  auto high = [](__m128i a, __m128i b) __attribute__((always_inline)) {
+  // The high (low) 32-bit halves of the 64-bit lanes of x, then of y.
+  auto high = [](__m128i x, __m128i y) __attribute__((always_inline)) {
     return _mm_castps_si128(
-        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm_shuffle_ps(_mm_castsi128_ps(x), _mm_castsi128_ps(y), _MM_SHUFFLE(3, 1, 3, 1)));
   };
-  auto low = [](__m128i a, __m128i b) __attribute__((always_inline)) {
+  auto low = [](__m128i x, __m128i y) __attribute__((always_inline)) {
     return _mm_castps_si128(
-        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_shuffle_ps(_mm_castsi128_ps(x), _mm_castsi128_ps(y), _MM_SHUFFLE(2, 0, 2, 0)));
   };
   // The texel pairs of pixels 0, 1 and 2, 3 of a step in the top row (t01, t23) and the bottom
   // one, and the step's weights.
