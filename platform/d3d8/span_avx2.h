@@ -876,8 +876,8 @@ struct QuadRows {
   Interp in[2];
   TurnedRows turned[2];
   bool has[2];
-  // Where both have a span on a row and the spans meet, they are drawn as one row (AVX2, the
-  // same stage constant and filter): draw.Pair below.
+  // Where both have a span on a row and the spans meet, they are drawn as one row (the same
+  // stage constant and filter): draw.Pair below.
   bool joins;
   int y0, y1;  // the rows of either
 };
@@ -1109,5 +1109,9 @@ bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n)
 // Draws the row from its start s (filtered) with the constant of m.
 void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation& m, int y, int x,
                          int n);
+// Draws a row of two filtered spans side by side with the constant of m: pixels [x, x + split)
+// from start `first`, the others from `second` (started at x + split).
+void ShadeStartedPairSse2(const Pipeline& p, const RowStart& first, const RowStart& second,
+                          int split, const Modulation& m, int y, int x, int n);
 
 }  // namespace d3d8raster::detail

@@ -1,8 +1,8 @@
 // Quads that are not axis-aligned rectangles (turned sprites): the rows of their two triangles
-// walked together, so that a row's two spans, where they meet, are drawn as one row with AVX2
-// (QuadRows::joins): one row start and one partial step instead of two each, all the rows of a
-// quad in one routine (DrawQuadRowsAvx2). Without AVX2 each span is drawn in one pass by the
-// SSE2 rows, without the span routine's checks of every row.
+// walked together, so that a row's two spans, where they meet, are drawn as one row
+// (QuadRows::joins): one row call and one partial step instead of two each. With AVX2 all the
+// rows of a quad are drawn in one routine (DrawQuadRowsAvx2); without it the spans are drawn in
+// one pass by the SSE2 rows, without the span routine's checks of every row.
 #include <algorithm>
 #include <climits>
 
@@ -48,7 +48,7 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
   if (!q.has[0] && !q.has[1]) return true;
   if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, x0, q.y0, x1, q.y1 + 1);
   const Interp* in = q.in;
-  q.joins = avx2 && q.has[0] && q.has[1] && in[0].fastConstant && in[1].fastConstant &&
+  q.joins = q.has[0] && q.has[1] && in[0].fastConstant && in[1].fastConstant &&
             in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
   if (avx2) {
     DrawQuadRowsAvx2(p, q);
@@ -62,7 +62,16 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
       bool One(int k, int y, int x, int n, const Ahead&) const {
         return q.turned[k].Draw(p, q.in[k], y, x, n);
       }
-      bool Pair(int, int, int, int, int, const Ahead&) const { return false; }  // not joined
+      // Two filtered spans side by side, the second starting at pixel n1.
+      bool Pair(int first, int y, int x, int n1, int n2, const Ahead&) const {
+        const int second = 1 - first;
+        RowStart sa, sb;
+        if (!q.turned[first].Start(p, q.in[first], y, x, n1, &sa) || !sa.linear ||
+            !q.turned[second].Start(p, q.in[second], y, x + n1, n2, &sb) || !sb.linear)
+          return false;
+        ShadeStartedPairSse2(p, sa, sb, n1, q.turned[first].m, y, x, n1 + n2);
+        return true;
+      }
     };
     QuadSpans spans{q};
     WalkQuadRows(p, q, Draw{p, q}, spans);
