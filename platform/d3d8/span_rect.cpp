@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/span.h"
@@ -362,6 +363,25 @@ bool RectHalf(const Pipeline& p, const SnappedTriangle& t, int half, const Verte
 
 AxisTableCounts AxisTableStats() { return AxisTableCounts{Axes().located, Axes().reused}; }
 
+namespace {
+
+// A prefetch the compiler keeps: it takes _mm_prefetch for an instruction without effects, and
+// deletes a loop that does nothing else.
+inline void Prefetch(const BYTE* at) { asm volatile("prefetcht0 %0" : : "m"(*at)); }
+
+// Rows of kLine.size() cache lines' worth of bytes each: a prefetch every 64 bytes and one of the
+// last byte, written out in full.
+template <int... kLine>
+void PrefetchRows(std::integer_sequence<int, kLine...>, const BYTE* row, ptrdiff_t pitch,
+                  ptrdiff_t last, int rows) {
+  for (; rows > 0; --rows, row += pitch) {
+    (Prefetch(row + 64 * kLine), ...);
+    Prefetch(row + last);
+  }
+}
+
+}  // namespace
+
 void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, p.clipX0);
   y0 = std::max(y0, p.clipY0);
@@ -373,10 +393,19 @@ void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
   if (y1 - y0 > kMaxRows || bytes > kMaxBytes) return;
   const BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch +
                     static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
-  for (int y = y0; y < y1; ++y, row += p.target.pitch) {
-    for (ptrdiff_t b = 0; b < bytes; b += 64)
-      _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(row + bytes - 1), _MM_HINT_T0);
+  const ptrdiff_t pitch = p.target.pitch;
+  const int rows = y1 - y0;
+  static_assert(kMaxBytes <= 8 * 64);
+  const auto rowsOf = [&](auto lines) { PrefetchRows(lines, row, pitch, bytes - 1, rows); };
+  switch ((bytes + 63) / 64) {
+    case 1: rowsOf(std::make_integer_sequence<int, 1>()); break;
+    case 2: rowsOf(std::make_integer_sequence<int, 2>()); break;
+    case 3: rowsOf(std::make_integer_sequence<int, 3>()); break;
+    case 4: rowsOf(std::make_integer_sequence<int, 4>()); break;
+    case 5: rowsOf(std::make_integer_sequence<int, 5>()); break;
+    case 6: rowsOf(std::make_integer_sequence<int, 6>()); break;
+    case 7: rowsOf(std::make_integer_sequence<int, 7>()); break;
+    default: rowsOf(std::make_integer_sequence<int, 8>()); break;
   }
 }
 
