@@ -484,18 +484,16 @@ void RenderRect(const Pipeline& p, const RectWork& w) {
 
 }  // namespace
 
-bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
-                  const Vertex* const tri2[3], const Vertex& flat2, RectKeep* kept) {
+bool DrawFastRect(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
+                  const Vertex& flat2, RectKeep* kept) {
   if (kept) kept->valid = false;
-  SnappedTriangle s[2];
-  if (!SnapQuad(tri1, tri2, s)) return false;
   int64_t left = s[0].X[0], right = left, top = s[0].Y[0], bottom = top;
-  for (const SnappedTriangle& t : s)
+  for (int k = 0; k < 2; ++k)
     for (int i = 0; i < 3; ++i) {
-      left = std::min(left, t.X[i]);
-      right = std::max(right, t.X[i]);
-      top = std::min(top, t.Y[i]);
-      bottom = std::max(bottom, t.Y[i]);
+      left = std::min(left, s[k].X[i]);
+      right = std::max(right, s[k].X[i]);
+      top = std::min(top, s[k].Y[i]);
+      bottom = std::max(bottom, s[k].Y[i]);
     }
   // Every corner on the rectangle; each triangle leaves out one corner, the two opposite ones.
   int missing[2];
