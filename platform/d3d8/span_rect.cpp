@@ -487,6 +487,15 @@ void RenderRect(const Pipeline& p, const RectWork& w) {
 bool DrawFastRect(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
                   const Vertex& flat2, RectKeep* kept) {
   if (kept) kept->valid = false;
+  // Three corners of a rectangle: two of them share a column and two a row. Turned quads stop
+  // here.
+  for (int k = 0; k < 2; ++k) {
+    const int64_t* X = s[k].X;
+    const int64_t* Y = s[k].Y;
+    if (!(X[0] == X[1] || X[1] == X[2] || X[2] == X[0]) ||
+        !(Y[0] == Y[1] || Y[1] == Y[2] || Y[2] == Y[0]))
+      return false;
+  }
   int64_t left = s[0].X[0], right = left, top = s[0].Y[0], bottom = top;
   for (int k = 0; k < 2; ++k)
     for (int i = 0; i < 3; ++i) {
