@@ -104,6 +104,8 @@ bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
   clipLo_ = p.clipX0;
   clipHi_ = p.clipX1 - 1;
   const int64_t sy = static_cast<int64_t>(yStart) * kSub;
+  // Unrolled: each edge's two corners then known, and its divisions overlap the others'.
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
     const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
