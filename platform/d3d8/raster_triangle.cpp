@@ -166,19 +166,16 @@ TriangleRows::Edge TriangleRows::EdgeAt(int i, int row) const {
   return e;
 }
 
-bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
-  t->v[0] = &va;
-  t->v[1] = &vb;
-  t->v[2] = &vc;
+namespace {
+
+// Puts the interior of a snapped triangle on the positive side of every edge; false for a
+// triangle of zero area.
+[[gnu::always_inline]] inline bool Orient(SnappedTriangle* t) {
   int64_t* X = t->X;
   int64_t* Y = t->Y;
-  for (int i = 0; i < 3; ++i) {
-    X[i] = RoundHalfAway(t->v[i]->x * kSub);
-    Y[i] = RoundHalfAway(t->v[i]->y * kSub);
-  }
   const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return false;
-  if (area < 0) {  // make the interior the positive side of every edge
+  if (area < 0) {
     std::swap(t->v[1], t->v[2]);
     std::swap(X[1], X[2]);
     std::swap(Y[1], Y[2]);
@@ -186,15 +183,45 @@ bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedT
   return true;
 }
 
+[[gnu::always_inline]] inline void SnapCorner(SnappedTriangle* t, int i, const Vertex& v) {
+  t->v[i] = &v;
+  t->X[i] = RoundHalfAway(v.x * kSub);
+  t->Y[i] = RoundHalfAway(v.y * kSub);
+}
+
+}  // namespace
+
+bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
+  SnapCorner(t, 0, va);
+  SnapCorner(t, 1, vb);
+  SnapCorner(t, 2, vc);
+  return Orient(t);
+}
+
 bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedTriangle s[2]) {
   auto inGuard = [](const Vertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kGuard &&
            std::fabs(v.y) <= kGuard;
   };
-  for (int i = 0; i < 3; ++i)
-    if (!inGuard(*tri1[i]) || !inGuard(*tri2[i])) return false;
-  return SnapTriangle(*tri1[0], *tri1[1], *tri1[2], &s[0]) &&
-         SnapTriangle(*tri2[0], *tri2[1], *tri2[2], &s[1]);
+  for (int i = 0; i < 3; ++i) {
+    if (!inGuard(*tri1[i])) return false;
+    SnapCorner(&s[0], i, *tri1[i]);
+  }
+  // A fan's or a strip's second triangle repeats two vertices of the first: those are taken
+  // as the first snapped them.
+  for (int i = 0; i < 3; ++i) {
+    const Vertex* v = tri2[i];
+    const int j = v == tri1[0] ? 0 : v == tri1[1] ? 1 : v == tri1[2] ? 2 : -1;
+    if (j >= 0) {
+      s[1].v[i] = v;
+      s[1].X[i] = s[0].X[j];
+      s[1].Y[i] = s[0].Y[j];
+      continue;
+    }
+    if (!inGuard(*v)) return false;
+    SnapCorner(&s[1], i, *v);
+  }
+  return Orient(&s[0]) && Orient(&s[1]);
 }
 
 PlaneBasis SnappedBasis(const SnappedTriangle& t) {
