@@ -61,7 +61,13 @@ bool PairTogether(const Pipeline& p, const Vertex* const t1[3], const Vertex& fl
                   const Vertex* const t2[3], const Vertex& flat2, RectKeep* kept) {
   if (!SolidRects(p)) return false;
   if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
-  return DrawFastRect(p, t1, flat1, t2, flat2, kept) || DrawTurnedQuad(p, t1, flat1, t2, flat2);
+  // Snapped once for both routines.
+  SnappedTriangle s[2];
+  if (!SnapQuad(t1, t2, s)) {
+    if (kept) kept->valid = false;
+    return false;
+  }
+  return DrawFastRect(p, s, flat1, flat2, kept) || DrawTurnedQuad(p, s, flat1, flat2);
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ struct TriangleRows {
   int64_t clipLo_, clipHi_;
 };
 
-// Draws a quad given as two solid triangles of a planned draw (already past culling): the rows
-// of both are walked together, and where a row's two spans meet they are drawn as one row. The
-// same pixels as drawing the triangles one after the other; false (nothing drawn) for draws it
-// does not take (no one-pass rows, corners outside the guard band).
-bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
-                    const Vertex* const tri2[3], const Vertex& flat2);
+// Draws a quad given as two solid triangles of a planned draw (already past culling), snapped by
+// SnapQuad: the rows of both are walked together, and where a row's two spans meet they are
+// drawn as one row. The same pixels as drawing the triangles one after the other; false
+// (nothing drawn) for draws it does not take (no one-pass rows).
+bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
+                    const Vertex& flat2);
 
 }  // namespace d3d8raster::detail

@@ -17,12 +17,19 @@ namespace {
 
 // kGuard (raster_internal.h) keeps every fixed-point product well inside 64 bits.
 
-int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-  int64_t q = n / d;
-  if ((n % d != 0) && (n < 0)) --q;
-  return q;
+// Whole pixels from 1/kSub positions: an arithmetic shift is floor division by kSub.
+int64_t FloorSub(int64_t n) { return n >> kSubBits; }
+int64_t CeilSub(int64_t n) { return -((-n) >> kSubBits); }
+
+// q = floor(n / d) and r = n - q d, 0 <= r < d, for d > 0, by one division: the truncated
+// remainder is negative exactly where truncation rounded up, and then q is one less.
+template <typename Int>
+void FloorDivRem(Int n, Int d, int64_t* q, int64_t* r) {
+  const Int tq = n / d, tr = n % d;
+  const Int below = tr < 0 ? Int{-1} : Int{0};
+  *q = tq + below;
+  *r = tr + (d & below);
 }
-int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 
 bool Finite(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -88,15 +95,17 @@ bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
   const int64_t* X = t.X;
   const int64_t* Y = t.Y;
   const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-  yStart = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSub), p.clipY0));
-  yEnd = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSub), p.clipY1 - 1));
+  yStart = static_cast<int>(std::max<int64_t>(CeilSub(minY), p.clipY0));
+  yEnd = static_cast<int>(std::min<int64_t>(FloorSub(maxY), p.clipY1 - 1));
   if (yStart > yEnd) return false;
   const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-  xStart = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSub), p.clipX0));
-  xEnd = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSub) + 1, p.clipX1));
+  xStart = static_cast<int>(std::max<int64_t>(CeilSub(minX), p.clipX0));
+  xEnd = static_cast<int>(std::min<int64_t>(FloorSub(maxX) + 1, p.clipX1));
   clipLo_ = p.clipX0;
   clipHi_ = p.clipX1 - 1;
   const int64_t sy = static_cast<int64_t>(yStart) * kSub;
+  // Unrolled: each edge's two corners then known, and its divisions overlap the others'.
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
     const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
@@ -108,11 +117,18 @@ bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
     Edge& e = edges[i];
     e.side = k > 0 ? 1 : (k < 0 ? -1 : 0);
     e.d = k != 0 ? (k > 0 ? k : -k) : 1;
-    const int64_t n = e0 - (topLeft ? 0 : 1), step = dx * kSub;
-    e.q = FloorDiv(n, e.d);
-    e.r = n - e.q * e.d;
-    e.dq = FloorDiv(step, e.d);
-    e.dr = step - e.dq * e.d;
+    const int64_t n = e0 - (topLeft ? 0 : 1);
+    FloorDivRem(n, e.d, &e.q, &e.r);
+    if (dy != 0) {
+      // The step dx kSub over d = |dy| kSub: floor(dx / |dy|), and the remainder times kSub.
+      // Within the guard band dx and dy fit 32 bits.
+      FloorDivRem(static_cast<int32_t>(dx), static_cast<int32_t>(dy > 0 ? dy : -dy), &e.dq,
+                  &e.dr);
+      e.dr *= kSub;
+    } else {
+      e.dq = dx * kSub;  // over d = 1
+      e.dr = 0;
+    }
   }
   return true;
 }
@@ -146,24 +162,20 @@ TriangleRows::Edge TriangleRows::EdgeAt(int i, int row) const {
   Edge e = edges[i];
   if (row == yStart) return e;
   const int64_t n = e.q * e.d + e.r - static_cast<int64_t>(yStart - row) * (e.dq * e.d + e.dr);
-  e.q = FloorDiv(n, e.d);
-  e.r = n - e.q * e.d;
+  FloorDivRem(n, e.d, &e.q, &e.r);
   return e;
 }
 
-bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
-  t->v[0] = &va;
-  t->v[1] = &vb;
-  t->v[2] = &vc;
+namespace {
+
+// Puts the interior of a snapped triangle on the positive side of every edge; false for a
+// triangle of zero area.
+[[gnu::always_inline]] inline bool Orient(SnappedTriangle* t) {
   int64_t* X = t->X;
   int64_t* Y = t->Y;
-  for (int i = 0; i < 3; ++i) {
-    X[i] = RoundHalfAway(t->v[i]->x * kSub);
-    Y[i] = RoundHalfAway(t->v[i]->y * kSub);
-  }
   const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return false;
-  if (area < 0) {  // make the interior the positive side of every edge
+  if (area < 0) {
     std::swap(t->v[1], t->v[2]);
     std::swap(X[1], X[2]);
     std::swap(Y[1], Y[2]);
@@ -171,15 +183,45 @@ bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedT
   return true;
 }
 
+[[gnu::always_inline]] inline void SnapCorner(SnappedTriangle* t, int i, const Vertex& v) {
+  t->v[i] = &v;
+  t->X[i] = RoundHalfAway(v.x * kSub);
+  t->Y[i] = RoundHalfAway(v.y * kSub);
+}
+
+}  // namespace
+
+bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedTriangle* t) {
+  SnapCorner(t, 0, va);
+  SnapCorner(t, 1, vb);
+  SnapCorner(t, 2, vc);
+  return Orient(t);
+}
+
 bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedTriangle s[2]) {
   auto inGuard = [](const Vertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kGuard &&
            std::fabs(v.y) <= kGuard;
   };
-  for (int i = 0; i < 3; ++i)
-    if (!inGuard(*tri1[i]) || !inGuard(*tri2[i])) return false;
-  return SnapTriangle(*tri1[0], *tri1[1], *tri1[2], &s[0]) &&
-         SnapTriangle(*tri2[0], *tri2[1], *tri2[2], &s[1]);
+  for (int i = 0; i < 3; ++i) {
+    if (!inGuard(*tri1[i])) return false;
+    SnapCorner(&s[0], i, *tri1[i]);
+  }
+  // A fan's or a strip's second triangle repeats two vertices of the first: those are taken
+  // as the first snapped them.
+  for (int i = 0; i < 3; ++i) {
+    const Vertex* v = tri2[i];
+    const int j = v == tri1[0] ? 0 : v == tri1[1] ? 1 : v == tri1[2] ? 2 : -1;
+    if (j >= 0) {
+      s[1].v[i] = v;
+      s[1].X[i] = s[0].X[j];
+      s[1].Y[i] = s[0].Y[j];
+      continue;
+    }
+    if (!inGuard(*v)) return false;
+    SnapCorner(&s[1], i, *v);
+  }
+  return Orient(&s[0]) && Orient(&s[1]);
 }
 
 PlaneBasis SnappedBasis(const SnappedTriangle& t) {

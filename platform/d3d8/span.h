@@ -65,11 +65,11 @@ struct RectKeep {
   uint64_t fills[2] = {0, 0};                  // and which filling of each it read
 };
 
-// Draws two triangles that together form an axis-aligned rectangle with the same interpolants
-// on both halves as one rectangle; false (nothing drawn) when they do not. With kept, also
-// tells what a moved copy of it may reuse (kept->valid false: nothing).
-bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
-                  const Vertex* const tri2[3], const Vertex& flat2, RectKeep* kept = nullptr);
+// Draws two triangles (snapped by SnapQuad) that together form an axis-aligned rectangle with
+// the same interpolants on both halves as one rectangle; false (nothing drawn) when they do not.
+// With kept, also tells what a moved copy of it may reuse (kept->valid false: nothing).
+bool DrawFastRect(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
+                  const Vertex& flat2, RectKeep* kept = nullptr);
 // Draws a kept rectangle moved by (dx, dy) pixels with the pipeline it was kept under, in the
 // diffuse colour `diffuse` (0xAARRGGBB; all ones when the plan does not read it); false (nothing
 // drawn) when the moved copy would be partly clipped or a table it read was filled again since.

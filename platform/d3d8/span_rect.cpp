@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/span.h"
@@ -362,6 +363,25 @@ bool RectHalf(const Pipeline& p, const SnappedTriangle& t, int half, const Verte
 
 AxisTableCounts AxisTableStats() { return AxisTableCounts{Axes().located, Axes().reused}; }
 
+namespace {
+
+// A prefetch the compiler keeps: it takes _mm_prefetch for an instruction without effects, and
+// deletes a loop that does nothing else.
+inline void Prefetch(const BYTE* at) { asm volatile("prefetcht0 %0" : : "m"(*at)); }
+
+// Rows of kLine.size() cache lines' worth of bytes each: a prefetch every 64 bytes and one of the
+// last byte, written out in full.
+template <int... kLine>
+void PrefetchRows(std::integer_sequence<int, kLine...>, const BYTE* row, ptrdiff_t pitch,
+                  ptrdiff_t last, int rows) {
+  for (; rows > 0; --rows, row += pitch) {
+    (Prefetch(row + 64 * kLine), ...);
+    Prefetch(row + last);
+  }
+}
+
+}  // namespace
+
 void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, p.clipX0);
   y0 = std::max(y0, p.clipY0);
@@ -373,10 +393,19 @@ void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1) {
   if (y1 - y0 > kMaxRows || bytes > kMaxBytes) return;
   const BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y0) * p.target.pitch +
                     static_cast<ptrdiff_t>(x0) * p.bytesPerPixel;
-  for (int y = y0; y < y1; ++y, row += p.target.pitch) {
-    for (ptrdiff_t b = 0; b < bytes; b += 64)
-      _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(row + bytes - 1), _MM_HINT_T0);
+  const ptrdiff_t pitch = p.target.pitch;
+  const int rows = y1 - y0;
+  static_assert(kMaxBytes <= 8 * 64);
+  const auto rowsOf = [&](auto lines) { PrefetchRows(lines, row, pitch, bytes - 1, rows); };
+  switch ((bytes + 63) / 64) {
+    case 1: rowsOf(std::make_integer_sequence<int, 1>()); break;
+    case 2: rowsOf(std::make_integer_sequence<int, 2>()); break;
+    case 3: rowsOf(std::make_integer_sequence<int, 3>()); break;
+    case 4: rowsOf(std::make_integer_sequence<int, 4>()); break;
+    case 5: rowsOf(std::make_integer_sequence<int, 5>()); break;
+    case 6: rowsOf(std::make_integer_sequence<int, 6>()); break;
+    case 7: rowsOf(std::make_integer_sequence<int, 7>()); break;
+    default: rowsOf(std::make_integer_sequence<int, 8>()); break;
   }
 }
 
@@ -455,18 +484,25 @@ void RenderRect(const Pipeline& p, const RectWork& w) {
 
 }  // namespace
 
-bool DrawFastRect(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
-                  const Vertex* const tri2[3], const Vertex& flat2, RectKeep* kept) {
+bool DrawFastRect(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
+                  const Vertex& flat2, RectKeep* kept) {
   if (kept) kept->valid = false;
-  SnappedTriangle s[2];
-  if (!SnapQuad(tri1, tri2, s)) return false;
+  // Three corners of a rectangle: two of them share a column and two a row. Turned quads stop
+  // here.
+  for (int k = 0; k < 2; ++k) {
+    const int64_t* X = s[k].X;
+    const int64_t* Y = s[k].Y;
+    if (!(X[0] == X[1] || X[1] == X[2] || X[2] == X[0]) ||
+        !(Y[0] == Y[1] || Y[1] == Y[2] || Y[2] == Y[0]))
+      return false;
+  }
   int64_t left = s[0].X[0], right = left, top = s[0].Y[0], bottom = top;
-  for (const SnappedTriangle& t : s)
+  for (int k = 0; k < 2; ++k)
     for (int i = 0; i < 3; ++i) {
-      left = std::min(left, t.X[i]);
-      right = std::max(right, t.X[i]);
-      top = std::min(top, t.Y[i]);
-      bottom = std::max(bottom, t.Y[i]);
+      left = std::min(left, s[k].X[i]);
+      right = std::max(right, s[k].X[i]);
+      top = std::min(top, s[k].Y[i]);
+      bottom = std::max(bottom, s[k].Y[i]);
     }
   // Every corner on the rectangle; each triangle leaves out one corner, the two opposite ones.
   int missing[2];

@@ -505,13 +505,22 @@ bool UseAvx2() {
 void SetAvx2Allowed(bool allowed) { gAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 uint32_t StageConstant(const Pipeline& p, uint32_t diffuse) {
+  const FastPlan& f = p.fast;
   const uint32_t tf = ArgbOf(p.tfactor);
   uint32_t k = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int g = shift == 24 ? 1 : 0;
-    const int d = p.fast.kDiffuse[g] ? static_cast<int>((diffuse >> shift) & 0xff) : 255;
-    const int t = p.fast.kTfactor[g] ? static_cast<int>((tf >> shift) & 0xff) : 255;
-    k |= static_cast<uint32_t>(Mul(d, t)) << shift;
+  // The colour channels (g 0) and alpha (g 1): Mul(x, 255) = x, so a group that reads one of
+  // diffuse and the factor, or neither, takes that one's bytes (or all ones) as they are.
+  for (int g = 0; g < 2; ++g) {
+    const uint32_t mask = g == 0 ? 0x00ffffffu : 0xff000000u;
+    if (!f.kDiffuse[g] || !f.kTfactor[g]) {
+      k |= (f.kDiffuse[g] ? diffuse : f.kTfactor[g] ? tf : 0xffffffffu) & mask;
+      continue;
+    }
+    for (int shift = g == 0 ? 0 : 24; shift < (g == 0 ? 24 : 32); shift += 8) {
+      const int d = static_cast<int>((diffuse >> shift) & 0xff);
+      const int t = static_cast<int>((tf >> shift) & 0xff);
+      k |= static_cast<uint32_t>(Mul(d, t)) << shift;
+    }
   }
   return k;
 }

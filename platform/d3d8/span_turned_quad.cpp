@@ -18,14 +18,12 @@ thread_local uint64_t gTurnedQuads = 0;
 
 uint64_t TurnedQuadsDrawn() { return gTurnedQuads; }
 
-bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex& flat1,
-                    const Vertex* const tri2[3], const Vertex& flat2) {
+bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
+                    const Vertex& flat2) {
   if (!p.fast.enabled) return false;
   // AVX2 rows, or SSE2 ones for the filtered spans (the others go to the span routine).
   const bool avx2 = FusesTurnedRows(p);
   if (!avx2 && !FusesTurnedRowsSse2(p)) return false;
-  SnappedTriangle s[2];
-  if (!SnapQuad(tri1, tri2, s)) return false;
   // Each pixel still sees the first triangle's write before the second's: a row's spans are
   // drawn in that order, or as one row where they meet (and so share no pixel).
   const Vertex* flat[2] = {&flat1, &flat2};

@@ -643,6 +643,38 @@ TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
 // overlap (the second blends over the first), lie apart, cross as a bow tie, differ in colour
 // under flat shading (no shared constant), a sliver turned by a hair, and a turned quad clipped
 // on every side. Bit for bit the SSE2 kernels' pixels, near the general routine's.
+// The stage constant against its definition: per channel, Mul(d, t) = (d t + 127) / 255 of the
+// diffuse byte and the factor's, each 255 where its group (colour, alpha) does not read it.
+TEST(RasterFast, StageConstantIsTheProductOfWhatEachGroupReads) {
+  const uint32_t values[] = {0x00000000u, 0xffffffffu, 0xc0204080u, 0x40808080u, 0x7f01fe80u};
+  for (int flags = 0; flags < 16; ++flags)
+    for (uint32_t diffuse : values)
+      for (uint32_t factor : values) {
+        d3d8raster::detail::Pipeline p{};
+        const bool d[2] = {(flags & 1) != 0, (flags & 2) != 0};
+        const bool t[2] = {(flags & 4) != 0, (flags & 8) != 0};
+        for (int g = 0; g < 2; ++g) {
+          p.fast.kDiffuse[g] = d[g];
+          p.fast.kTfactor[g] = t[g];
+        }
+        using d3d8raster::detail::kA, d3d8raster::detail::kR, d3d8raster::detail::kG,
+            d3d8raster::detail::kB;
+        p.tfactor.c[kA] = static_cast<int>(factor >> 24);
+        p.tfactor.c[kR] = static_cast<int>((factor >> 16) & 0xff);
+        p.tfactor.c[kG] = static_cast<int>((factor >> 8) & 0xff);
+        p.tfactor.c[kB] = static_cast<int>(factor & 0xff);
+        uint32_t want = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const int g = shift == 24 ? 1 : 0;
+          const uint32_t a = d[g] ? (diffuse >> shift) & 0xff : 255;
+          const uint32_t b = t[g] ? (factor >> shift) & 0xff : 255;
+          want |= ((a * b + 127) / 255) << shift;
+        }
+        EXPECT_EQ(d3d8raster::detail::StageConstant(p, diffuse), want)
+            << std::hex << "flags " << flags << " diffuse " << diffuse << " factor " << factor;
+      }
+}
+
 TEST(RasterFast, TrianglePairsWalkedTogetherDrawAsOneAfterTheOther) {
   std::mt19937 rng(5);
   const TextureData tex = RandomArgbTexture(rng);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "platform/d3d8/span.h"
 #include "raster_fixture.h"
@@ -162,6 +163,40 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
   if (hasAvx2) {
     EXPECT_GT(turned, cases * 2 / 3) << turned << " of " << cases;
   }
+}
+
+// A fan's or a strip's second triangle shares two corners with the first; its own corner
+// beyond the guard band (far, infinite, not a number) leaves the pair to the triangle routine,
+// which clips it. The pixels of each triangle drawn by a draw of its own.
+TEST(RasterTurned, ASecondTrianglesOwnCornerPastTheGuardBandIsClipped) {
+  std::mt19937 rng(77);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng()) | 0xff000000u;
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  auto state = EngineState(kW, kH);
+  state.textures[0] = tex.texture;
+  const float far[] = {1e13f, -1e13f, INFINITY, NAN};
+  for (const D3DPRIMITIVETYPE type : {D3DPT_TRIANGLEFAN, D3DPT_TRIANGLESTRIP})
+    for (const float at : far) {
+      TexVertex q[4];
+      TurnedSprite(kShapes[0], kPlaces[0], 0.3, 0xC4718B4Du, q);
+      // A strip zigzags: the fan's last two corners swapped make it the same outline.
+      if (type == D3DPT_TRIANGLESTRIP) std::swap(q[2], q[3]);
+      q[3].x = at;
+      q[3].y = at * 0.5f;
+      const int tri[2][3] = {{1, 2, 0}, {2, 3, 0}};
+      const int stripTri[2][3] = {{0, 1, 2}, {2, 1, 3}};
+      Surface whole(kW, kH, D3DFMT_A8R8G8B8, 0xff102030u), apart = whole;
+      apart.target.bits = apart.memory.data();
+      d3d8raster::Draw(state, whole.target, type, 2, q, sizeof(TexVertex), kTexFvf);
+      for (const auto& t : type == D3DPT_TRIANGLEFAN ? tri : stripTri) {
+        const TexVertex one[3] = {q[t[0]], q[t[1]], q[t[2]]};
+        d3d8raster::Draw(state, apart.target, D3DPT_TRIANGLELIST, 1, one, sizeof(TexVertex),
+                         kTexFvf);
+      }
+      EXPECT_TRUE(whole.memory == apart.memory)
+          << (type == D3DPT_TRIANGLEFAN ? "fan" : "strip") << ", corner at " << at;
+    }
 }
 
 }  // namespace
