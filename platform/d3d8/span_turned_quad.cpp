@@ -8,6 +8,7 @@
 
 #include "platform/d3d8/raster_rows.h"
 #include "platform/d3d8/span_avx2.h"
+#include "platform/d3d8/span_turned_steps.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -51,7 +52,7 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
   q.joins = avx2 && q.has[0] && q.has[1] && in[0].fastConstant && in[1].fastConstant &&
             in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
   if (avx2) {
-    DrawQuadRowsAvx2(p, q);
+    if (!DrawQuadStepsAvx2(p, q)) DrawQuadRowsAvx2(p, q);
   } else {
     // FastSpan's one-pass rows, without its checks of the plan for every row.
     struct Draw {
