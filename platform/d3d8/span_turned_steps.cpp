@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace d3d8raster::detail {
@@ -20,16 +21,18 @@ namespace {
 
 thread_local uint64_t gStepQuads = 0;
 
-// One step: where it stores, how many of its pixels are the row's, and the walk positions of
-// its lane 0 on the walk of its first pixels and on the walk of the others (the lanes from
-// `split` on: a row whose two spans meet).
-struct alignas(64) TurnStep {
-  int64_t u[2], v[2];
-  BYTE* at;
-  int32_t live;   // 1..8
-  int32_t split;  // 0..8
+// One step: the walk positions of its lane 0 on the walk of its first pixels and on the walk
+// of the others (the lanes from `split` on: a row whose two spans meet), where it stores, and
+// how many of its pixels are the row's (live, split: any count from 8 on means all). Laid out
+// as two registers, so that the rows pass makes a row's steps by one add each.
+struct alignas(32) TurnStep {
+  int64_t pos[4];  // u, v of the first walk, u, v of the second
+  int32_t at;          // byte offset of its first pixel in the target
+  int32_t live;
+  int32_t split;
   int32_t tri;    // the first walk's primitive | the second's << 1
   int32_t apart;  // set by the index pass: a lane's texels are not side by side
+  int32_t pad[3];
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels) and
 // weights.
@@ -73,8 +76,8 @@ __attribute__((target("avx2"), always_inline)) inline void StepPositions(const T
   const __m256i split = _mm256_set1_epi64x(s.split);
   const __m256i firstA = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(5, 4, 1, 0));
   const __m256i firstB = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(7, 6, 3, 2));
-  const __m256i u0 = _mm256_set1_epi64x(s.u[0]), u1 = _mm256_set1_epi64x(s.u[1]);
-  const __m256i v0 = _mm256_set1_epi64x(s.v[0]), v1 = _mm256_set1_epi64x(s.v[1]);
+  const __m256i u0 = _mm256_set1_epi64x(s.pos[0]), v0 = _mm256_set1_epi64x(s.pos[1]);
+  const __m256i u1 = _mm256_set1_epi64x(s.pos[2]), v1 = _mm256_set1_epi64x(s.pos[3]);
   *ua = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uA), _mm256_add_epi64(u0, first.uA),
                            firstA);
   *ub = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uB), _mm256_add_epi64(u0, first.uB),
@@ -155,8 +158,9 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
 // Pass 3: steps [from, to) drawn in order.
 template <FastBlend kMode, FastTarget kTarget>
 __attribute__((target("avx2"))) void DrawSteps(const SamplerTexture& tex, const TriLanes* tri,
-                                               const StepShade& m, const TurnStep* from,
-                                               const TurnStep* to, const TurnTexels* texels) {
+                                               const StepShade& m, BYTE* target,
+                                               const TurnStep* from, const TurnStep* to,
+                                               const TurnTexels* texels) {
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   constexpr int kAhead = 8;  // steps between a prefetch of the target and the step it serves
@@ -184,11 +188,11 @@ __attribute__((target("avx2"))) void DrawSteps(const SamplerTexture& tex, const 
       lo = _mm256_or_si256(lo, m.alpha16);
       hi = _mm256_or_si256(hi, m.alpha16);
     }
-    BYTE* const at = s->at;
-    _mm_prefetch(reinterpret_cast<const char*>((s + kAhead < to ? s + kAhead : s)->at),
+    BYTE* const at = target + s->at;
+    _mm_prefetch(reinterpret_cast<const char*>(target + (s + kAhead < to ? s + kAhead : s)->at),
                  _MM_HINT_T0);
     if constexpr (kTarget == FastTarget::kRgb565) {
-      const int live = s->live;
+      const int live = std::min(s->live, 8);
       __m128i pixels = _mm_setzero_si128();
       if constexpr (kReads)
         pixels = live == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
@@ -221,6 +225,31 @@ __attribute__((target("avx2"))) void DrawSteps(const SamplerTexture& tex, const 
   }
 }
 
+// A row's pixels [x, x + n) as steps: those before pixel n1 on walk a of primitive ka, the
+// others on walk b of primitive kb (which starts at pixel n1). `most` steps are written
+// whatever n is, so that the loop's length does not depend on the row; the first
+// (n + 7) / 8 of them are the row's. Lane 0 of step j is pixel 8 j: at a.u + 8 j a.du on the
+// first walk, b.u + (8 j - n1) b.du on the second, exact in 64 bits.
+struct RowSteps {
+  __attribute__((target("avx2"), always_inline)) static int Write(TurnStep* to, int most,
+                                                                  int32_t at, int bytes, int n,
+                                                                  const RowWalk& a, int ka,
+                                                                  const RowWalk& b, int kb,
+                                                                  int n1) {
+    __m256i pos = _mm256_setr_epi64x(a.u, a.v, b.u - n1 * b.du, b.v - n1 * b.dv);
+    const __m256i posStep = _mm256_setr_epi64x(8 * a.du, 8 * a.dv, 8 * b.du, 8 * b.dv);
+    __m256i rest = _mm256_setr_epi32(at, n, n1, ka | kb << 1, 0, 0, 0, 0);
+    const __m256i restStep = _mm256_setr_epi32(8 * bytes, -8, -8, 0, 0, 0, 0, 0);
+    for (int j = 0; j < most; ++j) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(to[j].pos), pos);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(&to[j].at), rest);
+      pos = _mm256_add_epi64(pos, posStep);
+      rest = _mm256_add_epi32(rest, restStep);
+    }
+    return (n + 7) >> 3;
+  }
+};
+
 template <FastBlend kMode, FastTarget kTarget>
 struct QuadStepsOf {
   __attribute__((target("avx2"))) static void Run(const Pipeline& p, QuadRows& q) {
@@ -242,68 +271,67 @@ struct QuadStepsOf {
       tri[k].vA = _mm256_setr_epi64x(0, dv, 4 * dv, 5 * dv);
       tri[k].vB = _mm256_setr_epi64x(2 * dv, 3 * dv, 6 * dv, 7 * dv);
     }
+    // The most steps a row's span (or two spans met) can take: the columns of either primitive.
+    const int x0 = std::min(q.rows[0].xStart, q.rows[1].xStart);
+    const int x1 = std::max(q.rows[0].xEnd, q.rows[1].xEnd);
+    const int most = (x1 - x0 + 1 + 7) / 8;
+    const size_t rowSteps = 2 * static_cast<size_t>(most);
     std::vector<TurnStep>& steps = gLists.steps;
     std::vector<TurnTexels>& texels = gLists.texels;
-    // A row has at most two spans of kChunk pixels: 2 kChunk / 8 + 2 steps.
-    constexpr size_t kRowSteps = 2 * kChunk / 8 + 2;
-    if (steps.size() < 64 * kRowSteps) steps.resize(64 * kRowSteps);
+    if (steps.size() < 64 * rowSteps) steps.resize(64 * rowSteps);
+    BYTE* const target = p.target.bits;
+    const int bytes = p.bytesPerPixel;
     size_t count = 0;
     const auto flush = [&]() __attribute__((target("avx2"))) {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(steps.size());
       IndexSteps(tex, tri, steps.data(), steps.data() + count, texels.data());
-      DrawSteps<kMode, kTarget>(tex, tri, m, steps.data(), steps.data() + count, texels.data());
+      DrawSteps<kMode, kTarget>(tex, tri, m, target, steps.data(), steps.data() + count,
+                                texels.data());
       count = 0;
-    };
-    // The steps of pixels [x, x + n) of row y: those before pixel n1 on walk a of primitive ka,
-    // the others on walk b of primitive kb (which starts at pixel n1).
-    const auto segment = [&](int y, int x, int n, const RowWalk& a, int ka, const RowWalk& b,
-                             int kb, int n1) {
-      BYTE* row = p.target.bits + static_cast<ptrdiff_t>(y) * p.target.pitch +
-                  static_cast<ptrdiff_t>(x) * p.bytesPerPixel;
-      TurnStep* s = steps.data() + count;
-      for (int i = 0; i < n; i += 8, ++s) {
-        s->u[0] = a.u + i * a.du;
-        s->v[0] = a.v + i * a.dv;
-        s->u[1] = b.u + (i - n1) * b.du;
-        s->v[1] = b.v + (i - n1) * b.dv;
-        s->at = row + static_cast<ptrdiff_t>(i) * p.bytesPerPixel;
-        s->live = std::min(n - i, 8);
-        s->split = std::clamp(n1 - i, 0, 8);
-        s->tri = ka | kb << 1;
-      }
-      count = static_cast<size_t>(s - steps.data());
     };
     QuadSpansAvx2 spans(q);
     const QuadOrigins origins(p, q);
     for (int y = q.y0; y <= q.y1; ++y) {
-      int x0[2], x1[2];
+      int sx0[2], sx1[2];
       bool on[2];
-      spans.Row(y, x0, x1, on);
-      if (!on[0] && !on[1]) continue;
-      if (count + kRowSteps > steps.size()) steps.resize(2 * steps.size());
+      spans.Row(y, sx0, sx1, on);
+      if (count + rowSteps > steps.size()) steps.resize(2 * steps.size());
       RowWalk walk[2];
-      const int at[2] = {on[0] ? x0[0] : x0[1], on[1] ? x0[1] : x0[0]};
+      const int at[2] = {on[0] ? sx0[0] : sx0[1], on[1] ? sx0[1] : sx0[0]};
       RowWalk* const walks[2] = {&walk[0], &walk[1]};
       origins.Walks(y, at, walks);
-      const int n[2] = {x1[0] - x0[0], x1[1] - x0[1]};
-      if (on[0] && on[1]) {
-        const int first = x1[0] == x0[1] ? 0 : 1, second = 1 - first;
-        if (x1[first] == x0[second] && n[first] <= kChunk && n[second] <= kChunk) {
-          segment(y, x0[first], n[first] + n[second], walk[first], first, walk[second], second,
-                  n[first]);
-          continue;
+      const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
+      // An empty span's steps are written and not kept: any place in the target will do.
+      for (int k = 0; k < 2; ++k)
+        if (n[k] == 0) sx0[k] = sx1[k] = 0;
+      const int32_t row = y * p.target.pitch;
+      TurnStep* to = steps.data() + count;
+      if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
+        // The span routine draws a long span now: the steps before it first.
+        for (int k = 0; k < 2; ++k) {
+          if (n[k] == 0) continue;
+          if (n[k] <= kChunk) {
+            count += RowSteps::Write(steps.data() + count, most, row + sx0[k] * bytes, bytes,
+                                     n[k], walk[k], k, walk[k], k, n[k] + 8);
+          } else {
+            flush();
+            p.span(p, q.in[k], y, sx0[k], sx1[k]);
+          }
         }
+        continue;
       }
-      for (int k = 0; k < 2; ++k) {
-        if (!on[k]) continue;
-        if (n[k] <= kChunk) {
-          segment(y, x0[k], n[k], walk[k], k, walk[k], k, n[k] + 8);
-        } else {
-          // The span routine draws it now: the steps before it first.
-          flush();
-          p.span(p, q.in[k], y, x0[k], x1[k]);
-        }
+      const int first = sx1[0] == sx0[1] ? 0 : 1, second = 1 - first;
+      if (n[0] > 0 && n[1] > 0 && sx1[first] == sx0[second]) {
+        // The two spans meet: one row, each pixel on its own primitive's walk.
+        count += RowSteps::Write(to, most, row + sx0[first] * bytes, bytes, n[0] + n[1],
+                                 walk[first], first, walk[second], second, n[first]);
+      } else {
+        // Each span on its own (either may be empty), the first primitive's first.
+        const int had = RowSteps::Write(to, most, row + sx0[0] * bytes, bytes, n[0], walk[0], 0,
+                                        walk[0], 0, n[0] + 8);
+        count += had + RowSteps::Write(to + had, most, row + sx0[1] * bytes, bytes, n[1],
+                                       walk[1], 1, walk[1], 1, n[1] + 8);
       }
     }
     flush();
@@ -340,6 +368,8 @@ bool DrawQuadStepsAvx2(const Pipeline& p, QuadRows& q) {
   if (!q.joins || !q.turned[0].inside || !q.turned[1].inside) return false;
   const Texture& t = p.stages[0].texture;
   if (t.width < 2 || t.height < 2) return false;
+  // Steps address the target by 32-bit offsets.
+  if (static_cast<int64_t>(std::abs(p.target.pitch)) * p.target.height >= INT_MAX) return false;
   const auto run = StepsFor(p.fast.target, p.fast.blend);
   if (run == nullptr) return false;
   run(p, q);
