@@ -89,19 +89,26 @@ __attribute__((target("avx2"), always_inline)) inline void StepPositions(const T
 }
 
 // One axis of a step's texels: the first texel of each pixel within [0, last - 1] and its
-// weight, so that it and the next one give the texel the sampler filters from; *apart where
-// that cannot be (a wrapped index at the last texel).
+// weight, so that it and the next one give the texel the sampler filters from. Clamped, an index
+// before the first texel is the first at weight 0, one at or past the last the one before it at
+// weight 256; wrapped (folded into [0, last]), *apart where it is the last, whose neighbour is
+// the first.
+template <bool kWrap>
 __attribute__((target("avx2"), always_inline)) inline __m256i Axis(__m256i i, __m256i* w,
-                                                                   __m256i fold, __m256i lastLess,
-                                                                   __m256i clamps, __m256i c256,
-                                                                   __m256i* apart) {
+                                                                   __m256i last, __m256i lastLess,
+                                                                   __m256i c256, __m256i* apart) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i c = _mm256_and_si256(i, fold);
-  const __m256i before = _mm256_cmpgt_epi32(zero, c);
-  const __m256i past = _mm256_cmpgt_epi32(c, lastLess);
-  *apart = _mm256_andnot_si256(clamps, past);
-  *w = _mm256_blendv_epi8(_mm256_andnot_si256(before, *w), c256, _mm256_and_si256(past, clamps));
-  return _mm256_min_epi32(_mm256_max_epi32(c, zero), lastLess);
+  if constexpr (kWrap) {
+    const __m256i c = _mm256_and_si256(i, last);
+    *apart = _mm256_cmpgt_epi32(c, lastLess);
+    return _mm256_min_epi32(c, lastLess);
+  } else {
+    const __m256i before = _mm256_cmpgt_epi32(zero, i);
+    const __m256i past = _mm256_cmpgt_epi32(i, lastLess);
+    *apart = zero;
+    *w = _mm256_blendv_epi8(_mm256_andnot_si256(before, *w), c256, past);
+    return _mm256_min_epi32(_mm256_max_epi32(i, zero), lastLess);
+  }
 }
 
 // Texel indices wrapped (sizes a power of two) or clamped into the texture.
@@ -111,30 +118,35 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Address(__m256i i,
   return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
 }
 
-// Pass 2: the indices and weights of steps [from, to).
+// Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped.
+template <bool kWrapU, bool kWrapV>
 __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const TriLanes* tri,
                                                 TurnStep* from, const TurnStep* to,
                                                 TurnTexels* out) {
   const __m256i one = _mm256_set1_epi32(1), c256 = _mm256_set1_epi32(256);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
-  const __m256i clampsU = tex.wrapU ? _mm256_setzero_si256() : _mm256_set1_epi32(-1);
-  const __m256i clampsV = tex.wrapV ? _mm256_setzero_si256() : _mm256_set1_epi32(-1);
   for (TurnStep* s = from; s < to; ++s, ++out) {
     __m256i ua, ub, va, vb, wx, wy, apartU, apartV;
     StepPositions(*s, tri, &ua, &ub, &va, &vb);
     const __m256i ix = SplitWalk8(ua, ub, &wx, one), iy = SplitWalk8(va, vb, &wy, one);
-    const __m256i x = Axis(ix, &wx, tex.foldU, lastU, clampsU, c256, &apartU);
-    const __m256i y = Axis(iy, &wy, tex.foldV, lastV, clampsV, c256, &apartV);
-    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
-    const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
-    s->apart = !_mm256_testz_si256(apart, apart);
+    const __m256i x = Axis<kWrapU>(ix, &wx, tex.lastU, lastU, c256, &apartU);
+    const __m256i y = Axis<kWrapV>(iy, &wy, tex.lastV, lastV, c256, &apartV);
+    if constexpr (kWrapU || kWrapV) {
+      const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
+      const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
+      s->apart = !_mm256_testz_si256(apart, apart);
+    }
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->idx),
                        _mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x));
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
   }
 }
+using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, const TurnStep*,
+                         TurnTexels*);
+constexpr IndexFn kIndexSteps[2][2] = {{&IndexSteps<false, false>, &IndexSteps<false, true>},
+                                       {&IndexSteps<true, false>, &IndexSteps<true, true>}};
 
 // A step whose texels are not all side by side: its four texels a pixel fetched apart, as the
 // sampler does then.
@@ -282,10 +294,11 @@ struct QuadStepsOf {
     BYTE* const target = p.target.bits;
     const int bytes = p.bytesPerPixel;
     size_t count = 0;
+    const IndexFn index = kIndexSteps[tex.wrapU][tex.wrapV];
     const auto flush = [&]() __attribute__((target("avx2"))) {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(steps.size());
-      IndexSteps(tex, tri, steps.data(), steps.data() + count, texels.data());
+      index(tex, tri, steps.data(), steps.data() + count, texels.data());
       DrawSteps<kMode, kTarget>(tex, tri, m, target, steps.data(), steps.data() + count,
                                 texels.data());
       count = 0;
