@@ -315,9 +315,6 @@ struct QuadStepsOf {
       RowWalk* const walks[2] = {&walk[0], &walk[1]};
       origins.Walks(y, at, walks);
       const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
-      // An empty span's steps are written and not kept: any place in the target will do.
-      for (int k = 0; k < 2; ++k)
-        if (n[k] == 0) sx0[k] = sx1[k] = 0;
       const int32_t row = y * p.target.pitch;
       TurnStep* to = steps.data() + count;
       if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
@@ -340,11 +337,12 @@ struct QuadStepsOf {
         count += RowSteps::Write(to, most, row + sx0[first] * bytes, bytes, n[0] + n[1],
                                  walk[first], first, walk[second], second, n[first]);
       } else {
-        // Each span on its own (either may be empty), the first primitive's first.
-        const int had = RowSteps::Write(to, most, row + sx0[0] * bytes, bytes, n[0], walk[0], 0,
-                                        walk[0], 0, n[0] + 8);
-        count += had + RowSteps::Write(to + had, most, row + sx0[1] * bytes, bytes, n[1],
-                                       walk[1], 1, walk[1], 1, n[1] + 8);
+        // Each span on its own, the first primitive's first. A quad's rows with one span come
+        // in runs (above and below the other primitive's), so these tests are foreseen.
+        for (int k = 0; k < 2; ++k)
+          if (n[k] > 0)
+            count += RowSteps::Write(steps.data() + count, most, row + sx0[k] * bytes, bytes, n[k],
+                                     walk[k], k, walk[k], k, n[k] + 8);
       }
     }
     flush();
