@@ -47,12 +47,14 @@ bool DrawTurnedQuad(const Pipeline& p, const Vertex* const tri1[3], const Vertex
   }
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
-  if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, x0, q.y0, x1, q.y1 + 1);
   const Interp* in = q.in;
   q.joins = avx2 && q.has[0] && q.has[1] && in[0].fastConstant && in[1].fastConstant &&
             in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
+  // The step lists prefetch the target a few steps ahead of each store themselves.
+  if (avx2 && DrawQuadStepsAvx2(p, q)) return true;
+  if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, x0, q.y0, x1, q.y1 + 1);
   if (avx2) {
-    if (!DrawQuadStepsAvx2(p, q)) DrawQuadRowsAvx2(p, q);
+    DrawQuadRowsAvx2(p, q);
   } else {
     // FastSpan's one-pass rows, without its checks of the plan for every row.
     struct Draw {
