@@ -169,7 +169,7 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
 
 // Pass 3: steps [from, to) drawn in order.
 template <FastBlend kMode, FastTarget kTarget>
-__attribute__((target("avx2"))) void DrawSteps(const SamplerTexture& tex, const TriLanes* tri,
+__attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& tex, const TriLanes* tri,
                                                const StepShade& m, BYTE* target,
                                                const TurnStep* from, const TurnStep* to,
                                                const TurnTexels* texels) {
@@ -264,7 +264,8 @@ struct RowSteps {
 
 template <FastBlend kMode, FastTarget kTarget>
 struct QuadStepsOf {
-  __attribute__((target("avx2"))) static void Run(const Pipeline& p, QuadRows& q) {
+  // Flattened: the rows' spans and walks inlined into the rows pass.
+  __attribute__((target("avx2"), flatten)) static void Run(const Pipeline& p, QuadRows& q) {
     const SamplerTexture tex(p);
     const TurnedConstants& c = q.turned[0].k;
     StepShade m;
