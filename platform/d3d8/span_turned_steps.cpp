@@ -40,7 +40,15 @@ struct alignas(32) TurnTexels {
   int32_t idx[8], wx[8], wy[8];
 };
 
+// A row's spans: the first pixel and the count of each primitive's (0: none), and the walks
+// starting at them.
+struct RowSpans {
+  RowWalk walk[2];
+  int x[2], n[2];
+};
+
 struct StepLists {
+  std::vector<RowSpans> rows;
   std::vector<TurnStep> steps;
   std::vector<TurnTexels> texels;
 };
@@ -304,18 +312,32 @@ struct QuadStepsOf {
                                 texels.data());
       count = 0;
     };
-    QuadSpansAvx2 spans(q);
-    const QuadOrigins origins(p, q);
-    for (int y = q.y0; y <= q.y1; ++y) {
-      int sx0[2], sx1[2];
-      bool on[2];
-      spans.Row(y, sx0, sx1, on);
+    // First every row's spans and walk starts, then its steps: a row's starts are a long
+    // chain of operations, and rows apart from their steps overlap more of them.
+    std::vector<RowSpans>& spanRows = gLists.rows;
+    const size_t rowCount = static_cast<size_t>(q.y1 - q.y0 + 1);
+    if (spanRows.size() < rowCount) spanRows.resize(rowCount);
+    {
+      QuadSpansAvx2 spans(q);
+      const QuadOrigins origins(p, q);
+      RowSpans* r = spanRows.data();
+      for (int y = q.y0; y <= q.y1; ++y, ++r) {
+        int sx1[2];
+        bool on[2];
+        spans.Row(y, r->x, sx1, on);
+        const int at[2] = {on[0] ? r->x[0] : r->x[1], on[1] ? r->x[1] : r->x[0]};
+        RowWalk* const walks[2] = {&r->walk[0], &r->walk[1]};
+        origins.Walks(y, at, walks);
+        r->n[0] = on[0] ? sx1[0] - r->x[0] : 0;
+        r->n[1] = on[1] ? sx1[1] - r->x[1] : 0;
+      }
+    }
+    const RowSpans* r = spanRows.data();
+    for (int y = q.y0; y <= q.y1; ++y, ++r) {
       if (count + rowSteps > steps.size()) steps.resize(2 * steps.size());
-      RowWalk walk[2];
-      const int at[2] = {on[0] ? sx0[0] : sx0[1], on[1] ? sx0[1] : sx0[0]};
-      RowWalk* const walks[2] = {&walk[0], &walk[1]};
-      origins.Walks(y, at, walks);
-      const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
+      const int* n = r->n;
+      const int* sx0 = r->x;
+      const RowWalk* walk = r->walk;
       const int32_t row = y * p.target.pitch;
       TurnStep* to = steps.data() + count;
       if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
@@ -327,13 +349,13 @@ struct QuadStepsOf {
                                      n[k], walk[k], k, walk[k], k, n[k] + 8);
           } else {
             flush();
-            p.span(p, q.in[k], y, sx0[k], sx1[k]);
+            p.span(p, q.in[k], y, sx0[k], sx0[k] + n[k]);
           }
         }
         continue;
       }
-      const int first = sx1[0] == sx0[1] ? 0 : 1, second = 1 - first;
-      if (n[0] > 0 && n[1] > 0 && sx1[first] == sx0[second]) {
+      const int first = sx0[0] + n[0] == sx0[1] ? 0 : 1, second = 1 - first;
+      if (n[0] > 0 && n[1] > 0 && sx0[first] + n[first] == sx0[second]) {
         // The two spans meet: one row, each pixel on its own primitive's walk.
         count += RowSteps::Write(to, most, row + sx0[first] * bytes, bytes, n[0] + n[1],
                                  walk[first], first, walk[second], second, n[first]);
