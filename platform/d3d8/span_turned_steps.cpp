@@ -27,7 +27,7 @@ thread_local uint64_t gStepQuads = 0;
 // as two registers, so that the rows pass makes a row's steps by one add each.
 struct alignas(32) TurnStep {
   int64_t pos[4];  // u, v of the first walk, u, v of the second
-  int32_t at;          // byte offset of its first pixel in the target
+  int32_t at;      // byte offset of its first pixel in the target
   int32_t live;
   int32_t split;
   int32_t tri;    // the first walk's primitive | the second's << 1
@@ -77,8 +77,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Lanes16(const int1
 __attribute__((target("avx2"), always_inline)) inline void StepPositions(const TurnStep& s,
                                                                          const TriLanes* tri,
                                                                          __m256i* ua, __m256i* ub,
-                                                                         __m256i* va,
-                                                                         __m256i* vb) {
+                                                                         __m256i* va, __m256i* vb) {
   const TriLanes& first = tri[s.tri & 1];
   const TriLanes& second = tri[s.tri >> 1];
   const __m256i split = _mm256_set1_epi64x(s.split);
@@ -86,14 +85,10 @@ __attribute__((target("avx2"), always_inline)) inline void StepPositions(const T
   const __m256i firstB = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(7, 6, 3, 2));
   const __m256i u0 = _mm256_set1_epi64x(s.pos[0]), v0 = _mm256_set1_epi64x(s.pos[1]);
   const __m256i u1 = _mm256_set1_epi64x(s.pos[2]), v1 = _mm256_set1_epi64x(s.pos[3]);
-  *ua = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uA), _mm256_add_epi64(u0, first.uA),
-                           firstA);
-  *ub = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uB), _mm256_add_epi64(u0, first.uB),
-                           firstB);
-  *va = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vA), _mm256_add_epi64(v0, first.vA),
-                           firstA);
-  *vb = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vB), _mm256_add_epi64(v0, first.vB),
-                           firstB);
+  *ua = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uA), _mm256_add_epi64(u0, first.uA), firstA);
+  *ub = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uB), _mm256_add_epi64(u0, first.uB), firstB);
+  *va = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vA), _mm256_add_epi64(v0, first.vA), firstA);
+  *vb = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vB), _mm256_add_epi64(v0, first.vB), firstB);
 }
 
 // One axis of a step's texels: the first texel of each pixel within [0, last - 1] and its
@@ -177,10 +172,11 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
 
 // Pass 3: steps [from, to) drawn in order.
 template <FastBlend kMode, FastTarget kTarget>
-__attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& tex, const TriLanes* tri,
-                                               const StepShade& m, BYTE* target,
-                                               const TurnStep* from, const TurnStep* to,
-                                               const TurnTexels* texels) {
+__attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& tex,
+                                                         const TriLanes* tri, const StepShade& m,
+                                                         BYTE* target, const TurnStep* from,
+                                                         const TurnStep* to,
+                                                         const TurnTexels* texels) {
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   constexpr int kAhead = 8;  // steps between a prefetch of the target and the step it serves
@@ -235,8 +231,8 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
       if constexpr (kMode == FastBlend::kReplace)
         r = _mm256_packus_epi16(lo, hi);
       else
-        r = BlendHalves(kMode, lo, hi, _mm256_maskload_epi32(reinterpret_cast<const int*>(at), used),
-                        m.lanes);
+        r = BlendHalves(kMode, lo, hi,
+                        _mm256_maskload_epi32(reinterpret_cast<const int*>(at), used), m.lanes);
       // An X8R8G8B8 target stores its pixels opaque.
       if constexpr (kTarget == FastTarget::kXrgb)
         r = _mm256_or_si256(r, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
@@ -345,8 +341,8 @@ struct QuadStepsOf {
         for (int k = 0; k < 2; ++k) {
           if (n[k] == 0) continue;
           if (n[k] <= kChunk) {
-            count += RowSteps::Write(steps.data() + count, most, row + sx0[k] * bytes, bytes,
-                                     n[k], walk[k], k, walk[k], k, n[k] + 8);
+            count += RowSteps::Write(steps.data() + count, most, row + sx0[k] * bytes, bytes, n[k],
+                                     walk[k], k, walk[k], k, n[k] + 8);
           } else {
             flush();
             p.span(p, q.in[k], y, sx0[k], sx0[k] + n[k]);
@@ -374,7 +370,8 @@ struct QuadStepsOf {
 
 // Fn<kMode, kTarget>::Run for a planned blend into a planned target; nullptr for other blends.
 template <FastTarget kTarget>
-constexpr auto StepsFor(FastBlend mode) -> decltype(&QuadStepsOf<FastBlend::kReplace, kTarget>::Run) {
+constexpr auto StepsFor(FastBlend mode)
+    -> decltype(&QuadStepsOf<FastBlend::kReplace, kTarget>::Run) {
   switch (mode) {
     case FastBlend::kReplace: return &QuadStepsOf<FastBlend::kReplace, kTarget>::Run;
     case FastBlend::kAlpha: return &QuadStepsOf<FastBlend::kAlpha, kTarget>::Run;

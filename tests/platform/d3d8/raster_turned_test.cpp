@@ -186,7 +186,8 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
   std::vector<D3DCOLOR> argb(kTex * kTex);
   for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
   const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
-  constexpr Shape kEdgeShapes[] = {{"sprite 40 x 36", 40, 36, false}, {"band 90 x 12", 90, 12, false}};
+  constexpr Shape kEdgeShapes[] = {{"sprite 40 x 36", 40, 36, false},
+                                   {"band 90 x 12", 90, 12, false}};
   constexpr Source kSources[] = {{-0.4f, -0.3f, 1.35f, 1.2f}, {0.6f, 0.7f, 1.9f, 2.1f}};
   constexpr double kEdgeAngles[] = {0.3, kPi / 4, 2.5};
   int stepped = 0;
@@ -208,11 +209,10 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
               TexVertex q[4];
               TurnedSprite(sh, kPlaces[0], angle, 0xC4718B4Du, q, src);
               const Drawing d{state, q, background};
-              const std::string what = std::string(sh.name) + ", source " +
-                                       std::to_string(src.u0) + ", angle " +
-                                       std::to_string(angle) + ", address " +
-                                       std::to_string(address) + ", blend " + b.name +
-                                       ", target " + std::to_string(format);
+              const std::string what = std::string(sh.name) + ", source " + std::to_string(src.u0) +
+                                       ", angle " + std::to_string(angle) + ", address " +
+                                       std::to_string(address) + ", blend " + b.name + ", target " +
+                                       std::to_string(format);
               const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
               const Surface avx2 = d.Render(true, true, true);
               stepped += d3d8raster::detail::TurnedQuadStepsDrawn() != before;
