@@ -8,6 +8,7 @@
 
 #include "platform/d3d8/raster_rows.h"
 #include "platform/d3d8/span_avx2.h"
+#include "platform/d3d8/span_turned_steps.h"
 
 namespace d3d8raster::detail {
 namespace {
@@ -44,10 +45,12 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   }
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
-  if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, x0, q.y0, x1, q.y1 + 1);
   const Interp* in = q.in;
   q.joins = q.has[0] && q.has[1] && in[0].fastConstant && in[1].fastConstant &&
             in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
+  // The step lists prefetch the target a few steps ahead of each store themselves.
+  if (avx2 && DrawQuadStepsAvx2(p, q)) return true;
+  if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, x0, q.y0, x1, q.y1 + 1);
   if (avx2) {
     DrawQuadRowsAvx2(p, q);
   } else {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/d3d8/span.h"
+#include "platform/d3d8/span_turned_steps.h"
 #include "raster_fixture.h"
 
 namespace raster_test {
@@ -61,10 +62,16 @@ constexpr D3DFORMAT kTargets[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B
 // The engine's turned draw: source cell (8, 4)-(24, 28) of the texture with texel offset 0.5
 // into a destination of the shape's size about (cx, cy), screen offset -0.5, turned about the
 // destination's centre.
-void TurnedSprite(const Shape& sh, const Place& pl, double angle, DWORD colour, TexVertex q[4]) {
+// Source: texture coordinates of the corners (u0, v0)-(u1, v1).
+struct Source {
+  float u0, v0, u1, v1;
+};
+constexpr Source kCell = {8.5f / kTex, 4.5f / kTex, 23.5f / kTex, 27.5f / kTex};
+void TurnedSprite(const Shape& sh, const Place& pl, double angle, DWORD colour, TexVertex q[4],
+                  const Source& src = kCell) {
   const float l = pl.cx - sh.w / 2, t = pl.cy - sh.h / 2;
-  Quad(q, l - 0.5f, t - 0.5f, l + sh.w - 0.5f, t + sh.h - 0.5f, colour, 8.5f / kTex, 4.5f / kTex,
-       23.5f / kTex, 27.5f / kTex);
+  Quad(q, l - 0.5f, t - 0.5f, l + sh.w - 0.5f, t + sh.h - 0.5f, colour, src.u0, src.v0, src.u1,
+       src.v1);
   const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
   for (int i = 0; i < 4; ++i) {
     const float dx = q[i].x + 0.5f - pl.cx, dy = q[i].y + 0.5f - pl.cy;
@@ -113,7 +120,7 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
                               s.PixelAddress(x, y));
     backgrounds.push_back(s);
   }
-  int cases = 0, turned = 0;
+  int cases = 0, turned = 0, linear = 0, stepped = 0;
   for (const TextureData& tex : textures)
     for (const Shape& sh : kShapes)
       for (const Place& pl : kPlaces)
@@ -147,8 +154,11 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
                 ASSERT_TRUE(sse2.memory == sse2Rows.memory) << what << ", SSE2";
                 if (hasAvx2) {
                   const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
+                  const uint64_t stepsBefore = d3d8raster::detail::TurnedQuadStepsDrawn();
                   const Surface avx2 = d.Render(true, true, true);
                   turned += d3d8raster::detail::TurnedQuadsDrawn() != before;
+                  linear += filter == D3DTEXF_LINEAR;
+                  stepped += d3d8raster::detail::TurnedQuadStepsDrawn() != stepsBefore;
                   const Surface avx2Rows = d.Render(true, false, true);
                   ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
                   ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
@@ -162,6 +172,8 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
   // rectangles) must reach the turned-quad routine.
   if (hasAvx2) {
     EXPECT_GT(turned, cases * 2 / 3) << turned << " of " << cases;
+    // The filtered ones through the step lists, bar those clipped down to one triangle.
+    EXPECT_GT(stepped, linear / 2) << stepped << " of " << linear;
   }
 }
 
@@ -197,6 +209,54 @@ TEST(RasterTurned, ASecondTrianglesOwnCornerPastTheGuardBandIsClipped) {
       EXPECT_TRUE(whole.memory == apart.memory)
           << (type == D3DPT_TRIANGLEFAN ? "fan" : "strip") << ", corner at " << at;
     }
+}
+
+// Texture coordinates past the texture's edges: clamped, the samples at and beyond the last
+// texel (and before the first) whose two texels are one; wrapped, those at the last texel whose
+// neighbour is the first. The turned rows must still agree to the bit with the rows drawn apart
+// and with the SSE2 kernels.
+TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(77);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  constexpr Shape kEdgeShapes[] = {{"sprite 40 x 36", 40, 36, false},
+                                   {"band 90 x 12", 90, 12, false}};
+  constexpr Source kSources[] = {{-0.4f, -0.3f, 1.35f, 1.2f}, {0.6f, 0.7f, 1.9f, 2.1f}};
+  constexpr double kEdgeAngles[] = {0.3, kPi / 4, 2.5};
+  int stepped = 0;
+  for (DWORD address : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP})
+    for (const Shape& sh : kEdgeShapes)
+      for (const Source& src : kSources)
+        for (double angle : kEdgeAngles)
+          for (const Blend& b : {kBlends[0], kBlends[1]})
+            for (D3DFORMAT format : kTargets) {
+              Surface background(kW, kH, format);
+              for (size_t i = 0; i < background.memory.size(); ++i)
+                background.memory[i] = static_cast<BYTE>(i * 37 + (i >> 5));
+              auto state = EngineState(kW, kH);
+              state.textures[0] = tex.texture;
+              state.render[D3DRS_SRCBLEND] = b.src;
+              state.render[D3DRS_DESTBLEND] = b.dst;
+              state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+              state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = address;
+              TexVertex q[4];
+              TurnedSprite(sh, kPlaces[0], angle, 0xC4718B4Du, q, src);
+              const Drawing d{state, q, background};
+              const std::string what = std::string(sh.name) + ", source " + std::to_string(src.u0) +
+                                       ", angle " + std::to_string(angle) + ", address " +
+                                       std::to_string(address) + ", blend " + b.name + ", target " +
+                                       std::to_string(format);
+              const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
+              const Surface avx2 = d.Render(true, true, true);
+              stepped += d3d8raster::detail::TurnedQuadStepsDrawn() != before;
+              const Surface avx2Rows = d.Render(true, false, true);
+              const Surface sse2 = d.Render(true, true, false);
+              ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
+              ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+            }
+  EXPECT_EQ(stepped, 2 * 2 * 2 * 3 * 2 * 3);
 }
 
 }  // namespace

@@ -1,0 +1,411 @@
+// A turned quad's rows as one list of eight-pixel steps, in three passes: the rows cut into steps
+// (no branch on a row's length in the drawing), every step's texel indices and weights (so that
+// a step's loads have their addresses long before it is drawn), and the drawing itself.
+//
+// The texel positions are the walks QuadOrigins starts and RowSampler8 steps: pixel i of a row
+// is at walk.u + i du, exact in 64 bits, whichever step holds it. A clamped index the pair fetch
+// cannot take (before the first texel or at the last) is moved into the texture with its weight
+// set so that the same texel comes out at the same integers: before the first, the first texel
+// at weight 0; at or past the last, the texel before the last at weight 256 (the last whole).
+// A wrapped index at the last texel (its neighbour is the first) cannot be moved so: such steps
+// are drawn with the four texels of each pixel fetched apart, as the sampler does.
+#include "platform/d3d8/span_turned_steps.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace d3d8raster::detail {
+namespace {
+
+thread_local uint64_t gStepQuads = 0;
+
+// One step: the walk positions of its lane 0 on the walk of its first pixels and on the walk
+// of the others (the lanes from `split` on: a row whose two spans meet), where it stores, and
+// how many of its pixels are the row's (live, split: any count from 8 on means all). Laid out
+// as two registers, so that the rows pass makes a row's steps by one add each.
+struct alignas(32) TurnStep {
+  int64_t pos[4];  // u, v of the first walk, u, v of the second
+  int32_t at;      // byte offset of its first pixel in the target
+  int32_t live;
+  int32_t split;
+  int32_t tri;    // the first walk's primitive | the second's << 1
+  int32_t apart;  // set by the index pass: a lane's texels are not side by side
+  int32_t pad[3];
+};
+// What a step reads: each pixel's top-left texel (an index into the texture's texels) and
+// weights.
+struct alignas(32) TurnTexels {
+  int32_t idx[8], wx[8], wy[8];
+};
+
+// A row's spans: the first pixel and the count of each primitive's (0: none), and the walks
+// starting at them.
+struct RowSpans {
+  RowWalk walk[2];
+  int x[2], n[2];
+};
+
+struct StepLists {
+  std::vector<RowSpans> rows;
+  std::vector<TurnStep> steps;
+  std::vector<TurnTexels> texels;
+};
+thread_local StepLists gLists;
+
+// The lane offsets of each primitive's walk: k du for the pixels k = 0, 1, 4, 5 and 2, 3, 6, 7
+// (SplitWalk8's a and b lanes), the same for v.
+struct TriLanes {
+  __m256i uA, uB, vA, vB;
+};
+
+// The modulation and shading registers of the quad (the constant is the same for both
+// primitives where its rows are drawn as steps).
+struct StepShade {
+  bool on;
+  __m256i k16, keep, alpha16;
+  ShadeLanes lanes;
+  __m256i kept565, fields565;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Lanes16(const int16_t* v) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+// The 64-bit positions of a step's lanes, pixels 0, 1, 4, 5 in *a and 2, 3, 6, 7 in *b.
+__attribute__((target("avx2"), always_inline)) inline void StepPositions(const TurnStep& s,
+                                                                         const TriLanes* tri,
+                                                                         __m256i* ua, __m256i* ub,
+                                                                         __m256i* va, __m256i* vb) {
+  const TriLanes& first = tri[s.tri & 1];
+  const TriLanes& second = tri[s.tri >> 1];
+  const __m256i split = _mm256_set1_epi64x(s.split);
+  const __m256i firstA = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(5, 4, 1, 0));
+  const __m256i firstB = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(7, 6, 3, 2));
+  const __m256i u0 = _mm256_set1_epi64x(s.pos[0]), v0 = _mm256_set1_epi64x(s.pos[1]);
+  const __m256i u1 = _mm256_set1_epi64x(s.pos[2]), v1 = _mm256_set1_epi64x(s.pos[3]);
+  *ua = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uA), _mm256_add_epi64(u0, first.uA), firstA);
+  *ub = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uB), _mm256_add_epi64(u0, first.uB), firstB);
+  *va = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vA), _mm256_add_epi64(v0, first.vA), firstA);
+  *vb = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vB), _mm256_add_epi64(v0, first.vB), firstB);
+}
+
+// One axis of a step's texels: the first texel of each pixel within [0, last - 1] and its
+// weight, so that it and the next one give the texel the sampler filters from. Clamped, an index
+// before the first texel is the first at weight 0, one at or past the last the one before it at
+// weight 256; wrapped (folded into [0, last]), *apart where it is the last, whose neighbour is
+// the first.
+template <bool kWrap>
+__attribute__((target("avx2"), always_inline)) inline __m256i Axis(__m256i i, __m256i* w,
+                                                                   __m256i last, __m256i lastLess,
+                                                                   __m256i c256, __m256i* apart) {
+  const __m256i zero = _mm256_setzero_si256();
+  if constexpr (kWrap) {
+    const __m256i c = _mm256_and_si256(i, last);
+    *apart = _mm256_cmpgt_epi32(c, lastLess);
+    return _mm256_min_epi32(c, lastLess);
+  } else {
+    const __m256i before = _mm256_cmpgt_epi32(zero, i);
+    const __m256i past = _mm256_cmpgt_epi32(i, lastLess);
+    *apart = zero;
+    *w = _mm256_blendv_epi8(_mm256_andnot_si256(before, *w), c256, past);
+    return _mm256_min_epi32(_mm256_max_epi32(i, zero), lastLess);
+  }
+}
+
+// Texel indices wrapped (sizes a power of two) or clamped into the texture.
+__attribute__((target("avx2"), always_inline)) inline __m256i Address(__m256i i, bool wrap,
+                                                                      __m256i last) {
+  if (wrap) return _mm256_and_si256(i, last);
+  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
+}
+
+// Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped.
+template <bool kWrapU, bool kWrapV>
+__attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const TriLanes* tri,
+                                                TurnStep* from, const TurnStep* to,
+                                                TurnTexels* out) {
+  const __m256i one = _mm256_set1_epi32(1), c256 = _mm256_set1_epi32(256);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
+  for (TurnStep* s = from; s < to; ++s, ++out) {
+    __m256i ua, ub, va, vb, wx, wy, apartU, apartV;
+    StepPositions(*s, tri, &ua, &ub, &va, &vb);
+    const __m256i ix = SplitWalk8(ua, ub, &wx, one), iy = SplitWalk8(va, vb, &wy, one);
+    const __m256i x = Axis<kWrapU>(ix, &wx, tex.lastU, lastU, c256, &apartU);
+    const __m256i y = Axis<kWrapV>(iy, &wy, tex.lastV, lastV, c256, &apartV);
+    if constexpr (kWrapU || kWrapV) {
+      const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
+      const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
+      s->apart = !_mm256_testz_si256(apart, apart);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out->idx),
+                       _mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
+  }
+}
+using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, const TurnStep*,
+                         TurnTexels*);
+constexpr IndexFn kIndexSteps[2][2] = {{&IndexSteps<false, false>, &IndexSteps<false, true>},
+                                       {&IndexSteps<true, false>, &IndexSteps<true, true>}};
+
+// A step whose texels are not all side by side: its four texels a pixel fetched apart, as the
+// sampler does then.
+__attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture& tex,
+                                                           const TriLanes* tri, const TurnStep& s,
+                                                           __m256i* lo, __m256i* hi) {
+  const __m256i one = _mm256_set1_epi32(1);
+  __m256i ua, ub, va, vb, wx, wy;
+  StepPositions(s, tri, &ua, &ub, &va, &vb);
+  const __m256i ix = SplitWalk8(ua, ub, &wx, one), iy = SplitWalk8(va, vb, &wy, one);
+  const __m256i x0 = Address(ix, tex.wrapU, tex.lastU);
+  const __m256i x1 = Address(_mm256_add_epi32(ix, one), tex.wrapU, tex.lastU);
+  const __m256i y0 = Address(iy, tex.wrapV, tex.lastV);
+  const __m256i y1 = Address(_mm256_add_epi32(iy, one), tex.wrapV, tex.lastV);
+  FilterHalves(Gather8(tex.base, tex.stride, y0, x0, tex.alpha),
+               Gather8(tex.base, tex.stride, y0, x1, tex.alpha),
+               Gather8(tex.base, tex.stride, y1, x0, tex.alpha),
+               Gather8(tex.base, tex.stride, y1, x1, tex.alpha), wx, wy, lo, hi);
+}
+
+// Pass 3: steps [from, to) drawn in order.
+template <FastBlend kMode, FastTarget kTarget>
+__attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& tex,
+                                                         const TriLanes* tri, const StepShade& m,
+                                                         BYTE* target, const TurnStep* from,
+                                                         const TurnStep* to,
+                                                         const TurnTexels* texels) {
+  constexpr bool kReads = kMode != FastBlend::kReplace;
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  constexpr int kAhead = 8;  // steps between a prefetch of the target and the step it serves
+  const TurnTexels* t = texels;
+  for (const TurnStep* s = from; s < to; ++s, ++t) {
+    __m256i lo, hi;
+    if (__builtin_expect(s->apart, 0)) {
+      FilterApart(tex, tri, *s, &lo, &hi);
+    } else {
+      const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
+      const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
+      const unsigned* idx = reinterpret_cast<const unsigned*>(t->idx);
+      __m256i top[2], bottom[2];
+      PairRows8(tex.base, idx, top);
+      PairRows8(tex.base + tex.rowTexels, idx, bottom);
+      FilterPairs(top, bottom, wx, wy, tex.k, &lo, &hi);
+    }
+    if (m.on) {
+      const ShadeLanes& k = m.lanes;
+      lo = Div255Avx(
+          _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(lo, m.keep), m.k16), k.c127), k.div);
+      hi = Div255Avx(
+          _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(hi, m.keep), m.k16), k.c127), k.div);
+    } else {
+      lo = _mm256_or_si256(lo, m.alpha16);
+      hi = _mm256_or_si256(hi, m.alpha16);
+    }
+    BYTE* const at = target + s->at;
+    _mm_prefetch(reinterpret_cast<const char*>(target + (s + kAhead < to ? s + kAhead : s)->at),
+                 _MM_HINT_T0);
+    if constexpr (kTarget == FastTarget::kRgb565) {
+      const int live = std::min(s->live, 8);
+      __m128i pixels = _mm_setzero_si128();
+      if constexpr (kReads)
+        pixels = live == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
+                           : LoadFew565(at, live);
+      __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
+      if constexpr (kReads)
+        Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, m.fields565);
+      const __m128i out =
+          Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, m.lanes), m.kept565);
+      if (live == 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
+      } else {
+        alignas(16) BYTE buffer[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(buffer), out);
+        CopyPixels565(at, buffer, live);
+      }
+    } else {
+      const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
+      __m256i r;
+      if constexpr (kMode == FastBlend::kReplace)
+        r = _mm256_packus_epi16(lo, hi);
+      else
+        r = BlendHalves(kMode, lo, hi,
+                        _mm256_maskload_epi32(reinterpret_cast<const int*>(at), used), m.lanes);
+      // An X8R8G8B8 target stores its pixels opaque.
+      if constexpr (kTarget == FastTarget::kXrgb)
+        r = _mm256_or_si256(r, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(at), used, r);
+    }
+  }
+}
+
+// A row's pixels [x, x + n) as steps: those before pixel n1 on walk a of primitive ka, the
+// others on walk b of primitive kb (which starts at pixel n1). `most` steps are written
+// whatever n is, so that the loop's length does not depend on the row; the first
+// (n + 7) / 8 of them are the row's. Lane 0 of step j is pixel 8 j: at a.u + 8 j a.du on the
+// first walk, b.u + (8 j - n1) b.du on the second, exact in 64 bits.
+struct RowSteps {
+  __attribute__((target("avx2"), always_inline)) static int Write(TurnStep* to, int most,
+                                                                  int32_t at, int bytes, int n,
+                                                                  const RowWalk& a, int ka,
+                                                                  const RowWalk& b, int kb,
+                                                                  int n1) {
+    __m256i pos = _mm256_setr_epi64x(a.u, a.v, b.u - n1 * b.du, b.v - n1 * b.dv);
+    const __m256i posStep = _mm256_setr_epi64x(8 * a.du, 8 * a.dv, 8 * b.du, 8 * b.dv);
+    __m256i rest = _mm256_setr_epi32(at, n, n1, ka | kb << 1, 0, 0, 0, 0);
+    const __m256i restStep = _mm256_setr_epi32(8 * bytes, -8, -8, 0, 0, 0, 0, 0);
+    for (int j = 0; j < most; ++j) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(to[j].pos), pos);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(&to[j].at), rest);
+      pos = _mm256_add_epi64(pos, posStep);
+      rest = _mm256_add_epi32(rest, restStep);
+    }
+    return (n + 7) >> 3;
+  }
+};
+
+template <FastBlend kMode, FastTarget kTarget>
+struct QuadStepsOf {
+  // Flattened: the rows' spans and walks inlined into the rows pass.
+  __attribute__((target("avx2"), flatten)) static void Run(const Pipeline& p, QuadRows& q) {
+    const SamplerTexture tex(p);
+    const TurnedConstants& c = q.turned[0].k;
+    StepShade m;
+    m.on = c.on;
+    m.k16 = Lanes16(c.k16);
+    m.alpha16 = tex.alpha16;
+    m.keep = _mm256_or_si256(Lanes16(c.keep), tex.alpha16);
+    m.lanes = ShadeLanes{Lanes16(c.c127), Lanes16(c.c255), Lanes16(c.div)};
+    m.kept565 = _mm256_set1_epi32(kKept565);
+    m.fields565 = Widen565Fields();
+    TriLanes tri[2];
+    for (int k = 0; k < 2; ++k) {
+      const int64_t du = q.turned[k].du, dv = q.turned[k].dv;
+      tri[k].uA = _mm256_setr_epi64x(0, du, 4 * du, 5 * du);
+      tri[k].uB = _mm256_setr_epi64x(2 * du, 3 * du, 6 * du, 7 * du);
+      tri[k].vA = _mm256_setr_epi64x(0, dv, 4 * dv, 5 * dv);
+      tri[k].vB = _mm256_setr_epi64x(2 * dv, 3 * dv, 6 * dv, 7 * dv);
+    }
+    // The most steps a row's span (or two spans met) can take: the columns of either primitive.
+    const int x0 = std::min(q.rows[0].xStart, q.rows[1].xStart);
+    const int x1 = std::max(q.rows[0].xEnd, q.rows[1].xEnd);
+    const int most = (x1 - x0 + 1 + 7) / 8;
+    const size_t rowSteps = 2 * static_cast<size_t>(most);
+    std::vector<TurnStep>& steps = gLists.steps;
+    std::vector<TurnTexels>& texels = gLists.texels;
+    if (steps.size() < 64 * rowSteps) steps.resize(64 * rowSteps);
+    BYTE* const target = p.target.bits;
+    const int bytes = p.bytesPerPixel;
+    size_t count = 0;
+    const IndexFn index = kIndexSteps[tex.wrapU][tex.wrapV];
+    const auto flush = [&]() __attribute__((target("avx2"))) {
+      if (count == 0) return;
+      if (texels.size() < count) texels.resize(steps.size());
+      index(tex, tri, steps.data(), steps.data() + count, texels.data());
+      DrawSteps<kMode, kTarget>(tex, tri, m, target, steps.data(), steps.data() + count,
+                                texels.data());
+      count = 0;
+    };
+    // First every row's spans and walk starts, then its steps: a row's starts are a long
+    // chain of operations, and rows apart from their steps overlap more of them.
+    std::vector<RowSpans>& spanRows = gLists.rows;
+    const size_t rowCount = static_cast<size_t>(q.y1 - q.y0 + 1);
+    if (spanRows.size() < rowCount) spanRows.resize(rowCount);
+    {
+      QuadSpansAvx2 spans(q);
+      const QuadOrigins origins(p, q);
+      RowSpans* r = spanRows.data();
+      for (int y = q.y0; y <= q.y1; ++y, ++r) {
+        int sx1[2];
+        bool on[2];
+        spans.Row(y, r->x, sx1, on);
+        const int at[2] = {on[0] ? r->x[0] : r->x[1], on[1] ? r->x[1] : r->x[0]};
+        RowWalk* const walks[2] = {&r->walk[0], &r->walk[1]};
+        origins.Walks(y, at, walks);
+        r->n[0] = on[0] ? sx1[0] - r->x[0] : 0;
+        r->n[1] = on[1] ? sx1[1] - r->x[1] : 0;
+      }
+    }
+    const RowSpans* r = spanRows.data();
+    for (int y = q.y0; y <= q.y1; ++y, ++r) {
+      if (count + rowSteps > steps.size()) steps.resize(2 * steps.size());
+      const int* n = r->n;
+      const int* sx0 = r->x;
+      const RowWalk* walk = r->walk;
+      const int32_t row = y * p.target.pitch;
+      TurnStep* to = steps.data() + count;
+      if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
+        // The span routine draws a long span now: the steps before it first.
+        for (int k = 0; k < 2; ++k) {
+          if (n[k] == 0) continue;
+          if (n[k] <= kChunk) {
+            count += RowSteps::Write(steps.data() + count, most, row + sx0[k] * bytes, bytes, n[k],
+                                     walk[k], k, walk[k], k, n[k] + 8);
+          } else {
+            flush();
+            p.span(p, q.in[k], y, sx0[k], sx0[k] + n[k]);
+          }
+        }
+        continue;
+      }
+      const int first = sx0[0] + n[0] == sx0[1] ? 0 : 1, second = 1 - first;
+      if (n[0] > 0 && n[1] > 0 && sx0[first] + n[first] == sx0[second]) {
+        // The two spans meet: one row, each pixel on its own primitive's walk.
+        count += RowSteps::Write(to, most, row + sx0[first] * bytes, bytes, n[0] + n[1],
+                                 walk[first], first, walk[second], second, n[first]);
+      } else {
+        // Each span on its own, the first primitive's first. A quad's rows with one span come
+        // in runs (above and below the other primitive's), so these tests are foreseen.
+        for (int k = 0; k < 2; ++k)
+          if (n[k] > 0)
+            count += RowSteps::Write(steps.data() + count, most, row + sx0[k] * bytes, bytes, n[k],
+                                     walk[k], k, walk[k], k, n[k] + 8);
+      }
+    }
+    flush();
+  }
+};
+
+// Fn<kMode, kTarget>::Run for a planned blend into a planned target; nullptr for other blends.
+template <FastTarget kTarget>
+constexpr auto StepsFor(FastBlend mode)
+    -> decltype(&QuadStepsOf<FastBlend::kReplace, kTarget>::Run) {
+  switch (mode) {
+    case FastBlend::kReplace: return &QuadStepsOf<FastBlend::kReplace, kTarget>::Run;
+    case FastBlend::kAlpha: return &QuadStepsOf<FastBlend::kAlpha, kTarget>::Run;
+    case FastBlend::kAdd: return &QuadStepsOf<FastBlend::kAdd, kTarget>::Run;
+    case FastBlend::kAlphaAdd: return &QuadStepsOf<FastBlend::kAlphaAdd, kTarget>::Run;
+    default: return nullptr;
+  }
+}
+constexpr auto StepsFor(FastTarget target, FastBlend mode)
+    -> decltype(&QuadStepsOf<FastBlend::kReplace, FastTarget::kArgb>::Run) {
+  switch (target) {
+    case FastTarget::kRgb565: return StepsFor<FastTarget::kRgb565>(mode);
+    case FastTarget::kXrgb: return StepsFor<FastTarget::kXrgb>(mode);
+    default: return StepsFor<FastTarget::kArgb>(mode);
+  }
+}
+
+}  // namespace
+
+uint64_t TurnedQuadStepsDrawn() { return gStepQuads; }
+
+bool DrawQuadStepsAvx2(const Pipeline& p, QuadRows& q) {
+  // joins: both primitives have rows, are filtered and take the same constant; inside: every
+  // row's walk starts without StartWalk's tests (QuadOrigins).
+  if (!q.joins || !q.turned[0].inside || !q.turned[1].inside) return false;
+  const Texture& t = p.stages[0].texture;
+  if (t.width < 2 || t.height < 2) return false;
+  // Steps address the target by 32-bit offsets.
+  if (static_cast<int64_t>(std::abs(p.target.pitch)) * p.target.height >= INT_MAX) return false;
+  const auto run = StepsFor(p.fast.target, p.fast.blend);
+  if (run == nullptr) return false;
+  run(p, q);
+  ++gStepQuads;
+  return true;
+}
+
+}  // namespace d3d8raster::detail
