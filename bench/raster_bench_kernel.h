@@ -69,22 +69,15 @@ __attribute__((target("avx2"))) inline __m256i Div255(__m256i t) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(-32639)), 7);
 }
 
-// Eight filtered source pixels (0xAARRGGBB) times colour (k16: its channels as 16-bit lanes,
-// when modulate), blended over the target pixels at out and stored, lanes where live.
-__attribute__((target("avx2"), always_inline)) inline void ShadeStore8(uint32_t* out, __m256i src,
-                                                                       __m256i live, __m256i k16,
-                                                                       bool modulate,
+// Source channels as 16-bit lanes (slo, shi) with their alphas spread over each pixel's lanes
+// (alo, ahi), blended over the target pixels d (0xAARRGGBB) and stored at out, lanes where live.
+__attribute__((target("avx2"), always_inline)) inline void BlendStore8(uint32_t* out, __m256i slo,
+                                                                       __m256i shi, __m256i alo,
+                                                                       __m256i ahi, __m256i d,
+                                                                       __m256i live,
                                                                        bool additive) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255);
-  const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
-  __m256i slo = _mm256_unpacklo_epi8(src, zero), shi = _mm256_unpackhi_epi8(src, zero);
-  if (modulate) {
-    slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
-    shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
-  }
-  const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xff), 0xff);
-  const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xff), 0xff);
   __m256i r;
   if (additive) {
     const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
@@ -103,6 +96,25 @@ __attribute__((target("avx2"), always_inline)) inline void ShadeStore8(uint32_t*
     r = _mm256_packus_epi16(l, hh);
   }
   _mm256_maskstore_epi32(reinterpret_cast<int*>(out), live, r);
+}
+
+// Eight filtered source pixels (0xAARRGGBB) times colour (k16: its channels as 16-bit lanes,
+// when modulate), blended over the target pixels at out and stored, lanes where live.
+__attribute__((target("avx2"), always_inline)) inline void ShadeStore8(uint32_t* out, __m256i src,
+                                                                       __m256i live, __m256i k16,
+                                                                       bool modulate,
+                                                                       bool additive) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c127 = _mm256_set1_epi16(127);
+  const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), live);
+  __m256i slo = _mm256_unpacklo_epi8(src, zero), shi = _mm256_unpackhi_epi8(src, zero);
+  if (modulate) {
+    slo = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, k16), c127));
+    shi = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, k16), c127));
+  }
+  const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xff), 0xff);
+  const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xff), 0xff);
+  BlendStore8(out, slo, shi, alo, ahi, d, live, additive);
 }
 
 // Quad [left, left + w) x [top, top + h) on the target samples source texels
@@ -441,7 +453,7 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
   }
 
   // Pass 3: draw, eight pixels a step.
-  const __m256i c127 = _mm256_set1_epi16(127), c255 = _mm256_set1_epi16(255);
+  const __m256i c127 = _mm256_set1_epi16(127);
   const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
   // Word 0 / dword k of each 128-bit half spread over the half.
   __m256i wordOf[4], dwordOf[4];
@@ -495,24 +507,7 @@ __attribute__((target("avx2"))) inline int64_t DrawTurnedQuad(const Surface32& d
       }
       const __m256i alo = _mm256_shuffle_epi8(slo, alphaOf),
                     ahi = _mm256_shuffle_epi8(shi, alphaOf);
-      __m256i r;
-      if constexpr (additive) {
-        const __m256i l = Div255(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127));
-        const __m256i hh = Div255(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127));
-        r = _mm256_adds_epu8(_mm256_packus_epi16(l, hh), d);
-      } else {
-        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-        const __m256i l = Div255(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                                              _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))),
-                             c127));
-        const __m256i hh = Div255(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                                              _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))),
-                             c127));
-        r = _mm256_packus_epi16(l, hh);
-      }
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out), live, r);
+      BlendStore8(out, slo, shi, alo, ahi, d, live, additive);
     }
   };
   using Yes = std::true_type;
