@@ -400,27 +400,6 @@ struct QuadRowsOf {
   }
 };
 
-// Fn<kMode, kTarget>::Run for a planned blend into a planned target; nullptr for other blends.
-template <template <FastBlend, FastTarget> class Fn, FastTarget kTarget>
-constexpr auto RunFor(FastBlend mode) -> decltype(&Fn<FastBlend::kReplace, kTarget>::Run) {
-  switch (mode) {
-    case FastBlend::kReplace: return &Fn<FastBlend::kReplace, kTarget>::Run;
-    case FastBlend::kAlpha: return &Fn<FastBlend::kAlpha, kTarget>::Run;
-    case FastBlend::kAdd: return &Fn<FastBlend::kAdd, kTarget>::Run;
-    case FastBlend::kAlphaAdd: return &Fn<FastBlend::kAlphaAdd, kTarget>::Run;
-    default: return nullptr;
-  }
-}
-template <template <FastBlend, FastTarget> class Fn>
-constexpr auto RunFor(FastTarget target, FastBlend mode)
-    -> decltype(&Fn<FastBlend::kReplace, FastTarget::kArgb>::Run) {
-  switch (target) {
-    case FastTarget::kRgb565: return RunFor<Fn, FastTarget::kRgb565>(mode);
-    case FastTarget::kXrgb: return RunFor<Fn, FastTarget::kXrgb>(mode);
-    default: return RunFor<Fn, FastTarget::kArgb>(mode);
-  }
-}
-
 }  // namespace
 
 void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {

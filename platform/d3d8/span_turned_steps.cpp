@@ -368,27 +368,6 @@ struct QuadStepsOf {
   }
 };
 
-// Fn<kMode, kTarget>::Run for a planned blend into a planned target; nullptr for other blends.
-template <FastTarget kTarget>
-constexpr auto StepsFor(FastBlend mode)
-    -> decltype(&QuadStepsOf<FastBlend::kReplace, kTarget>::Run) {
-  switch (mode) {
-    case FastBlend::kReplace: return &QuadStepsOf<FastBlend::kReplace, kTarget>::Run;
-    case FastBlend::kAlpha: return &QuadStepsOf<FastBlend::kAlpha, kTarget>::Run;
-    case FastBlend::kAdd: return &QuadStepsOf<FastBlend::kAdd, kTarget>::Run;
-    case FastBlend::kAlphaAdd: return &QuadStepsOf<FastBlend::kAlphaAdd, kTarget>::Run;
-    default: return nullptr;
-  }
-}
-constexpr auto StepsFor(FastTarget target, FastBlend mode)
-    -> decltype(&QuadStepsOf<FastBlend::kReplace, FastTarget::kArgb>::Run) {
-  switch (target) {
-    case FastTarget::kRgb565: return StepsFor<FastTarget::kRgb565>(mode);
-    case FastTarget::kXrgb: return StepsFor<FastTarget::kXrgb>(mode);
-    default: return StepsFor<FastTarget::kArgb>(mode);
-  }
-}
-
 }  // namespace
 
 uint64_t TurnedQuadStepsDrawn() { return gStepQuads; }
@@ -401,7 +380,7 @@ bool DrawQuadStepsAvx2(const Pipeline& p, QuadRows& q) {
   if (t.width < 2 || t.height < 2) return false;
   // Steps address the target by 32-bit offsets.
   if (static_cast<int64_t>(std::abs(p.target.pitch)) * p.target.height >= INT_MAX) return false;
-  const auto run = StepsFor(p.fast.target, p.fast.blend);
+  const auto run = RunFor<QuadStepsOf>(p.fast.target, p.fast.blend);
   if (run == nullptr) return false;
   run(p, q);
   ++gStepQuads;
