@@ -122,8 +122,7 @@ bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
     if (dy != 0) {
       // The step dx kSub over d = |dy| kSub: floor(dx / |dy|), and the remainder times kSub.
       // Within the guard band dx and dy fit 32 bits.
-      FloorDivRem(static_cast<int32_t>(dx), static_cast<int32_t>(dy > 0 ? dy : -dy), &e.dq,
-                  &e.dr);
+      FloorDivRem(static_cast<int32_t>(dx), static_cast<int32_t>(dy > 0 ? dy : -dy), &e.dq, &e.dr);
       e.dr *= kSub;
     } else {
       e.dq = dx * kSub;  // over d = 1
