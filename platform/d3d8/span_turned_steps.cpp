@@ -288,14 +288,8 @@ struct QuadStepsOf {
       tri[k].vA = _mm256_setr_epi64x(0, dv, 4 * dv, 5 * dv);
       tri[k].vB = _mm256_setr_epi64x(2 * dv, 3 * dv, 6 * dv, 7 * dv);
     }
-    // The most steps a row's span (or two spans met) can take: the columns of either primitive.
-    const int x0 = std::min(q.rows[0].xStart, q.rows[1].xStart);
-    const int x1 = std::max(q.rows[0].xEnd, q.rows[1].xEnd);
-    const int most = (x1 - x0 + 1 + 7) / 8;
-    const size_t rowSteps = 2 * static_cast<size_t>(most);
     std::vector<TurnStep>& steps = gLists.steps;
     std::vector<TurnTexels>& texels = gLists.texels;
-    if (steps.size() < 64 * rowSteps) steps.resize(64 * rowSteps);
     BYTE* const target = p.target.bits;
     const int bytes = p.bytesPerPixel;
     size_t count = 0;
@@ -313,6 +307,7 @@ struct QuadStepsOf {
     std::vector<RowSpans>& spanRows = gLists.rows;
     const size_t rowCount = static_cast<size_t>(q.y1 - q.y0 + 1);
     if (spanRows.size() < rowCount) spanRows.resize(rowCount);
+    int widest = 0;  // the most pixels of a row's spans together
     {
       QuadSpansAvx2 spans(q);
       const QuadOrigins origins(p, q);
@@ -326,8 +321,14 @@ struct QuadStepsOf {
         origins.Walks(y, at, walks);
         r->n[0] = on[0] ? sx1[0] - r->x[0] : 0;
         r->n[1] = on[1] ? sx1[1] - r->x[1] : 0;
+        widest = std::max(widest, r->n[0] + r->n[1]);
       }
     }
+    // The most steps a row's span (or two spans met) takes on this quad: every row writes as
+    // many, so those of its rows narrower than the widest are written for nothing.
+    const int most = (widest + 7) / 8;
+    const size_t rowSteps = 2 * static_cast<size_t>(most);
+    if (steps.size() < 64 * rowSteps) steps.resize(64 * rowSteps);
     const RowSpans* r = spanRows.data();
     for (int y = q.y0; y <= q.y1; ++y, ++r) {
       if (count + rowSteps > steps.size()) steps.resize(2 * steps.size());
