@@ -30,9 +30,10 @@ struct alignas(32) TurnStep {
   int32_t at;      // byte offset of its first pixel in the target
   int32_t live;
   int32_t split;
-  int32_t tri;    // the first walk's primitive | the second's << 1
-  int32_t apart;  // set by the index pass: a lane's texels are not side by side
-  int32_t pad[3];
+  int32_t first;   // the lanes of the first walk's primitive: a byte offset into its TriLanes
+  int32_t apart;   // set by the index pass: a lane's texels are not side by side
+  int32_t second;  // the same for the second walk
+  int32_t pad[2];
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels) and
 // weights.
@@ -73,22 +74,31 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Lanes16(const int1
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
 }
 
+// One of a and b in each 64-bit lane: b where that lane of `sign` is negative (a mask).
+__attribute__((target("avx2"), always_inline)) inline __m256i Pick64(__m256i a, __m256i b,
+                                                                     __m256i sign) {
+  return _mm256_castpd_si256(
+      _mm256_blendv_pd(_mm256_castsi256_pd(a), _mm256_castsi256_pd(b), _mm256_castsi256_pd(sign)));
+}
+
 // The 64-bit positions of a step's lanes, pixels 0, 1, 4, 5 in *a and 2, 3, 6, 7 in *b.
 __attribute__((target("avx2"), always_inline)) inline void StepPositions(const TurnStep& s,
                                                                          const TriLanes* tri,
                                                                          __m256i* ua, __m256i* ub,
                                                                          __m256i* va, __m256i* vb) {
-  const TriLanes& first = tri[s.tri & 1];
-  const TriLanes& second = tri[s.tri >> 1];
+  const char* const lanes = reinterpret_cast<const char*>(tri);
+  const TriLanes& first = *reinterpret_cast<const TriLanes*>(lanes + s.first);
+  const TriLanes& second = *reinterpret_cast<const TriLanes*>(lanes + s.second);
+  // Pixel k is on the second walk where k + 1 > split.
   const __m256i split = _mm256_set1_epi64x(s.split);
-  const __m256i firstA = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(5, 4, 1, 0));
-  const __m256i firstB = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(7, 6, 3, 2));
+  const __m256i secondA = _mm256_cmpgt_epi64(_mm256_set_epi64x(6, 5, 2, 1), split);
+  const __m256i secondB = _mm256_cmpgt_epi64(_mm256_set_epi64x(8, 7, 4, 3), split);
   const __m256i u0 = _mm256_set1_epi64x(s.pos[0]), v0 = _mm256_set1_epi64x(s.pos[1]);
   const __m256i u1 = _mm256_set1_epi64x(s.pos[2]), v1 = _mm256_set1_epi64x(s.pos[3]);
-  *ua = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uA), _mm256_add_epi64(u0, first.uA), firstA);
-  *ub = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uB), _mm256_add_epi64(u0, first.uB), firstB);
-  *va = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vA), _mm256_add_epi64(v0, first.vA), firstA);
-  *vb = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vB), _mm256_add_epi64(v0, first.vB), firstB);
+  *ua = Pick64(_mm256_add_epi64(u0, first.uA), _mm256_add_epi64(u1, second.uA), secondA);
+  *ub = Pick64(_mm256_add_epi64(u0, first.uB), _mm256_add_epi64(u1, second.uB), secondB);
+  *va = Pick64(_mm256_add_epi64(v0, first.vA), _mm256_add_epi64(v1, second.vA), secondA);
+  *vb = Pick64(_mm256_add_epi64(v0, first.vB), _mm256_add_epi64(v1, second.vB), secondB);
 }
 
 // One axis of a step's texels: the first texel of each pixel within [0, last - 1] and its
@@ -254,7 +264,8 @@ struct RowSteps {
                                                                   int n1) {
     __m256i pos = _mm256_setr_epi64x(a.u, a.v, b.u - n1 * b.du, b.v - n1 * b.dv);
     const __m256i posStep = _mm256_setr_epi64x(8 * a.du, 8 * a.dv, 8 * b.du, 8 * b.dv);
-    __m256i rest = _mm256_setr_epi32(at, n, n1, ka | kb << 1, 0, 0, 0, 0);
+    constexpr int kLanes = sizeof(TriLanes);
+    __m256i rest = _mm256_setr_epi32(at, n, n1, ka * kLanes, 0, kb * kLanes, 0, 0);
     const __m256i restStep = _mm256_setr_epi32(8 * bytes, -8, -8, 0, 0, 0, 0, 0);
     for (int j = 0; j < most; ++j) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[j].pos), pos);
