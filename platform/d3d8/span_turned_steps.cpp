@@ -131,9 +131,26 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Address(__m256i i,
   return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
 }
 
-// Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped.
+// Half a weight step: walk positions moved on by it have SplitWalk8's rounded weight as the top
+// 8 bits of their fraction, or, where it rounds to 256, the next texel at weight 0, which the
+// filter's sums take to the same integers (and the clamped or wrapped indices below to the same
+// texels, or to a step fetched apart where the next texel is the last wrapped).
+constexpr int64_t kHalfWeight = int64_t{1} << 23;
+
+// The integer parts and weights of eight walk positions moved on by kHalfWeight (pixels 0, 1,
+// 4, 5 in a, 2, 3, 6, 7 in b), in pixel order.
+__attribute__((target("avx2"), always_inline)) inline __m256i SplitHalfOn8(__m256i a, __m256i b,
+                                                                           __m256i* weight) {
+  __m256i frac, whole;
+  Deinterleave8(a, b, &frac, &whole);
+  *weight = _mm256_srli_epi32(frac, 24);
+  return whole;
+}
+
+// Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped; `on`:
+// the lanes of each primitive's walk moved on by kHalfWeight.
 template <bool kWrapU, bool kWrapV>
-__attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const TriLanes* tri,
+__attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const TriLanes* on,
                                                 TurnStep* from, const TurnStep* to,
                                                 TurnTexels* out) {
   const __m256i one = _mm256_set1_epi32(1), c256 = _mm256_set1_epi32(256);
@@ -141,8 +158,8 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
   for (TurnStep* s = from; s < to; ++s, ++out) {
     __m256i ua, ub, va, vb, wx, wy, apartU, apartV;
-    StepPositions(*s, tri, &ua, &ub, &va, &vb);
-    const __m256i ix = SplitWalk8(ua, ub, &wx, one), iy = SplitWalk8(va, vb, &wy, one);
+    StepPositions(*s, on, &ua, &ub, &va, &vb);
+    const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
     const __m256i x = Axis<kWrapU>(ix, &wx, tex.lastU, lastU, c256, &apartU);
     const __m256i y = Axis<kWrapV>(iy, &wy, tex.lastV, lastV, c256, &apartV);
     if constexpr (kWrapU || kWrapV) {
@@ -291,13 +308,16 @@ struct QuadStepsOf {
     m.lanes = ShadeLanes{Lanes16(c.c127), Lanes16(c.c255), Lanes16(c.div)};
     m.kept565 = _mm256_set1_epi32(kKept565);
     m.fields565 = Widen565Fields();
-    TriLanes tri[2];
+    TriLanes tri[2], halfOn[2];
+    const __m256i half = _mm256_set1_epi64x(kHalfWeight);
     for (int k = 0; k < 2; ++k) {
       const int64_t du = q.turned[k].du, dv = q.turned[k].dv;
       tri[k].uA = _mm256_setr_epi64x(0, du, 4 * du, 5 * du);
       tri[k].uB = _mm256_setr_epi64x(2 * du, 3 * du, 6 * du, 7 * du);
       tri[k].vA = _mm256_setr_epi64x(0, dv, 4 * dv, 5 * dv);
       tri[k].vB = _mm256_setr_epi64x(2 * dv, 3 * dv, 6 * dv, 7 * dv);
+      halfOn[k] = TriLanes{_mm256_add_epi64(tri[k].uA, half), _mm256_add_epi64(tri[k].uB, half),
+                           _mm256_add_epi64(tri[k].vA, half), _mm256_add_epi64(tri[k].vB, half)};
     }
     std::vector<TurnStep>& steps = gLists.steps;
     std::vector<TurnTexels>& texels = gLists.texels;
@@ -308,7 +328,7 @@ struct QuadStepsOf {
     const auto flush = [&]() __attribute__((target("avx2"))) {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(steps.size());
-      index(tex, tri, steps.data(), steps.data() + count, texels.data());
+      index(tex, halfOn, steps.data(), steps.data() + count, texels.data());
       DrawSteps<kMode, kTarget>(tex, tri, m, target, steps.data(), steps.data() + count,
                                 texels.data());
       count = 0;
