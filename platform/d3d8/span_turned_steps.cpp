@@ -30,9 +30,10 @@ struct alignas(32) TurnStep {
   int32_t at;      // byte offset of its first pixel in the target
   int32_t live;
   int32_t split;
-  int32_t tri;    // the first walk's primitive | the second's << 1
-  int32_t apart;  // set by the index pass: a lane's texels are not side by side
-  int32_t pad[3];
+  int32_t first;   // the lanes of the first walk's primitive: a byte offset into its TriLanes
+  int32_t apart;   // set by the index pass: a lane's texels are not side by side
+  int32_t second;  // the same for the second walk
+  int32_t pad[2];
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels) and
 // weights.
@@ -73,22 +74,31 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Lanes16(const int1
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
 }
 
+// One of a and b in each 64-bit lane: b where that lane of `sign` is negative (a mask).
+__attribute__((target("avx2"), always_inline)) inline __m256i Pick64(__m256i a, __m256i b,
+                                                                     __m256i sign) {
+  return _mm256_castpd_si256(
+      _mm256_blendv_pd(_mm256_castsi256_pd(a), _mm256_castsi256_pd(b), _mm256_castsi256_pd(sign)));
+}
+
 // The 64-bit positions of a step's lanes, pixels 0, 1, 4, 5 in *a and 2, 3, 6, 7 in *b.
 __attribute__((target("avx2"), always_inline)) inline void StepPositions(const TurnStep& s,
                                                                          const TriLanes* tri,
                                                                          __m256i* ua, __m256i* ub,
                                                                          __m256i* va, __m256i* vb) {
-  const TriLanes& first = tri[s.tri & 1];
-  const TriLanes& second = tri[s.tri >> 1];
+  const char* const lanes = reinterpret_cast<const char*>(tri);
+  const TriLanes& first = *reinterpret_cast<const TriLanes*>(lanes + s.first);
+  const TriLanes& second = *reinterpret_cast<const TriLanes*>(lanes + s.second);
+  // Pixel k is on the second walk where k + 1 > split.
   const __m256i split = _mm256_set1_epi64x(s.split);
-  const __m256i firstA = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(5, 4, 1, 0));
-  const __m256i firstB = _mm256_cmpgt_epi64(split, _mm256_set_epi64x(7, 6, 3, 2));
+  const __m256i secondA = _mm256_cmpgt_epi64(_mm256_set_epi64x(6, 5, 2, 1), split);
+  const __m256i secondB = _mm256_cmpgt_epi64(_mm256_set_epi64x(8, 7, 4, 3), split);
   const __m256i u0 = _mm256_set1_epi64x(s.pos[0]), v0 = _mm256_set1_epi64x(s.pos[1]);
   const __m256i u1 = _mm256_set1_epi64x(s.pos[2]), v1 = _mm256_set1_epi64x(s.pos[3]);
-  *ua = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uA), _mm256_add_epi64(u0, first.uA), firstA);
-  *ub = _mm256_blendv_epi8(_mm256_add_epi64(u1, second.uB), _mm256_add_epi64(u0, first.uB), firstB);
-  *va = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vA), _mm256_add_epi64(v0, first.vA), firstA);
-  *vb = _mm256_blendv_epi8(_mm256_add_epi64(v1, second.vB), _mm256_add_epi64(v0, first.vB), firstB);
+  *ua = Pick64(_mm256_add_epi64(u0, first.uA), _mm256_add_epi64(u1, second.uA), secondA);
+  *ub = Pick64(_mm256_add_epi64(u0, first.uB), _mm256_add_epi64(u1, second.uB), secondB);
+  *va = Pick64(_mm256_add_epi64(v0, first.vA), _mm256_add_epi64(v1, second.vA), secondA);
+  *vb = Pick64(_mm256_add_epi64(v0, first.vB), _mm256_add_epi64(v1, second.vB), secondB);
 }
 
 // One axis of a step's texels: the first texel of each pixel within [0, last - 1] and its
@@ -121,9 +131,26 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Address(__m256i i,
   return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
 }
 
-// Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped.
+// Half a weight step: walk positions moved on by it have SplitWalk8's rounded weight as the top
+// 8 bits of their fraction, or, where it rounds to 256, the next texel at weight 0, which the
+// filter's sums take to the same integers (and the clamped or wrapped indices below to the same
+// texels, or to a step fetched apart where the next texel is the last wrapped).
+constexpr int64_t kHalfWeight = int64_t{1} << 23;
+
+// The integer parts and weights of eight walk positions moved on by kHalfWeight (pixels 0, 1,
+// 4, 5 in a, 2, 3, 6, 7 in b), in pixel order.
+__attribute__((target("avx2"), always_inline)) inline __m256i SplitHalfOn8(__m256i a, __m256i b,
+                                                                           __m256i* weight) {
+  __m256i frac, whole;
+  Deinterleave8(a, b, &frac, &whole);
+  *weight = _mm256_srli_epi32(frac, 24);
+  return whole;
+}
+
+// Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped; `on`:
+// the lanes of each primitive's walk moved on by kHalfWeight.
 template <bool kWrapU, bool kWrapV>
-__attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const TriLanes* tri,
+__attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const TriLanes* on,
                                                 TurnStep* from, const TurnStep* to,
                                                 TurnTexels* out) {
   const __m256i one = _mm256_set1_epi32(1), c256 = _mm256_set1_epi32(256);
@@ -131,8 +158,8 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
   for (TurnStep* s = from; s < to; ++s, ++out) {
     __m256i ua, ub, va, vb, wx, wy, apartU, apartV;
-    StepPositions(*s, tri, &ua, &ub, &va, &vb);
-    const __m256i ix = SplitWalk8(ua, ub, &wx, one), iy = SplitWalk8(va, vb, &wy, one);
+    StepPositions(*s, on, &ua, &ub, &va, &vb);
+    const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
     const __m256i x = Axis<kWrapU>(ix, &wx, tex.lastU, lastU, c256, &apartU);
     const __m256i y = Axis<kWrapV>(iy, &wy, tex.lastV, lastV, c256, &apartV);
     if constexpr (kWrapU || kWrapV) {
@@ -254,7 +281,8 @@ struct RowSteps {
                                                                   int n1) {
     __m256i pos = _mm256_setr_epi64x(a.u, a.v, b.u - n1 * b.du, b.v - n1 * b.dv);
     const __m256i posStep = _mm256_setr_epi64x(8 * a.du, 8 * a.dv, 8 * b.du, 8 * b.dv);
-    __m256i rest = _mm256_setr_epi32(at, n, n1, ka | kb << 1, 0, 0, 0, 0);
+    constexpr int kLanes = sizeof(TriLanes);
+    __m256i rest = _mm256_setr_epi32(at, n, n1, ka * kLanes, 0, kb * kLanes, 0, 0);
     const __m256i restStep = _mm256_setr_epi32(8 * bytes, -8, -8, 0, 0, 0, 0, 0);
     for (int j = 0; j < most; ++j) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[j].pos), pos);
@@ -280,22 +308,19 @@ struct QuadStepsOf {
     m.lanes = ShadeLanes{Lanes16(c.c127), Lanes16(c.c255), Lanes16(c.div)};
     m.kept565 = _mm256_set1_epi32(kKept565);
     m.fields565 = Widen565Fields();
-    TriLanes tri[2];
+    TriLanes tri[2], halfOn[2];
+    const __m256i half = _mm256_set1_epi64x(kHalfWeight);
     for (int k = 0; k < 2; ++k) {
       const int64_t du = q.turned[k].du, dv = q.turned[k].dv;
       tri[k].uA = _mm256_setr_epi64x(0, du, 4 * du, 5 * du);
       tri[k].uB = _mm256_setr_epi64x(2 * du, 3 * du, 6 * du, 7 * du);
       tri[k].vA = _mm256_setr_epi64x(0, dv, 4 * dv, 5 * dv);
       tri[k].vB = _mm256_setr_epi64x(2 * dv, 3 * dv, 6 * dv, 7 * dv);
+      halfOn[k] = TriLanes{_mm256_add_epi64(tri[k].uA, half), _mm256_add_epi64(tri[k].uB, half),
+                           _mm256_add_epi64(tri[k].vA, half), _mm256_add_epi64(tri[k].vB, half)};
     }
-    // The most steps a row's span (or two spans met) can take: the columns of either primitive.
-    const int x0 = std::min(q.rows[0].xStart, q.rows[1].xStart);
-    const int x1 = std::max(q.rows[0].xEnd, q.rows[1].xEnd);
-    const int most = (x1 - x0 + 1 + 7) / 8;
-    const size_t rowSteps = 2 * static_cast<size_t>(most);
     std::vector<TurnStep>& steps = gLists.steps;
     std::vector<TurnTexels>& texels = gLists.texels;
-    if (steps.size() < 64 * rowSteps) steps.resize(64 * rowSteps);
     BYTE* const target = p.target.bits;
     const int bytes = p.bytesPerPixel;
     size_t count = 0;
@@ -303,7 +328,7 @@ struct QuadStepsOf {
     const auto flush = [&]() __attribute__((target("avx2"))) {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(steps.size());
-      index(tex, tri, steps.data(), steps.data() + count, texels.data());
+      index(tex, halfOn, steps.data(), steps.data() + count, texels.data());
       DrawSteps<kMode, kTarget>(tex, tri, m, target, steps.data(), steps.data() + count,
                                 texels.data());
       count = 0;
@@ -313,6 +338,7 @@ struct QuadStepsOf {
     std::vector<RowSpans>& spanRows = gLists.rows;
     const size_t rowCount = static_cast<size_t>(q.y1 - q.y0 + 1);
     if (spanRows.size() < rowCount) spanRows.resize(rowCount);
+    int widest = 0;  // the most pixels of a row's spans together
     {
       QuadSpansAvx2 spans(q);
       const QuadOrigins origins(p, q);
@@ -326,8 +352,14 @@ struct QuadStepsOf {
         origins.Walks(y, at, walks);
         r->n[0] = on[0] ? sx1[0] - r->x[0] : 0;
         r->n[1] = on[1] ? sx1[1] - r->x[1] : 0;
+        widest = std::max(widest, r->n[0] + r->n[1]);
       }
     }
+    // The most steps a row's span (or two spans met) takes on this quad: every row writes as
+    // many, so those of its rows narrower than the widest are written for nothing.
+    const int most = (widest + 7) / 8;
+    const size_t rowSteps = 2 * static_cast<size_t>(most);
+    if (steps.size() < 64 * rowSteps) steps.resize(64 * rowSteps);
     const RowSpans* r = spanRows.data();
     for (int y = q.y0; y <= q.y1; ++y, ++r) {
       if (count + rowSteps > steps.size()) steps.resize(2 * steps.size());
