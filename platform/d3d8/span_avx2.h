@@ -584,6 +584,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Div255Avx(
     __m256i t, __m256i div = _mm256_set1_epi16(-32639)) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(t, div), 7);
 }
+// Filtered texels as 16-bit channel lanes (lo, hi) times the constant's lanes k16, the channels
+// `keep` marks taken as 255 first (a texel channel the constant keeps): ModulateHalf's integers.
+__attribute__((target("avx2"), always_inline)) inline void ModulateLanes(__m256i* lo, __m256i* hi,
+                                                                         __m256i k16, __m256i keep,
+                                                                         const ShadeLanes& k) {
+  *lo = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*lo, keep), k16), k.c127),
+                  k.div);
+  *hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, keep), k16), k.c127),
+                  k.div);
+}
 __attribute__((target("avx2"), always_inline)) inline __m256i AlphaLanesAvx(__m256i px16) {
   const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
                                          7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);

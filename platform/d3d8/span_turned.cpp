@@ -79,11 +79,7 @@ __attribute__((target("avx2"), always_inline)) inline void NextModulated(
   // keeps (Constant8::WithAlpha), or on its own.
   samples->NextBare(lo, hi, used);
   if (m.on) {
-    const ShadeLanes& k = m.lanes;
-    *lo = Div255Avx(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*lo, m.keep), m.k16), k.c127), k.div);
-    *hi = Div255Avx(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, m.keep), m.k16), k.c127), k.div);
+    ModulateLanes(lo, hi, m.k16, m.keep, m.lanes);
   } else if constexpr (Samples::kBare) {
     *lo = _mm256_or_si256(*lo, samples->Alpha16());
     *hi = _mm256_or_si256(*hi, samples->Alpha16());

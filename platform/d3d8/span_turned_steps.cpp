@@ -222,11 +222,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
       FilterPairs(top, bottom, wx, wy, tex.k, &lo, &hi);
     }
     if (m.on) {
-      const ShadeLanes& k = m.lanes;
-      lo = Div255Avx(
-          _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(lo, m.keep), m.k16), k.c127), k.div);
-      hi = Div255Avx(
-          _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(hi, m.keep), m.k16), k.c127), k.div);
+      ModulateLanes(&lo, &hi, m.k16, m.keep, m.lanes);
     } else {
       lo = _mm256_or_si256(lo, m.alpha16);
       hi = _mm256_or_si256(hi, m.alpha16);
