@@ -197,8 +197,9 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
                Gather8(tex.base, tex.stride, y1, x1, tex.alpha), wx, wy, lo, hi);
 }
 
-// Pass 3: steps [from, to) drawn in order.
-template <FastBlend kMode, FastTarget kTarget>
+// Pass 3: steps [from, to) drawn in order; kModulate: the filtered texels times the constant
+// (m.on), else given the texture's alpha.
+template <FastBlend kMode, FastTarget kTarget, bool kModulate>
 __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& tex,
                                                          const TriLanes* tri, const StepShade& m,
                                                          BYTE* target, const TurnStep* from,
@@ -206,9 +207,17 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
                                                          const TurnTexels* texels) {
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  constexpr int kAhead = 8;  // steps between a prefetch of the target and the step it serves
-  const TurnTexels* t = texels;
-  for (const TurnStep* s = from; s < to; ++s, ++t) {
+  // What every step reads, held apart from tex and m: the steps' stores could write them for
+  // all the compiler knows, and it would load them again after each.
+  const int* const top = tex.base;
+  const int* const bottom = tex.base + tex.rowTexels;
+  const StepLanes k = tex.k;
+  const __m256i k16 = m.k16, keep = m.keep, alpha16 = m.alpha16;
+  const ShadeLanes shade = m.lanes;
+  const __m256i kept565 = m.kept565, fields565 = m.fields565;
+  // One step; ahead: the target a later step draws to, prefetched.
+  const auto step = [&](const TurnStep* s, const TurnTexels* t, const BYTE* ahead)
+      __attribute__((target("avx2"), always_inline)) {
     __m256i lo, hi;
     if (__builtin_expect(s->apart, 0)) {
       FilterApart(tex, tri, *s, &lo, &hi);
@@ -216,20 +225,19 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
       const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
       const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
       const unsigned* idx = reinterpret_cast<const unsigned*>(t->idx);
-      __m256i top[2], bottom[2];
-      PairRows8(tex.base, idx, top);
-      PairRows8(tex.base + tex.rowTexels, idx, bottom);
-      FilterPairs(top, bottom, wx, wy, tex.k, &lo, &hi);
+      __m256i above[2], below[2];
+      PairRows8(top, idx, above);
+      PairRows8(bottom, idx, below);
+      FilterPairs(above, below, wx, wy, k, &lo, &hi);
     }
-    if (m.on) {
-      ModulateLanes(&lo, &hi, m.k16, m.keep, m.lanes);
+    if constexpr (kModulate) {
+      ModulateLanes(&lo, &hi, k16, keep, shade);
     } else {
-      lo = _mm256_or_si256(lo, m.alpha16);
-      hi = _mm256_or_si256(hi, m.alpha16);
+      lo = _mm256_or_si256(lo, alpha16);
+      hi = _mm256_or_si256(hi, alpha16);
     }
     BYTE* const at = target + s->at;
-    _mm_prefetch(reinterpret_cast<const char*>(target + (s + kAhead < to ? s + kAhead : s)->at),
-                 _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
     if constexpr (kTarget == FastTarget::kRgb565) {
       const int live = std::min(s->live, 8);
       __m128i pixels = _mm_setzero_si128();
@@ -238,9 +246,8 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
                            : LoadFew565(at, live);
       __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
       if constexpr (kReads)
-        Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, m.fields565);
-      const __m128i out =
-          Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, m.lanes), m.kept565);
+        Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
+      const __m128i out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
       if (live == 8) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
       } else {
@@ -255,13 +262,20 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
         r = _mm256_packus_epi16(lo, hi);
       else
         r = BlendHalves(kMode, lo, hi,
-                        _mm256_maskload_epi32(reinterpret_cast<const int*>(at), used), m.lanes);
+                        _mm256_maskload_epi32(reinterpret_cast<const int*>(at), used), shade);
       // An X8R8G8B8 target stores its pixels opaque.
       if constexpr (kTarget == FastTarget::kXrgb)
         r = _mm256_or_si256(r, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
       _mm256_maskstore_epi32(reinterpret_cast<int*>(at), used, r);
     }
-  }
+  };
+  constexpr int kAhead = 8;  // steps between a prefetch of the target and the step it serves
+  const TurnStep* s = from;
+  const TurnTexels* t = texels;
+  // The last kAhead steps have none ahead: each prefetches its own target instead.
+  const TurnStep* const last = to - std::min<ptrdiff_t>(to - from, kAhead);
+  for (; s < last; ++s, ++t) step(s, t, target + s[kAhead].at);
+  for (; s < to; ++s, ++t) step(s, t, target + s->at);
 }
 
 // A row's pixels [x, x + n) as steps: those before pixel n1 on walk a of primitive ka, the
@@ -325,8 +339,8 @@ struct QuadStepsOf {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(steps.size());
       index(tex, halfOn, steps.data(), steps.data() + count, texels.data());
-      DrawSteps<kMode, kTarget>(tex, tri, m, target, steps.data(), steps.data() + count,
-                                texels.data());
+      const auto draw = m.on ? &DrawSteps<kMode, kTarget, true> : &DrawSteps<kMode, kTarget, false>;
+      draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data());
       count = 0;
     };
     // First every row's spans and walk starts, then its steps: a row's starts are a long
