@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -178,6 +179,29 @@ using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, cons
 constexpr IndexFn kIndexSteps[2][2] = {{&IndexSteps<false, false>, &IndexSteps<false, true>},
                                        {&IndexSteps<true, false>, &IndexSteps<true, true>}};
 
+// The first `live` (1 to 7) pixels of a step of an R5G6B5 target, without a branch on how many:
+// the whole pairs of pixels by a masked load, pixel live - 1 on its own (again where live is
+// even). The other lanes hold zero or that pixel. Nothing past the step's pixels is read.
+__attribute__((target("avx2"), always_inline)) inline __m128i LoadLive565(const BYTE* at,
+                                                                          int live) {
+  const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(live >> 1), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128i whole = _mm_maskload_epi32(reinterpret_cast<const int*>(at), pairs);
+  uint16_t last;
+  std::memcpy(&last, at + 2 * (live - 1), 2);
+  const __m128i lastLane = _mm_cmpeq_epi16(_mm_set1_epi16(static_cast<short>(live - 1)),
+                                           _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+  return _mm_blendv_epi8(whole, _mm_set1_epi16(static_cast<short>(last)), lastLane);
+}
+// Stores the first `live` (1 to 7) of eight R5G6B5 pixels as LoadLive565 reads them.
+__attribute__((target("avx2"), always_inline)) inline void StoreLive565(BYTE* at, __m128i pixels,
+                                                                        int live) {
+  const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(live >> 1), _mm_setr_epi32(0, 1, 2, 3));
+  _mm_maskstore_epi32(reinterpret_cast<int*>(at), pairs, pixels);
+  alignas(16) BYTE buffer[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(buffer), pixels);
+  std::memcpy(at + 2 * (live - 1), buffer + 2 * (live - 1), 2);
+}
+
 // A step whose texels are not all side by side: its four texels a pixel fetched apart, as the
 // sampler does then.
 __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture& tex,
@@ -243,18 +267,15 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
       __m128i pixels = _mm_setzero_si128();
       if constexpr (kReads)
         pixels = live == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
-                           : LoadFew565(at, live);
+                           : LoadLive565(at, live);
       __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
       if constexpr (kReads)
         Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
       const __m128i out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
-      if (live == 8) {
+      if (live == 8)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
-      } else {
-        alignas(16) BYTE buffer[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(buffer), out);
-        CopyPixels565(at, buffer, live);
-      }
+      else
+        StoreLive565(at, out, live);
     } else {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       __m256i r;
