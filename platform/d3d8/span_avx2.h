@@ -191,23 +191,24 @@ __attribute__((target("avx2"), always_inline)) inline void FilterHalves(__m256i 
 
 // Constants of the filtered walk's steps made opaque to the compiler once for a row, so that the
 // steps read them (spilled where registers run short) instead of building them again each.
-// c128: the byte 128 in every byte.
+// c127: 127 in every 16-bit lane.
 struct StepLanes {
-  __m256i one, c256, c128;
+  __m256i one, c256, c127;
 };
 __attribute__((target("avx2"), always_inline)) inline StepLanes MakeStepLanes() {
-  StepLanes k{_mm256_set1_epi32(1), _mm256_set1_epi32(256), _mm256_set1_epi8(-128)};
-  asm("" : "+x"(k.one), "+x"(k.c256), "+x"(k.c128));
+  StepLanes k{_mm256_set1_epi32(1), _mm256_set1_epi32(256), _mm256_set1_epi16(127)};
+  asm("" : "+x"(k.one), "+x"(k.c256), "+x"(k.c127));
   return k;
 }
 
 // The samples of pixels j | j + 4 (j = kLane) from the texel pairs of the top and the bottom
-// texture row as PairRows8 loads them: pairs[j / 2], its low or high bytes unpacked. wyPair:
-// each pixel's wy in both 16-bit halves of its lane; wxPair: (256 - wx, wx).
+// texture row as PairRows8 loads them: pairs[j / 2], its low or high bytes unpacked. wy: each
+// pixel's weight in its 32-bit lane; wxPair: (256 - wx, wx).
 // Vertical8 and Horizontal8's integers, their rounding terms moved: top (256 - wy) + bottom wy
-// + 128 is below 2^16, so it is top 256 + 128 (the top texel unpacked above the byte 128) plus
-// (bottom - top) wy, exact in 16-bit lanes; halved, it is Vertical8's value + 64, and since the
-// horizontal weights sum to 256 the 64 on both texels adds Horizontal8's 16384.
+// is below 2^16, so it is top 256 (the top texel unpacked above a zero byte) plus
+// (bottom - top) wy, exact in 16-bit lanes; averaged with 127 (+ 128, halved), it is Vertical8's
+// value + 64, and since the horizontal weights sum to 256 the 64 on both texels adds
+// Horizontal8's 16384.
 template <bool kHigh>
 __attribute__((target("avx2"), always_inline)) inline __m256i Unpack8(__m256i a, __m256i b) {
   return kHigh ? _mm256_unpackhi_epi8(a, b) : _mm256_unpacklo_epi8(a, b);
@@ -215,18 +216,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Unpack8(__m256i a,
 template <int kLane>
 __attribute__((target("avx2"), always_inline)) inline __m256i FilterPair(const __m256i top[2],
                                                                          const __m256i bottom[2],
-                                                                         __m256i wyPair,
-                                                                         __m256i wxPair,
+                                                                         __m256i wy, __m256i wxPair,
                                                                          const StepLanes& k) {
   const __m256i zero = _mm256_setzero_si256();
   // Left and right channels interleaved for the multiply-add: (l, r) of each channel.
   const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
                                               0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-  const __m256i wy = _mm256_shuffle_epi32(wyPair, kLane * 0x55);
-  const __m256i t = top[kLane / 2], b = bottom[kLane / 2];
-  const __m256i rise = _mm256_sub_epi16(Unpack8<kLane % 2>(b, zero), Unpack8<kLane % 2>(t, zero));
-  const __m256i above = Unpack8<kLane % 2>(k.c128, t);  // top 256 + 128
-  const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(above, _mm256_mullo_epi16(rise, wy)), 1);
+  // The low word of dword kLane of each 128-bit half (the weight of pixel j or j + 4) in every
+  // word of the half.
+  constexpr char a = static_cast<char>(4 * kLane), b = static_cast<char>(4 * kLane + 1);
+  const __m256i spread = _mm256_setr_epi8(a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a,
+                                          b, a, b, a, b, a, b, a, b, a, b, a, b);
+  const __m256i t = top[kLane / 2], bt = bottom[kLane / 2];
+  // bottom - top: the two texels' bytes side by side, weighed -1 and 1.
+  const __m256i rise = _mm256_maddubs_epi16(Unpack8<kLane % 2>(t, bt), _mm256_set1_epi16(0x01ff));
+  const __m256i above = Unpack8<kLane % 2>(zero, t);  // top 256
+  const __m256i v = _mm256_avg_epu16(
+      _mm256_add_epi16(above, _mm256_mullo_epi16(rise, _mm256_shuffle_epi8(wy, spread))), k.c127);
   return _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, interleave),
                                              _mm256_shuffle_epi32(wxPair, kLane * 0x55)),
                            15);
@@ -241,12 +247,11 @@ __attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m
                                                                        __m256i wx, __m256i wy,
                                                                        const StepLanes& k,
                                                                        __m256i* lo, __m256i* hi) {
-  const __m256i wyPair = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
   const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(k.c256, wx));
-  *lo = _mm256_packs_epi32(FilterPair<0>(top, bottom, wyPair, wxPair, k),
-                           FilterPair<1>(top, bottom, wyPair, wxPair, k));
-  *hi = _mm256_packs_epi32(FilterPair<2>(top, bottom, wyPair, wxPair, k),
-                           FilterPair<3>(top, bottom, wyPair, wxPair, k));
+  *lo = _mm256_packs_epi32(FilterPair<0>(top, bottom, wy, wxPair, k),
+                           FilterPair<1>(top, bottom, wy, wxPair, k));
+  *hi = _mm256_packs_epi32(FilterPair<2>(top, bottom, wy, wxPair, k),
+                           FilterPair<3>(top, bottom, wy, wxPair, k));
 }
 
 // Eight texels at (row, column).

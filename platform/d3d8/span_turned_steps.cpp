@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -178,6 +179,29 @@ using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, cons
 constexpr IndexFn kIndexSteps[2][2] = {{&IndexSteps<false, false>, &IndexSteps<false, true>},
                                        {&IndexSteps<true, false>, &IndexSteps<true, true>}};
 
+// The first `live` (1 to 7) pixels of a step of an R5G6B5 target, without a branch on how many:
+// the whole pairs of pixels by a masked load, pixel live - 1 on its own (again where live is
+// even). The other lanes hold zero or that pixel. Nothing past the step's pixels is read.
+__attribute__((target("avx2"), always_inline)) inline __m128i LoadLive565(const BYTE* at,
+                                                                          int live) {
+  const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(live >> 1), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128i whole = _mm_maskload_epi32(reinterpret_cast<const int*>(at), pairs);
+  uint16_t last;
+  std::memcpy(&last, at + 2 * (live - 1), 2);
+  const __m128i lastLane = _mm_cmpeq_epi16(_mm_set1_epi16(static_cast<short>(live - 1)),
+                                           _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+  return _mm_blendv_epi8(whole, _mm_set1_epi16(static_cast<short>(last)), lastLane);
+}
+// Stores the first `live` (1 to 7) of eight R5G6B5 pixels as LoadLive565 reads them.
+__attribute__((target("avx2"), always_inline)) inline void StoreLive565(BYTE* at, __m128i pixels,
+                                                                        int live) {
+  const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(live >> 1), _mm_setr_epi32(0, 1, 2, 3));
+  _mm_maskstore_epi32(reinterpret_cast<int*>(at), pairs, pixels);
+  alignas(16) BYTE buffer[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(buffer), pixels);
+  std::memcpy(at + 2 * (live - 1), buffer + 2 * (live - 1), 2);
+}
+
 // A step whose texels are not all side by side: its four texels a pixel fetched apart, as the
 // sampler does then.
 __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture& tex,
@@ -197,8 +221,9 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
                Gather8(tex.base, tex.stride, y1, x1, tex.alpha), wx, wy, lo, hi);
 }
 
-// Pass 3: steps [from, to) drawn in order.
-template <FastBlend kMode, FastTarget kTarget>
+// Pass 3: steps [from, to) drawn in order; kModulate: the filtered texels times the constant
+// (m.on), else given the texture's alpha.
+template <FastBlend kMode, FastTarget kTarget, bool kModulate>
 __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& tex,
                                                          const TriLanes* tri, const StepShade& m,
                                                          BYTE* target, const TurnStep* from,
@@ -206,9 +231,17 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
                                                          const TurnTexels* texels) {
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  constexpr int kAhead = 8;  // steps between a prefetch of the target and the step it serves
-  const TurnTexels* t = texels;
-  for (const TurnStep* s = from; s < to; ++s, ++t) {
+  // What every step reads, held apart from tex and m: the steps' stores could write them for
+  // all the compiler knows, and it would load them again after each.
+  const int* const top = tex.base;
+  const int* const bottom = tex.base + tex.rowTexels;
+  const StepLanes k = tex.k;
+  const __m256i k16 = m.k16, keep = m.keep, alpha16 = m.alpha16;
+  const ShadeLanes shade = m.lanes;
+  const __m256i kept565 = m.kept565, fields565 = m.fields565;
+  // One step; ahead: the target a later step draws to, prefetched.
+  const auto step = [&](const TurnStep* s, const TurnTexels* t, const BYTE* ahead)
+      __attribute__((target("avx2"), always_inline)) {
     __m256i lo, hi;
     if (__builtin_expect(s->apart, 0)) {
       FilterApart(tex, tri, *s, &lo, &hi);
@@ -216,38 +249,33 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
       const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
       const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
       const unsigned* idx = reinterpret_cast<const unsigned*>(t->idx);
-      __m256i top[2], bottom[2];
-      PairRows8(tex.base, idx, top);
-      PairRows8(tex.base + tex.rowTexels, idx, bottom);
-      FilterPairs(top, bottom, wx, wy, tex.k, &lo, &hi);
+      __m256i above[2], below[2];
+      PairRows8(top, idx, above);
+      PairRows8(bottom, idx, below);
+      FilterPairs(above, below, wx, wy, k, &lo, &hi);
     }
-    if (m.on) {
-      ModulateLanes(&lo, &hi, m.k16, m.keep, m.lanes);
+    if constexpr (kModulate) {
+      ModulateLanes(&lo, &hi, k16, keep, shade);
     } else {
-      lo = _mm256_or_si256(lo, m.alpha16);
-      hi = _mm256_or_si256(hi, m.alpha16);
+      lo = _mm256_or_si256(lo, alpha16);
+      hi = _mm256_or_si256(hi, alpha16);
     }
     BYTE* const at = target + s->at;
-    _mm_prefetch(reinterpret_cast<const char*>(target + (s + kAhead < to ? s + kAhead : s)->at),
-                 _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
     if constexpr (kTarget == FastTarget::kRgb565) {
       const int live = std::min(s->live, 8);
       __m128i pixels = _mm_setzero_si128();
       if constexpr (kReads)
         pixels = live == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
-                           : LoadFew565(at, live);
+                           : LoadLive565(at, live);
       __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
       if constexpr (kReads)
-        Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, m.fields565);
-      const __m128i out =
-          Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, m.lanes), m.kept565);
-      if (live == 8) {
+        Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
+      const __m128i out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+      if (live == 8)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
-      } else {
-        alignas(16) BYTE buffer[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(buffer), out);
-        CopyPixels565(at, buffer, live);
-      }
+      else
+        StoreLive565(at, out, live);
     } else {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       __m256i r;
@@ -255,13 +283,20 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
         r = _mm256_packus_epi16(lo, hi);
       else
         r = BlendHalves(kMode, lo, hi,
-                        _mm256_maskload_epi32(reinterpret_cast<const int*>(at), used), m.lanes);
+                        _mm256_maskload_epi32(reinterpret_cast<const int*>(at), used), shade);
       // An X8R8G8B8 target stores its pixels opaque.
       if constexpr (kTarget == FastTarget::kXrgb)
         r = _mm256_or_si256(r, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
       _mm256_maskstore_epi32(reinterpret_cast<int*>(at), used, r);
     }
-  }
+  };
+  constexpr int kAhead = 8;  // steps between a prefetch of the target and the step it serves
+  const TurnStep* s = from;
+  const TurnTexels* t = texels;
+  // The last kAhead steps have none ahead: each prefetches its own target instead.
+  const TurnStep* const last = to - std::min<ptrdiff_t>(to - from, kAhead);
+  for (; s < last; ++s, ++t) step(s, t, target + s[kAhead].at);
+  for (; s < to; ++s, ++t) step(s, t, target + s->at);
 }
 
 // A row's pixels [x, x + n) as steps: those before pixel n1 on walk a of primitive ka, the
@@ -325,8 +360,8 @@ struct QuadStepsOf {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(steps.size());
       index(tex, halfOn, steps.data(), steps.data() + count, texels.data());
-      DrawSteps<kMode, kTarget>(tex, tri, m, target, steps.data(), steps.data() + count,
-                                texels.data());
+      const auto draw = m.on ? &DrawSteps<kMode, kTarget, true> : &DrawSteps<kMode, kTarget, false>;
+      draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data());
       count = 0;
     };
     // First every row's spans and walk starts, then its steps: a row's starts are a long
