@@ -675,6 +675,50 @@ TEST(RasterFast, StageConstantIsTheProductOfWhatEachGroupReads) {
       }
 }
 
+// The constant diffuse colour of a primitive is read as the general routine reads a channel
+// (ToChannel): rounded, saturated, NaN and anything not above zero as 0; planes with a slope
+// other than zero (NaN included, -0 not) are not constant.
+TEST(RasterFast, ConstantDiffuseReadsChannelsAsTheGeneralRoutine) {
+  using d3d8raster::detail::Interp, d3d8raster::detail::ToChannel;
+  const double nan = std::nan(""), inf = INFINITY;
+  const double values[] = {-1.0,  -0.0,   0.0,   1e-300, 0.49,  0.5, 1.0,  127.5, 254.49,
+                           254.5, 254.99, 255.0, 255.7,  1e300, inf, -inf, nan};
+  constexpr int kCount = sizeof values / sizeof values[0];
+  for (bool flat : {false, true})
+    for (int i = 0; i < kCount; ++i) {
+      // Each channel a different value: r, g, b, a from i on.
+      double v[4];
+      for (int c = 0; c < 4; ++c) v[c] = values[(i + 5 * c) % kCount];
+      Interp in{};
+      in.flat = flat;
+      for (int c = 0; c < 4; ++c) {
+        (flat ? in.flatDiffuse[c] : in.diffuse[c].c) = v[c];
+        in.diffuse[c].a = c == 1 ? -0.0 : 0.0;
+      }
+      using d3d8raster::detail::kA, d3d8raster::detail::kR, d3d8raster::detail::kG,
+          d3d8raster::detail::kB;
+      const uint32_t want = static_cast<uint32_t>(ToChannel(v[kA])) << 24 |
+                            static_cast<uint32_t>(ToChannel(v[kR])) << 16 |
+                            static_cast<uint32_t>(ToChannel(v[kG])) << 8 |
+                            static_cast<uint32_t>(ToChannel(v[kB]));
+      uint32_t got = 0;
+      EXPECT_TRUE(d3d8raster::detail::ConstantDiffuse(in, &got)) << i;
+      EXPECT_EQ(got, want) << std::hex << "flat " << flat << " case " << i;
+    }
+  // A slope anywhere makes the colour vary, unless the colours are flat.
+  for (double slope : {1e-300, -1.0, nan})
+    for (int c = 0; c < 4; ++c)
+      for (bool onB : {false, true})
+        for (bool flat : {false, true}) {
+          Interp in{};
+          in.flat = flat;
+          (onB ? in.diffuse[c].b : in.diffuse[c].a) = slope;
+          uint32_t got = 0;
+          EXPECT_EQ(d3d8raster::detail::ConstantDiffuse(in, &got), flat)
+              << "slope " << slope << " channel " << c << " b " << onB;
+        }
+}
+
 TEST(RasterFast, TrianglePairsWalkedTogetherDrawAsOneAfterTheOther) {
   std::mt19937 rng(5);
   const TextureData tex = RandomArgbTexture(rng);
