@@ -89,6 +89,9 @@ struct FastPlan {
   bool kTfactor[2] = {false, false};
   FastTarget target = FastTarget::kOther;
   FastBlend blend = FastBlend::kReplace;
+  // The one-pass rows of turned primitives can take the draw, their switches aside
+  // (PlansTurnedRows, once a compiling).
+  bool turnedRows = false;
 };
 
 // Draws of two texture stages (or a pixel shader of the same arithmetic) whose result is, per

@@ -46,6 +46,10 @@ uint64_t TurnedQuadsDrawn();
 
 // Fills p->fast; fast.enabled tells whether the specialised routines can draw it.
 void PlanFastPaths(Pipeline* p);
+// Whether the one-pass rows of turned primitives (FusesTurnedRows, FusesTurnedRowsSse2) can take
+// the draws of a planned pipeline, whatever their switches say: its texture, alpha test, blend
+// and target.
+bool PlansTurnedRows(const Pipeline& p);
 
 // The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it; false
 // when they vary.

@@ -421,12 +421,16 @@ void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
 void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
 bool TurnedRowsFused() { return gTurnedFused.load(std::memory_order_relaxed); }
 
-bool FusesTurnedRows(const Pipeline& p) {
+bool PlansTurnedRows(const Pipeline& p) {
   const FastPlan& f = p.fast;
-  return TurnedRowsFused() && f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
+  return f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
          (f.target == FastTarget::kArgb || f.target == FastTarget::kXrgb ||
           (f.target == FastTarget::kRgb565 && !p.dither)) &&
-         Avx2Fetches(p);
+         WideFetches(p);
+}
+
+bool FusesTurnedRows(const Pipeline& p) {
+  return TurnedRowsFused() && p.fast.turnedRows && UseAvx2();
 }
 
 bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
