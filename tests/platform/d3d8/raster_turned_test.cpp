@@ -302,5 +302,36 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
   EXPECT_EQ(stepped, 2 * 2 * 2 * 3 * 2 * 3);
 }
 
+// Texture coordinates so far out that the walks of some rows end past what a walk can take:
+// the quad's rows then start one by one with the walk's tests, the rows past the limit drawn
+// by the span routine and the others walked. Still the pixels of the rows drawn apart.
+TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(91);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  // u times the texture's width within a few hundred texels of 2^28, the walk's limit.
+  constexpr Source kFar = {8388600.0f, 0.2f, 8388607.0f, 0.9f};
+  const Surface background(kW, kH, D3DFMT_A8R8G8B8, 0xff204060u);
+  for (double angle : {0.3, kPi / 4, 2.5}) {
+    auto state = EngineState(kW, kH);
+    state.textures[0] = tex.texture;
+    state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+    state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+    TexVertex q[4];
+    TurnedSprite({"sprite 40 x 36", 40, 36, true}, kPlaces[0], angle, 0xC4718B4Du, q, kFar);
+    const Drawing d{state, q, background};
+    const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
+    const Surface avx2 = d.Render(true, true, true);
+    EXPECT_NE(d3d8raster::detail::TurnedQuadsDrawn(), before) << angle;
+    const Surface avx2Rows = d.Render(true, false, true);
+    const Surface sse2 = d.Render(true, true, false);
+    EXPECT_TRUE(avx2.memory == avx2Rows.memory) << "angle " << angle << ", AVX2";
+    EXPECT_TRUE(avx2.memory == sse2.memory) << "angle " << angle << ", AVX2 against SSE2";
+    EXPECT_FALSE(avx2.memory == background.memory) << "angle " << angle << ", nothing drawn";
+  }
+}
+
 }  // namespace
 }  // namespace raster_test
