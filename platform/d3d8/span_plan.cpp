@@ -175,6 +175,7 @@ void PlanFastPaths(Pipeline* p) {
   f.blend = BlendOf(*p);
   f.enabled = true;
   p->fast = f;
+  PlanStageConstant(p);
 }
 
 void PlanPrimitive(const Pipeline& p, Interp* in) {

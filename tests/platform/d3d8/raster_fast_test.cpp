@@ -644,7 +644,8 @@ TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
 // under flat shading (no shared constant), a sliver turned by a hair, and a turned quad clipped
 // on every side. Bit for bit the SSE2 kernels' pixels, near the general routine's.
 // The stage constant against its definition: per channel, Mul(d, t) = (d t + 127) / 255 of the
-// diffuse byte and the factor's, each 255 where its group (colour, alpha) does not read it.
+// diffuse byte and the factor's, each 255 where its group (colour, alpha) does not read it;
+// worked out at each call or, where no group multiplies, from what the plan picks.
 TEST(RasterFast, StageConstantIsTheProductOfWhatEachGroupReads) {
   const uint32_t values[] = {0x00000000u, 0xffffffffu, 0xc0204080u, 0x40808080u, 0x7f01fe80u};
   for (int flags = 0; flags < 16; ++flags)
@@ -672,6 +673,12 @@ TEST(RasterFast, StageConstantIsTheProductOfWhatEachGroupReads) {
         }
         EXPECT_EQ(d3d8raster::detail::StageConstant(p, diffuse), want)
             << std::hex << "flags " << flags << " diffuse " << diffuse << " factor " << factor;
+        // The same once the pipeline's plan has worked out what it picks from where.
+        d3d8raster::detail::PlanStageConstant(&p);
+        EXPECT_EQ(p.fast.kPicks, !(d[0] && t[0]) && !(d[1] && t[1])) << "flags " << flags;
+        EXPECT_EQ(d3d8raster::detail::StageConstant(p, diffuse), want)
+            << std::hex << "planned, flags " << flags << " diffuse " << diffuse << " factor "
+            << factor;
       }
 }
 
