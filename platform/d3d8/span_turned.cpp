@@ -396,9 +396,8 @@ struct QuadRowsOf {
   }
 };
 
-}  // namespace
-
-void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
+// MakeTurnedConstants, inlined where every turned primitive makes its constants.
+[[gnu::always_inline]] inline void FillTurnedConstants(const Modulation& m, TurnedConstants* out) {
   out->on = m.on;
   // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it:
   // four lanes made once and copied along each row of lanes.
@@ -417,6 +416,10 @@ void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
   store(out->c255, _mm_set1_epi16(0xff));
   store(out->div, _mm_set1_epi16(-32639));
 }
+
+}  // namespace
+
+void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) { FillTurnedConstants(m, out); }
 
 void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
 bool TurnedRowsFused() { return gTurnedFused.load(std::memory_order_relaxed); }
@@ -450,7 +453,7 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   m = Modulation{Modulates(f, in.fastK), in.fastK, f.texMask};
   const DWORD filter = in.filter[0];
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  if (avx2) MakeTurnedConstants(m, &k);
+  if (avx2) FillTurnedConstants(m, &k);
   inside = false;
   if (!linear) return;
   const Texture& t = p.stages[0].texture;
