@@ -241,7 +241,10 @@ bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedT
   return Orient(&s[0]) && Orient(&s[1]);
 }
 
-PlaneBasis SnappedBasis(const SnappedTriangle& t) {
+namespace {
+
+// SnappedBasis, inlined into TriangleInterp (every triangle drawn).
+[[gnu::always_inline]] inline PlaneBasis BasisOf(const SnappedTriangle& t) {
   // Planes in pixel units from the snapped positions.
   const int64_t* X = t.X;
   const int64_t* Y = t.Y;
@@ -254,9 +257,13 @@ PlaneBasis SnappedBasis(const SnappedTriangle& t) {
   return PlaneBasis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
 }
 
+}  // namespace
+
+PlaneBasis SnappedBasis(const SnappedTriangle& t) { return BasisOf(t); }
+
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
                     Interp* in) {
-  BuildInterp(p, t.v, SnappedBasis(t), flatVertex, in);
+  BuildInterp(p, t.v, BasisOf(t), flatVertex, in);
 }
 
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
