@@ -87,8 +87,15 @@ struct FastPlan {
   uint32_t texMask = 0;
   bool kDiffuse[2] = {false, false};  // [0] colour channels, [1] alpha
   bool kTfactor[2] = {false, false};
+  // Where no group takes the product of the two, k is the diffuse colour's bytes of kPicked and
+  // the fixed bytes of kFixed elsewhere (PlanStageConstant).
+  bool kPicks = false;
+  uint32_t kPicked = 0, kFixed = 0;
   FastTarget target = FastTarget::kOther;
   FastBlend blend = FastBlend::kReplace;
+  // The one-pass rows of turned primitives can take the draw, their switches aside
+  // (PlansTurnedRows, once a compiling).
+  bool turnedRows = false;
 };
 
 // Draws of two texture stages (or a pixel shader of the same arithmetic) whose result is, per

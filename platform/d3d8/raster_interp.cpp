@@ -1,9 +1,54 @@
 // Interpolants of one primitive from its vertices.
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d8/raster_internal.h"
 
 namespace d3d8raster::detail {
+namespace {
+
+static_assert(sizeof(Plane) == 3 * sizeof(double), "planes side by side are six doubles");
+
+// Two attributes that sit side by side in a vertex (a colour's r and g, a set's u and v) made
+// into their two planes, side by side as well: MakePlane's operations on each, two lanes at a
+// time, from values taken times m (rhw under perspective).
+class PlanePairs {
+ public:
+  PlanePairs(const PlaneBasis& basis, const double m[3], bool perspective)
+      : ax0_(_mm_set1_pd(basis.ax[0])),
+        ax1_(_mm_set1_pd(basis.ax[1])),
+        by0_(_mm_set1_pd(basis.by[0])),
+        by1_(_mm_set1_pd(basis.by[1])),
+        m0_(_mm_set1_pd(m[0])),
+        m1_(_mm_set1_pd(m[1])),
+        m2_(_mm_set1_pd(m[2])),
+        perspective_(perspective) {}
+
+  void Make(const double* at0, const double* at1, const double* at2, Plane* out) const {
+    __m128d f0 = _mm_loadu_pd(at0), f1 = _mm_loadu_pd(at1), f2 = _mm_loadu_pd(at2);
+    if (perspective_) {  // otherwise m is 1, which leaves every value as it is
+      f0 = _mm_mul_pd(f0, m0_);
+      f1 = _mm_mul_pd(f1, m1_);
+      f2 = _mm_mul_pd(f2, m2_);
+    }
+    const __m128d d1 = _mm_sub_pd(f1, f0), d2 = _mm_sub_pd(f2, f0);
+    const __m128d a = _mm_add_pd(_mm_mul_pd(ax0_, d1), _mm_mul_pd(ax1_, d2));
+    const __m128d b = _mm_add_pd(_mm_mul_pd(by0_, d1), _mm_mul_pd(by1_, d2));
+    // c, a, b of the first plane, then of the second.
+    double* to = &out[0].c;
+    _mm_storeu_pd(to, _mm_unpacklo_pd(f0, a));
+    _mm_storeu_pd(to + 2, _mm_shuffle_pd(b, f0, 2));
+    _mm_storeu_pd(to + 4, _mm_unpackhi_pd(a, b));
+  }
+
+ private:
+  __m128d ax0_, ax1_, by0_, by1_, m0_, m1_, m2_;
+  bool perspective_;
+};
+
+}  // namespace
 
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in) {
@@ -17,6 +62,7 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
   auto plane = [&](double f0, double f1, double f2) {
     return MakePlane(basis, f0 * m[0], f1 * m[1], f2 * m[2]);
   };
+  const PlanePairs pairs(basis, m, in->perspective);
   in->q = MakePlane(basis, r[0], r[1], r[2]);
   if (p.depthTest)
     in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);  // read by the depth test alone
@@ -24,17 +70,18 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
   // Planes nothing reads are left unset: specular colours unless a stage or the specular add
   // reads them, texture coordinate sets the vertices do not carry (stages that name one read
   // (0, 0) without a plane).
-  for (int c = 0; c < 4; ++c) {
-    in->flatDiffuse[c] = flatVertex.diffuse[c];
-    in->flatSpecular[c] = flatVertex.specular[c];
-    in->diffuse[c] = plane(v[0]->diffuse[c], v[1]->diffuse[c], v[2]->diffuse[c]);
-    if (p.readsSpecular)
-      in->specular[c] = plane(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c]);
-  }
+  std::memcpy(in->flatDiffuse, flatVertex.diffuse, sizeof in->flatDiffuse);
+  std::memcpy(in->flatSpecular, flatVertex.specular, sizeof in->flatSpecular);
+  for (int c = 0; c < 4; c += 2)
+    pairs.Make(&v[0]->diffuse[c], &v[1]->diffuse[c], &v[2]->diffuse[c], &in->diffuse[c]);
+  if (p.readsSpecular)
+    for (int c = 0; c < 4; c += 2)
+      pairs.Make(&v[0]->specular[c], &v[1]->specular[c], &v[2]->specular[c], &in->specular[c]);
   if (p.fog) in->fog = plane(v[0]->specular[kA], v[1]->specular[kA], v[2]->specular[kA]);
+  // Two components or all four of each set.
   for (int t = 0; t < p.texCount; ++t)
-    for (int k = 0; k < p.texComponents; ++k)
-      in->tex[t][k] = plane(v[0]->tex[t][k], v[1]->tex[t][k], v[2]->tex[t][k]);
+    for (int k = 0; k < p.texComponents; k += 2)
+      pairs.Make(&v[0]->tex[t][k], &v[1]->tex[t][k], &v[2]->tex[t][k], &in->tex[t][k]);
   ChooseFilters(p, in);
   PlanPrimitive(p, in);
 }

@@ -180,6 +180,7 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   p->pointSize = std::isfinite(size) ? size : 1.0;
 
   PlanFastPaths(p);
+  p->fast.turnedRows = PlansTurnedRows(*p);
   p->span = SelectSpan(*p);
   return true;
 }

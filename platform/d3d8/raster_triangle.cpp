@@ -4,8 +4,11 @@
 // coordinates) is inside all three edges; a centre exactly on an edge counts only for a top edge
 // (horizontal, interior below) or a left edge, so triangles sharing an edge never both cover,
 // nor both miss, a pixel on it.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/d3d8/raster_internal.h"
@@ -182,10 +185,29 @@ namespace {
   return true;
 }
 
+// RoundHalfAway of x and y on the grid, both at once. A corner within the guard band (or clipped
+// to it) is under 2^23 grid steps out, where truncating to 32 bits is truncating to 64.
 [[gnu::always_inline]] inline void SnapCorner(SnappedTriangle* t, int i, const Vertex& v) {
+  static_assert(offsetof(Vertex, y) == offsetof(Vertex, x) + sizeof(double));
   t->v[i] = &v;
-  t->X[i] = RoundHalfAway(v.x * kSub);
-  t->Y[i] = RoundHalfAway(v.y * kSub);
+  const __m128d scaled = _mm_mul_pd(_mm_loadu_pd(&v.x), _mm_set1_pd(static_cast<double>(kSub)));
+  const __m128i whole = _mm_cvttpd_epi32(scaled);  // x, y in the low two lanes
+  const __m128d rest = _mm_sub_pd(scaled, _mm_cvtepi32_pd(whole));
+  // The comparisons' 64-bit masks moved to those two 32-bit lanes: -1 where true.
+  const auto low = [](__m128d mask) {
+    return _mm_shuffle_epi32(_mm_castpd_si128(mask), _MM_SHUFFLE(3, 3, 2, 0));
+  };
+  const __m128i snapped =
+      _mm_add_epi32(_mm_sub_epi32(whole, low(_mm_cmpge_pd(rest, _mm_set1_pd(0.5)))),
+                    low(_mm_cmple_pd(rest, _mm_set1_pd(-0.5))));
+  t->X[i] = _mm_cvtsi128_si32(snapped);
+  t->Y[i] = _mm_cvtsi128_si32(_mm_shuffle_epi32(snapped, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+// Both coordinates finite and within the guard band.
+[[gnu::always_inline]] inline bool InGuard(const Vertex& v) {
+  const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_loadu_pd(&v.x));
+  return _mm_movemask_pd(_mm_cmple_pd(size, _mm_set1_pd(kGuard))) == 3;  // NaN compares false
 }
 
 }  // namespace
@@ -198,12 +220,8 @@ bool SnapTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc, SnappedT
 }
 
 bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedTriangle s[2]) {
-  auto inGuard = [](const Vertex& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kGuard &&
-           std::fabs(v.y) <= kGuard;
-  };
   for (int i = 0; i < 3; ++i) {
-    if (!inGuard(*tri1[i])) return false;
+    if (!InGuard(*tri1[i])) return false;
     SnapCorner(&s[0], i, *tri1[i]);
   }
   // A fan's or a strip's second triangle repeats two vertices of the first: those are taken
@@ -217,13 +235,16 @@ bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedT
       s[1].Y[i] = s[0].Y[j];
       continue;
     }
-    if (!inGuard(*v)) return false;
+    if (!InGuard(*v)) return false;
     SnapCorner(&s[1], i, *v);
   }
   return Orient(&s[0]) && Orient(&s[1]);
 }
 
-PlaneBasis SnappedBasis(const SnappedTriangle& t) {
+namespace {
+
+// SnappedBasis, inlined into TriangleInterp (every triangle drawn).
+[[gnu::always_inline]] inline PlaneBasis BasisOf(const SnappedTriangle& t) {
   // Planes in pixel units from the snapped positions.
   const int64_t* X = t.X;
   const int64_t* Y = t.Y;
@@ -236,9 +257,13 @@ PlaneBasis SnappedBasis(const SnappedTriangle& t) {
   return PlaneBasis{x0, y0, {y2 / d, -y1 / d}, {-x2 / d, x1 / d}};
 }
 
+}  // namespace
+
+PlaneBasis SnappedBasis(const SnappedTriangle& t) { return BasisOf(t); }
+
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
                     Interp* in) {
-  BuildInterp(p, t.v, SnappedBasis(t), flatVertex, in);
+  BuildInterp(p, t.v, BasisOf(t), flatVertex, in);
 }
 
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,

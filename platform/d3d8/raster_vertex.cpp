@@ -1,5 +1,6 @@
 // Flexible vertex formats: where each component sits in a vertex, and its decoding.
-#include <algorithm>
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "platform/d3d8/raster_internal.h"
@@ -14,13 +15,16 @@ float LoadFloat(const BYTE* p) {
   return f;
 }
 
+// The channels r, g, b, a of a D3DCOLOR (bytes b, g, r, a from the low one).
 void LoadColor(const BYTE* p, double* out) {
   DWORD c;
   std::memcpy(&c, p, sizeof c);
-  out[kR] = (c >> 16) & 0xff;
-  out[kG] = (c >> 8) & 0xff;
-  out[kB] = c & 0xff;
-  out[kA] = c >> 24;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bgra =
+      _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero), zero);
+  const __m128i rgba = _mm_shuffle_epi32(bgra, _MM_SHUFFLE(3, 0, 1, 2));
+  _mm_storeu_pd(out + kR, _mm_cvtepi32_pd(rgba));
+  _mm_storeu_pd(out + kB, _mm_cvtepi32_pd(_mm_unpackhi_epi64(rgba, rgba)));
 }
 
 }  // namespace
@@ -89,27 +93,34 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
   v->y = LoadFloat(data + 4);
   v->z = LoadFloat(data + 8);
   v->rhw = l.untransformed ? 1.0 : LoadFloat(data + 12);
+  const __m128d zero = _mm_setzero_pd();
   if (l.hasDiffuse) {
     LoadColor(data + l.diffuseOffset, v->diffuse);
   } else {
-    for (double& c : v->diffuse) c = 255.0;
+    const __m128d full = _mm_set1_pd(255.0);
+    _mm_storeu_pd(v->diffuse, full);
+    _mm_storeu_pd(v->diffuse + 2, full);
   }
   if (l.hasSpecular) {
     LoadColor(data + l.specularOffset, v->specular);
   } else {
-    for (double& c : v->specular) c = 0.0;
+    _mm_storeu_pd(v->specular, zero);
+    _mm_storeu_pd(v->specular + 2, zero);
   }
   v->pointSize = l.hasPsize ? LoadFloat(data + l.psizeOffset) : -1.0;
+  // Every set zero first, in stores of a fixed count, then the sets the vertex carries.
+  double* const sets = &v->tex[0][0];
+#pragma GCC unroll 16
+  for (int i = 0; i < 4 * kMaxTexCoords; i += 2) _mm_storeu_pd(sets + i, zero);
   for (int i = 0; i < l.texCount; ++i) {
     const BYTE* from = data + l.texOffset[i];
     const int dims = l.texDims[i];
     double* t = v->tex[i];
     t[0] = LoadFloat(from);
-    t[1] = dims >= 2 ? LoadFloat(from + 4) : 0.0;
-    t[2] = dims >= 3 ? LoadFloat(from + 8) : 0.0;
+    if (dims >= 2) t[1] = LoadFloat(from + 4);
+    if (dims >= 3) t[2] = LoadFloat(from + 8);
     t[3] = dims >= 4 ? LoadFloat(from + 12) : 1.0;
   }
-  std::fill(&v->tex[l.texCount][0], &v->tex[0][0] + 4 * kMaxTexCoords, 0.0);
 }
 
 }  // namespace detail

@@ -46,6 +46,10 @@ uint64_t TurnedQuadsDrawn();
 
 // Fills p->fast; fast.enabled tells whether the specialised routines can draw it.
 void PlanFastPaths(Pipeline* p);
+// Whether the one-pass rows of turned primitives (FusesTurnedRows, FusesTurnedRowsSse2) can take
+// the draws of a planned pipeline, whatever their switches say: its texture, alpha test, blend
+// and target.
+bool PlansTurnedRows(const Pipeline& p);
 
 // The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it; false
 // when they vary.
@@ -123,6 +127,9 @@ void PrefetchTarget(const Pipeline& p, int x0, int y0, int x1, int y1);
 
 // The stage constant of a primitive whose diffuse colour is `diffuse` (0xAARRGGBB).
 uint32_t StageConstant(const Pipeline& p, uint32_t diffuse);
+// Works out once for a planned pipeline what StageConstant takes from where, where no group
+// multiplies (FastPlan::kPicks).
+void PlanStageConstant(Pipeline* p);
 // Whether the texels of a textured plan must be multiplied by its stage constant k: an all-ones
 // constant leaves them as they are (Mul(t, 255) = t), but only where every channel takes the
 // texel; the others take the constant alone.

@@ -1,4 +1,6 @@
 // Which draws the specialised routines take, and their routine for any primitive.
+#include <emmintrin.h>
+
 #include <atomic>
 #include <cmath>
 
@@ -82,17 +84,32 @@ FastTarget TargetOf(D3DFORMAT format) {
 
 // The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it.
 bool ConstantDiffuse(const Interp& in, uint32_t* out) {
-  int c[4];
-  for (int i = 0; i < 4; ++i) {
-    if (in.flat) {
-      c[i] = ToChannel(in.flatDiffuse[i]);
-    } else {
-      if (in.diffuse[i].a != 0.0 || in.diffuse[i].b != 0.0) return false;
-      c[i] = ToChannel(in.diffuse[i].c);
-    }
+  __m128d rg, ba;  // the channels' values: r, g and b, a
+  if (in.flat) {
+    rg = _mm_loadu_pd(&in.flatDiffuse[kR]);
+    ba = _mm_loadu_pd(&in.flatDiffuse[kB]);
+  } else {
+    // Every plane's slopes (a, b) exactly zero; a NaN slope fails as it compares unequal.
+    const Plane* d = in.diffuse;
+    const __m128d zero = _mm_setzero_pd();
+    __m128d moves = _mm_cmpneq_pd(_mm_loadu_pd(&d[0].a), zero);
+    for (int i = 1; i < 4; ++i)
+      moves = _mm_or_pd(moves, _mm_cmpneq_pd(_mm_loadu_pd(&d[i].a), zero));
+    if (_mm_movemask_pd(moves) != 0) return false;
+    rg = _mm_set_pd(d[kG].c, d[kR].c);
+    ba = _mm_set_pd(d[kA].c, d[kB].c);
   }
-  *out = (static_cast<uint32_t>(c[kA]) << 24) | (static_cast<uint32_t>(c[kR]) << 16) |
-         (static_cast<uint32_t>(c[kG]) << 8) | static_cast<uint32_t>(c[kB]);
+  // ToChannel of each: max returns its second operand for a NaN, so NaN and anything not above
+  // zero read 0, anything from 255 on reads 255, the rest v + 0.5 truncated.
+  const auto channels = [](__m128d v) {
+    const __m128d kept = _mm_min_pd(_mm_max_pd(v, _mm_setzero_pd()), _mm_set1_pd(255.0));
+    return _mm_cvttpd_epi32(_mm_add_pd(kept, _mm_set1_pd(0.5)));
+  };
+  // r, g, b, a as 32-bit lanes, put in the word's order (b, g, r, a from the low byte) and packed.
+  const __m128i rgba = _mm_unpacklo_epi64(channels(rg), channels(ba));
+  const __m128i bgra = _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+  const __m128i words = _mm_packs_epi32(bgra, bgra);
+  *out = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
   return true;
 }
 
@@ -158,6 +175,7 @@ void PlanFastPaths(Pipeline* p) {
   f.blend = BlendOf(*p);
   f.enabled = true;
   p->fast = f;
+  PlanStageConstant(p);
 }
 
 void PlanPrimitive(const Pipeline& p, Interp* in) {

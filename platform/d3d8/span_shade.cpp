@@ -504,8 +504,25 @@ bool UseAvx2() {
 }
 void SetAvx2Allowed(bool allowed) { gAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
+void PlanStageConstant(Pipeline* p) {
+  FastPlan& f = p->fast;
+  const uint32_t tf = ArgbOf(p->tfactor);
+  f.kPicks = false;
+  f.kPicked = f.kFixed = 0;
+  for (int g = 0; g < 2; ++g) {
+    const uint32_t mask = g == 0 ? 0x00ffffffu : 0xff000000u;
+    if (f.kDiffuse[g] && f.kTfactor[g]) return;
+    if (f.kDiffuse[g])
+      f.kPicked |= mask;
+    else
+      f.kFixed |= (f.kTfactor[g] ? tf : 0xffffffffu) & mask;
+  }
+  f.kPicks = true;
+}
+
 uint32_t StageConstant(const Pipeline& p, uint32_t diffuse) {
   const FastPlan& f = p.fast;
+  if (f.kPicks) return (diffuse & f.kPicked) | f.kFixed;
   const uint32_t tf = ArgbOf(p.tfactor);
   uint32_t k = 0;
   // The colour channels (g 0) and alpha (g 1): Mul(x, 255) = x, so a group that reads one of

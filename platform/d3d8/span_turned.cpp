@@ -396,33 +396,44 @@ struct QuadRowsOf {
   }
 };
 
-}  // namespace
-
-void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
+// MakeTurnedConstants, inlined where every turned primitive makes its constants.
+[[gnu::always_inline]] inline void FillTurnedConstants(const Modulation& m, TurnedConstants* out) {
   out->on = m.on;
   // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it:
   // four lanes made once and copied along each row of lanes.
-  const auto fill = [](int16_t* lanes, uint32_t bytes) {
-    int16_t four[4];
-    for (int c = 0; c < 4; ++c) four[c] = static_cast<int16_t>((bytes >> (8 * c)) & 0xff);
-    for (int j = 0; j < 16; j += 4) std::memcpy(lanes + j, four, sizeof four);
+  const auto store = [](int16_t* lanes, __m128i eight) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), eight);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 8), eight);
+  };
+  const auto fill = [&](int16_t* lanes, uint32_t bytes) {
+    const __m128i four =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), _mm_setzero_si128());
+    store(lanes, _mm_unpacklo_epi64(four, four));
   };
   fill(out->k16, m.k);
   fill(out->keep, ~m.texMask);
-  fill(out->c127, 0x7f7f7f7fu);
-  fill(out->c255, 0xffffffffu);
-  for (int j = 0; j < 16; ++j) out->div[j] = -32639;
+  store(out->c127, _mm_set1_epi16(0x7f));
+  store(out->c255, _mm_set1_epi16(0xff));
+  store(out->div, _mm_set1_epi16(-32639));
 }
+
+}  // namespace
+
+void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) { FillTurnedConstants(m, out); }
 
 void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
 bool TurnedRowsFused() { return gTurnedFused.load(std::memory_order_relaxed); }
 
-bool FusesTurnedRows(const Pipeline& p) {
+bool PlansTurnedRows(const Pipeline& p) {
   const FastPlan& f = p.fast;
-  return TurnedRowsFused() && f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
+  return f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
          (f.target == FastTarget::kArgb || f.target == FastTarget::kXrgb ||
           (f.target == FastTarget::kRgb565 && !p.dither)) &&
-         Avx2Fetches(p);
+         WideFetches(p);
+}
+
+bool FusesTurnedRows(const Pipeline& p) {
+  return TurnedRowsFused() && p.fast.turnedRows && UseAvx2();
 }
 
 bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
@@ -442,7 +453,7 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   m = Modulation{Modulates(f, in.fastK), in.fastK, f.texMask};
   const DWORD filter = in.filter[0];
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  if (avx2) MakeTurnedConstants(m, &k);
+  if (avx2) FillTurnedConstants(m, &k);
   inside = false;
   if (!linear) return;
   const Texture& t = p.stages[0].texture;

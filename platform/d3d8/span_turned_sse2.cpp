@@ -408,13 +408,7 @@ RowFn RowFor(bool modulate, FastBlend mode, FastTarget target) {
 
 }  // namespace
 
-bool FusesTurnedRowsSse2(const Pipeline& p) {
-  const FastPlan& f = p.fast;
-  return TurnedRowsFused() && f.textured && !p.alphaTest && f.blend != FastBlend::kGeneric &&
-         (f.target == FastTarget::kArgb || f.target == FastTarget::kXrgb ||
-          (f.target == FastTarget::kRgb565 && !p.dither)) &&
-         WideFetches(p);
-}
+bool FusesTurnedRowsSse2(const Pipeline& p) { return TurnedRowsFused() && p.fast.turnedRows; }
 
 bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n) {
   RowStart s;

@@ -21,15 +21,50 @@ void DrawTexFan(Surface& s, const d3d8raster::DrawState& st, const TexVertex* v,
 }
 
 // Corners snap to the subpixel grid as llround does, halves away from zero: exact halves of
-// either sign, the values just inside and outside them, and the ends of the guard band.
+// either sign, the values just inside and outside them, and the ends of the guard band. The
+// same through the snapping of a triangle and of a quad, which take x and y together.
 TEST(RasterCoverage, CornersSnapHalvesAwayFromZero) {
-  const double limit = d3d8raster::detail::kGuard * d3d8raster::detail::kSub;
+  using d3d8raster::detail::kSub, d3d8raster::detail::SnappedTriangle, d3d8raster::detail::Vertex;
+  const double limit = d3d8raster::detail::kGuard * kSub;
+  // Where corner `at` of a snapped triangle went (orienting may have moved it).
+  const auto corner = [](const SnappedTriangle& t, const Vertex* at, int64_t* x, int64_t* y) {
+    for (int i = 0; i < 3; ++i)
+      if (t.v[i] == at) {
+        *x = t.X[i];
+        *y = t.Y[i];
+      }
+  };
   for (double base : {0.0, 1.0, 2.0, 7.0, 255.0, 4096.0, limit - 1.0}) {
     for (double sign : {1.0, -1.0}) {
       const double half = sign * (base + 0.5);
       for (double v : {sign * base, half, std::nextafter(half, 0.0), std::nextafter(half, 2 * half),
-                       sign * (base + 0.25), sign * (base + 0.75)})
+                       sign * (base + 0.25), sign * (base + 0.75)}) {
         EXPECT_EQ(d3d8raster::detail::RoundHalfAway(v), std::llround(v)) << v;
+        // Corner a at (v, -v) grid steps, d at (-v, v); b and c keep both triangles whole.
+        Vertex a{}, b{}, c{}, d{};
+        a.x = v / kSub;
+        a.y = -v / kSub;
+        d.x = -a.x;
+        d.y = -a.y;
+        b.y = 1.0;
+        c.x = 1.0;
+        int64_t x = 0, y = 0;
+        SnappedTriangle t;
+        ASSERT_TRUE(d3d8raster::detail::SnapTriangle(a, b, c, &t)) << v;
+        corner(t, &a, &x, &y);
+        EXPECT_EQ(x, std::llround(v)) << v;
+        EXPECT_EQ(y, std::llround(-v)) << v;
+        const Vertex* first[3] = {&a, &b, &c};
+        const Vertex* second[3] = {&d, &c, &b};
+        SnappedTriangle s[2];
+        ASSERT_TRUE(d3d8raster::detail::SnapQuad(first, second, s)) << v;
+        corner(s[0], &a, &x, &y);
+        EXPECT_EQ(x, std::llround(v)) << v << ", quad";
+        EXPECT_EQ(y, std::llround(-v)) << v << ", quad";
+        corner(s[1], &d, &x, &y);
+        EXPECT_EQ(x, std::llround(-v)) << v << ", quad's second";
+        EXPECT_EQ(y, std::llround(v)) << v << ", quad's second";
+      }
     }
   }
 }

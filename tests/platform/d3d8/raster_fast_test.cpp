@@ -644,7 +644,8 @@ TEST(RasterFast, LongTurnedRowsIntoR5G6B5AgreeAcrossKernels) {
 // under flat shading (no shared constant), a sliver turned by a hair, and a turned quad clipped
 // on every side. Bit for bit the SSE2 kernels' pixels, near the general routine's.
 // The stage constant against its definition: per channel, Mul(d, t) = (d t + 127) / 255 of the
-// diffuse byte and the factor's, each 255 where its group (colour, alpha) does not read it.
+// diffuse byte and the factor's, each 255 where its group (colour, alpha) does not read it;
+// worked out at each call or, where no group multiplies, from what the plan picks.
 TEST(RasterFast, StageConstantIsTheProductOfWhatEachGroupReads) {
   const uint32_t values[] = {0x00000000u, 0xffffffffu, 0xc0204080u, 0x40808080u, 0x7f01fe80u};
   for (int flags = 0; flags < 16; ++flags)
@@ -672,7 +673,57 @@ TEST(RasterFast, StageConstantIsTheProductOfWhatEachGroupReads) {
         }
         EXPECT_EQ(d3d8raster::detail::StageConstant(p, diffuse), want)
             << std::hex << "flags " << flags << " diffuse " << diffuse << " factor " << factor;
+        // The same once the pipeline's plan has worked out what it picks from where.
+        d3d8raster::detail::PlanStageConstant(&p);
+        EXPECT_EQ(p.fast.kPicks, !(d[0] && t[0]) && !(d[1] && t[1])) << "flags " << flags;
+        EXPECT_EQ(d3d8raster::detail::StageConstant(p, diffuse), want)
+            << std::hex << "planned, flags " << flags << " diffuse " << diffuse << " factor "
+            << factor;
       }
+}
+
+// The constant diffuse colour of a primitive is read as the general routine reads a channel
+// (ToChannel): rounded, saturated, NaN and anything not above zero as 0; planes with a slope
+// other than zero (NaN included, -0 not) are not constant.
+TEST(RasterFast, ConstantDiffuseReadsChannelsAsTheGeneralRoutine) {
+  using d3d8raster::detail::Interp, d3d8raster::detail::ToChannel;
+  const double nan = std::nan(""), inf = INFINITY;
+  const double values[] = {-1.0,  -0.0,   0.0,   1e-300, 0.49,  0.5, 1.0,  127.5, 254.49,
+                           254.5, 254.99, 255.0, 255.7,  1e300, inf, -inf, nan};
+  constexpr int kCount = sizeof values / sizeof values[0];
+  for (bool flat : {false, true})
+    for (int i = 0; i < kCount; ++i) {
+      // Each channel a different value: r, g, b, a from i on.
+      double v[4];
+      for (int c = 0; c < 4; ++c) v[c] = values[(i + 5 * c) % kCount];
+      Interp in{};
+      in.flat = flat;
+      for (int c = 0; c < 4; ++c) {
+        (flat ? in.flatDiffuse[c] : in.diffuse[c].c) = v[c];
+        in.diffuse[c].a = c == 1 ? -0.0 : 0.0;
+      }
+      using d3d8raster::detail::kA, d3d8raster::detail::kR, d3d8raster::detail::kG,
+          d3d8raster::detail::kB;
+      const uint32_t want = static_cast<uint32_t>(ToChannel(v[kA])) << 24 |
+                            static_cast<uint32_t>(ToChannel(v[kR])) << 16 |
+                            static_cast<uint32_t>(ToChannel(v[kG])) << 8 |
+                            static_cast<uint32_t>(ToChannel(v[kB]));
+      uint32_t got = 0;
+      EXPECT_TRUE(d3d8raster::detail::ConstantDiffuse(in, &got)) << i;
+      EXPECT_EQ(got, want) << std::hex << "flat " << flat << " case " << i;
+    }
+  // A slope anywhere makes the colour vary, unless the colours are flat.
+  for (double slope : {1e-300, -1.0, nan})
+    for (int c = 0; c < 4; ++c)
+      for (bool onB : {false, true})
+        for (bool flat : {false, true}) {
+          Interp in{};
+          in.flat = flat;
+          (onB ? in.diffuse[c].b : in.diffuse[c].a) = slope;
+          uint32_t got = 0;
+          EXPECT_EQ(d3d8raster::detail::ConstantDiffuse(in, &got), flat)
+              << "slope " << slope << " channel " << c << " b " << onB;
+        }
 }
 
 TEST(RasterFast, TrianglePairsWalkedTogetherDrawAsOneAfterTheOther) {

@@ -177,6 +177,49 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
   }
 }
 
+// The kernel switches are read at each draw, not kept with the compiled state: one state drawn
+// again (no compiling between) takes the step lists only where AVX2 is allowed, the SSE2 rows
+// where it is not, and neither with the one-pass rows switched off.
+TEST(RasterTurned, KernelSwitchesTakeEffectWithoutCompilingAgain) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  std::vector<D3DCOLOR> argb(kTex * kTex, 0x80c08040u);
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  auto state = EngineState(kW, kH);
+  state.textures[0] = tex.texture;
+  state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+  TexVertex q[4];
+  TurnedSprite(kShapes[0], kPlaces[0], 0.3, 0xC4718B4Du, q);
+  Surface target(kW, kH, D3DFMT_A8R8G8B8);
+  const auto draw = [&](bool fused, bool avx2) {
+    d3d8raster::detail::SetAvx2Allowed(avx2);
+    d3d8raster::detail::SetTurnedRowsFused(fused);
+    d3d8raster::Draw(state, target.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+    d3d8raster::detail::SetTurnedRowsFused(true);
+    d3d8raster::detail::SetAvx2Allowed(true);
+  };
+  draw(true, true);
+  const uint64_t compiles = d3d8raster::detail::PipelineCompiles();
+  struct Case {
+    bool fused, avx2;
+    int turned, stepped;  // what the draw adds to each count
+  } cases[] = {{true, true, 1, 1},
+               {true, false, 1, 0},
+               {false, true, 0, 0},
+               {false, false, 0, 0},
+               {true, true, 1, 1}};
+  for (const Case& c : cases) {
+    const uint64_t turned = d3d8raster::detail::TurnedQuadsDrawn();
+    const uint64_t stepped = d3d8raster::detail::TurnedQuadStepsDrawn();
+    draw(c.fused, c.avx2);
+    EXPECT_EQ(d3d8raster::detail::TurnedQuadsDrawn() - turned, static_cast<uint64_t>(c.turned))
+        << "fused " << c.fused << ", AVX2 " << c.avx2;
+    EXPECT_EQ(d3d8raster::detail::TurnedQuadStepsDrawn() - stepped,
+              static_cast<uint64_t>(c.stepped))
+        << "fused " << c.fused << ", AVX2 " << c.avx2;
+  }
+  EXPECT_EQ(d3d8raster::detail::PipelineCompiles(), compiles);
+}
+
 // A fan's or a strip's second triangle shares two corners with the first; its own corner
 // beyond the guard band (far, infinite, not a number) leaves the pair to the triangle routine,
 // which clips it. The pixels of each triangle drawn by a draw of its own.
@@ -257,6 +300,37 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
               ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
             }
   EXPECT_EQ(stepped, 2 * 2 * 2 * 3 * 2 * 3);
+}
+
+// Texture coordinates so far out that the walks of some rows end past what a walk can take:
+// the quad's rows then start one by one with the walk's tests, the rows past the limit drawn
+// by the span routine and the others walked. Still the pixels of the rows drawn apart.
+TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(91);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  // u times the texture's width within a few hundred texels of 2^28, the walk's limit.
+  constexpr Source kFar = {8388600.0f, 0.2f, 8388607.0f, 0.9f};
+  const Surface background(kW, kH, D3DFMT_A8R8G8B8, 0xff204060u);
+  for (double angle : {0.3, kPi / 4, 2.5}) {
+    auto state = EngineState(kW, kH);
+    state.textures[0] = tex.texture;
+    state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+    state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+    TexVertex q[4];
+    TurnedSprite({"sprite 40 x 36", 40, 36, true}, kPlaces[0], angle, 0xC4718B4Du, q, kFar);
+    const Drawing d{state, q, background};
+    const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
+    const Surface avx2 = d.Render(true, true, true);
+    EXPECT_NE(d3d8raster::detail::TurnedQuadsDrawn(), before) << angle;
+    const Surface avx2Rows = d.Render(true, false, true);
+    const Surface sse2 = d.Render(true, true, false);
+    EXPECT_TRUE(avx2.memory == avx2Rows.memory) << "angle " << angle << ", AVX2";
+    EXPECT_TRUE(avx2.memory == sse2.memory) << "angle " << angle << ", AVX2 against SSE2";
+    EXPECT_FALSE(avx2.memory == background.memory) << "angle " << angle << ", nothing drawn";
+  }
 }
 
 }  // namespace
