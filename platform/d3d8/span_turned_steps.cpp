@@ -31,7 +31,7 @@ struct alignas(32) TurnStep {
   int32_t live;
   int32_t split;
   int32_t first;   // the lanes of the first walk's primitive: a byte offset into its TriLanes
-  int32_t apart;   // set by the index pass: a lane's texels are not side by side
+  int32_t apart;   // set by the index pass: the lanes whose texels are not side by side
   int32_t second;  // the same for the second walk
   int32_t pair;    // the rows pass's: its walks' step of eight pixels (RowSteps)
   int32_t pad;
@@ -167,7 +167,7 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
     if constexpr (kWrapU || kWrapV) {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
-      s->apart = !_mm256_testz_si256(apart, apart);
+      s->apart = _mm256_movemask_ps(_mm256_castsi256_ps(apart));  // the lanes fetched apart
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->idx),
                        _mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x));
