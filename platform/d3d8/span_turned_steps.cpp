@@ -397,10 +397,10 @@ struct QuadStepsOf {
           }
           continue;
         }
-        const int first = sx0[0] + n[0] == sx0[1] ? 0 : 1, second = 1 - first;
-        if (n[0] > 0 && n[1] > 0 && sx0[first] + n[first] == sx0[second]) {
-          // The two spans meet: one row, each pixel on its own primitive's walk, the second's
-          // lane 0 at b.u - n1 b.du.
+        // The two spans meet, primitive `first`'s first: one row, each pixel on its own
+        // primitive's walk, the second's lane 0 at b.u - n1 b.du.
+        const auto joined = [&](int first) __attribute__((target("avx2"), always_inline)) {
+          const int second = 1 - first;
           const __m256i n1 = _mm256_set1_epi64x(n[first]);
           const __m256i back =
               _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
@@ -410,6 +410,12 @@ struct QuadStepsOf {
           _mm256_store_si256(reinterpret_cast<__m256i*>(&head->at),
                              rest(2 + first, row + sx0[first] * bytes, n[0] + n[1], n[first]));
           ++head;
+        };
+        const bool both = n[0] > 0 && n[1] > 0;
+        if (both && sx0[0] + n[0] == sx0[1]) {
+          joined(0);
+        } else if (both && sx0[1] + n[1] == sx0[0]) {
+          joined(1);
         } else {
           // Each span on its own, the first primitive's first. A quad's rows with one span come
           // in runs (above and below the other primitive's), so these tests are foreseen.
