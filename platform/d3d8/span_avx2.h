@@ -899,6 +899,25 @@ struct QuadRows {
   bool joins;
   int y0, y1;  // the rows of either
 };
+// static_cast<int64_t> of four doubles (truncation toward zero) for |x| < 2^63, the conversion
+// AVX2 lacks: the mantissa with its leading bit shifted right by the bits below the binary point
+// or left by those above it (a shift of 64 bits or more, or of a negative count, gives 0), then
+// the sign applied. Zero and subnormal values shift right by 1075 bits and give 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i TruncateToInt64x4(__m256d x) {
+  const __m256i bits = _mm256_castpd_si256(x);
+  constexpr int64_t kLead = int64_t{1} << 52;
+  const __m256i mantissa = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(kLead - 1)),
+                                           _mm256_set1_epi64x(kLead));
+  const __m256i exponent = _mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7ff));
+  // |x| = mantissa 2^(exponent - 1075)
+  const __m256i point = _mm256_set1_epi64x(1075);
+  const __m256i magnitude =
+      _mm256_or_si256(_mm256_srlv_epi64(mantissa, _mm256_sub_epi64(point, exponent)),
+                      _mm256_sllv_epi64(mantissa, _mm256_sub_epi64(exponent, point)));
+  const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), bits);
+  return _mm256_sub_epi64(_mm256_xor_si256(magnitude, negative), negative);
+}
+
 // The walks' starts of a turned quad's rows for both primitives at once, where TurnedRows::Start
 // places every row of both without its tests (TurnedRows::inside): lanes u, v of primitive 0,
 // then of primitive 1, each with RowTerms' and WalkOrigin's operations.
@@ -931,16 +950,15 @@ class QuadOrigins {
     size_ = _mm256_load_pd(v[5]);
   }
   bool on() const { return on_; }
+  // The walks' starts of row y from pixel x[k] of each primitive k as one register: u, v of
+  // primitive 0's, then of primitive 1's, the integers Walks gives.
+  __attribute__((target("avx2"), always_inline)) __m256i Starts(int y, const int x[2]) const {
+    return TruncateToInt64x4(Positions(y, x));
+  }
   // The walks of row y from pixel x[k] of each primitive k, into *walk[k].
   __attribute__((target("avx2"), always_inline)) void Walks(int y, const int x[2],
                                                             RowWalk* const walk[2]) const {
-    const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(_mm256_set1_pd(y), y0_));
-    const __m256d dx = _mm256_sub_pd(_mm256_setr_pd(x[0], x[0], x[1], x[1]), x0_);
-    const __m256d t = _mm256_mul_pd(
-        _mm256_sub_pd(
-            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c_, _mm256_mul_pd(a_, dx)), bu), size_),
-            _mm256_set1_pd(0.5)),
-        _mm256_set1_pd(kWalkOne));
+    const __m256d t = Positions(y, x);
     alignas(32) double at[4];
     _mm256_store_pd(at, t);
     for (int k = 0; k < 2; ++k)
@@ -949,6 +967,19 @@ class QuadOrigins {
   }
 
  private:
+  // The walk positions of row y from pixel x[k] of each primitive k (times 2^32), before their
+  // truncation to integers.
+  __attribute__((target("avx2"), always_inline)) __m256d Positions(int y, const int x[2]) const {
+    const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(_mm256_set1_pd(y), y0_));
+    const __m256d dx = _mm256_sub_pd(_mm256_setr_pd(x[0], x[0], x[1], x[1]), x0_);
+    const __m256d t = _mm256_mul_pd(
+        _mm256_sub_pd(
+            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c_, _mm256_mul_pd(a_, dx)), bu), size_),
+            _mm256_set1_pd(0.5)),
+        _mm256_set1_pd(kWalkOne));
+    return t;
+  }
+
   bool on_;
   __m256d c_, a_, b_, x0_, y0_, size_;
   int64_t du_[2], dv_[2];

@@ -32,9 +32,10 @@ struct alignas(32) TurnStep {
   int32_t live;
   int32_t split;
   int32_t first;   // the lanes of the first walk's primitive: a byte offset into its TriLanes
-  int32_t apart;   // set by the index pass: a lane's texels are not side by side
+  int32_t apart;   // set by the index pass: the lanes whose texels are not side by side
   int32_t second;  // the same for the second walk
-  int32_t pad[2];
+  int32_t pair;    // the rows pass's: its walks' step of eight pixels (RowSteps)
+  int32_t pad;
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels) and
 // weights.
@@ -42,15 +43,16 @@ struct alignas(32) TurnTexels {
   int32_t idx[8], wx[8], wy[8];
 };
 
-// A row's spans: the first pixel and the count of each primitive's (0: none), and the walks
-// starting at them.
-struct RowSpans {
-  RowWalk walk[2];
-  int x[2], n[2];
+// A span the span routine draws (longer than kChunk), after the steps of the rows' first steps
+// before `head`.
+struct LongSpan {
+  size_t head;
+  int k, y, x0, x1;
 };
 
 struct StepLists {
-  std::vector<RowSpans> rows;
+  std::vector<TurnStep> heads;  // each row's first step: its later ones move on from it
+  std::vector<LongSpan> longSpans;
   std::vector<TurnStep> steps;
   std::vector<TurnTexels> texels;
 };
@@ -166,7 +168,7 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
     if constexpr (kWrapU || kWrapV) {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
-      s->apart = !_mm256_testz_si256(apart, apart);
+      s->apart = _mm256_movemask_ps(_mm256_castsi256_ps(apart));  // the lanes fetched apart
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->idx),
                        _mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x));
@@ -299,29 +301,32 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
   for (; s < to; ++s, ++t) step(s, t, target + s->at);
 }
 
-// A row's pixels [x, x + n) as steps: those before pixel n1 on walk a of primitive ka, the
-// others on walk b of primitive kb (which starts at pixel n1). `most` steps are written
-// whatever n is, so that the loop's length does not depend on the row; the first
-// (n + 7) / 8 of them are the row's. Lane 0 of step j is pixel 8 j: at a.u + 8 j a.du on the
-// first walk, b.u + (8 j - n1) b.du on the second, exact in 64 bits.
+// A row's steps from its first, `head`: `most` of them whatever its count of pixels (rounded up
+// to a pair), so that the loop's length does not depend on the row; the first (live + 7) / 8 of
+// them are the row's. Step
+// j + 1 is step j moved on by eight pixels: its target by 8 bytes, its lanes' positions by
+// `walks` (8 du, 8 dv of the first walk, then of the second), its live and split by -8.
 struct RowSteps {
   __attribute__((target("avx2"), always_inline)) static int Write(TurnStep* to, int most,
-                                                                  int32_t at, int bytes, int n,
-                                                                  const RowWalk& a, int ka,
-                                                                  const RowWalk& b, int kb,
-                                                                  int n1) {
-    __m256i pos = _mm256_setr_epi64x(a.u, a.v, b.u - n1 * b.du, b.v - n1 * b.dv);
-    const __m256i posStep = _mm256_setr_epi64x(8 * a.du, 8 * a.dv, 8 * b.du, 8 * b.dv);
-    constexpr int kLanes = sizeof(TriLanes);
-    __m256i rest = _mm256_setr_epi32(at, n, n1, ka * kLanes, 0, kb * kLanes, 0, 0);
+                                                                  const TurnStep& head,
+                                                                  __m256i walks, int bytes) {
+    __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i*>(head.pos));
+    __m256i rest = _mm256_load_si256(reinterpret_cast<const __m256i*>(&head.at));
     const __m256i restStep = _mm256_setr_epi32(8 * bytes, -8, -8, 0, 0, 0, 0, 0);
-    for (int j = 0; j < most; ++j) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(to[j].pos), pos);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(&to[j].at), rest);
-      pos = _mm256_add_epi64(pos, posStep);
-      rest = _mm256_add_epi32(rest, restStep);
+    const __m256i walks2 = _mm256_add_epi64(walks, walks);
+    const __m256i restStep2 = _mm256_add_epi32(restStep, restStep);
+    __m256i pos1 = _mm256_add_epi64(pos, walks), rest1 = _mm256_add_epi32(rest, restStep);
+    for (TurnStep* const end = to + most; to < end; to += 2) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(to[0].pos), pos);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(&to[0].at), rest);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(to[1].pos), pos1);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(&to[1].at), rest1);
+      pos = _mm256_add_epi64(pos, walks2);
+      rest = _mm256_add_epi32(rest, restStep2);
+      pos1 = _mm256_add_epi64(pos1, walks2);
+      rest1 = _mm256_add_epi32(rest1, restStep2);
     }
-    return (n + 7) >> 3;
+    return (head.live + 7) >> 3;
   }
 };
 
@@ -364,69 +369,122 @@ struct QuadStepsOf {
       draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data());
       count = 0;
     };
-    // First every row's spans and walk starts, then its steps: a row's starts are a long
-    // chain of operations, and rows apart from their steps overlap more of them.
-    std::vector<RowSpans>& spanRows = gLists.rows;
+    // First every row's first steps (a row's walk starts are a long chain of operations, and
+    // rows apart from their steps overlap more of them), then all their steps.
+    std::vector<TurnStep>& heads = gLists.heads;
+    std::vector<LongSpan>& longSpans = gLists.longSpans;
     const size_t rowCount = static_cast<size_t>(q.y1 - q.y0 + 1);
-    if (spanRows.size() < rowCount) spanRows.resize(rowCount);
+    if (heads.size() < 2 * rowCount) heads.resize(2 * rowCount);
+    if (longSpans.size() < 2 * rowCount) longSpans.resize(2 * rowCount);
+    TurnStep* head = heads.data();
+    LongSpan* longEnd = longSpans.data();
     int widest = 0;  // the most pixels of a row's spans together
+    // Each primitive's (0, 0, du, dv) and its high halves: the second walk's start moved back to
+    // the row's first pixel, by 32-bit multiplies exact modulo 2^64.
+    __m256i walkStep[2], walkStepHigh[2];
+    for (int k = 0; k < 2; ++k) {
+      walkStep[k] = _mm256_setr_epi64x(0, 0, q.turned[k].du, q.turned[k].dv);
+      walkStepHigh[k] = _mm256_srli_epi64(walkStep[k], 32);
+    }
+    // The fields of a row's first step that depend only on its walks, as they are added to its
+    // target, count and split: the spans of primitive 0 or 1 alone (split 8 past the count),
+    // then two spans met, primitive 0's first or 1's.
+    constexpr int kLanes = sizeof(TriLanes);
+    const __m256i kinds[4] = {_mm256_setr_epi32(0, 0, 8, 0, 0, 0, 0, 0),
+                              _mm256_setr_epi32(0, 0, 8, kLanes, 0, kLanes, 3, 0),
+                              _mm256_setr_epi32(0, 0, 0, 0, 0, kLanes, 1, 0),
+                              _mm256_setr_epi32(0, 0, 0, kLanes, 0, 0, 2, 0)};
+    const auto rest = [&](int kind, int32_t at, int n, int n1)
+        __attribute__((target("avx2"), always_inline)) {
+      return _mm256_add_epi32(kinds[kind], _mm256_castsi128_si256(_mm_setr_epi32(at, n, n1, 0)));
+    };
     {
       QuadSpansAvx2 spans(q);
       const QuadOrigins origins(p, q);
-      RowSpans* r = spanRows.data();
-      for (int y = q.y0; y <= q.y1; ++y, ++r) {
-        int sx1[2];
+      for (int y = q.y0; y <= q.y1; ++y) {
+        int sx0[2], sx1[2];
         bool on[2];
-        spans.Row(y, r->x, sx1, on);
-        const int at[2] = {on[0] ? r->x[0] : r->x[1], on[1] ? r->x[1] : r->x[0]};
-        RowWalk* const walks[2] = {&r->walk[0], &r->walk[1]};
-        origins.Walks(y, at, walks);
-        r->n[0] = on[0] ? sx1[0] - r->x[0] : 0;
-        r->n[1] = on[1] ? sx1[1] - r->x[1] : 0;
-        widest = std::max(widest, r->n[0] + r->n[1]);
+        spans.Row(y, sx0, sx1, on);
+        const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
+        const int at[2] = {on[0] ? sx0[0] : sx0[1], on[1] ? sx0[1] : sx0[0]};
+        // u, v of primitive 0's walk, then of primitive 1's; the same the other way round.
+        const __m256i starts = origins.Starts(y, at);
+        const __m256i turned = _mm256_permute4x64_epi64(starts, 0x4e);
+        widest = std::max(widest, n[0] + n[1]);
+        const int32_t row = y * p.target.pitch;
+        // Span k alone on its walk: its steps take no pixel from the second walk (split is 8
+        // past its last pixel), whose positions are then left as they come.
+        const auto single = [&](int k) __attribute__((target("avx2"), always_inline)) {
+          _mm256_store_si256(reinterpret_cast<__m256i*>(head->pos), k == 0 ? starts : turned);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(&head->at),
+                             rest(k, row + sx0[k] * bytes, n[k], n[k]));
+          ++head;
+        };
+        if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
+          // The span routine draws a long span, after the steps of the rows before it.
+          for (int k = 0; k < 2; ++k) {
+            if (n[k] == 0) continue;
+            if (n[k] <= kChunk)
+              single(k);
+            else
+              *longEnd++ =
+                  LongSpan{static_cast<size_t>(head - heads.data()), k, y, sx0[k], sx0[k] + n[k]};
+          }
+          continue;
+        }
+        // The two spans meet, primitive `first`'s first: one row, each pixel on its own
+        // primitive's walk, the second's lane 0 at b.u - n1 b.du.
+        const auto joined = [&](int first) __attribute__((target("avx2"), always_inline)) {
+          const int second = 1 - first;
+          const __m256i n1 = _mm256_set1_epi64x(n[first]);
+          const __m256i back =
+              _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
+                               _mm256_slli_epi64(_mm256_mul_epu32(n1, walkStepHigh[second]), 32));
+          _mm256_store_si256(reinterpret_cast<__m256i*>(head->pos),
+                             _mm256_sub_epi64(first == 0 ? starts : turned, back));
+          _mm256_store_si256(reinterpret_cast<__m256i*>(&head->at),
+                             rest(2 + first, row + sx0[first] * bytes, n[0] + n[1], n[first]));
+          ++head;
+        };
+        const bool both = n[0] > 0 && n[1] > 0;
+        if (both && sx0[0] + n[0] == sx0[1]) {
+          joined(0);
+        } else if (both && sx0[1] + n[1] == sx0[0]) {
+          joined(1);
+        } else {
+          // Each span on its own, the first primitive's first. A quad's rows with one span come
+          // in runs (above and below the other primitive's), so these tests are foreseen.
+          for (int k = 0; k < 2; ++k)
+            if (n[k] > 0) single(k);
+        }
       }
     }
     // The most steps a row's span (or two spans met) takes on this quad: every row writes as
     // many, so those of its rows narrower than the widest are written for nothing.
     const int most = (widest + 7) / 8;
-    const size_t rowSteps = 2 * static_cast<size_t>(most);
-    if (steps.size() < 64 * rowSteps) steps.resize(64 * rowSteps);
-    const RowSpans* r = spanRows.data();
-    for (int y = q.y0; y <= q.y1; ++y, ++r) {
-      if (count + rowSteps > steps.size()) steps.resize(2 * steps.size());
-      const int* n = r->n;
-      const int* sx0 = r->x;
-      const RowWalk* walk = r->walk;
-      const int32_t row = y * p.target.pitch;
-      TurnStep* to = steps.data() + count;
-      if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
-        // The span routine draws a long span now: the steps before it first.
-        for (int k = 0; k < 2; ++k) {
-          if (n[k] == 0) continue;
-          if (n[k] <= kChunk) {
-            count += RowSteps::Write(steps.data() + count, most, row + sx0[k] * bytes, bytes, n[k],
-                                     walk[k], k, walk[k], k, n[k] + 8);
-          } else {
-            flush();
-            p.span(p, q.in[k], y, sx0[k], sx0[k] + n[k]);
-          }
-        }
-        continue;
-      }
-      const int first = sx0[0] + n[0] == sx0[1] ? 0 : 1, second = 1 - first;
-      if (n[0] > 0 && n[1] > 0 && sx0[first] + n[first] == sx0[second]) {
-        // The two spans meet: one row, each pixel on its own primitive's walk.
-        count += RowSteps::Write(to, most, row + sx0[first] * bytes, bytes, n[0] + n[1],
-                                 walk[first], first, walk[second], second, n[first]);
-      } else {
-        // Each span on its own, the first primitive's first. A quad's rows with one span come
-        // in runs (above and below the other primitive's), so these tests are foreseen.
-        for (int k = 0; k < 2; ++k)
-          if (n[k] > 0)
-            count += RowSteps::Write(steps.data() + count, most, row + sx0[k] * bytes, bytes, n[k],
-                                     walk[k], k, walk[k], k, n[k] + 8);
-      }
+    // (RowSteps writes them two at a time: one more after the last row's.)
+    const size_t need = static_cast<size_t>(head - heads.data()) * static_cast<size_t>(most) + 1;
+    if (steps.size() < need) steps.resize(need);
+    // The step of eight pixels of each pair of walks (TurnStep::pair: 2 first + second).
+    __m256i walks[4];
+    for (int pair = 0; pair < 4; ++pair) {
+      const TurnedRows &a = q.turned[pair >> 1], &b = q.turned[pair & 1];
+      walks[pair] = _mm256_setr_epi64x(8 * a.du, 8 * a.dv, 8 * b.du, 8 * b.dv);
     }
+    const auto write = [&](const TurnStep* from, const TurnStep* to)
+        __attribute__((target("avx2"), always_inline)) {
+      TurnStep* const out = steps.data();
+      for (const TurnStep* h = from; h < to; ++h)
+        count += RowSteps::Write(out + count, most, *h, walks[h->pair], bytes);
+    };
+    const TurnStep* done = heads.data();
+    for (const LongSpan* l = longSpans.data(); l < longEnd; ++l) {
+      write(done, heads.data() + l->head);
+      done = heads.data() + l->head;
+      flush();
+      p.span(p, q.in[l->k], l->y, l->x0, l->x1);
+    }
+    write(done, head);
     flush();
   }
 };

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/d3d8/span.h"
+#include "platform/d3d8/span_avx2.h"
 #include "platform/d3d8/span_turned_steps.h"
 #include "raster_fixture.h"
 
@@ -330,6 +331,38 @@ TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
     EXPECT_TRUE(avx2.memory == avx2Rows.memory) << "angle " << angle << ", AVX2";
     EXPECT_TRUE(avx2.memory == sse2.memory) << "angle " << angle << ", AVX2 against SSE2";
     EXPECT_FALSE(avx2.memory == background.memory) << "angle " << angle << ", nothing drawn";
+  }
+}
+
+// The walks' starts are truncated to 64-bit integers four at a time, by shifts of the mantissa,
+// where the scalar conversion takes one at a time: the two must agree on every double the walks
+// can start at (|x| < 2^60), at the binary point's every position, on both sides of zero and of
+// each whole number, and on zero and the smallest values.
+__attribute__((target("avx2"))) void TruncateFour(const double in[4], int64_t out[4]) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      d3d8raster::detail::TruncateToInt64x4(_mm256_loadu_pd(in)));
+}
+TEST(RasterTurned, WalkStartsTruncateAsTheScalarConversion) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  std::vector<double> values = {0.0,     -0.0,     5e-324,        -5e-324,       0.25,   -0.25,
+                                0.99999, -0.99999, 1.0,           -1.0,          1.5,    -1.5,
+                                2.0,     -2.5,     1073741823.75, -1073741824.5, 0x1p52, -0x1p52};
+  for (int e = -3; e < 61; ++e)
+    for (double f : {1.0, 1.0000000001, 1.5, 1.9999999999}) {
+      const double x = std::ldexp(f, e);
+      for (double v : {x, -x, std::nextafter(x, 0.0), -std::nextafter(x, 0.0),
+                       std::nextafter(x, 1e300), -std::nextafter(x, 1e300)})
+        values.push_back(v);
+    }
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> walk(-0x1p60, 0x1p60), near(-4096.0, 4096.0);
+  for (int i = 0; i < 4000; ++i) values.push_back(i % 2 ? walk(rng) : near(rng) * 0x1p32);
+  while (values.size() % 4 != 0) values.push_back(0.5);
+  for (size_t i = 0; i < values.size(); i += 4) {
+    int64_t got[4];
+    TruncateFour(&values[i], got);
+    for (int k = 0; k < 4; ++k)
+      ASSERT_EQ(got[k], static_cast<int64_t>(values[i + k])) << std::hexfloat << values[i + k];
   }
 }
 
