@@ -161,7 +161,21 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
   for (TurnStep* s = from; s < to; ++s, ++out) {
     __m256i ua, ub, va, vb, wx, wy, apartU, apartV;
-    StepPositions(*s, on, &ua, &ub, &va, &vb);
+    // Only a step whose split falls inside it (1 to 7) has lanes on both walks; the others, five
+    // in six of the engine's, take their one walk's start and lanes whole, without the pick.
+    if (__builtin_expect(static_cast<unsigned>(s->split - 1) < 7u, 0)) {
+      StepPositions(*s, on, &ua, &ub, &va, &vb);
+    } else {
+      const bool second = s->split <= 0;  // the split before its first pixel
+      const TriLanes& walk = *reinterpret_cast<const TriLanes*>(reinterpret_cast<const char*>(on) +
+                                                                (second ? s->second : s->first));
+      const __m256i u = _mm256_set1_epi64x(s->pos[second ? 2 : 0]);
+      const __m256i v = _mm256_set1_epi64x(s->pos[second ? 3 : 1]);
+      ua = _mm256_add_epi64(u, walk.uA);
+      ub = _mm256_add_epi64(u, walk.uB);
+      va = _mm256_add_epi64(v, walk.vA);
+      vb = _mm256_add_epi64(v, walk.vB);
+    }
     const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
     const __m256i x = Axis<kWrapU>(ix, &wx, tex.lastU, lastU, c256, &apartU);
     const __m256i y = Axis<kWrapV>(iy, &wy, tex.lastV, lastV, c256, &apartV);

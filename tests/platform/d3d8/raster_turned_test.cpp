@@ -303,6 +303,49 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
   EXPECT_EQ(stepped, 2 * 2 * 2 * 3 * 2 * 3);
 }
 
+// A quad whose second triangle maps the texture apart from the first (its own corner moved in
+// the texture): where a row's two spans meet, each pixel must take its own triangle's walk, the
+// first walk carried on past the meeting point lands on other texels. Sizes and angles put the
+// meeting point at every lane of a step of eight, and at a step's first pixel.
+TEST(RasterTurned, TurnedQuadsWhoseTrianglesMapApartDrawAsTheirRows) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(313);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  constexpr Shape kBentShapes[] = {{"sprite 40 x 36", 40, 36, true},
+                                   {"band 90 x 12", 90, 12, true}};
+  int stepped = 0;
+  for (const Shape& sh : kBentShapes)
+    for (double angle : {0.0005, 0.3, kPi / 4, 2.5})
+      for (DWORD address : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP})
+        for (D3DFORMAT format : kTargets) {
+          Surface background(kW, kH, format);
+          for (size_t i = 0; i < background.memory.size(); ++i)
+            background.memory[i] = static_cast<BYTE>(i * 29 + (i >> 6));
+          auto state = EngineState(kW, kH);
+          state.textures[0] = tex.texture;
+          state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+          state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = address;
+          TexVertex q[4];
+          TurnedSprite(sh, kPlaces[0], angle, 0xC4718B4Du, q);
+          q[3].u += 9.0f / kTex;  // the second triangle's own corner
+          q[3].v -= 3.5f / kTex;
+          const Drawing d{state, q, background};
+          const std::string what = std::string(sh.name) + ", angle " + std::to_string(angle) +
+                                   ", address " + std::to_string(address) + ", target " +
+                                   std::to_string(format);
+          const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
+          const Surface avx2 = d.Render(true, true, true);
+          stepped += d3d8raster::detail::TurnedQuadStepsDrawn() != before;
+          const Surface avx2Rows = d.Render(true, false, true);
+          const Surface sse2 = d.Render(true, true, false);
+          ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
+          ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+        }
+  EXPECT_EQ(stepped, 2 * 4 * 2 * 3);
+}
+
 // Texture coordinates so far out that the walks of some rows end past what a walk can take:
 // the quad's rows then start one by one with the walk's tests, the rows past the limit drawn
 // by the span routine and the others walked. Still the pixels of the rows drawn apart.
