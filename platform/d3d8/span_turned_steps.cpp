@@ -252,15 +252,14 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
     PairRows8(top, idx, p->above);
     PairRows8(bottom, idx, p->below);
   };
-  // One step, its texels in *p; ahead: the target a later step draws to, prefetched; next: the
-  // texels of the next step, loaded into *p before this step is filtered, so that their loads
-  // are issued a step ahead of their use instead of queueing behind this step's filter.
+  // One step, its texels in cur; ahead: the target a later step draws to, prefetched; next: the
+  // texels of the next step, loaded into *into before this step is filtered, so that their
+  // loads are issued a step ahead of their use instead of queueing behind this step's filter.
   const auto step = [&](const TurnStep* s, const TurnTexels* t, const BYTE* ahead,
-                        const TurnTexels* next, Pairs* p)
+                        const TurnTexels* next, const Pairs& cur, Pairs* into)
       __attribute__((target("avx2"), always_inline)) {
     __m256i lo, hi;
-    const Pairs cur = *p;
-    fetch(next, p);
+    fetch(next, into);
     if (__builtin_expect(s->apart, 0)) {
       FilterApart(tex, tri, *s, &lo, &hi);
     } else {
@@ -310,11 +309,18 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
   // The last kAhead steps have none ahead: each prefetches its own target instead.
   const TurnStep* const last = to - std::min<ptrdiff_t>(to - from, kAhead);
   if (from == to) return;
-  Pairs p;
-  fetch(t, &p);
-  for (; s < last; ++s, ++t) step(s, t, target + s[kAhead].at, t + 1, &p);
+  Pairs a, b;
+  fetch(t, &a);
+  // Two steps a turn, their texels in a and b by turns, so that no registers are copied.
+  for (; s + 1 < last; s += 2, t += 2) {
+    step(s, t, target + s[kAhead].at, t + 1, a, &b);
+    step(s + 1, t + 1, target + s[kAhead + 1].at, t + 2, b, &a);
+  }
   // The last step has no next one: it loads its own texels again.
-  for (; s < to; ++s, ++t) step(s, t, target + s->at, t + (s + 1 < to), &p);
+  for (; s < to; ++s, ++t) {
+    step(s, t, target + (s < last ? s[kAhead].at : s->at), t + (s + 1 < to), a, &b);
+    a = b;
+  }
 }
 
 // A row's steps from its first, `head`: `most` of them whatever its count of pixels (rounded up
