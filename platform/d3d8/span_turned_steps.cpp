@@ -255,20 +255,31 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
   const __m256i k16 = m.k16, keep = m.keep, alpha16 = m.alpha16;
   const ShadeLanes shade = m.lanes;
   const __m256i kept565 = m.kept565, fields565 = m.fields565;
-  // One step; ahead: the target a later step draws to, prefetched.
-  const auto step = [&](const TurnStep* s, const TurnTexels* t, const BYTE* ahead)
+  // The texel pairs of a step, above and below. Every step's indices lie within the texture,
+  // those of a step fetched apart as well, so any step's can be loaded.
+  struct Pairs {
+    __m256i above[2], below[2];
+  };
+  const auto fetch = [&](const TurnTexels* t, Pairs* p)
+      __attribute__((target("avx2"), always_inline)) {
+    const unsigned* idx = reinterpret_cast<const unsigned*>(t->idx);
+    PairRows8(top, idx, p->above);
+    PairRows8(bottom, idx, p->below);
+  };
+  // One step, its texels in cur; ahead: the target a later step draws to, prefetched; next: the
+  // texels of the next step, loaded into *into before this step is filtered, so that their
+  // loads are issued a step ahead of their use instead of queueing behind this step's filter.
+  const auto step = [&](const TurnStep* s, const TurnTexels* t, const BYTE* ahead,
+                        const TurnTexels* next, const Pairs& cur, Pairs* into)
       __attribute__((target("avx2"), always_inline)) {
     __m256i lo, hi;
+    fetch(next, into);
     if (__builtin_expect(s->apart, 0)) {
       FilterApart(tex, tri, *s, &lo, &hi);
     } else {
       const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
       const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
-      const unsigned* idx = reinterpret_cast<const unsigned*>(t->idx);
-      __m256i above[2], below[2];
-      PairRows8(top, idx, above);
-      PairRows8(bottom, idx, below);
-      FilterPairs(above, below, wx, wy, k, &lo, &hi);
+      FilterPairs(cur.above, cur.below, wx, wy, k, &lo, &hi);
     }
     if constexpr (kModulate) {
       ModulateLanes(&lo, &hi, k16, keep, shade);
@@ -311,8 +322,19 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
   const TurnTexels* t = texels;
   // The last kAhead steps have none ahead: each prefetches its own target instead.
   const TurnStep* const last = to - std::min<ptrdiff_t>(to - from, kAhead);
-  for (; s < last; ++s, ++t) step(s, t, target + s[kAhead].at);
-  for (; s < to; ++s, ++t) step(s, t, target + s->at);
+  if (from == to) return;
+  Pairs a, b;
+  fetch(t, &a);
+  // Two steps a turn, their texels in a and b by turns, so that no registers are copied.
+  for (; s + 1 < last; s += 2, t += 2) {
+    step(s, t, target + s[kAhead].at, t + 1, a, &b);
+    step(s + 1, t + 1, target + s[kAhead + 1].at, t + 2, b, &a);
+  }
+  // The last step has no next one: it loads its own texels again.
+  for (; s < to; ++s, ++t) {
+    step(s, t, target + (s < last ? s[kAhead].at : s->at), t + (s + 1 < to), a, &b);
+    a = b;
+  }
 }
 
 // A row's steps from its first, `head`: `most` of them whatever its count of pixels (rounded up
