@@ -1056,6 +1056,13 @@ class QuadSpansAvx2 {
       scalar_.Row(y, x0, x1, on);
       return;
     }
+    Stepped(y, x0, x1, on);
+  }
+  // Whether Row takes the rows from each primitive's TriangleRows (an edge along the rows).
+  bool flat() const { return flat_; }
+  // Row where flat() is false: no call, so that a loop of it can keep the lanes in registers.
+  __attribute__((target("avx2"), always_inline)) void Stepped(int y, int x0[2], int x1[2],
+                                                              bool on[2]) {
     // Lanes: min q of the first primitive's start edges, of its end edges, then the second's,
     // each within its clip lane: -lo and hi of the first primitive's span, then the second's.
     const __m256i a = _mm256_unpacklo_epi64(q_[0], q_[1]), b = _mm256_unpackhi_epi64(q_[0], q_[1]);
