@@ -1015,7 +1015,7 @@ class QuadSpansAvx2 {
       rowsAfterTop_[k] = q.has[k] ? static_cast<unsigned>(rows.yEnd - rows.yStart) : UINT_MAX;
       clip[2 * k] = q.has[k] ? -rows.ClipLo() : -1;
       clip[2 * k + 1] = q.has[k] ? rows.ClipHi() : 0;
-      TriangleRows::Edge bound[2][2] = {};
+      TriangleRows::Edge bound[2][2];  // every one set below before it is read
       int count[2] = {0, 0};
       for (int i = 0; q.has[k] && i < 3; ++i) {
         const TriangleRows::Edge e = rows.EdgeAt(i, q.y0);
