@@ -1015,7 +1015,7 @@ class QuadSpansAvx2 {
       rowsAfterTop_[k] = q.has[k] ? static_cast<unsigned>(rows.yEnd - rows.yStart) : UINT_MAX;
       clip[2 * k] = q.has[k] ? -rows.ClipLo() : -1;
       clip[2 * k + 1] = q.has[k] ? rows.ClipHi() : 0;
-      TriangleRows::Edge bound[2][2] = {};
+      TriangleRows::Edge bound[2][2];  // every one set below before it is read
       int count[2] = {0, 0};
       for (int i = 0; q.has[k] && i < 3; ++i) {
         const TriangleRows::Edge e = rows.EdgeAt(i, q.y0);
@@ -1056,6 +1056,13 @@ class QuadSpansAvx2 {
       scalar_.Row(y, x0, x1, on);
       return;
     }
+    Stepped(y, x0, x1, on);
+  }
+  // Whether Row takes the rows from each primitive's TriangleRows (an edge along the rows).
+  bool flat() const { return flat_; }
+  // Row where flat() is false: no call, so that a loop of it can keep the lanes in registers.
+  __attribute__((target("avx2"), always_inline)) void Stepped(int y, int x0[2], int x1[2],
+                                                              bool on[2]) {
     // Lanes: min q of the first primitive's start edges, of its end edges, then the second's,
     // each within its clip lane: -lo and hi of the first primitive's span, then the second's.
     const __m256i a = _mm256_unpacklo_epi64(q_[0], q_[1]), b = _mm256_unpackhi_epi64(q_[0], q_[1]);

@@ -434,13 +434,14 @@ struct QuadStepsOf {
         __attribute__((target("avx2"), always_inline)) {
       return _mm256_add_epi32(kinds[kind], _mm256_castsi128_si256(_mm_setr_epi32(at, n, n1, 0)));
     };
-    {
-      QuadSpansAvx2 spans(q);
-      const QuadOrigins origins(p, q);
+    QuadSpansAvx2 spans(q);
+    const QuadOrigins origins(p, q);
+    // The rows from y0 to y1, their spans from row(y, sx0, sx1, on).
+    const auto walkRows = [&](const auto& row) __attribute__((target("avx2"), always_inline)) {
       for (int y = q.y0; y <= q.y1; ++y) {
         int sx0[2], sx1[2];
         bool on[2];
-        spans.Row(y, sx0, sx1, on);
+        row(y, sx0, sx1, on);
         const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
         const int at[2] = {on[0] ? sx0[0] : sx0[1], on[1] ? sx0[1] : sx0[0]};
         // u, v of primitive 0's walk, then of primitive 1's; the same the other way round.
@@ -494,7 +495,15 @@ struct QuadStepsOf {
             if (n[k] > 0) single(k);
         }
       }
-    }
+    };
+    // A quad with an edge along the rows takes its spans from a call each row; apart from it,
+    // the loop calls nothing and keeps the edges' lanes in registers from row to row.
+    if (spans.flat())
+      walkRows([&](int y, int* x0, int* x1, bool* on)
+                   __attribute__((target("avx2"), always_inline)) { spans.Row(y, x0, x1, on); });
+    else
+      walkRows([&](int y, int* x0, int* x1, bool* on) __attribute__((
+          target("avx2"), always_inline)) { spans.Stepped(y, x0, x1, on); });
     // The most steps a row's span (or two spans met) takes on this quad: every row writes as
     // many, so those of its rows narrower than the widest are written for nothing.
     const int most = (widest + 7) / 8;
