@@ -97,7 +97,26 @@ struct Drawing {
     d3d8raster::detail::SetAvx2Allowed(true);
     return s;
   }
+  // Drawn by the AVX2 routines (counted in *stepped where the turned steps took it), by the AVX2
+  // rows drawn apart and by the SSE2 kernels: the three to the bit.
+  void ExpectKernelsAgree(const std::string& what, int* stepped) const {
+    const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
+    const Surface avx2 = Render(true, true, true);
+    *stepped += d3d8raster::detail::TurnedQuadStepsDrawn() != before;
+    const Surface avx2Rows = Render(true, false, true);
+    const Surface sse2 = Render(true, true, false);
+    ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
+    ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+  }
 };
+
+// A target whose bytes follow a pattern, so that every blend reads pixels of its own.
+Surface PatternedTarget(D3DFORMAT format, int times, int shift) {
+  Surface s(kW, kH, format);
+  for (size_t i = 0; i < s.memory.size(); ++i)
+    s.memory[i] = static_cast<BYTE>(i * times + (i >> shift));
+  return s;
+}
 
 TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
   std::mt19937 rng(4242);
@@ -276,9 +295,7 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
         for (double angle : kEdgeAngles)
           for (const Blend& b : {kBlends[0], kBlends[1]})
             for (D3DFORMAT format : kTargets) {
-              Surface background(kW, kH, format);
-              for (size_t i = 0; i < background.memory.size(); ++i)
-                background.memory[i] = static_cast<BYTE>(i * 37 + (i >> 5));
+              const Surface background = PatternedTarget(format, 37, 5);
               auto state = EngineState(kW, kH);
               state.textures[0] = tex.texture;
               state.render[D3DRS_SRCBLEND] = b.src;
@@ -292,13 +309,7 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
                                        ", angle " + std::to_string(angle) + ", address " +
                                        std::to_string(address) + ", blend " + b.name + ", target " +
                                        std::to_string(format);
-              const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
-              const Surface avx2 = d.Render(true, true, true);
-              stepped += d3d8raster::detail::TurnedQuadStepsDrawn() != before;
-              const Surface avx2Rows = d.Render(true, false, true);
-              const Surface sse2 = d.Render(true, true, false);
-              ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
-              ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+              ASSERT_NO_FATAL_FAILURE(d.ExpectKernelsAgree(what, &stepped));
             }
   EXPECT_EQ(stepped, 2 * 2 * 2 * 3 * 2 * 3);
 }
@@ -320,9 +331,7 @@ TEST(RasterTurned, TurnedQuadsWhoseTrianglesMapApartDrawAsTheirRows) {
     for (double angle : {0.0005, 0.3, kPi / 4, 2.5})
       for (DWORD address : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP})
         for (D3DFORMAT format : kTargets) {
-          Surface background(kW, kH, format);
-          for (size_t i = 0; i < background.memory.size(); ++i)
-            background.memory[i] = static_cast<BYTE>(i * 29 + (i >> 6));
+          const Surface background = PatternedTarget(format, 29, 6);
           auto state = EngineState(kW, kH);
           state.textures[0] = tex.texture;
           state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
@@ -335,13 +344,7 @@ TEST(RasterTurned, TurnedQuadsWhoseTrianglesMapApartDrawAsTheirRows) {
           const std::string what = std::string(sh.name) + ", angle " + std::to_string(angle) +
                                    ", address " + std::to_string(address) + ", target " +
                                    std::to_string(format);
-          const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
-          const Surface avx2 = d.Render(true, true, true);
-          stepped += d3d8raster::detail::TurnedQuadStepsDrawn() != before;
-          const Surface avx2Rows = d.Render(true, false, true);
-          const Surface sse2 = d.Render(true, true, false);
-          ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
-          ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+          ASSERT_NO_FATAL_FAILURE(d.ExpectKernelsAgree(what, &stepped));
         }
   EXPECT_EQ(stepped, 2 * 4 * 2 * 3);
 }
