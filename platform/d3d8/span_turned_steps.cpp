@@ -339,9 +339,9 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
 
 // A row's steps from its first, `head`: `most` of them whatever its count of pixels (rounded up
 // to a pair), so that the loop's length does not depend on the row; the first (live + 7) / 8 of
-// them are the row's. Step
-// j + 1 is step j moved on by eight pixels: its target by 8 bytes, its lanes' positions by
-// `walks` (8 du, 8 dv of the first walk, then of the second), its live and split by -8.
+// them are the row's. Step j + 1 is step j moved on by eight pixels: its target by 8 pixels'
+// bytes, its lanes' positions by `walks` (8 du, 8 dv of the first walk, then of the second), its
+// live and split by -8.
 struct RowSteps {
   __attribute__((target("avx2"), always_inline)) static int Write(TurnStep* to, int most,
                                                                   const TurnStep& head,

@@ -110,6 +110,20 @@ struct Drawing {
   }
 };
 
+// A texture's worth of texels drawn from a generator seeded with `seed`.
+std::vector<D3DCOLOR> RandomTexels(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<D3DCOLOR> argb(kTex * kTex);
+  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  return argb;
+}
+
+// Bilinear filtering on stage 0, both axes addressed by `address`.
+void FilterLinear(d3d8raster::DrawState* state, DWORD address) {
+  state->stage[0][D3DTSS_MAGFILTER] = state->stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
+  state->stage[0][D3DTSS_ADDRESSU] = state->stage[0][D3DTSS_ADDRESSV] = address;
+}
+
 // A target whose bytes follow a pattern, so that every blend reads pixels of its own.
 Surface PatternedTarget(D3DFORMAT format, int times, int shift) {
   Surface s(kW, kH, format);
@@ -119,9 +133,7 @@ Surface PatternedTarget(D3DFORMAT format, int times, int shift) {
 }
 
 TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
-  std::mt19937 rng(4242);
-  std::vector<D3DCOLOR> argb(kTex * kTex);
-  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const std::vector<D3DCOLOR> argb = RandomTexels(4242);
   // The same texels with their alpha, and without it: the top bytes of the latter hold the
   // alpha all the same, for the draw to ignore.
   TextureData textures[] = {TextureData(kTex, kTex, D3DFMT_A8R8G8B8, argb),
@@ -280,9 +292,7 @@ TEST(RasterTurned, ASecondTrianglesOwnCornerPastTheGuardBandIsClipped) {
 // and with the SSE2 kernels.
 TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
-  std::mt19937 rng(77);
-  std::vector<D3DCOLOR> argb(kTex * kTex);
-  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const std::vector<D3DCOLOR> argb = RandomTexels(77);
   const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
   constexpr Shape kEdgeShapes[] = {{"sprite 40 x 36", 40, 36, false},
                                    {"band 90 x 12", 90, 12, false}};
@@ -300,8 +310,7 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
               state.textures[0] = tex.texture;
               state.render[D3DRS_SRCBLEND] = b.src;
               state.render[D3DRS_DESTBLEND] = b.dst;
-              state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
-              state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = address;
+              FilterLinear(&state, address);
               TexVertex q[4];
               TurnedSprite(sh, kPlaces[0], angle, 0xC4718B4Du, q, src);
               const Drawing d{state, q, background};
@@ -320,9 +329,7 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
 // meeting point at every lane of a step of eight, and at a step's first pixel.
 TEST(RasterTurned, TurnedQuadsWhoseTrianglesMapApartDrawAsTheirRows) {
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
-  std::mt19937 rng(313);
-  std::vector<D3DCOLOR> argb(kTex * kTex);
-  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const std::vector<D3DCOLOR> argb = RandomTexels(313);
   const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
   constexpr Shape kBentShapes[] = {{"sprite 40 x 36", 40, 36, true},
                                    {"band 90 x 12", 90, 12, true}};
@@ -334,8 +341,7 @@ TEST(RasterTurned, TurnedQuadsWhoseTrianglesMapApartDrawAsTheirRows) {
           const Surface background = PatternedTarget(format, 29, 6);
           auto state = EngineState(kW, kH);
           state.textures[0] = tex.texture;
-          state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
-          state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = address;
+          FilterLinear(&state, address);
           TexVertex q[4];
           TurnedSprite(sh, kPlaces[0], angle, 0xC4718B4Du, q);
           q[3].u += 9.0f / kTex;  // the second triangle's own corner
@@ -354,9 +360,7 @@ TEST(RasterTurned, TurnedQuadsWhoseTrianglesMapApartDrawAsTheirRows) {
 // by the span routine and the others walked. Still the pixels of the rows drawn apart.
 TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
-  std::mt19937 rng(91);
-  std::vector<D3DCOLOR> argb(kTex * kTex);
-  for (D3DCOLOR& c : argb) c = static_cast<D3DCOLOR>(rng());
+  const std::vector<D3DCOLOR> argb = RandomTexels(91);
   const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
   // u times the texture's width within a few hundred texels of 2^28, the walk's limit.
   constexpr Source kFar = {8388600.0f, 0.2f, 8388607.0f, 0.9f};
@@ -364,8 +368,7 @@ TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
   for (double angle : {0.3, kPi / 4, 2.5}) {
     auto state = EngineState(kW, kH);
     state.textures[0] = tex.texture;
-    state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
-    state.stage[0][D3DTSS_ADDRESSU] = state.stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+    FilterLinear(&state, D3DTADDRESS_WRAP);
     TexVertex q[4];
     TurnedSprite({"sprite 40 x 36", 40, 36, true}, kPlaces[0], angle, 0xC4718B4Du, q, kFar);
     const Drawing d{state, q, background};
