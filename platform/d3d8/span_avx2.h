@@ -41,6 +41,9 @@ constexpr double kWalkOne = 4294967296.0;  // 2^32
 // Ends inside kWalkLimit keep every integer part within an int; steps inside kWalkStepLimit keep
 // eight of them (the AVX2 lanes' stride) well inside 64 bits.
 constexpr double kWalkLimit = 1 << 28, kWalkStepLimit = 1 << 24;
+// Starts inside kWalkNearLimit are, times kWalkOne, under 2^51: whole numbers that far from zero
+// are exact in a double's mantissa beside 1.5 2^52 (TruncateNearToInt64x4).
+constexpr double kWalkNearLimit = 1 << 19;
 
 // The sample position (texel coordinate - 0.5) of pixel x of a row whose terms are s, for a
 // texture of w x h texels.
@@ -862,6 +865,8 @@ struct TurnedConstants {
 void MakeTurnedConstants(const Modulation& m, TurnedConstants* out);
 struct TurnedRows {
   bool avx2 = false, inside = false;
+  // Where inside: every row's walk start also within kWalkNearLimit.
+  bool near = false;
   Modulation m{};
   // Left unset until Setup (a quad's rows are made for every turned quad): set there for AVX2.
   TurnedConstants k;
@@ -918,6 +923,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TruncateToInt64x4(
   return _mm256_sub_epi64(_mm256_xor_si256(magnitude, negative), negative);
 }
 
+// The same for |x| < 2^51: x rounded toward zero, plus 1.5 2^52, has it as the low bits of its
+// mantissa exactly (the sum is in [2^52, 2^53), where a double's step is 1).
+__attribute__((target("avx2"), always_inline)) inline __m256i TruncateNearToInt64x4(__m256d x) {
+  const __m256d bias = _mm256_set1_pd(0x1.8p52);
+  const __m256d whole = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(whole, bias)),
+                          _mm256_castpd_si256(bias));
+}
+
 // The walks' starts of a turned quad's rows for both primitives at once, where TurnedRows::Start
 // places every row of both without its tests (TurnedRows::inside): lanes u, v of primitive 0,
 // then of primitive 1, each with RowTerms' and WalkOrigin's operations.
@@ -951,9 +965,10 @@ class QuadOrigins {
   }
   bool on() const { return on_; }
   // The walks' starts of row y from pixel x[k] of each primitive k as one register: u, v of
-  // primitive 0's, then of primitive 1's, the integers Walks gives.
+  // primitive 0's, then of primitive 1's, the integers Walks gives where both primitives' rows
+  // are near (TurnedRows::near; lanes of a primitive outside its rows are left as they come).
   __attribute__((target("avx2"), always_inline)) __m256i Starts(int y, const int x[2]) const {
-    return TruncateToInt64x4(Positions(y, x));
+    return TruncateNearToInt64x4(Positions(y, x));
   }
   // The walks of row y from pixel x[k] of each primitive k, into *walk[k].
   __attribute__((target("avx2"), always_inline)) void Walks(int y, const int x[2],

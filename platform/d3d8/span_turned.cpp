@@ -454,7 +454,7 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   const DWORD filter = in.filter[0];
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
   if (avx2) FillTurnedConstants(m, &k);
-  inside = false;
+  inside = near = false;
   if (!linear) return;
   const Texture& t = p.stages[0].texture;
   const Plane& pu = in.tex[f.texCoordIndex][0];
@@ -475,6 +475,7 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   const double bu = (std::fabs(pu.c) + std::fabs(pu.a) * mx + std::fabs(pu.b) * my) * w + 1.5;
   const double bv = (std::fabs(pv.c) + std::fabs(pv.a) * mx + std::fabs(pv.b) * my) * h + 1.5;
   inside = bu < kWalkLimit && bv < kWalkLimit;
+  near = bu < kWalkNearLimit && bv < kWalkNearLimit;
 }
 
 bool TurnedRows::Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const {

@@ -539,9 +539,9 @@ struct QuadStepsOf {
 uint64_t TurnedQuadStepsDrawn() { return gStepQuads; }
 
 bool DrawQuadStepsAvx2(const Pipeline& p, QuadRows& q) {
-  // joins: both primitives have rows, are filtered and take the same constant; inside: every
-  // row's walk starts without StartWalk's tests (QuadOrigins).
-  if (!q.joins || !q.turned[0].inside || !q.turned[1].inside) return false;
+  // joins: both primitives have rows, are filtered and take the same constant; near: every
+  // row's walk starts without StartWalk's tests, by QuadOrigins::Starts' truncation.
+  if (!q.joins || !q.turned[0].near || !q.turned[1].near) return false;
   const Texture& t = p.stages[0].texture;
   if (t.width < 2 || t.height < 2) return false;
   // Steps address the target by 32-bit offsets.

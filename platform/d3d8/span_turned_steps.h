@@ -13,7 +13,7 @@
 namespace d3d8raster::detail {
 
 // Draws the rows of q as steps where they can be (both primitives filtered with the same
-// constant, every row's walk start inside TurnedRows' bounds, a texture of two columns and two
+// constant, every row's walk start near (TurnedRows::near), a texture of two columns and two
 // rows at least); false (nothing drawn) otherwise. AVX2 only.
 bool DrawQuadStepsAvx2(const Pipeline& p, QuadRows& q);
 // How many quads DrawQuadStepsAvx2 drew on this thread.

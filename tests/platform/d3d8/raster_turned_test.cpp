@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/d3d8/span.h"
 #include "platform/d3d8/span_avx2.h"
@@ -383,35 +384,78 @@ TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
   }
 }
 
-// The walks' starts are truncated to 64-bit integers four at a time, by shifts of the mantissa,
-// where the scalar conversion takes one at a time: the two must agree on every double the walks
-// can start at (|x| < 2^60), at the binary point's every position, on both sides of zero and of
-// each whole number, and on zero and the smallest values.
-__attribute__((target("avx2"))) void TruncateFour(const double in[4], int64_t out[4]) {
+// Texture coordinates a few hundred texels either side of the farthest at which the steps'
+// walk starts are truncated beside 1.5 2^52 (kWalkNearLimit): short of it the quad is drawn as
+// steps, past it as rows, and either way as the rows drawn apart and the SSE2 kernels draw it.
+TEST(RasterTurned, TurnedSpritesAtTheStepsWalkBoundDrawAsTheirRows) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  const std::vector<D3DCOLOR> argb = RandomTexels(93);
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const float limit = static_cast<float>(d3d8raster::detail::kWalkNearLimit) / kTex;
+  const struct {
+    Source src;
+    bool steps;
+  } kCases[] = {{{limit - 14.0f, 0.2f, limit - 12.8f, 1.4f}, true},
+                {{0.3f, limit - 14.0f, 1.1f, limit - 13.0f}, true},
+                {{limit + 6.0f, 0.2f, limit + 7.2f, 1.4f}, false},
+                {{0.3f, limit + 6.0f, 1.1f, limit + 7.0f}, false}};
+  const Surface background = PatternedTarget(D3DFMT_A8R8G8B8, 37, 5);
+  for (const auto& c : kCases)
+    for (double angle : {0.3, kPi / 4, 2.5}) {
+      auto state = EngineState(kW, kH);
+      state.textures[0] = tex.texture;
+      state.render[D3DRS_SRCBLEND] = kBlends[1].src;
+      state.render[D3DRS_DESTBLEND] = kBlends[1].dst;
+      FilterLinear(&state, D3DTADDRESS_WRAP);
+      TexVertex q[4];
+      TurnedSprite({"sprite 40 x 36", 40, 36, true}, kPlaces[0], angle, 0xC4718B4Du, q, c.src);
+      const Drawing d{state, q, background};
+      int stepped = 0;
+      const std::string what = "source " + std::to_string(c.src.u0) + ", " +
+                               std::to_string(c.src.v0) + ", angle " + std::to_string(angle);
+      ASSERT_NO_FATAL_FAILURE(d.ExpectKernelsAgree(what, &stepped));
+      EXPECT_EQ(stepped, c.steps ? 1 : 0) << what;
+    }
+}
+
+// The walks' starts are truncated to 64-bit integers four at a time, by shifts of the mantissa
+// (|x| < 2^60) or beside 1.5 2^52 (|x| < 2^51), where the scalar conversion takes one at a time:
+// each must agree with it on every double in its range, at the binary point's every position,
+// on both sides of zero and of each whole number, at the range's ends, and on zero and the
+// smallest values.
+__attribute__((target("avx2"))) void TruncateFour(bool near, const double in[4], int64_t out[4]) {
+  const __m256d x = _mm256_loadu_pd(in);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                      d3d8raster::detail::TruncateToInt64x4(_mm256_loadu_pd(in)));
+                      near ? d3d8raster::detail::TruncateNearToInt64x4(x)
+                           : d3d8raster::detail::TruncateToInt64x4(x));
 }
 TEST(RasterTurned, WalkStartsTruncateAsTheScalarConversion) {
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
-  std::vector<double> values = {0.0,     -0.0,     5e-324,        -5e-324,       0.25,   -0.25,
-                                0.99999, -0.99999, 1.0,           -1.0,          1.5,    -1.5,
-                                2.0,     -2.5,     1073741823.75, -1073741824.5, 0x1p52, -0x1p52};
-  for (int e = -3; e < 61; ++e)
-    for (double f : {1.0, 1.0000000001, 1.5, 1.9999999999}) {
-      const double x = std::ldexp(f, e);
-      for (double v : {x, -x, std::nextafter(x, 0.0), -std::nextafter(x, 0.0),
-                       std::nextafter(x, 1e300), -std::nextafter(x, 1e300)})
-        values.push_back(v);
+  for (const int top : {60, 51}) {
+    const double limit = std::ldexp(1.0, top);
+    std::vector<double> values = {0.0,     -0.0,     5e-324,        -5e-324,       0.25,   -0.25,
+                                  0.99999, -0.99999, 1.0,           -1.0,          1.5,    -1.5,
+                                  2.0,     -2.5,     1073741823.75, -1073741824.5, 0x1p50, -0x1p50};
+    for (int e = -3; e < top; ++e)
+      for (double f : {1.0, 1.0000000001, 1.5, 1.9999999999}) {
+        const double x = std::ldexp(f, e);
+        for (double v : {x, -x, std::nextafter(x, 0.0), -std::nextafter(x, 0.0),
+                         std::nextafter(x, 1e300), -std::nextafter(x, 1e300)})
+          if (std::fabs(v) < limit) values.push_back(v);
+      }
+    for (double end : {limit - 1.0, limit - 0.5, limit - 1.5, std::nextafter(limit, 0.0)})
+      values.insert(values.end(), {end, -end});
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> walk(-limit, limit), near(-4096.0, 4096.0);
+    for (int i = 0; i < 4000; ++i) values.push_back(i % 2 ? walk(rng) : near(rng) * 0x1p32);
+    while (values.size() % 4 != 0) values.push_back(0.5);
+    for (size_t i = 0; i < values.size(); i += 4) {
+      int64_t got[4];
+      TruncateFour(top == 51, &values[i], got);
+      for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(got[k], static_cast<int64_t>(values[i + k]))
+            << "below 2^" << top << ": " << std::hexfloat << values[i + k];
     }
-  std::mt19937_64 rng(5);
-  std::uniform_real_distribution<double> walk(-0x1p60, 0x1p60), near(-4096.0, 4096.0);
-  for (int i = 0; i < 4000; ++i) values.push_back(i % 2 ? walk(rng) : near(rng) * 0x1p32);
-  while (values.size() % 4 != 0) values.push_back(0.5);
-  for (size_t i = 0; i < values.size(); i += 4) {
-    int64_t got[4];
-    TruncateFour(&values[i], got);
-    for (int k = 0; k < 4; ++k)
-      ASSERT_EQ(got[k], static_cast<int64_t>(values[i + k])) << std::hexfloat << values[i + k];
   }
 }
 
