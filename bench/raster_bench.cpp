@@ -29,6 +29,7 @@
 
 #include "platform/d3d8/raster.h"
 #include "platform/d3d8/span.h"
+#include "platform/d3d8/texel_blocks.h"
 #include "raster_bench_kernel.h"
 
 namespace {
@@ -143,6 +144,9 @@ struct OurScene {
   std::vector<BYTE> target, layerBits, sheetBits;
   d3d8raster::Target rt;
   d3d8raster::Texture layer, sheet;
+  // As the device keeps them for a texture: the sheet's texels never change.
+  uint64_t sheetChanges = 0;
+  d3d8raster::TexelBlocks sheetBlocks{&sheetChanges};
   d3d8raster::DrawState state;
 
   OurScene(const Workload& work, D3DFORMAT fmt) : w(work), format(fmt) {
@@ -154,6 +158,7 @@ struct OurScene {
     rt.bits = target.data();
     layer = Upload(w.layer, &layerBits);
     sheet = Upload(w.sheet, &sheetBits);
+    sheet.blocks = &sheetBlocks;
     d3d8raster::DefaultDrawState(&state, kW, kH, false);
     DWORD* rs = state.render;
     rs[D3DRS_CULLMODE] = D3DCULL_NONE;

@@ -39,13 +39,19 @@ d3d8raster::Target TargetOf(Surface* surface) {
 
 constexpr DWORD kTransformCount = 512;
 
+// Whether two bound textures keep their texel blocks in one place (targets keep none).
+bool SameBlocks(const d3d8raster::Texture& a, const d3d8raster::Texture& b) {
+  return a.blocks == b.blocks;
+}
+bool SameBlocks(const d3d8raster::Target&, const d3d8raster::Target&) { return true; }
+
 // Moves `now` into `kept` and tells whether anything of it differed. Every draw runs this for
 // every stage. The fields are compared out of their order: in order, the compiler joins the
 // last two into one 64-bit load of a value it has just stored as two halves, which stalls.
 template <class T>
 bool Refresh(T& kept, const T& now) {
   if (kept.bits == now.bits && kept.width == now.width && kept.format == now.format &&
-      kept.pitch == now.pitch && kept.height == now.height)
+      kept.pitch == now.pitch && kept.height == now.height && SameBlocks(kept, now))
     return false;
   kept = now;
   return true;
@@ -253,6 +259,7 @@ void Device::DrawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const void
       slot.width = static_cast<int>(top.Width());
       slot.height = static_cast<int>(top.Height());
       slot.format = top.Format();
+      slot.blocks = texture->Blocks();
     }
     moved |= Refresh(state_.textures[stage], slot);
   }

@@ -47,14 +47,18 @@ struct Target {
   D3DFORMAT format = D3DFMT_UNKNOWN;
 };
 
+class TexelBlocks;
+
 // A bound texture level. bits == nullptr means the stage has no texture: a colour or alpha
 // operation of that stage that reads the texture passes the current value through instead.
+// blocks: where the owner keeps the level's texel blocks (texel_blocks.h), or nullptr.
 struct Texture {
   const BYTE* bits = nullptr;
   int pitch = 0;
   int width = 0;
   int height = 0;
   D3DFORMAT format = D3DFMT_UNKNOWN;
+  TexelBlocks* blocks = nullptr;
 };
 
 constexpr int kRenderStateCount = 256;

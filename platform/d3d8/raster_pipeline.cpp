@@ -202,7 +202,7 @@ bool SameSurface(const Target& a, const Target& b) {
 }
 bool SameTexture(const Texture& a, const Texture& b) {
   return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
-         a.format == b.format;
+         a.format == b.format && a.blocks == b.blocks;
 }
 
 // The last pipeline compiled on this thread, with the state it was compiled from.

@@ -257,6 +257,36 @@ __attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m
                            FilterPair<3>(top, bottom, wy, wxPair, k));
 }
 
+// The samples of pixels j | j + 4 (j = kLane) from their texel blocks (the two pixels' blocks in
+// the two 128-bit halves): each channel's four texels as bytes top-left, bottom-left,
+// top-right, bottom-right, so that the words of a block are the (left, right) pairs the
+// multiply-add takes, each a top texel in its low byte above its bottom one. FilterPair's
+// integers: bottom - top by one multiply-add of bytes, top 256 by a shift.
+template <int kLane>
+__attribute__((target("avx2"), always_inline)) inline __m256i FilterBlock(__m256i block, __m256i wy,
+                                                                          __m256i wxPair,
+                                                                          const StepLanes& k) {
+  constexpr char a = static_cast<char>(4 * kLane), b = static_cast<char>(4 * kLane + 1);
+  const __m256i spread = _mm256_setr_epi8(a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a,
+                                          b, a, b, a, b, a, b, a, b, a, b, a, b);
+  const __m256i rise = _mm256_maddubs_epi16(block, _mm256_set1_epi16(0x01ff));
+  const __m256i above = _mm256_slli_epi16(block, 8);
+  const __m256i v = _mm256_avg_epu16(
+      _mm256_add_epi16(above, _mm256_mullo_epi16(rise, _mm256_shuffle_epi8(wy, spread))), k.c127);
+  return _mm256_srai_epi32(_mm256_madd_epi16(v, _mm256_shuffle_epi32(wxPair, kLane * 0x55)), 15);
+}
+// FilterPairs' samples from the texel blocks of pixels j | j + 4 in blocks[j].
+__attribute__((target("avx2"), always_inline)) inline void FilterBlocks(const __m256i blocks[4],
+                                                                        __m256i wx, __m256i wy,
+                                                                        const StepLanes& k,
+                                                                        __m256i* lo, __m256i* hi) {
+  const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(k.c256, wx));
+  *lo = _mm256_packs_epi32(FilterBlock<0>(blocks[0], wy, wxPair, k),
+                           FilterBlock<1>(blocks[1], wy, wxPair, k));
+  *hi = _mm256_packs_epi32(FilterBlock<2>(blocks[2], wy, wxPair, k),
+                           FilterBlock<3>(blocks[3], wy, wxPair, k));
+}
+
 // Eight texels at (row, column).
 __attribute__((target("avx2"), always_inline)) inline __m256i Gather8(const int* base,
                                                                       __m256i stride, __m256i row,

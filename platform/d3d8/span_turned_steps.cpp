@@ -11,6 +11,8 @@
 // are drawn with the four texels of each pixel fetched apart, as the sampler does.
 #include "platform/d3d8/span_turned_steps.h"
 
+#include "platform/d3d8/texel_blocks.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -238,13 +240,12 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
 }
 
 // Pass 3: steps [from, to) drawn in order; kModulate: the filtered texels times the constant
-// (m.on), else given the texture's alpha.
-template <FastBlend kMode, FastTarget kTarget, bool kModulate>
-__attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& tex,
-                                                         const TriLanes* tri, const StepShade& m,
-                                                         BYTE* target, const TurnStep* from,
-                                                         const TurnStep* to,
-                                                         const TurnTexels* texels) {
+// (m.on), else given the texture's alpha; kBlocks: each pixel's texels read from the texture's
+// texel blocks (`blocks`, indexed as the texels), else as two pairs of texels.
+template <FastBlend kMode, FastTarget kTarget, bool kModulate, bool kBlocks>
+__attribute__((target("avx2"), noinline)) void DrawSteps(
+    const SamplerTexture& tex, const TriLanes* tri, const StepShade& m, BYTE* target,
+    const TurnStep* from, const TurnStep* to, const TurnTexels* texels, const __m128i* blocks) {
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   // What every step reads, held apart from tex and m: the steps' stores could write them for
@@ -255,16 +256,28 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
   const __m256i k16 = m.k16, keep = m.keep, alpha16 = m.alpha16;
   const ShadeLanes shade = m.lanes;
   const __m256i kept565 = m.kept565, fields565 = m.fields565;
-  // The texel pairs of a step, above and below. Every step's indices lie within the texture,
-  // those of a step fetched apart as well, so any step's can be loaded.
+  // The texels of a step: its texel pairs above and below, or the blocks of pixels j and j + 4
+  // in [j]. Every step's indices lie within the texture (and its blocks), those of a step
+  // fetched apart as well, so any step's can be loaded.
   struct Pairs {
     __m256i above[2], below[2];
   };
   const auto fetch = [&](const TurnTexels* t, Pairs* p)
       __attribute__((target("avx2"), always_inline)) {
     const unsigned* idx = reinterpret_cast<const unsigned*>(t->idx);
-    PairRows8(top, idx, p->above);
-    PairRows8(bottom, idx, p->below);
+    if constexpr (kBlocks) {
+      const auto two = [&](int j) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(blocks + idx[j])),
+                                       _mm_load_si128(blocks + idx[j + 4]), 1);
+      };
+      p->above[0] = two(0);
+      p->above[1] = two(1);
+      p->below[0] = two(2);
+      p->below[1] = two(3);
+    } else {
+      PairRows8(top, idx, p->above);
+      PairRows8(bottom, idx, p->below);
+    }
   };
   // One step, its texels in cur; ahead: the target a later step draws to, prefetched; next: the
   // texels of the next step, loaded into *into before this step is filtered, so that their
@@ -279,7 +292,12 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(const SamplerTexture& t
     } else {
       const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
       const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
-      FilterPairs(cur.above, cur.below, wx, wy, k, &lo, &hi);
+      if constexpr (kBlocks) {
+        const __m256i q[4] = {cur.above[0], cur.above[1], cur.below[0], cur.below[1]};
+        FilterBlocks(q, wx, wy, k, &lo, &hi);
+      } else {
+        FilterPairs(cur.above, cur.below, wx, wy, k, &lo, &hi);
+      }
     }
     if constexpr (kModulate) {
       ModulateLanes(&lo, &hi, k16, keep, shade);
@@ -401,8 +419,17 @@ struct QuadStepsOf {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(steps.size());
       index(tex, halfOn, steps.data(), steps.data() + count, texels.data());
-      const auto draw = m.on ? &DrawSteps<kMode, kTarget, true> : &DrawSteps<kMode, kTarget, false>;
-      draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data());
+      // A texture this draw writes is read from its texels, as they stand at each step. The
+      // pixels told to the blocks are those of every step slot, the unused ones too.
+      const __m128i* const blocks = tex.t->blocks == nullptr || tex.t->bits == target
+                                        ? nullptr
+                                        : reinterpret_cast<const __m128i*>(tex.t->blocks->For(
+                                              *tex.t, static_cast<int64_t>(count) * 8));
+      const auto draw = blocks != nullptr ? (m.on ? &DrawSteps<kMode, kTarget, true, true>
+                                                  : &DrawSteps<kMode, kTarget, false, true>)
+                                          : (m.on ? &DrawSteps<kMode, kTarget, true, false>
+                                                  : &DrawSteps<kMode, kTarget, false, false>);
+      draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks);
       count = 0;
     };
     // First every row's first steps (a row's walk starts are a long chain of operations, and

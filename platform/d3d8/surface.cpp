@@ -125,6 +125,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
   const RECT area =
       rect ? *rect : RECT{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
   locked_ = true;
+  ++changes_;
   locked->Pitch = pitch_;
   // Worked out on the address: a level's rectangle may point outside its pixels.
   const intptr_t offset =
@@ -141,6 +142,7 @@ HRESULT Surface::UnlockRect() {
   // Unlocking a texture level that is not locked is harmless.
   if (!locked_) return container_ ? D3D_OK : D3DERR_INVALIDCALL;
   locked_ = false;
+  ++changes_;
   return D3D_OK;
 }
 

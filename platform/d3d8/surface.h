@@ -38,8 +38,14 @@ class Surface final : public IDirect3DSurface8 {
   D3DPOOL Pool() const { return pool_; }
   DWORD Usage() const { return usage_; }
   bool Locked() const { return locked_; }
-  uint8_t* Bits() { return pixels_.data(); }
+  // Whoever takes the pixels to write counts a change (texel_blocks.h: by two; a lock by one
+  // when taken and one when given back, so that the count is odd while it is held).
+  uint8_t* Bits() {
+    changes_ += 2;
+    return pixels_.data();
+  }
   const uint8_t* Bits() const { return pixels_.data(); }
+  const uint64_t* Changes() const { return &changes_; }
   int Pitch() const { return pitch_; }
   UINT StorageBytes() const { return static_cast<UINT>(pixels_.size()); }
 
@@ -67,6 +73,7 @@ class Surface final : public IDirect3DSurface8 {
   ULONG binds_ = 0;
   bool owned_ = false;
   bool locked_ = false;
+  uint64_t changes_ = 0;
 };
 
 // Row pitch of a surface: whole pixels rounded up to four bytes.

@@ -12,7 +12,11 @@ namespace d3d8dev {
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage,
                  D3DFORMAT format, D3DPOOL pool)
-    : device_(device), usage_(usage), format_(format), pool_(pool) {
+    : device_(device),
+      usage_(usage),
+      format_(format),
+      pool_(pool),
+      blocks_(pool == D3DPOOL_MANAGED ? &drawnChanges_ : nullptr) {
   const SurfaceKind kind = SurfaceKind::TextureLevel;
   // Default-pool textures are locked only when created dynamic.
   const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
@@ -24,7 +28,10 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
   }
   dirtyRect_ =
       RECT{0, 0, static_cast<LONG>(levels_[0]->Width()), static_cast<LONG>(levels_[0]->Height())};
-  if (pool_ == D3DPOOL_MANAGED) drawn_.reset(new uint8_t[levels_[0]->StorageBytes()]);
+  if (pool_ == D3DPOOL_MANAGED)
+    drawn_.reset(new uint8_t[levels_[0]->StorageBytes()]);
+  else
+    blocks_.Follow(levels_[0]->Changes());
   device_->Register(this);
   ++Adapter().liveResources;
 }
@@ -187,6 +194,7 @@ const uint8_t* Texture::DrawBits() {
       drawnMade_ = true;
     }
     dirty_ = false;
+    drawnChanges_ += 2;
   }
   return drawn_.get();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d8.h"
+#include "platform/d3d8/texel_blocks.h"
 
 namespace d3d8dev {
 
@@ -56,6 +57,9 @@ class Texture final : public IDirect3DTexture8 {
   // from its own copy, which takes the dirty region first: a lock with D3DLOCK_NO_DIRTY_UPDATE
   // stays unseen until AddDirtyRect or a reload (MarkAllDirty).
   const uint8_t* DrawBits();
+  // The texel blocks of the level-0 pixels draws read, made by the rasterizer where it wants
+  // them: they follow the changes of the level (of the drawn copy, managed).
+  d3d8raster::TexelBlocks* Blocks() { return &blocks_; }
 
   void Bind();
   void Unbind();
@@ -80,6 +84,8 @@ class Texture final : public IDirect3DTexture8 {
   // first.
   std::unique_ptr<uint8_t[]> drawn_;
   bool drawnMade_ = false;
+  uint64_t drawnChanges_ = 0;  // of the drawn copy, as Surface counts them
+  d3d8raster::TexelBlocks blocks_;
 };
 
 }  // namespace d3d8dev

@@ -18,6 +18,7 @@
 #include "platform/d3d8/span.h"
 #include "platform/d3d8/span_avx2.h"
 #include "platform/d3d8/span_turned_steps.h"
+#include "platform/d3d8/texel_blocks.h"
 #include "raster_fixture.h"
 
 namespace raster_test {
@@ -98,8 +99,22 @@ struct Drawing {
     d3d8raster::detail::SetAvx2Allowed(true);
     return s;
   }
-  // Drawn by the AVX2 routines (counted in *stepped where the turned steps took it), by the AVX2
-  // rows drawn apart and by the SSE2 kernels: the three to the bit.
+  // Render(true, true, true) with the texture's texel blocks made beforehand, as they are once
+  // it has been drawn from long enough.
+  Surface RenderFromBlocks() const {
+    uint64_t changes = 0;
+    d3d8raster::TexelBlocks blocks(&changes);
+    d3d8raster::DrawState withBlocks = state;
+    withBlocks.textures[0].blocks = &blocks;
+    blocks.For(withBlocks.textures[0], d3d8raster::TexelBlocks::kMostTexels);
+    EXPECT_EQ(blocks.Made(), 1u);
+    Surface s = background;
+    s.target.bits = s.memory.data();
+    d3d8raster::Draw(withBlocks, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+    return s;
+  }
+  // Drawn by the AVX2 routines (counted in *stepped where the turned steps took it), from the
+  // texture's blocks, by the AVX2 rows drawn apart and by the SSE2 kernels: all to the bit.
   void ExpectKernelsAgree(const std::string& what, int* stepped) const {
     const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
     const Surface avx2 = Render(true, true, true);
@@ -108,6 +123,7 @@ struct Drawing {
     const Surface sse2 = Render(true, true, false);
     ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
     ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+    ASSERT_TRUE(RenderFromBlocks().memory == avx2.memory) << what << ", from texel blocks";
   }
 };
 
@@ -195,6 +211,8 @@ TEST(RasterTurned, TurnedSpritesDrawAsTheirRowsOneByOne) {
                   const Surface avx2Rows = d.Render(true, false, true);
                   ASSERT_TRUE(avx2.memory == avx2Rows.memory) << what << ", AVX2";
                   ASSERT_TRUE(avx2.memory == sse2.memory) << what << ", AVX2 against SSE2";
+                  ASSERT_TRUE(d.RenderFromBlocks().memory == avx2.memory)
+                      << what << ", from texel blocks";
                 }
                 if (filter == D3DTEXF_POINT) {
                   const Surface general = d.Render(false, false, true);
