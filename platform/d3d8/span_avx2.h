@@ -863,15 +863,20 @@ void MakeTurnedConstants(const Modulation& m, TurnedConstants* out);
 struct TurnedRows {
   bool avx2 = false, inside = false;
   Modulation m{};
-  // Left unset until Setup (a quad's rows are made for every turned quad): set there for AVX2.
+  // Left unset until ForRows (a quad's rows are made for every turned quad): set there for AVX2.
   TurnedConstants k;
   double w = 0, h = 0;
   int64_t du = 0, dv = 0;
-  // Of (du, dv): those of every filtered row that Start takes; set by Setup wherever the step
-  // is short enough for a walk (the only rows that read them).
+  // Of (du, dv): those of every filtered row that Start takes; set by ForRows.
   WalkLanes lanes;
   // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
+  // After Setup, what the rows drawn one by one read and a quad drawn as steps does not: the
+  // constants (AVX2) and the walk's lanes.
+  void ForRows() {
+    if (avx2) MakeTurnedConstants(m, &k);
+    MakeWalkLanes(du, dv, &lanes);
+  }
   // StartRow for row y of the primitive: where every row passes StartWalk's test, its and
   // StartRow's operations without the tests.
   __attribute__((always_inline)) bool Start(const Pipeline& p, const Interp& in, int y, int x,

@@ -50,6 +50,8 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
             in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
   // The step lists prefetch the target a few steps ahead of each store themselves.
   if (avx2 && DrawQuadStepsAvx2(p, q)) return true;
+  for (int k = 0; k < 2; ++k)
+    if (q.has[k]) q.turned[k].ForRows();
   if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, x0, q.y0, x1, q.y1 + 1);
   if (avx2) {
     DrawQuadRowsAvx2(p, q);
