@@ -991,13 +991,14 @@ class QuadOrigins {
 };
 
 // The covered pixels [x0[k], x1[k]) of each primitive k of q on the rows from q.y0 in order,
-// on[k] false where none: each primitive's TriangleRows stepped on its own rows.
+// on[k] false where none: each primitive's TriangleRows stepped from q.y0 (where its edges
+// start) to its last row.
 struct QuadSpans {
   QuadRows& q;
   __attribute__((always_inline)) void Row(int y, int x0[2], int x1[2], bool on[2]) {
     for (int k = 0; k < 2; ++k)
-      on[k] = q.has[k] && y >= q.rows[k].yStart && y <= q.rows[k].yEnd &&
-              q.rows[k].Span(&x0[k], &x1[k]);
+      on[k] = q.has[k] && y <= q.rows[k].yEnd && q.rows[k].Span(&x0[k], &x1[k]) &&
+              y >= q.rows[k].yStart;
   }
 };
 

@@ -33,13 +33,19 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   q.y1 = INT_MIN;
   int x0 = INT_MAX, x1 = INT_MIN;  // the columns of either
   for (int k = 0; k < 2; ++k) {
-    q.has[k] = q.rows[k].Setup(p, s[k]);
+    q.has[k] = q.rows[k].Rows(p, s[k]);
     if (!q.has[k]) continue;
     const TriangleRows& rows = q.rows[k];
     q.y0 = std::min(q.y0, rows.yStart);
     q.y1 = std::max(q.y1, rows.yEnd);
     x0 = std::min(x0, rows.xStart);
     x1 = std::max(x1, rows.xEnd);
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (!q.has[k]) continue;
+    const TriangleRows& rows = q.rows[k];
+    // Both primitives' edges from the quad's first row, where every walk of the rows starts.
+    q.rows[k].Edges(s[k], q.y0);
     TriangleInterp(p, s[k], *flat[k], &q.in[k]);
     q.turned[k].Setup(p, q.in[k], avx2, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd);
   }
