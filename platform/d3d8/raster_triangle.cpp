@@ -247,6 +247,18 @@ bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedT
   return Orient(&s[0]) && Orient(&s[1]);
 }
 
+bool SnapQuadCorners(const Vertex* const tri1[3], const Vertex* const tri2[3],
+                     const QuadCorners& corners, const int at[2][3], SnappedTriangle s[2]) {
+  const Vertex* const* tri[2] = {tri1, tri2};
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < 3; ++i) {
+      s[k].v[i] = tri[k][i];
+      s[k].X[i] = corners.xy[2 * at[k][i]];
+      s[k].Y[i] = corners.xy[2 * at[k][i] + 1];
+    }
+  return Orient(&s[0]) && Orient(&s[1]);
+}
+
 namespace {
 
 // SnappedBasis, inlined into TriangleInterp (every triangle drawn).
