@@ -57,13 +57,19 @@ void Triangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex&
 // Two solid triangles drawn together where a specialised routine can: as an axis-aligned
 // rectangle, or (a turned quad) with the rows of both walked at once; either gives the same
 // pixels as the two triangles drawn one after the other.
+// corners: the quad's four vertices as DrawQuadAgain snapped them, where it did (corner i of
+// triangle k is vertex at[k][i]).
 bool PairTogether(const Pipeline& p, const Vertex* const t1[3], const Vertex& flat1,
-                  const Vertex* const t2[3], const Vertex& flat2, RectKeep* kept) {
+                  const Vertex* const t2[3], const Vertex& flat2, RectKeep* kept,
+                  const QuadCorners* corners = nullptr, const int (*at)[3] = nullptr) {
   if (!SolidRects(p)) return false;
   if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
   // Snapped once for both routines.
   SnappedTriangle s[2];
-  if (!SnapQuad(t1, t2, s)) {
+  const bool snapped = corners != nullptr && corners->valid
+                           ? SnapQuadCorners(t1, t2, *corners, at, s)
+                           : SnapQuad(t1, t2, s);
+  if (!snapped) {
     if (kept) kept->valid = false;
     return false;
   }
@@ -96,10 +102,13 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
                       stride);
     return;
   }
-  // A sprite like one drawn before skips its setup.
+  // A sprite like one drawn before skips its setup; a turned one keeps the corners snapped
+  // to find that out.
   RectKeep* kept = nullptr;
+  QuadCorners corners;
   if (primitiveCount == 2 && SolidRects(p) &&
-      DrawQuadAgain(p, layout, fvf, type, static_cast<const BYTE*>(vertices), stride, &kept))
+      DrawQuadAgain(p, layout, fvf, type, static_cast<const BYTE*>(vertices), stride, &kept,
+                    &corners))
     return;
   const Fetcher f{static_cast<const BYTE*>(vertices), stride, layout};
   const uint64_t n = primitiveCount;
@@ -156,7 +165,8 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
         const Vertex a = f.Get(0), b = f.Get(1), c = f.Get(2), d = f.Get(3);
         const Vertex* t1[3] = {&a, &b, &c};
         const Vertex* t2[3] = {&c, &b, &d};
-        if (PairTogether(p, t1, a, t2, b, kept)) break;
+        static constexpr int kAt[2][3] = {{0, 1, 2}, {2, 1, 3}};
+        if (PairTogether(p, t1, a, t2, b, kept, &corners, kAt)) break;
       }
       for (uint64_t i = 0; i < n; ++i) {
         const Vertex a = f.Get(i), b = f.Get(i + 1), c = f.Get(i + 2);
@@ -173,7 +183,8 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
         const Vertex b = f.Get(1), c = f.Get(2), d = f.Get(3);
         const Vertex* t1[3] = {&b, &c, &centre};
         const Vertex* t2[3] = {&c, &d, &centre};
-        if (PairTogether(p, t1, b, t2, c, kept)) break;
+        static constexpr int kAt[2][3] = {{1, 2, 0}, {2, 3, 0}};
+        if (PairTogether(p, t1, b, t2, c, kept, &corners, kAt)) break;
       }
       for (uint64_t i = 0; i < n; ++i) {
         const Vertex b = f.Get(i + 1), c = f.Get(i + 2);

@@ -299,6 +299,16 @@ constexpr double kGuard = 16384.0;
 // The two triangles of a quad snapped into s[0] and s[1], when every corner is finite and within
 // the guard band and neither triangle is degenerate.
 bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedTriangle s[2]);
+// A quad's four corners snapped as SnapQuad snaps them, all finite and within the guard band
+// (valid: DrawQuadAgain snapped them for a turned quad): x and y of vertex i at xy[2 i] and
+// xy[2 i + 1].
+struct QuadCorners {
+  bool valid = false;
+  alignas(16) int32_t xy[8];
+};
+// SnapQuad of the triangles of such a quad: corner i of triangle k is its vertex at[k][i].
+bool SnapQuadCorners(const Vertex* const tri1[3], const Vertex* const tri2[3],
+                     const QuadCorners& corners, const int at[2][3], SnappedTriangle s[2]);
 
 // Switch for the specialised routines (on by default); off, every draw takes the general
 // routine. Tests compare the two.

@@ -16,9 +16,18 @@ struct TriangleRows {
 
   // Sets up the rows of t within p's clip rectangle, starting at row yStart; false when no
   // row is left.
-  bool Setup(const Pipeline& p, const SnappedTriangle& t);
-  // Covered pixels [*x0, *x1) of the next row, the first call giving row yStart's; false when
-  // none. Stepped exactly, without a division a row.
+  bool Setup(const Pipeline& p, const SnappedTriangle& t) {
+    if (!Rows(p, t)) return false;
+    Edges(t, yStart);
+    return true;
+  }
+  // Setup in two parts: the rows and columns of t within p's clip rectangle (false when no row
+  // is left), then its edges from row `row` on (row <= yStart): Span's first call gives that
+  // row's.
+  bool Rows(const Pipeline& p, const SnappedTriangle& t);
+  void Edges(const SnappedTriangle& t, int row);
+  // Covered pixels [*x0, *x1) of the next row; false when none. Stepped exactly, without a
+  // division a row.
   bool Span(int* x0, int* x1);
 
   // One edge: q = floor(n / d) and its remainder r for the row's n = e0 - bias, stepped by
@@ -27,14 +36,17 @@ struct TriangleRows {
     int64_t q, r, d, dq, dr;
     int side;
   };
-  // Before the first Span: edge i as it stands for row `row` (row <= yStart), and the columns
-  // of the clip rectangle, for a walk of the rows elsewhere.
-  Edge EdgeAt(int i, int row) const;
+  // Before the first Span: edge i as it stands for row `row` (no later than the row the edges
+  // start at), and the columns of the clip rectangle, for a walk of the rows elsewhere.
+  Edge EdgeAt(int i, int row) const { return row == edgeRow_ ? edges[i] : EdgeBefore(i, row); }
   int64_t ClipLo() const { return clipLo_; }
   int64_t ClipHi() const { return clipHi_; }
 
  private:
+  Edge EdgeBefore(int i, int row) const;  // EdgeAt for a row before edgeRow_
+
   Edge edges[3];
+  int edgeRow_;  // the row of edges before the first Span
   int64_t clipLo_, clipHi_;
 };
 

@@ -80,7 +80,9 @@ void ChooseFilters(const Pipeline& p, Interp* in) {
   for (int s = 0; s < p.stageCount; ++s) {
     const StageConfig& st = p.stages[s];
     in->filter[s] = st.magFilter;
-    if (!st.readsTexture || st.texture.bits == nullptr || st.texCoordIndex >= kMaxTexCoords)
+    // The scale picks between the two filters: none to pick where they are the same.
+    if (st.minFilter == st.magFilter || !st.readsTexture || st.texture.bits == nullptr ||
+        st.texCoordIndex >= kMaxTexCoords)
       continue;
     const Plane& pu = in->tex[st.texCoordIndex][0];
     const Plane& pv = in->tex[st.texCoordIndex][1];

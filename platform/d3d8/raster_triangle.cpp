@@ -94,7 +94,7 @@ void RasterTriangle(const Pipeline& p, const Vertex& va, const Vertex& vb, const
 
 }  // namespace
 
-bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
+bool TriangleRows::Rows(const Pipeline& p, const SnappedTriangle& t) {
   const int64_t* X = t.X;
   const int64_t* Y = t.Y;
   const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
@@ -106,7 +106,15 @@ bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
   xEnd = static_cast<int>(std::min<int64_t>(FloorSub(maxX) + 1, p.clipX1));
   clipLo_ = p.clipX0;
   clipHi_ = p.clipX1 - 1;
-  const int64_t sy = static_cast<int64_t>(yStart) * kSub;
+  return true;
+}
+
+void TriangleRows::Edges(const SnappedTriangle& t, int row) {
+  const int64_t* X = t.X;
+  const int64_t* Y = t.Y;
+  edgeRow_ = row;
+  // Like yStart, a row of the clip rectangle: the products below keep within the same bounds.
+  const int64_t sy = static_cast<int64_t>(row) * kSub;
   // Unrolled: each edge's two corners then known, and its divisions overlap the others'.
 #pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
@@ -132,7 +140,6 @@ bool TriangleRows::Setup(const Pipeline& p, const SnappedTriangle& t) {
       e.dr = 0;
     }
   }
-  return true;
 }
 
 bool TriangleRows::Span(int* x0, int* x1) {
@@ -159,11 +166,10 @@ bool TriangleRows::Span(int* x0, int* x1) {
   return true;
 }
 
-TriangleRows::Edge TriangleRows::EdgeAt(int i, int row) const {
-  // Back from row yStart's n = q d + r by whole rows of dq d + dr each.
+TriangleRows::Edge TriangleRows::EdgeBefore(int i, int row) const {
+  // Back from row edgeRow_'s n = q d + r by whole rows of dq d + dr each.
   Edge e = edges[i];
-  if (row == yStart) return e;
-  const int64_t n = e.q * e.d + e.r - static_cast<int64_t>(yStart - row) * (e.dq * e.d + e.dr);
+  const int64_t n = e.q * e.d + e.r - static_cast<int64_t>(edgeRow_ - row) * (e.dq * e.d + e.dr);
   FloorDivRem(n, e.d, &e.q, &e.r);
   return e;
 }
@@ -238,6 +244,18 @@ bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedT
     if (!InGuard(*v)) return false;
     SnapCorner(&s[1], i, *v);
   }
+  return Orient(&s[0]) && Orient(&s[1]);
+}
+
+bool SnapQuadCorners(const Vertex* const tri1[3], const Vertex* const tri2[3],
+                     const QuadCorners& corners, const int at[2][3], SnappedTriangle s[2]) {
+  const Vertex* const* tri[2] = {tri1, tri2};
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < 3; ++i) {
+      s[k].v[i] = tri[k][i];
+      s[k].X[i] = corners.xy[2 * at[k][i]];
+      s[k].Y[i] = corners.xy[2 * at[k][i] + 1];
+    }
   return Orient(&s[0]) && Orient(&s[1]);
 }
 

@@ -84,9 +84,12 @@ bool DrawKeptRect(const Pipeline& p, const RectKeep& kept, uint32_t diffuse, int
 // that is a copy, moved by whole pixels, of one the rectangle routine drew whole before under
 // the same pipeline: same shape, same place within a pixel, same vertex values but for the
 // position and one diffuse colour shared by all. True when it drew it so. Otherwise *kept is
-// where the rectangle routine may keep this quad for its copies (nullptr: it cannot be kept).
+// where the rectangle routine may keep this quad for its copies (nullptr: it cannot be kept),
+// and where corners is given and the four corners are on no axis-aligned rectangle, *corners
+// those corners snapped (corners->valid set; left alone otherwise).
 bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
-                   const BYTE* vertices, UINT stride, RectKeep** kept);
+                   const BYTE* vertices, UINT stride, RectKeep** kept,
+                   QuadCorners* corners = nullptr);
 // Keeps the quad DrawQuadAgain last refused if the rectangle routine has since filled its kept.
 void KeepQuad();
 // How many quads DrawQuadAgain drew on this thread (tests).

@@ -898,15 +898,20 @@ struct TurnedRows {
   // Where inside: every row's walk start also within kWalkNearLimit.
   bool near = false;
   Modulation m{};
-  // Left unset until Setup (a quad's rows are made for every turned quad): set there for AVX2.
+  // Left unset until ForRows (a quad's rows are made for every turned quad): set there for AVX2.
   TurnedConstants k;
   double w = 0, h = 0;
   int64_t du = 0, dv = 0;
-  // Of (du, dv): those of every filtered row that Start takes; set by Setup wherever the step
-  // is short enough for a walk (the only rows that read them).
+  // Of (du, dv): those of every filtered row that Start takes; set by ForRows.
   WalkLanes lanes;
   // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
+  // After Setup, what the rows drawn one by one read and a quad drawn as steps does not: the
+  // constants (AVX2) and the walk's lanes.
+  void ForRows() {
+    if (avx2) MakeTurnedConstants(m, &k);
+    MakeWalkLanes(du, dv, &lanes);
+  }
   // StartRow for row y of the primitive: where every row passes StartWalk's test, its and
   // StartRow's operations without the tests.
   __attribute__((always_inline)) bool Start(const Pipeline& p, const Interp& in, int y, int x,
@@ -1031,13 +1036,14 @@ class QuadOrigins {
 };
 
 // The covered pixels [x0[k], x1[k]) of each primitive k of q on the rows from q.y0 in order,
-// on[k] false where none: each primitive's TriangleRows stepped on its own rows.
+// on[k] false where none: each primitive's TriangleRows stepped from q.y0 (where its edges
+// start) to its last row.
 struct QuadSpans {
   QuadRows& q;
   __attribute__((always_inline)) void Row(int y, int x0[2], int x1[2], bool on[2]) {
     for (int k = 0; k < 2; ++k)
-      on[k] = q.has[k] && y >= q.rows[k].yStart && y <= q.rows[k].yEnd &&
-              q.rows[k].Span(&x0[k], &x1[k]);
+      on[k] = q.has[k] && y <= q.rows[k].yEnd && q.rows[k].Span(&x0[k], &x1[k]) &&
+              y >= q.rows[k].yStart;
   }
 };
 

@@ -194,7 +194,8 @@ bool OnTwoLines4(__m128i first, __m128i second) {
 template <int kCount>
 [[gnu::always_inline]] inline bool QuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf,
                                              D3DPRIMITIVETYPE type, const int (*tri)[3],
-                                             const BYTE* vertices, UINT stride, RectKeep** kept) {
+                                             const BYTE* vertices, UINT stride, RectKeep** kept,
+                                             QuadCorners* corners) {
   constexpr int count = kCount;
   PrefetchCorner(p, vertices);
   Memo& memo = Quads();
@@ -235,9 +236,17 @@ template <int kCount>
     snapped[i] = _mm_add_epi32(_mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, half))),
                                _mm_castps_si128(_mm_cmple_ps(rest, minusHalf)));
   }
-  // Corners on no axis-aligned rectangle (a turned sprite) are for primitive assembly.
   if constexpr (count == 4) {
-    if (!OnTwoLines4(snapped[0], snapped[1])) return false;
+    // Corners on no axis-aligned rectangle (a turned sprite) are for primitive assembly, which
+    // takes them as snapped here.
+    if (!OnTwoLines4(snapped[0], snapped[1])) {
+      if (corners != nullptr) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(corners->xy), snapped[0]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(corners->xy + 4), snapped[1]);
+        corners->valid = true;
+      }
+      return false;
+    }
   } else {
     alignas(16) int32_t s[2 * kMaxVertices];  // x and y of each vertex, snapped
     for (int i = 0; i < pairs; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(s) + i, snapped[i]);
@@ -311,14 +320,15 @@ template <int kCount>
 }  // namespace
 
 bool DrawQuadAgain(const Pipeline& p, const FvfLayout& layout, DWORD fvf, D3DPRIMITIVETYPE type,
-                   const BYTE* vertices, UINT stride, RectKeep** kept) {
+                   const BYTE* vertices, UINT stride, RectKeep** kept, QuadCorners* corners) {
   *kept = nullptr;
   switch (type) {
-    case D3DPT_TRIANGLEFAN: return QuadAgain<4>(p, layout, fvf, type, kFan, vertices, stride, kept);
+    case D3DPT_TRIANGLEFAN:
+      return QuadAgain<4>(p, layout, fvf, type, kFan, vertices, stride, kept, corners);
     case D3DPT_TRIANGLESTRIP:
-      return QuadAgain<4>(p, layout, fvf, type, kStrip, vertices, stride, kept);
+      return QuadAgain<4>(p, layout, fvf, type, kStrip, vertices, stride, kept, corners);
     case D3DPT_TRIANGLELIST:
-      return QuadAgain<6>(p, layout, fvf, type, kList, vertices, stride, kept);
+      return QuadAgain<6>(p, layout, fvf, type, kList, vertices, stride, kept, nullptr);
     default: return false;
   }
 }

@@ -396,8 +396,9 @@ struct QuadRowsOf {
   }
 };
 
-// MakeTurnedConstants, inlined where every turned primitive makes its constants.
-[[gnu::always_inline]] inline void FillTurnedConstants(const Modulation& m, TurnedConstants* out) {
+}  // namespace
+
+void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
   out->on = m.on;
   // Lane j holds byte j % 4 (blue, green, red, alpha) of a pixel, as unpacking bytes leaves it:
   // four lanes made once and copied along each row of lanes.
@@ -416,10 +417,6 @@ struct QuadRowsOf {
   store(out->c255, _mm_set1_epi16(0xff));
   store(out->div, _mm_set1_epi16(-32639));
 }
-
-}  // namespace
-
-void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) { FillTurnedConstants(m, out); }
 
 void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
 bool TurnedRowsFused() { return gTurnedFused.load(std::memory_order_relaxed); }
@@ -453,7 +450,6 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   m = Modulation{Modulates(f, in.fastK), in.fastK, f.texMask};
   const DWORD filter = in.filter[0];
   const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  if (avx2) FillTurnedConstants(m, &k);
   inside = near = false;
   if (!linear) return;
   const Texture& t = p.stages[0].texture;
@@ -465,8 +461,6 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) return;
   du = static_cast<int64_t>(su * kWalkOne);
   dv = static_cast<int64_t>(sv * kWalkOne);
-  // StartWalk's step for every row it takes: the same operations.
-  MakeWalkLanes(du, dv, &lanes);
   // Every texel coordinate StartWalk evaluates for these rows, and each step of its evaluation,
   // is bounded by the planes' terms at the farthest column and row; with a texel to spare for
   // the rounding, every row then passes StartWalk's test.

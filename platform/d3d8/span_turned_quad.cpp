@@ -33,13 +33,19 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   q.y1 = INT_MIN;
   int x0 = INT_MAX, x1 = INT_MIN;  // the columns of either
   for (int k = 0; k < 2; ++k) {
-    q.has[k] = q.rows[k].Setup(p, s[k]);
+    q.has[k] = q.rows[k].Rows(p, s[k]);
     if (!q.has[k]) continue;
     const TriangleRows& rows = q.rows[k];
     q.y0 = std::min(q.y0, rows.yStart);
     q.y1 = std::max(q.y1, rows.yEnd);
     x0 = std::min(x0, rows.xStart);
     x1 = std::max(x1, rows.xEnd);
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (!q.has[k]) continue;
+    const TriangleRows& rows = q.rows[k];
+    // Both primitives' edges from the quad's first row, where every walk of the rows starts.
+    q.rows[k].Edges(s[k], q.y0);
     TriangleInterp(p, s[k], *flat[k], &q.in[k]);
     q.turned[k].Setup(p, q.in[k], avx2, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd);
   }
@@ -50,6 +56,8 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
             in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];
   // The step lists prefetch the target a few steps ahead of each store themselves.
   if (avx2 && DrawQuadStepsAvx2(p, q)) return true;
+  for (int k = 0; k < 2; ++k)
+    if (q.has[k]) q.turned[k].ForRows();
   if (p.fast.blend != FastBlend::kReplace) PrefetchTarget(p, x0, q.y0, x1, q.y1 + 1);
   if (avx2) {
     DrawQuadRowsAvx2(p, q);

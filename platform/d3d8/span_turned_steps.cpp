@@ -75,8 +75,10 @@ struct StepShade {
   __m256i kept565, fields565;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256i Lanes16(const int16_t* v) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+// The bytes of a pixel (blue, green, red, alpha) as 16-bit lanes, along the whole register.
+__attribute__((target("avx2"), always_inline)) inline __m256i PixelLanes16(uint32_t bytes) {
+  return _mm256_broadcastq_epi64(
+      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), _mm_setzero_si128()));
 }
 
 // One of a and b in each 64-bit lane: b where that lane of `sign` is negative (a mask).
@@ -389,13 +391,15 @@ struct QuadStepsOf {
   // Flattened: the rows' spans and walks inlined into the rows pass.
   __attribute__((target("avx2"), flatten)) static void Run(const Pipeline& p, QuadRows& q) {
     const SamplerTexture tex(p);
-    const TurnedConstants& c = q.turned[0].k;
+    // MakeTurnedConstants' lanes, made in registers.
+    const Modulation& c = q.turned[0].m;
     StepShade m;
     m.on = c.on;
-    m.k16 = Lanes16(c.k16);
+    m.k16 = PixelLanes16(c.k);
     m.alpha16 = tex.alpha16;
-    m.keep = _mm256_or_si256(Lanes16(c.keep), tex.alpha16);
-    m.lanes = ShadeLanes{Lanes16(c.c127), Lanes16(c.c255), Lanes16(c.div)};
+    m.keep = _mm256_or_si256(PixelLanes16(~c.texMask), tex.alpha16);
+    m.lanes =
+        ShadeLanes{_mm256_set1_epi16(0x7f), _mm256_set1_epi16(0xff), _mm256_set1_epi16(-32639)};
     m.kept565 = _mm256_set1_epi32(kKept565);
     m.fields565 = Widen565Fields();
     TriLanes tri[2], halfOn[2];

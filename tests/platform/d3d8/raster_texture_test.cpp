@@ -131,6 +131,47 @@ TEST(RasterTexture, MinificationUsesTheMinFilter) {
   EXPECT_EQ(s.At(1, 0) & 0xff, 180u);
 }
 
+TEST(RasterTexture, TurnedQuadsPickTheirFilterByScale) {
+  // A turned quad (the triangle routines, not the rectangle one) drawn with MINFILTER and
+  // MAGFILTER apart draws as the filter its scale picks, set on both, draws it.
+  std::vector<D3DCOLOR> argb;
+  for (int i = 0; i < 16 * 16; ++i) argb.push_back(0xFF000000u | ((i * 97u) & 0xff) << 8 | i);
+  TextureData tex(16, 16, D3DFMT_X8R8G8B8, argb);
+  struct Scale {
+    const char* what;
+    float radius;  // of the quad's corners about (32, 32): 4 minifies 16 texels, 28 magnifies
+    DWORD minFilter, magFilter, picked;
+  };
+  const Scale kScales[] = {
+      {"minified, point", 4.0f, D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_POINT},
+      {"minified, linear", 4.0f, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTEXF_LINEAR},
+      {"magnified, point", 28.0f, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTEXF_POINT},
+      {"magnified, linear", 28.0f, D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_LINEAR},
+  };
+  for (const Scale& sc : kScales) {
+    SCOPED_TRACE(sc.what);
+    const float c = 32.0f, r = sc.radius;
+    const TexVertex q[4] = {{c - 0.3f * r, c - r, 0, 1, 0xFFFFFFFF, 0, 0},
+                            {c + r, c - 0.3f * r, 0, 1, 0xFFFFFFFF, 1, 0},
+                            {c + 0.3f * r, c + r, 0, 1, 0xFFFFFFFF, 1, 1},
+                            {c - r, c + 0.3f * r, 0, 1, 0xFFFFFFFF, 0, 1}};
+    const auto draw = [&](DWORD minFilter, DWORD magFilter) {
+      auto st = CopyState(64, 64, tex.texture, magFilter, D3DTADDRESS_CLAMP);
+      st.stage[0][D3DTSS_MINFILTER] = minFilter;
+      Surface s(64, 64, D3DFMT_A8R8G8B8);
+      d3d8raster::Draw(st, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+      std::vector<D3DCOLOR> pixels;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) pixels.push_back(s.At(x, y));
+      return pixels;
+    };
+    const std::vector<D3DCOLOR> apart = draw(sc.minFilter, sc.magFilter);
+    EXPECT_EQ(apart, draw(sc.picked, sc.picked));
+    const DWORD other = sc.picked == D3DTEXF_POINT ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    EXPECT_NE(apart, draw(other, other));  // the two filters draw the quad apart
+  }
+}
+
 TEST(RasterTexture, PerspectiveCorrectCoordinatesMatchTheReference) {
   // A quad receding to the right (rhw 1 on the left, 0.25 on the right) with a 16 x 16
   // checkerboard, linear filtering; compared with the reference within 1 per channel.
