@@ -44,4 +44,8 @@ uint32_t RawPixel(const D3DLOCKED_RECT& locked, int x, int y, int bytes);
 void FillLevel(IDirect3DTexture8* texture, UINT level, uint32_t value, DWORD flags = 0);
 uint32_t LevelPixel(IDirect3DTexture8* texture, UINT level, int x, int y);
 
+// The engine's 2D state: no culling or lighting, source alpha over inverse source alpha, stage 0
+// modulating texture and diffuse, both filters linear.
+void SetEngineSpriteState(IDirect3DDevice8* device);
+
 }  // namespace d3d8test

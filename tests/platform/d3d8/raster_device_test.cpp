@@ -75,16 +75,8 @@ TEST_P(RasterDeviceTest, GameDrawsReachThePresentedPicture) {
   device_ = MakeWindowedDevice(640, 480, GetParam());
   ASSERT_NE(device_, nullptr);
   // The engine's 2D state.
-  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  SetEngineSpriteState(device_);
   device_->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-  device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
 
   // Background: left half (r 20, g 40, b 60), right half (60, 40, 20) of a 16 x 16 texture.
   IDirect3DTexture8* background =

@@ -131,15 +131,7 @@ class TexelBlocksDeviceTest : public D3D8Test {
   // The back buffer cleared, then a turned 40 x 40 sprite of the whole texture drawn, filtered,
   // into it.
   std::vector<DWORD> Draw(IDirect3DTexture8* tex) {
-    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    SetEngineSpriteState(device_);
     device_->SetTexture(0, tex);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
     const float cx = 32, cy = 24, half = 20, u0 = 0.5f / kSize, u1 = (kSize - 0.5f) / kSize;
