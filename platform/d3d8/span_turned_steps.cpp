@@ -477,18 +477,22 @@ struct QuadStepsOf {
     };
     QuadSpansAvx2 spans(q);
     const QuadOrigins origins(p, q);
-    // The rows from y0 to y1, their spans from row(y, sx0, sx1, on).
-    const auto walkRows = [&](const auto& row) __attribute__((target("avx2"), always_inline)) {
-      for (int y = q.y0; y <= q.y1; ++y) {
+    // The rows from y0 to y1, their spans from spansOf(y, sx0, sx1, on).
+    const auto walkRows = [&](const auto& spansOf) __attribute__((target("avx2"), always_inline)) {
+      // y as a double in every lane, and its row's byte offset in the target, carried along.
+      __m256d yLanes = _mm256_set1_pd(q.y0);
+      int32_t row = q.y0 * p.target.pitch;
+      const int32_t pitch = p.target.pitch;
+      for (int y = q.y0, y1 = q.y1; y <= y1;
+           ++y, yLanes = _mm256_add_pd(yLanes, _mm256_set1_pd(1.0)), row += pitch) {
         int sx0[2], sx1[2];
         bool on[2];
-        row(y, sx0, sx1, on);
+        spansOf(y, sx0, sx1, on);
         const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
         const int at[2] = {on[0] ? sx0[0] : sx0[1], on[1] ? sx0[1] : sx0[0]};
         // u, v of primitive 0's walk, then of primitive 1's; the same the other way round.
-        const __m256i starts = origins.Starts(y, at);
+        const __m256i starts = origins.Starts(yLanes, at);
         const __m256i turned = _mm256_permute4x64_epi64(starts, 0x4e);
-        const int32_t row = y * p.target.pitch;
         // Span k alone on its walk: its steps take no pixel from the second walk (split is 8
         // past its last pixel), whose positions are then left as they come.
         const auto single = [&](int k) __attribute__((target("avx2"), always_inline)) {
