@@ -500,15 +500,18 @@ struct QuadStepsOf {
         };
         if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
           // The span routine draws a long span, after the steps of the rows before it.
-          for (int k = 0; k < 2; ++k) {
-            if (n[k] == 0) continue;
+          // (Each primitive by name, not in a loop: the spans stay in registers.)
+          const auto spanOf = [&](int k) __attribute__((target("avx2"), always_inline)) {
+            if (n[k] == 0) return;
             if (n[k] <= kChunk) {
               single(k);
             } else {
               flush();
               p.span(p, q.in[k], y, sx0[k], sx0[k] + n[k]);
             }
-          }
+          };
+          spanOf(0);
+          spanOf(1);
           continue;
         }
         // The two spans meet, primitive `first`'s first: one row, each pixel on its own
@@ -531,8 +534,8 @@ struct QuadStepsOf {
         } else {
           // Each span on its own, the first primitive's first. A quad's rows with one span come
           // in runs (above and below the other primitive's), so these tests are foreseen.
-          for (int k = 0; k < 2; ++k)
-            if (n[k] > 0) single(k);
+          if (n[0] > 0) single(0);
+          if (n[1] > 0) single(1);
         }
       }
     };
