@@ -1005,6 +1005,10 @@ class QuadOrigins {
   __attribute__((target("avx2"), always_inline)) __m256i Starts(int y, const int x[2]) const {
     return TruncateNearToInt64x4(Positions(y, x));
   }
+  // The same with y as a double in every lane, for a loop that counts its rows in a register.
+  __attribute__((target("avx2"), always_inline)) __m256i Starts(__m256d y, const int x[2]) const {
+    return TruncateNearToInt64x4(Positions(y, x));
+  }
   // The walks of row y from pixel x[k] of each primitive k, into *walk[k].
   __attribute__((target("avx2"), always_inline)) void Walks(int y, const int x[2],
                                                             RowWalk* const walk[2]) const {
@@ -1020,8 +1024,15 @@ class QuadOrigins {
   // The walk positions of row y from pixel x[k] of each primitive k (times 2^32), before their
   // truncation to integers.
   __attribute__((target("avx2"), always_inline)) __m256d Positions(int y, const int x[2]) const {
-    const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(_mm256_set1_pd(y), y0_));
-    const __m256d dx = _mm256_sub_pd(_mm256_setr_pd(x[0], x[0], x[1], x[1]), x0_);
+    return Positions(_mm256_set1_pd(y), x);
+  }
+  // The same with y as a double in every lane (a whole number: the same value).
+  __attribute__((target("avx2"), always_inline)) __m256d Positions(__m256d y,
+                                                                   const int x[2]) const {
+    const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(y, y0_));
+    const __m128i xs = _mm_shuffle_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(x[0]), x[1], 1),
+                                         _MM_SHUFFLE(1, 1, 0, 0));
+    const __m256d dx = _mm256_sub_pd(_mm256_cvtepi32_pd(xs), x0_);
     const __m256d t = _mm256_mul_pd(
         _mm256_sub_pd(
             _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c_, _mm256_mul_pd(a_, dx)), bu), size_),

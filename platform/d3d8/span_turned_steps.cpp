@@ -36,8 +36,7 @@ struct alignas(32) TurnStep {
   int32_t first;   // the lanes of the first walk's primitive: a byte offset into its TriLanes
   int32_t apart;   // set by the index pass: the lanes whose texels are not side by side
   int32_t second;  // the same for the second walk
-  int32_t pair;    // the rows pass's: its walks' step of eight pixels (RowSteps)
-  int32_t pad;
+  int32_t pad[2];
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels) and
 // weights.
@@ -45,16 +44,7 @@ struct alignas(32) TurnTexels {
   int32_t idx[8], wx[8], wy[8];
 };
 
-// A span the span routine draws (longer than kChunk), after the steps of the rows' first steps
-// before `head`.
-struct LongSpan {
-  size_t head;
-  int k, y, x0, x1;
-};
-
 struct StepLists {
-  std::vector<TurnStep> heads;  // each row's first step: its later ones move on from it
-  std::vector<LongSpan> longSpans;
   std::vector<TurnStep> steps;
   std::vector<TurnTexels> texels;
 };
@@ -357,33 +347,44 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
   }
 }
 
-// A row's steps from its first, `head`: `most` of them whatever its count of pixels (rounded up
-// to a pair), so that the loop's length does not depend on the row; the first (live + 7) / 8 of
-// them are the row's. Step j + 1 is step j moved on by eight pixels: its target by 8 pixels'
-// bytes, its lanes' positions by `walks` (8 du, 8 dv of the first walk, then of the second), its
-// live and split by -8.
-struct RowSteps {
-  __attribute__((target("avx2"), always_inline)) static int Write(TurnStep* to, int most,
-                                                                  const TurnStep& head,
-                                                                  __m256i walks, int bytes) {
-    __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i*>(head.pos));
-    __m256i rest = _mm256_load_si256(reinterpret_cast<const __m256i*>(&head.at));
-    const __m256i restStep = _mm256_setr_epi32(8 * bytes, -8, -8, 0, 0, 0, 0, 0);
-    const __m256i walks2 = _mm256_add_epi64(walks, walks);
-    const __m256i restStep2 = _mm256_add_epi32(restStep, restStep);
-    __m256i pos1 = _mm256_add_epi64(pos, walks), rest1 = _mm256_add_epi32(rest, restStep);
+// A row's steps from its first (positions `pos`, the other fields `rest`): `most` of them
+// (rounded up to a pair) whatever its count of pixels, so that the loop's length follows the
+// quad's rows, not each row; the first (live + 7) / 8 of them are the row's. Step j + 1 is step j
+// moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8, its lanes'
+// positions by the step of eight pixels of its walks (8 du, 8 dv of the first walk, then of the
+// second; walks a, b: those of primitives a and b).
+class RowSteps {
+ public:
+  __attribute__((target("avx2"))) RowSteps(const QuadRows& q, int bytes) {
+    restStep_ = _mm256_setr_epi32(8 * bytes, -8, -8, 0, 0, 0, 0, 0);
+    restStep2_ = _mm256_add_epi32(restStep_, restStep_);
+    for (int a = 0; a < 2; ++a)
+      for (int b = 0; b < 2; ++b) {
+        walks_[a][b] = _mm256_setr_epi64x(8 * q.turned[a].du, 8 * q.turned[a].dv,
+                                          8 * q.turned[b].du, 8 * q.turned[b].dv);
+        walks2_[a][b] = _mm256_add_epi64(walks_[a][b], walks_[a][b]);
+      }
+  }
+  __attribute__((target("avx2"), always_inline)) void Write(TurnStep* to, int most, __m256i pos,
+                                                            __m256i rest, int a, int b) const {
+    const __m256i walks2 = walks2_[a][b];
+    __m256i pos1 = _mm256_add_epi64(pos, walks_[a][b]);
+    __m256i rest1 = _mm256_add_epi32(rest, restStep_);
     for (TurnStep* const end = to + most; to < end; to += 2) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[0].pos), pos);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[0].at), rest);
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[1].pos), pos1);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[1].at), rest1);
       pos = _mm256_add_epi64(pos, walks2);
-      rest = _mm256_add_epi32(rest, restStep2);
+      rest = _mm256_add_epi32(rest, restStep2_);
       pos1 = _mm256_add_epi64(pos1, walks2);
-      rest1 = _mm256_add_epi32(rest1, restStep2);
+      rest1 = _mm256_add_epi32(rest1, restStep2_);
     }
-    return (head.live + 7) >> 3;
   }
+
+ private:
+  __m256i restStep_, restStep2_;
+  __m256i walks_[2][2], walks2_[2][2];
 };
 
 template <FastBlend kMode, FastTarget kTarget>
@@ -421,7 +422,7 @@ struct QuadStepsOf {
     const IndexFn index = kIndexSteps[tex.wrapU][tex.wrapV];
     const auto flush = [&]() __attribute__((target("avx2"))) {
       if (count == 0) return;
-      if (texels.size() < count) texels.resize(steps.size());
+      if (texels.size() < count) texels.resize(count);
       index(tex, halfOn, steps.data(), steps.data() + count, texels.data());
       // A texture this draw writes is read from its texels, as they stand at each step. The
       // pixels told to the blocks are those of every step slot, the unused ones too.
@@ -436,16 +437,25 @@ struct QuadStepsOf {
       draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks);
       count = 0;
     };
-    // First every row's first steps (a row's walk starts are a long chain of operations, and
-    // rows apart from their steps overlap more of them), then all their steps.
-    std::vector<TurnStep>& heads = gLists.heads;
-    std::vector<LongSpan>& longSpans = gLists.longSpans;
+    // Each row's steps as its spans come. A row writes as many step slots as the widest of the
+    // quad's rows so far takes (its own or more), so that the count changes a few times a quad
+    // and not every row; the slots past its own are written for nothing (the next row's steps
+    // take them). A row's spans take 2 kChunk pixels at most, 2 kChunk / 8 slots.
+    constexpr int kMostSlots = 2 * kChunk / 8;
     const size_t rowCount = static_cast<size_t>(q.y1 - q.y0 + 1);
-    if (heads.size() < 2 * rowCount) heads.resize(2 * rowCount);
-    if (longSpans.size() < 2 * rowCount) longSpans.resize(2 * rowCount);
-    TurnStep* head = heads.data();
-    LongSpan* longEnd = longSpans.data();
-    int widest = 0;  // the most pixels of a row's spans together
+    const size_t need = 2 * rowCount * kMostSlots;
+    if (steps.size() < need) steps.resize(need);
+    TurnStep* const out = steps.data();
+    int most = 0;  // the most slots a row's steps have taken so far
+    const RowSteps rowSteps(q, bytes);
+    // A row's first step (positions pos, the other fields rest) on walks a, b and its later ones.
+    const auto write = [&](__m256i pos, __m256i rest, int a, int b, int live)
+        __attribute__((target("avx2"), always_inline)) {
+      const int own = (live + 7) >> 3;
+      most = most < own ? own : most;
+      rowSteps.Write(out + count, most, pos, rest, a, b);
+      count += static_cast<size_t>(own);
+    };
     // Each primitive's (0, 0, du, dv) and its high halves: the second walk's start moved back to
     // the row's first pixel, by 32-bit multiplies exact modulo 2^64.
     __m256i walkStep[2], walkStepHigh[2];
@@ -458,46 +468,50 @@ struct QuadStepsOf {
     // then two spans met, primitive 0's first or 1's.
     constexpr int kLanes = sizeof(TriLanes);
     const __m256i kinds[4] = {_mm256_setr_epi32(0, 0, 8, 0, 0, 0, 0, 0),
-                              _mm256_setr_epi32(0, 0, 8, kLanes, 0, kLanes, 3, 0),
-                              _mm256_setr_epi32(0, 0, 0, 0, 0, kLanes, 1, 0),
-                              _mm256_setr_epi32(0, 0, 0, kLanes, 0, 0, 2, 0)};
+                              _mm256_setr_epi32(0, 0, 8, kLanes, 0, kLanes, 0, 0),
+                              _mm256_setr_epi32(0, 0, 0, 0, 0, kLanes, 0, 0),
+                              _mm256_setr_epi32(0, 0, 0, kLanes, 0, 0, 0, 0)};
     const auto rest = [&](int kind, int32_t at, int n, int n1)
         __attribute__((target("avx2"), always_inline)) {
       return _mm256_add_epi32(kinds[kind], _mm256_castsi128_si256(_mm_setr_epi32(at, n, n1, 0)));
     };
     QuadSpansAvx2 spans(q);
     const QuadOrigins origins(p, q);
-    // The rows from y0 to y1, their spans from row(y, sx0, sx1, on).
-    const auto walkRows = [&](const auto& row) __attribute__((target("avx2"), always_inline)) {
-      for (int y = q.y0; y <= q.y1; ++y) {
+    // The rows from y0 to y1, their spans from spansOf(y, sx0, sx1, on).
+    const auto walkRows = [&](const auto& spansOf) __attribute__((target("avx2"), always_inline)) {
+      // y as a double in every lane, and its row's byte offset in the target, carried along.
+      __m256d yLanes = _mm256_set1_pd(q.y0);
+      int32_t row = q.y0 * p.target.pitch;
+      const int32_t pitch = p.target.pitch;
+      for (int y = q.y0, y1 = q.y1; y <= y1;
+           ++y, yLanes = _mm256_add_pd(yLanes, _mm256_set1_pd(1.0)), row += pitch) {
         int sx0[2], sx1[2];
         bool on[2];
-        row(y, sx0, sx1, on);
+        spansOf(y, sx0, sx1, on);
         const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
         const int at[2] = {on[0] ? sx0[0] : sx0[1], on[1] ? sx0[1] : sx0[0]};
         // u, v of primitive 0's walk, then of primitive 1's; the same the other way round.
-        const __m256i starts = origins.Starts(y, at);
+        const __m256i starts = origins.Starts(yLanes, at);
         const __m256i turned = _mm256_permute4x64_epi64(starts, 0x4e);
-        widest = std::max(widest, n[0] + n[1]);
-        const int32_t row = y * p.target.pitch;
         // Span k alone on its walk: its steps take no pixel from the second walk (split is 8
         // past its last pixel), whose positions are then left as they come.
         const auto single = [&](int k) __attribute__((target("avx2"), always_inline)) {
-          _mm256_store_si256(reinterpret_cast<__m256i*>(head->pos), k == 0 ? starts : turned);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(&head->at),
-                             rest(k, row + sx0[k] * bytes, n[k], n[k]));
-          ++head;
+          write(k == 0 ? starts : turned, rest(k, row + sx0[k] * bytes, n[k], n[k]), k, k, n[k]);
         };
         if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
           // The span routine draws a long span, after the steps of the rows before it.
-          for (int k = 0; k < 2; ++k) {
-            if (n[k] == 0) continue;
-            if (n[k] <= kChunk)
+          // (Each primitive by name, not in a loop: the spans stay in registers.)
+          const auto spanOf = [&](int k) __attribute__((target("avx2"), always_inline)) {
+            if (n[k] == 0) return;
+            if (n[k] <= kChunk) {
               single(k);
-            else
-              *longEnd++ =
-                  LongSpan{static_cast<size_t>(head - heads.data()), k, y, sx0[k], sx0[k] + n[k]};
-          }
+            } else {
+              flush();
+              p.span(p, q.in[k], y, sx0[k], sx0[k] + n[k]);
+            }
+          };
+          spanOf(0);
+          spanOf(1);
           continue;
         }
         // The two spans meet, primitive `first`'s first: one row, each pixel on its own
@@ -508,11 +522,9 @@ struct QuadStepsOf {
           const __m256i back =
               _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
                                _mm256_slli_epi64(_mm256_mul_epu32(n1, walkStepHigh[second]), 32));
-          _mm256_store_si256(reinterpret_cast<__m256i*>(head->pos),
-                             _mm256_sub_epi64(first == 0 ? starts : turned, back));
-          _mm256_store_si256(reinterpret_cast<__m256i*>(&head->at),
-                             rest(2 + first, row + sx0[first] * bytes, n[0] + n[1], n[first]));
-          ++head;
+          write(_mm256_sub_epi64(first == 0 ? starts : turned, back),
+                rest(2 + first, row + sx0[first] * bytes, n[0] + n[1], n[first]), first, second,
+                n[0] + n[1]);
         };
         const bool both = n[0] > 0 && n[1] > 0;
         if (both && sx0[0] + n[0] == sx0[1]) {
@@ -522,8 +534,8 @@ struct QuadStepsOf {
         } else {
           // Each span on its own, the first primitive's first. A quad's rows with one span come
           // in runs (above and below the other primitive's), so these tests are foreseen.
-          for (int k = 0; k < 2; ++k)
-            if (n[k] > 0) single(k);
+          if (n[0] > 0) single(0);
+          if (n[1] > 0) single(1);
         }
       }
     };
@@ -535,32 +547,6 @@ struct QuadStepsOf {
     else
       walkRows([&](int y, int* x0, int* x1, bool* on) __attribute__((
           target("avx2"), always_inline)) { spans.Stepped(y, x0, x1, on); });
-    // The most steps a row's span (or two spans met) takes on this quad: every row writes as
-    // many, so those of its rows narrower than the widest are written for nothing.
-    const int most = (widest + 7) / 8;
-    // (RowSteps writes them two at a time: one more after the last row's.)
-    const size_t need = static_cast<size_t>(head - heads.data()) * static_cast<size_t>(most) + 1;
-    if (steps.size() < need) steps.resize(need);
-    // The step of eight pixels of each pair of walks (TurnStep::pair: 2 first + second).
-    __m256i walks[4];
-    for (int pair = 0; pair < 4; ++pair) {
-      const TurnedRows &a = q.turned[pair >> 1], &b = q.turned[pair & 1];
-      walks[pair] = _mm256_setr_epi64x(8 * a.du, 8 * a.dv, 8 * b.du, 8 * b.dv);
-    }
-    const auto write = [&](const TurnStep* from, const TurnStep* to)
-        __attribute__((target("avx2"), always_inline)) {
-      TurnStep* const out = steps.data();
-      for (const TurnStep* h = from; h < to; ++h)
-        count += RowSteps::Write(out + count, most, *h, walks[h->pair], bytes);
-    };
-    const TurnStep* done = heads.data();
-    for (const LongSpan* l = longSpans.data(); l < longEnd; ++l) {
-      write(done, heads.data() + l->head);
-      done = heads.data() + l->head;
-      flush();
-      p.span(p, q.in[l->k], l->y, l->x0, l->x1);
-    }
-    write(done, head);
     flush();
   }
 };

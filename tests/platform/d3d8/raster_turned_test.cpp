@@ -477,5 +477,58 @@ TEST(RasterTurned, WalkStartsTruncateAsTheScalarConversion) {
   }
 }
 
+// A turned sprite drawn from its own target, its rows past a shading chunk drawn by the span
+// routine between the steps of the rows around them: every pixel must read the texels as the
+// rows drawn one by one leave them, so the rows before a long one are drawn before it. (Each
+// row reads rows well above or below its own: within a row the routines read and write in
+// pieces of their own sizes.)
+TEST(RasterTurned, TurnedSpritesDrawnFromTheirOwnTargetReadItAsTheRowsLeaveIt) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  const Shape band = {"band 150 x 14", 150, 14, false};
+  // The band's texels ten rows below the pixels they fill (each row reads rows drawn after it,
+  // as they were), or ten above (rows drawn before it); turned by a hair, so that the rows
+  // read are 6 to 14 rows away.
+  constexpr Source kBelow = {5.0f / kW, 35.0f / kH, 155.0f / kW, 49.0f / kH};
+  constexpr Source kAbove = {5.0f / kW, 15.0f / kH, 155.0f / kW, 29.0f / kH};
+  for (const Source& src : {kBelow, kAbove})
+    for (double angle : {0.05, -0.04})
+      for (const Blend& b : {kBlends[0], kBlends[1]}) {
+        const Surface background = PatternedTarget(D3DFMT_A8R8G8B8, 37, 5);
+        auto state = EngineState(kW, kH);
+        state.render[D3DRS_SRCBLEND] = b.src;
+        state.render[D3DRS_DESTBLEND] = b.dst;
+        FilterLinear(&state, D3DTADDRESS_CLAMP);
+        TexVertex q[4];
+        TurnedSprite(band, kPlaces[0], angle, 0xC4718B4Du, q, src);
+        // Drawn into a copy of the background from that copy itself (self), or from the
+        // background as it was.
+        const auto render = [&](bool self, bool fused, bool avx2) {
+          Surface s = background;
+          s.target.bits = s.memory.data();
+          d3d8raster::Texture& t = state.textures[0];
+          t.bits = self ? s.memory.data() : background.memory.data();
+          t.pitch = s.target.pitch;
+          t.width = kW;
+          t.height = kH;
+          t.format = D3DFMT_A8R8G8B8;
+          d3d8raster::detail::SetAvx2Allowed(avx2);
+          d3d8raster::detail::SetTurnedRowsFused(fused);
+          d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+          d3d8raster::detail::SetTurnedRowsFused(true);
+          d3d8raster::detail::SetAvx2Allowed(true);
+          return s;
+        };
+        const std::string what = "source v " + std::to_string(src.v0) + ", angle " +
+                                 std::to_string(angle) + ", blend " + b.name;
+        const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
+        const Surface steps = render(true, true, true);
+        ASSERT_NE(d3d8raster::detail::TurnedQuadStepsDrawn(), before) << what;
+        // Read from above, the texels include some the draw wrote.
+        ASSERT_EQ(steps.memory == render(false, true, true).memory, src.v0 == kBelow.v0) << what;
+        ASSERT_TRUE(steps.memory == render(true, false, true).memory) << what << ", AVX2 rows";
+        ASSERT_TRUE(steps.memory == render(true, true, false).memory) << what << ", SSE2";
+      }
+}
+
 }  // namespace
 }  // namespace raster_test
