@@ -38,8 +38,8 @@ struct alignas(32) TurnStep {
   int32_t second;  // the same for the second walk
   int32_t pad[2];
 };
-// What a step reads: each pixel's top-left texel (an index into the texture's texels) and
-// weights.
+// What a step reads: each pixel's top-left texel (an index into the texture's texels, or where
+// the step is drawn from texel blocks the byte offset of its block) and weights.
 struct alignas(32) TurnTexels {
   int32_t idx[8], wx[8], wy[8];
 };
@@ -145,12 +145,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i SplitHalfOn8(__m25
 }
 
 // Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped; `on`:
-// the lanes of each primitive's walk moved on by kHalfWeight.
+// the lanes of each primitive's walk moved on by kHalfWeight; the indices shifted left by
+// `scale` (4: the byte offsets of 16-byte texel blocks, which addressing cannot scale to).
 template <bool kWrapU, bool kWrapV>
 __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const TriLanes* on,
-                                                TurnStep* from, const TurnStep* to,
-                                                TurnTexels* out) {
+                                                TurnStep* from, const TurnStep* to, TurnTexels* out,
+                                                int scale) {
   const __m256i one = _mm256_set1_epi32(1), c256 = _mm256_set1_epi32(256);
+  const __m256i shift = _mm256_set1_epi32(scale);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
   for (TurnStep* s = from; s < to; ++s, ++out) {
@@ -178,14 +180,15 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
       const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
       s->apart = _mm256_movemask_ps(_mm256_castsi256_ps(apart));  // the lanes fetched apart
     }
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out->idx),
-                       _mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x));
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(out->idx),
+        _mm256_sllv_epi32(_mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x), shift));
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
   }
 }
 using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, const TurnStep*,
-                         TurnTexels*);
+                         TurnTexels*, int);
 constexpr IndexFn kIndexSteps[2][2] = {{&IndexSteps<false, false>, &IndexSteps<false, true>},
                                        {&IndexSteps<true, false>, &IndexSteps<true, true>}};
 
@@ -233,11 +236,11 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
 
 // Pass 3: steps [from, to) drawn in order; kModulate: the filtered texels times the constant
 // (m.on), else given the texture's alpha; kBlocks: each pixel's texels read from the texture's
-// texel blocks (`blocks`, indexed as the texels), else as two pairs of texels.
+// texel blocks (`blocks`, the steps' indices their byte offsets), else as two pairs of texels.
 template <FastBlend kMode, FastTarget kTarget, bool kModulate, bool kBlocks>
 __attribute__((target("avx2"), noinline)) void DrawSteps(
     const SamplerTexture& tex, const TriLanes* tri, const StepShade& m, BYTE* target,
-    const TurnStep* from, const TurnStep* to, const TurnTexels* texels, const __m128i* blocks) {
+    const TurnStep* from, const TurnStep* to, const TurnTexels* texels, const BYTE* blocks) {
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   // What every step reads, held apart from tex and m: the steps' stores could write them for
@@ -259,8 +262,11 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     const unsigned* idx = reinterpret_cast<const unsigned*>(t->idx);
     if constexpr (kBlocks) {
       const auto two = [&](int j) __attribute__((target("avx2"), always_inline)) {
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(blocks + idx[j])),
-                                       _mm_load_si128(blocks + idx[j + 4]), 1);
+        const auto at = [&](int i) __attribute__((always_inline)) {
+          return reinterpret_cast<const __m128i*>(blocks + idx[i]);
+        };
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(at(j))),
+                                       _mm_load_si128(at(j + 4)), 1);
       };
       p->above[0] = two(0);
       p->above[1] = two(1);
@@ -423,13 +429,13 @@ struct QuadStepsOf {
     const auto flush = [&]() __attribute__((target("avx2"))) {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(count);
-      index(tex, halfOn, steps.data(), steps.data() + count, texels.data());
       // A texture this draw writes is read from its texels, as they stand at each step. The
       // pixels told to the blocks are those of every step slot, the unused ones too.
-      const __m128i* const blocks = tex.t->blocks == nullptr || tex.t->bits == target
-                                        ? nullptr
-                                        : reinterpret_cast<const __m128i*>(tex.t->blocks->For(
-                                              *tex.t, static_cast<int64_t>(count) * 8));
+      const BYTE* const blocks = tex.t->blocks == nullptr || tex.t->bits == target
+                                     ? nullptr
+                                     : tex.t->blocks->For(*tex.t, static_cast<int64_t>(count) * 8);
+      index(tex, halfOn, steps.data(), steps.data() + count, texels.data(),
+            blocks != nullptr ? 4 : 0);
       const auto draw = blocks != nullptr ? (m.on ? &DrawSteps<kMode, kTarget, true, true>
                                                   : &DrawSteps<kMode, kTarget, false, true>)
                                           : (m.on ? &DrawSteps<kMode, kTarget, true, false>
