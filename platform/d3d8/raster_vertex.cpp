@@ -91,11 +91,29 @@ FvfLayout DecodeFvf(DWORD fvf) {
     offset += 4 * static_cast<UINT>(dims);
   }
   l.size = offset;
+  l.sprite = l.valid && !l.untransformed && !l.hasPsize && l.hasDiffuse && !l.hasSpecular &&
+             l.texCount == 1 && l.texDims[0] == 2 && l.diffuseOffset == 16 && l.texOffset[0] == 20;
   return l;
 }
 
 void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
   static_assert(offsetof(Vertex, rhw) == offsetof(Vertex, x) + 3 * sizeof(double));
+  const __m128d zero = _mm_setzero_pd();
+  if (l.sprite) {
+    // x, y, z, rhw at 0, the colour at 16, u and v at 20.
+    const __m128 xyzw = LoadFloats4(data);
+    _mm_storeu_pd(&v->x, _mm_cvtps_pd(xyzw));
+    _mm_storeu_pd(&v->z, _mm_cvtps_pd(_mm_movehl_ps(xyzw, xyzw)));
+    LoadColor(data + 16, v->diffuse);
+    _mm_storeu_pd(v->specular, zero);
+    _mm_storeu_pd(v->specular + 2, zero);
+    v->pointSize = -1.0;
+    _mm_storeu_pd(v->tex[0], _mm_cvtps_pd(LoadFloats2(data + 20)));
+    _mm_storeu_pd(v->tex[0] + 2, _mm_set_pd(1.0, 0.0));
+#pragma GCC unroll 16
+    for (int i = 4; i < 4 * kMaxTexCoords; i += 2) _mm_storeu_pd(&v->tex[0][0] + i, zero);
+    return;
+  }
   if (l.untransformed) {
     v->x = LoadFloat(data);
     v->y = LoadFloat(data + 4);
@@ -107,7 +125,6 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
     _mm_storeu_pd(&v->x, _mm_cvtps_pd(xyzw));
     _mm_storeu_pd(&v->z, _mm_cvtps_pd(_mm_movehl_ps(xyzw, xyzw)));
   }
-  const __m128d zero = _mm_setzero_pd();
   if (l.hasDiffuse) {
     LoadColor(data + l.diffuseOffset, v->diffuse);
   } else {
