@@ -38,6 +38,9 @@ struct FvfLayout {
   int texCount = 0;
   UINT texOffset[kMaxTexCoords] = {};
   int texDims[kMaxTexCoords] = {};
+  // The sprites' format, decoded without a test per component: transformed, a diffuse colour
+  // and one set of two coordinates after it.
+  bool sprite = false;
 };
 
 FvfLayout DecodeFvf(DWORD fvf);

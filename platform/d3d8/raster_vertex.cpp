@@ -1,6 +1,7 @@
 // Flexible vertex formats: where each component sits in a vertex, and its decoding.
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/d3d8/raster_internal.h"
@@ -14,6 +15,11 @@ float LoadFloat(const BYTE* p) {
   std::memcpy(&f, p, sizeof f);
   return f;
 }
+// Two and four floats side by side, in the low lanes.
+__m128 LoadFloats2(const BYTE* p) {
+  return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+__m128 LoadFloats4(const BYTE* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
 
 // The channels r, g, b, a of a D3DCOLOR (bytes b, g, r, a from the low one).
 void LoadColor(const BYTE* p, double* out) {
@@ -85,15 +91,40 @@ FvfLayout DecodeFvf(DWORD fvf) {
     offset += 4 * static_cast<UINT>(dims);
   }
   l.size = offset;
+  l.sprite = l.valid && !l.untransformed && !l.hasPsize && l.hasDiffuse && !l.hasSpecular &&
+             l.texCount == 1 && l.texDims[0] == 2 && l.diffuseOffset == 16 && l.texOffset[0] == 20;
   return l;
 }
 
 void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
-  v->x = LoadFloat(data);
-  v->y = LoadFloat(data + 4);
-  v->z = LoadFloat(data + 8);
-  v->rhw = l.untransformed ? 1.0 : LoadFloat(data + 12);
+  static_assert(offsetof(Vertex, rhw) == offsetof(Vertex, x) + 3 * sizeof(double));
   const __m128d zero = _mm_setzero_pd();
+  if (l.sprite) {
+    // x, y, z, rhw at 0, the colour at 16, u and v at 20.
+    const __m128 xyzw = LoadFloats4(data);
+    _mm_storeu_pd(&v->x, _mm_cvtps_pd(xyzw));
+    _mm_storeu_pd(&v->z, _mm_cvtps_pd(_mm_movehl_ps(xyzw, xyzw)));
+    LoadColor(data + 16, v->diffuse);
+    _mm_storeu_pd(v->specular, zero);
+    _mm_storeu_pd(v->specular + 2, zero);
+    v->pointSize = -1.0;
+    _mm_storeu_pd(v->tex[0], _mm_cvtps_pd(LoadFloats2(data + 20)));
+    _mm_storeu_pd(v->tex[0] + 2, _mm_set_pd(1.0, 0.0));
+#pragma GCC unroll 16
+    for (int i = 4; i < 4 * kMaxTexCoords; i += 2) _mm_storeu_pd(&v->tex[0][0] + i, zero);
+    return;
+  }
+  if (l.untransformed) {
+    v->x = LoadFloat(data);
+    v->y = LoadFloat(data + 4);
+    v->z = LoadFloat(data + 8);
+    v->rhw = 1.0;
+  } else {
+    // x, y, z and rhw are the vertex's first 16 bytes: widened two at a time.
+    const __m128 xyzw = LoadFloats4(data);
+    _mm_storeu_pd(&v->x, _mm_cvtps_pd(xyzw));
+    _mm_storeu_pd(&v->z, _mm_cvtps_pd(_mm_movehl_ps(xyzw, xyzw)));
+  }
   if (l.hasDiffuse) {
     LoadColor(data + l.diffuseOffset, v->diffuse);
   } else {
@@ -108,18 +139,36 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
     _mm_storeu_pd(v->specular + 2, zero);
   }
   v->pointSize = l.hasPsize ? LoadFloat(data + l.psizeOffset) : -1.0;
-  // Every set zero first, in stores of a fixed count, then the sets the vertex carries.
+  // The sets the vertex carries, each written whole ((u, 0, 0, 1), (u, v, 0, 1), (u, v, w, 1)
+  // or (u, v, w, q)); the others zero, in stores of a fixed count.
   double* const sets = &v->tex[0][0];
+  const __m128d one = _mm_set_sd(1.0);  // (1, 0): lanes 2 and 3 of a set without w
+  const int count = l.texCount;
 #pragma GCC unroll 16
   for (int i = 0; i < 4 * kMaxTexCoords; i += 2) _mm_storeu_pd(sets + i, zero);
-  for (int i = 0; i < l.texCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     const BYTE* from = data + l.texOffset[i];
-    const int dims = l.texDims[i];
     double* t = v->tex[i];
-    t[0] = LoadFloat(from);
-    if (dims >= 2) t[1] = LoadFloat(from + 4);
-    if (dims >= 3) t[2] = LoadFloat(from + 8);
-    t[3] = dims >= 4 ? LoadFloat(from + 12) : 1.0;
+    switch (l.texDims[i]) {
+      case 1:
+        _mm_storeu_pd(t, _mm_set_sd(static_cast<double>(LoadFloat(from))));
+        _mm_storeu_pd(t + 2, _mm_shuffle_pd(zero, one, 0));
+        break;
+      case 2:
+        _mm_storeu_pd(t, _mm_cvtps_pd(LoadFloats2(from)));
+        _mm_storeu_pd(t + 2, _mm_shuffle_pd(zero, one, 0));
+        break;
+      case 3:
+        _mm_storeu_pd(t, _mm_cvtps_pd(LoadFloats2(from)));
+        _mm_storeu_pd(t + 2, _mm_set_pd(1.0, static_cast<double>(LoadFloat(from + 8))));
+        break;
+      default: {
+        const __m128 four = LoadFloats4(from);
+        _mm_storeu_pd(t, _mm_cvtps_pd(four));
+        _mm_storeu_pd(t + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
+        break;
+      }
+    }
   }
 }
 

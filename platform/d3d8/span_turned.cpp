@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/d3d8/span_avx2.h"
@@ -453,23 +454,42 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   inside = near = false;
   if (!linear) return;
   const Texture& t = p.stages[0].texture;
-  const Plane& pu = in.tex[f.texCoordIndex][0];
-  const Plane& pv = in.tex[f.texCoordIndex][1];
   w = t.width;
   h = t.height;
-  const double su = pu.a * w, sv = pv.a * h;
-  if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) return;
-  du = static_cast<int64_t>(su * kWalkOne);
-  dv = static_cast<int64_t>(sv * kWalkOne);
+  // u in the low lanes, v in the high ones: each lane's operations in the order they are written
+  // for one axis. The two planes of the set are six doubles side by side: c, a, b of u, then v.
+  static_assert(sizeof(Plane) == 3 * sizeof(double) && offsetof(Plane, a) == sizeof(double));
+  const double* planes = &in.tex[f.texCoordIndex][0].c;
+  const __m128d l0 = _mm_loadu_pd(planes), l1 = _mm_loadu_pd(planes + 2),
+                l2 = _mm_loadu_pd(planes + 4);
+  const __m128d c = _mm_shuffle_pd(l0, l1, 2), a = _mm_shuffle_pd(l0, l2, 1),
+                b = _mm_shuffle_pd(l1, l2, 2);
+  const __m128d size = _mm_set_pd(h, w);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const auto magnitude = [sign](__m128d v) { return _mm_andnot_pd(sign, v); };
+  const auto below = [](__m128d v, double limit) {
+    return _mm_movemask_pd(_mm_cmplt_pd(v, _mm_set1_pd(limit))) == 3;  // NaN is not
+  };
+  const __m128d step = _mm_mul_pd(a, size);  // su, sv
+  if (!below(magnitude(step), kWalkStepLimit)) return;
+  const __m128d walk = _mm_mul_pd(step, _mm_set1_pd(kWalkOne));
+  du = static_cast<int64_t>(_mm_cvtsd_f64(walk));
+  dv = static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(walk, walk)));
   // Every texel coordinate StartWalk evaluates for these rows, and each step of its evaluation,
   // is bounded by the planes' terms at the farthest column and row; with a texel to spare for
-  // the rounding, every row then passes StartWalk's test.
-  const double mx = std::max(std::fabs(x0 - in.x0), std::fabs(x1 - 1 - in.x0));
-  const double my = std::max(std::fabs(y0 - in.y0), std::fabs(y1 - in.y0));
-  const double bu = (std::fabs(pu.c) + std::fabs(pu.a) * mx + std::fabs(pu.b) * my) * w + 1.5;
-  const double bv = (std::fabs(pv.c) + std::fabs(pv.a) * mx + std::fabs(pv.b) * my) * h + 1.5;
-  inside = bu < kWalkLimit && bv < kWalkLimit;
-  near = bu < kWalkNearLimit && bv < kWalkNearLimit;
+  // the rounding, every row then passes StartWalk's test. The farthest column in the low lane
+  // and row in the high one (max takes its second operand where the two are equal).
+  const __m128d origin = _mm_set_pd(in.y0, in.x0);
+  const __m128d reach = _mm_max_pd(magnitude(_mm_sub_pd(_mm_set_pd(y1, x1 - 1), origin)),
+                                   magnitude(_mm_sub_pd(_mm_set_pd(y0, x0), origin)));
+  const __m128d mx = _mm_unpacklo_pd(reach, reach), my = _mm_unpackhi_pd(reach, reach);
+  const __m128d bound =
+      _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_add_pd(magnitude(c), _mm_mul_pd(magnitude(a), mx)),
+                                       _mm_mul_pd(magnitude(b), my)),
+                            size),
+                 _mm_set1_pd(1.5));  // bu, bv
+  inside = below(bound, kWalkLimit);
+  near = below(bound, kWalkNearLimit);
 }
 
 bool TurnedRows::Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const {

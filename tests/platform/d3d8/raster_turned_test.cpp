@@ -402,6 +402,80 @@ TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
   }
 }
 
+// A primitive's walk step and the bounds on its rows' walk starts, u and v each from its own
+// plane and the texture's own side, the columns' reach from x and the rows' from y: against the
+// same sums taken one axis at a time, on planes and rectangles (wide, tall, far from the planes'
+// origin) whose bounds fall either side of each limit.
+TEST(RasterTurned, TurnedRowsBoundEachAxisOnItsOwn) {
+  using d3d8raster::detail::kWalkLimit, d3d8raster::detail::kWalkNearLimit,
+      d3d8raster::detail::kWalkOne, d3d8raster::detail::kWalkStepLimit;
+  static d3d8raster::detail::Pipeline p{};
+  static d3d8raster::detail::Interp in{};
+  p.fast.texCoordIndex = 1;
+  in.filter[0] = D3DTEXF_LINEAR;
+  std::mt19937 rng(41);
+  const auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  };
+  const auto signedPow = [&](double lo, double hi) {
+    return (rng() & 1 ? 1.0 : -1.0) * std::exp2(uniform(lo, hi));
+  };
+  int counts[2][2] = {};  // [inside][near]
+  int longSteps = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int w = 1 << (rng() % 11), h = 1 << (rng() % 11);
+    p.stages[0].texture.width = w;
+    p.stages[0].texture.height = h;
+    const int x0 = static_cast<int>(rng() % 4096), y0 = static_cast<int>(rng() % 4096);
+    const int x1 = x0 + 1 + static_cast<int>(rng() % (i % 2 ? 3000 : 8));
+    const int y1 = y0 + static_cast<int>(rng() % (i % 2 ? 6 : 3000));
+    in.x0 = uniform(-100.0, 4200.0);
+    in.y0 = uniform(-100.0, 4200.0);
+    const int fastK = static_cast<int>(rng() % 3);
+    in.fastK = fastK == 0 ? 0xffffffffu : fastK == 1 ? 0x80ffffffu : 0x12345678u;
+    // Bounds from 2^10 to 2^31 texels (the limits are 2^19 and 2^28), steps from 2^-12 to 2^27.
+    d3d8raster::detail::Plane u{signedPow(-2, 31) / w, signedPow(-12, 27) / w,
+                                signedPow(-12, 27) / w},
+        v{signedPow(-2, 31) / h, signedPow(-12, 27) / h, signedPow(-12, 27) / h};
+    const double mx = std::max(std::fabs(x0 - in.x0), std::fabs(x1 - 1 - in.x0));
+    const double my = std::max(std::fabs(y0 - in.y0), std::fabs(y1 - in.y0));
+    if (i % 4 == 0) {
+      // u's bound within a column's or a row's reach of the near limit, or of the other.
+      const double limit = i % 8 ? kWalkNearLimit : kWalkLimit;
+      const double reach = std::fabs(u.a) * mx + std::fabs(u.b) * my;
+      const double c = (limit - 1.5) / w - reach + uniform(-2.0, 2.0) * std::fabs(u.a);
+      if (c > 0) u.c = c;
+    }
+    in.tex[1][0] = u;
+    in.tex[1][1] = v;
+    d3d8raster::detail::TurnedRows t;
+    t.Setup(p, in, true, x0, y0, x1, y1);
+    const double su = u.a * w, sv = v.a * h;
+    const std::string what = "case " + std::to_string(i);
+    if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) {
+      ++longSteps;
+      EXPECT_FALSE(t.inside || t.near) << what;
+      continue;
+    }
+    ASSERT_EQ(t.du, static_cast<int64_t>(su * kWalkOne)) << what;
+    ASSERT_EQ(t.dv, static_cast<int64_t>(sv * kWalkOne)) << what;
+    ASSERT_EQ(t.w, w);
+    ASSERT_EQ(t.h, h);
+    const double bu = (std::fabs(u.c) + std::fabs(u.a) * mx + std::fabs(u.b) * my) * w + 1.5;
+    const double bv = (std::fabs(v.c) + std::fabs(v.a) * mx + std::fabs(v.b) * my) * h + 1.5;
+    const bool inside = bu < kWalkLimit && bv < kWalkLimit;
+    const bool near = bu < kWalkNearLimit && bv < kWalkNearLimit;
+    ASSERT_EQ(t.inside, inside) << what;
+    ASSERT_EQ(t.near, near) << what;
+    ++counts[inside][near];
+  }
+  // Every outcome met many times.
+  EXPECT_GT(longSteps, 100);
+  EXPECT_GT(counts[0][0], 100);
+  EXPECT_GT(counts[1][0], 100);
+  EXPECT_GT(counts[1][1], 100);
+}
+
 // Texture coordinates a few hundred texels either side of the farthest at which the steps'
 // walk starts are truncated beside 1.5 2^52 (kWalkNearLimit): short of it the quad is drawn as
 // steps, past it as rows, and either way as the rows drawn apart and the SSE2 kernels draw it.
