@@ -79,8 +79,9 @@ while kill -0 "$pid" 2>/dev/null; do
   if read -r -a stat <"/proc/$pid/stat" 2>/dev/null; then
     now=$(date +%s.%N)
     # The threads' own clocks, in nanoseconds (a thread that ends takes its time with it:
-    # such a sample is left out below).
-    ns=$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}')
+    # such a sample is left out below; one that ends while it is read must not end the script).
+    ns=$({ cat /proc/"$pid"/task/*/schedstat 2>/dev/null || true; } |
+      awk '{s += $1} END {printf "%.0f", s}')
     echo "$now ${stat[13]} ${stat[14]} ${ns:-0}" >>"$work/samples"
     hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
     [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
