@@ -15,11 +15,16 @@ float LoadFloat(const BYTE* p) {
   std::memcpy(&f, p, sizeof f);
   return f;
 }
-// Two and four floats side by side, in the low lanes.
+// Two floats side by side, in the low lanes.
 __m128 LoadFloats2(const BYTE* p) {
   return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
-__m128 LoadFloats4(const BYTE* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
+// Four floats side by side widened into out[0..3].
+void WidenFloats4(const BYTE* p, double* out) {
+  const __m128 four = _mm_loadu_ps(reinterpret_cast<const float*>(p));
+  _mm_storeu_pd(out, _mm_cvtps_pd(four));
+  _mm_storeu_pd(out + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
+}
 
 // The channels r, g, b, a of a D3DCOLOR (bytes b, g, r, a from the low one).
 void LoadColor(const BYTE* p, double* out) {
@@ -101,9 +106,7 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
   const __m128d zero = _mm_setzero_pd();
   if (l.sprite) {
     // x, y, z, rhw at 0, the colour at 16, u and v at 20.
-    const __m128 xyzw = LoadFloats4(data);
-    _mm_storeu_pd(&v->x, _mm_cvtps_pd(xyzw));
-    _mm_storeu_pd(&v->z, _mm_cvtps_pd(_mm_movehl_ps(xyzw, xyzw)));
+    WidenFloats4(data, &v->x);
     LoadColor(data + 16, v->diffuse);
     _mm_storeu_pd(v->specular, zero);
     _mm_storeu_pd(v->specular + 2, zero);
@@ -121,9 +124,7 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
     v->rhw = 1.0;
   } else {
     // x, y, z and rhw are the vertex's first 16 bytes: widened two at a time.
-    const __m128 xyzw = LoadFloats4(data);
-    _mm_storeu_pd(&v->x, _mm_cvtps_pd(xyzw));
-    _mm_storeu_pd(&v->z, _mm_cvtps_pd(_mm_movehl_ps(xyzw, xyzw)));
+    WidenFloats4(data, &v->x);
   }
   if (l.hasDiffuse) {
     LoadColor(data + l.diffuseOffset, v->diffuse);
@@ -162,12 +163,7 @@ void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
         _mm_storeu_pd(t, _mm_cvtps_pd(LoadFloats2(from)));
         _mm_storeu_pd(t + 2, _mm_set_pd(1.0, static_cast<double>(LoadFloat(from + 8))));
         break;
-      default: {
-        const __m128 four = LoadFloats4(from);
-        _mm_storeu_pd(t, _mm_cvtps_pd(four));
-        _mm_storeu_pd(t + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
-        break;
-      }
+      default: WidenFloats4(from, t); break;
     }
   }
 }

@@ -999,13 +999,10 @@ class QuadOrigins {
     size_ = _mm256_load_pd(v[5]);
   }
   bool on() const { return on_; }
-  // The walks' starts of row y from pixel x[k] of each primitive k as one register: u, v of
-  // primitive 0's, then of primitive 1's, the integers Walks gives where both primitives' rows
-  // are near (TurnedRows::near; lanes of a primitive outside its rows are left as they come).
-  __attribute__((target("avx2"), always_inline)) __m256i Starts(int y, const int x[2]) const {
-    return TruncateNearToInt64x4(Positions(y, x));
-  }
-  // The same with y as a double in every lane, for a loop that counts its rows in a register.
+  // The walks' starts of row y (a whole number, in every lane: a loop counts its rows in a
+  // register) from pixel x[k] of each primitive k as one register: u, v of primitive 0's, then
+  // of primitive 1's, the integers Walks gives where both primitives' rows are near
+  // (TurnedRows::near; lanes of a primitive outside its rows are left as they come).
   __attribute__((target("avx2"), always_inline)) __m256i Starts(__m256d y, const int x[2]) const {
     return TruncateNearToInt64x4(Positions(y, x));
   }

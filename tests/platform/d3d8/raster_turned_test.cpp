@@ -87,13 +87,18 @@ struct Drawing {
   const d3d8raster::DrawState& state;
   const TexVertex* q;
   const Surface& background;
-  Surface Render(bool fast, bool fused, bool avx2) const {
+  // The quad drawn under `with` onto a copy of the background.
+  Surface DrawnWith(const d3d8raster::DrawState& with) const {
     Surface s = background;
     s.target.bits = s.memory.data();
+    d3d8raster::Draw(with, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+    return s;
+  }
+  Surface Render(bool fast, bool fused, bool avx2) const {
     d3d8raster::detail::SetAvx2Allowed(avx2);
     d3d8raster::detail::SetTurnedRowsFused(fused);
     d3d8raster::detail::SetFastPaths(fast);
-    d3d8raster::Draw(state, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+    Surface s = DrawnWith(state);
     d3d8raster::detail::SetFastPaths(true);
     d3d8raster::detail::SetTurnedRowsFused(true);
     d3d8raster::detail::SetAvx2Allowed(true);
@@ -108,10 +113,7 @@ struct Drawing {
     withBlocks.textures[0].blocks = &blocks;
     blocks.For(withBlocks.textures[0], d3d8raster::TexelBlocks::kMostTexels);
     EXPECT_EQ(blocks.Made(), 1u);
-    Surface s = background;
-    s.target.bits = s.memory.data();
-    d3d8raster::Draw(withBlocks, s.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
-    return s;
+    return DrawnWith(withBlocks);
   }
   // Drawn by the AVX2 routines (counted in *stepped where the turned steps took it), from the
   // texture's blocks, by the AVX2 rows drawn apart and by the SSE2 kernels: all to the bit.
