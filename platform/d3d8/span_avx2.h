@@ -1119,9 +1119,25 @@ class QuadSpansAvx2 {
   }
   // Whether Row takes the rows from each primitive's TriangleRows (an edge along the rows).
   bool flat() const { return flat_; }
+  // Whether row y is among primitive k's rows (its span there may still be empty), as Row tests
+  // it before the span. It changes only at the rows Breaks gives.
+  bool Within(int k, int y) const { return static_cast<unsigned>(y - top_[k]) <= rowsAfterTop_[k]; }
+  // Each primitive's first row and the row after its last (modulo 2^32, as Within counts).
+  void Breaks(int at[4]) const {
+    for (int k = 0; k < 2; ++k) {
+      at[2 * k] = top_[k];
+      at[2 * k + 1] = static_cast<int>(static_cast<unsigned>(top_[k]) + rowsAfterTop_[k] + 1u);
+    }
+  }
   // Row where flat() is false: no call, so that a loop of it can keep the lanes in registers.
   __attribute__((target("avx2"), always_inline)) void Stepped(int y, int x0[2], int x1[2],
                                                               bool on[2]) {
+    Stepped(x0, x1, on, Within(0, y), Within(1, y));
+  }
+  // The same for a row whose Within(k, y) is known, as within0 and within1 (where they are
+  // constants, the loop of the rows between two Breaks tests each row's spans alone).
+  __attribute__((target("avx2"), always_inline)) void Stepped(int x0[2], int x1[2], bool on[2],
+                                                              bool within0, bool within1) {
     // Lanes: min q of the first primitive's start edges, of its end edges, then the second's,
     // each within its clip lane: -lo and hi of the first primitive's span, then the second's.
     const __m256i a = _mm256_unpacklo_epi64(q_[0], q_[1]), b = _mm256_unpackhi_epi64(q_[0], q_[1]);
@@ -1133,7 +1149,7 @@ class QuadSpansAvx2 {
     Step(1);
     for (int k = 0; k < 2; ++k) {
       const int64_t lo = -bound[2 * k], hi = bound[2 * k + 1];
-      on[k] = static_cast<unsigned>(y - top_[k]) <= rowsAfterTop_[k] && lo <= hi;
+      on[k] = (k == 0 ? within0 : within1) && lo <= hi;
       x0[k] = static_cast<int>(lo);
       x1[k] = static_cast<int>(hi) + 1;
     }
