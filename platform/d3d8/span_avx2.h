@@ -1129,6 +1129,10 @@ class QuadSpansAvx2 {
       at[2 * k + 1] = static_cast<int>(static_cast<unsigned>(top_[k]) + rowsAfterTop_[k] + 1u);
     }
   }
+  // The edges as a copy of these spans has stepped them.
+  void TakeEdges(const QuadSpansAvx2& from) {
+    for (int which = 0; which < 2; ++which) q_[which] = from.q_[which], r_[which] = from.r_[which];
+  }
   // Row where flat() is false: no call, so that a loop of it can keep the lanes in registers.
   __attribute__((target("avx2"), always_inline)) void Stepped(int y, int x0[2], int x1[2],
                                                               bool on[2]) {

@@ -570,12 +570,15 @@ struct QuadStepsOf {
       cuts[cutCount++] = q.y1 + 1;
       for (int i = 0; i + 1 < cutCount; ++i) {
         const int from = cuts[i], to = cuts[i + 1];
+        // The edges stepped in a copy of their own, kept in registers through the loop.
         const auto within = [&](auto in0, auto in1) __attribute__((target("avx2"), always_inline)) {
+          QuadSpansAvx2 edges = spans;
           walkRows(
               from, to,
               [&](int, int* x0, int* x1, bool* on) __attribute__((target("avx2"), always_inline)) {
-                spans.Stepped(x0, x1, on, in0, in1);
+                edges.Stepped(x0, x1, on, in0, in1);
               });
+          spans.TakeEdges(edges);
         };
         using In = std::true_type;
         using Out = std::false_type;
