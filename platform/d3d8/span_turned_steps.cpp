@@ -424,7 +424,8 @@ struct QuadStepsOf {
     std::vector<TurnStep>& steps = gLists.steps;
     std::vector<TurnTexels>& texels = gLists.texels;
     BYTE* const target = p.target.bits;
-    const int bytes = p.bytesPerPixel;
+    // A pixel's bytes, as the target's format has them: the rows' offsets by a shift.
+    constexpr int bytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
     size_t count = 0;
     const IndexFn index = kIndexSteps[tex.wrapU][tex.wrapV];
     const auto flush = [&]() __attribute__((target("avx2"))) {
