@@ -483,7 +483,7 @@ struct QuadStepsOf {
         __attribute__((target("avx2"), always_inline)) {
       return _mm256_add_epi32(kinds[kind], _mm256_castsi128_si256(_mm_setr_epi32(at, n, n1, 0)));
     };
-    QuadSpansAvx2 spans(q);
+    QuadSpansAvx2 spans(q, true);
     const QuadOrigins origins(p, q);
     // The rows [from, to), their spans from spansOf(y, sx0, sx1, on).
     const auto walkRows = [&](int from, int to, const auto& spansOf)
@@ -548,9 +548,10 @@ struct QuadStepsOf {
         }
       }
     };
-    // A quad with an edge along the rows takes its spans from a call each row; apart from it,
-    // the loop calls nothing and keeps the edges' lanes in registers from row to row.
-    if (spans.flat()) {
+    // A quad with an edge along the rows, or edges past 32 bits, takes its spans from a call
+    // each row; apart from it, the loop calls nothing and keeps the edges' lanes in a register
+    // from row to row.
+    if (!spans.narrow()) {
       walkRows(
           q.y0, q.y1 + 1,
           [&](int y, int* x0, int* x1, bool* on)
@@ -558,6 +559,7 @@ struct QuadStepsOf {
     } else {
       // The rows cut where either primitive's rows start or end: between two cuts each row is
       // within the same primitives' rows, so that its loop tests only their spans.
+      QuadSpansAvx2::Edges32 edges = spans.edges32();
       int breaks[4];
       spans.Breaks(breaks);
       int cuts[6] = {q.y0};
@@ -573,13 +575,13 @@ struct QuadStepsOf {
         const int from = cuts[i], to = cuts[i + 1];
         // The edges stepped in a copy of their own, kept in registers through the loop.
         const auto within = [&](auto in0, auto in1) __attribute__((target("avx2"), always_inline)) {
-          QuadSpansAvx2 edges = spans;
+          QuadSpansAvx2::Edges32 e = edges;
           walkRows(
               from, to,
               [&](int, int* x0, int* x1, bool* on) __attribute__((target("avx2"), always_inline)) {
-                edges.Stepped(x0, x1, on, in0, in1);
+                QuadSpansAvx2::Stepped32(e, x0, x1, on, in0, in1);
               });
-          spans.TakeEdges(edges);
+          edges = e;
         };
         using In = std::true_type;
         using Out = std::false_type;
