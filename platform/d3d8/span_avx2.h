@@ -1063,7 +1063,9 @@ struct QuadSpans {
 // each primitive's TriangleRows instead (QuadSpans).
 class QuadSpansAvx2 {
  public:
-  __attribute__((target("avx2"))) explicit QuadSpansAvx2(QuadRows& q) : scalar_{q} {
+  // With `narrow`, the edges also as Edges32 where they keep within 32 bits (narrow()).
+  __attribute__((target("avx2"))) explicit QuadSpansAvx2(QuadRows& q, bool narrow = false)
+      : scalar_{q} {
     alignas(32) int64_t v[5][2][4];  // q, r, d, dq, dr of the start and the end lanes
     alignas(32) int64_t clip[4];     // -ClipLo() and ClipHi() of each primitive
     for (int k = 0; k < 2; ++k) {
@@ -1109,6 +1111,39 @@ class QuadSpansAvx2 {
       l.dq = Load(v[3][which]);
       l.dr = Load(v[4][which]);
     }
+    if (narrow && !flat_) narrow_ = Narrow(int64_t{q.y1} - q.y0 + 1);
+  }
+  // The edges in the 32-bit lanes of one register each, start then end edges of primitive 0,
+  // then of primitive 1, two of each (the clip lanes: -ClipLo() for the start edges, ClipHi()
+  // for the end edges): one register stepped a row instead of two.
+  struct Edges32 {
+    __m256i q, r, d, dm1, dq, dr, clip;
+  };
+  // Whether edges32() holds the edges (made with `narrow`, no edge along the rows, and every
+  // value the rows reach within 32 bits).
+  bool narrow() const { return narrow_; }
+  const Edges32& edges32() const { return edges32_; }
+  // Stepped on Edges32, for a row whose Within(k, y) is within0 and within1: the same spans.
+  __attribute__((target("avx2"), always_inline)) static void Stepped32(Edges32& e, int x0[2],
+                                                                       int x1[2], bool on[2],
+                                                                       bool within0, bool within1) {
+    // The smaller of each pair of lanes, then within the clip: -lo and hi of each primitive's
+    // span in lanes 0, 2 (primitive 0) and 4, 6 (primitive 1).
+    const __m256i m = _mm256_min_epi32(e.q, _mm256_shuffle_epi32(e.q, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m256i bound = _mm256_min_epi32(m, e.clip);
+    const __m128i first = _mm256_castsi256_si128(bound);
+    const __m128i second = _mm256_extracti128_si256(bound, 1);
+    const int lo[2] = {-_mm_cvtsi128_si32(first), -_mm_cvtsi128_si32(second)};
+    const int hi[2] = {_mm_extract_epi32(first, 2), _mm_extract_epi32(second, 2)};
+    const __m256i r = _mm256_add_epi32(e.r, e.dr);
+    const __m256i over = _mm256_cmpgt_epi32(r, e.dm1);
+    e.r = _mm256_sub_epi32(r, _mm256_and_si256(e.d, over));
+    e.q = _mm256_add_epi32(e.q, _mm256_sub_epi32(e.dq, over));
+    for (int k = 0; k < 2; ++k) {
+      on[k] = (k == 0 ? within0 : within1) && lo[k] <= hi[k];
+      x0[k] = lo[k];
+      x1[k] = hi[k] + 1;
+    }
   }
   __attribute__((target("avx2"))) void Row(int y, int x0[2], int x1[2], bool on[2]) {
     if (flat_) {
@@ -1119,6 +1154,16 @@ class QuadSpansAvx2 {
   }
   // Whether Row takes the rows from each primitive's TriangleRows (an edge along the rows).
   bool flat() const { return flat_; }
+  // Whether row y is among primitive k's rows (its span there may still be empty), as Row tests
+  // it before the span. It changes only at the rows Breaks gives.
+  bool Within(int k, int y) const { return static_cast<unsigned>(y - top_[k]) <= rowsAfterTop_[k]; }
+  // Each primitive's first row and the row after its last (modulo 2^32, as Within counts).
+  void Breaks(int at[4]) const {
+    for (int k = 0; k < 2; ++k) {
+      at[2 * k] = top_[k];
+      at[2 * k + 1] = static_cast<int>(static_cast<unsigned>(top_[k]) + rowsAfterTop_[k] + 1u);
+    }
+  }
   // Row where flat() is false: no call, so that a loop of it can keep the lanes in registers.
   __attribute__((target("avx2"), always_inline)) void Stepped(int y, int x0[2], int x1[2],
                                                               bool on[2]) {
@@ -1133,7 +1178,7 @@ class QuadSpansAvx2 {
     Step(1);
     for (int k = 0; k < 2; ++k) {
       const int64_t lo = -bound[2 * k], hi = bound[2 * k + 1];
-      on[k] = static_cast<unsigned>(y - top_[k]) <= rowsAfterTop_[k] && lo <= hi;
+      on[k] = Within(k, y) && lo <= hi;
       x0[k] = static_cast<int>(lo);
       x1[k] = static_cast<int>(hi) + 1;
     }
@@ -1145,6 +1190,54 @@ class QuadSpansAvx2 {
   };
   __attribute__((target("avx2"), always_inline)) static __m256i Load(const int64_t* v) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+  }
+  // Edges32 from the 64-bit lanes, where every lane keeps within 32 bits through `rows` rows
+  // (below 2^31): false otherwise.
+  __attribute__((target("avx2"))) bool Narrow(int64_t rows) {
+    // r and dr are within [0, d): r + dr is below 2^31 where d is at most 2^30; q moves by at
+    // most |dq| + 1 a row, so |q| + rows (|dq| + 1) bounds it (exact where |dq| is at most
+    // 2^30, as the 32-bit multiply needs, and rows below 2^31).
+    const __m256i limit = _mm256_set1_epi64x(int64_t{1} << 30);
+    const __m256i most = _mm256_set1_epi64x(INT32_MAX - 1);
+    const __m256i rowCount = _mm256_set1_epi64x(rows);
+    const __m256i lowest = _mm256_sub_epi64(_mm256_setzero_si256(), limit);
+    __m256i past = _mm256_setzero_si256();
+    for (int which = 0; which < 2; ++which) {
+      const __m256i q = q_[which], dq = lanes_[which].dq;
+      const __m256i reach = _mm256_add_epi64(
+          Magnitude(q),
+          _mm256_mul_epu32(rowCount, _mm256_add_epi64(Magnitude(dq), _mm256_set1_epi64x(1))));
+      past = _mm256_or_si256(past, _mm256_cmpgt_epi64(lanes_[which].d, limit));
+      past = _mm256_or_si256(
+          past, _mm256_or_si256(_mm256_cmpgt_epi64(q, limit), _mm256_cmpgt_epi64(lowest, q)));
+      past = _mm256_or_si256(
+          past, _mm256_or_si256(_mm256_cmpgt_epi64(dq, limit), _mm256_cmpgt_epi64(lowest, dq)));
+      past = _mm256_or_si256(past, _mm256_cmpgt_epi64(reach, most));
+    }
+    if (!_mm256_testz_si256(past, past)) return false;
+    const __m256i d = Pack(lanes_[0].d, lanes_[1].d);
+    // clip_ holds -ClipLo() and ClipHi() of primitive 0, then of primitive 1.
+    const __m256i clip =
+        _mm256_permutevar8x32_epi32(clip_, _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6));
+    edges32_ = Edges32{Pack(q_[0], q_[1]),
+                       Pack(r_[0], r_[1]),
+                       d,
+                       _mm256_sub_epi32(d, _mm256_set1_epi32(1)),
+                       Pack(lanes_[0].dq, lanes_[1].dq),
+                       Pack(lanes_[0].dr, lanes_[1].dr),
+                       clip};
+    return true;
+  }
+  // |x| of each 64-bit lane (x above -2^63).
+  __attribute__((target("avx2"), always_inline)) static __m256i Magnitude(__m256i x) {
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), x);
+    return _mm256_sub_epi64(_mm256_xor_si256(x, negative), negative);
+  }
+  // The low halves of start lanes [k0j0 k0j1 k1j0 k1j1] and of end lanes as Edges32 has them.
+  __attribute__((target("avx2"), always_inline)) static __m256i Pack(__m256i start, __m256i end) {
+    return _mm256_blend_epi32(
+        _mm256_permutevar8x32_epi32(start, _mm256_setr_epi32(0, 2, 0, 0, 4, 6, 0, 0)),
+        _mm256_permutevar8x32_epi32(end, _mm256_setr_epi32(0, 0, 0, 2, 0, 0, 4, 6)), 0xcc);
   }
   // The next row: the carry without a branch, as TriangleRows::Span takes it.
   __attribute__((target("avx2"), always_inline)) void Step(int which) {
@@ -1162,6 +1255,8 @@ class QuadSpansAvx2 {
   int top_[2];
   unsigned rowsAfterTop_[2];
   bool flat_ = false;
+  bool narrow_ = false;
+  Edges32 edges32_;
 };
 
 // Draws the rows of q, each pixel after the first primitive's write before the second's: a

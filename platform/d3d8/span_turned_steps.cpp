@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstring>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace d3d8raster::detail {
@@ -423,7 +424,8 @@ struct QuadStepsOf {
     std::vector<TurnStep>& steps = gLists.steps;
     std::vector<TurnTexels>& texels = gLists.texels;
     BYTE* const target = p.target.bits;
-    const int bytes = p.bytesPerPixel;
+    // A pixel's bytes, as the target's format has them: the rows' offsets by a shift.
+    constexpr int bytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
     size_t count = 0;
     const IndexFn index = kIndexSteps[tex.wrapU][tex.wrapV];
     const auto flush = [&]() __attribute__((target("avx2"))) {
@@ -481,15 +483,16 @@ struct QuadStepsOf {
         __attribute__((target("avx2"), always_inline)) {
       return _mm256_add_epi32(kinds[kind], _mm256_castsi128_si256(_mm_setr_epi32(at, n, n1, 0)));
     };
-    QuadSpansAvx2 spans(q);
+    QuadSpansAvx2 spans(q, true);
     const QuadOrigins origins(p, q);
-    // The rows from y0 to y1, their spans from spansOf(y, sx0, sx1, on).
-    const auto walkRows = [&](const auto& spansOf) __attribute__((target("avx2"), always_inline)) {
+    // The rows [from, to), their spans from spansOf(y, sx0, sx1, on).
+    const auto walkRows = [&](int from, int to, const auto& spansOf)
+        __attribute__((target("avx2"), always_inline)) {
       // y as a double in every lane, and its row's byte offset in the target, carried along.
-      __m256d yLanes = _mm256_set1_pd(q.y0);
-      int32_t row = q.y0 * p.target.pitch;
+      __m256d yLanes = _mm256_set1_pd(from);
+      int32_t row = from * p.target.pitch;
       const int32_t pitch = p.target.pitch;
-      for (int y = q.y0, y1 = q.y1; y <= y1;
+      for (int y = from; y < to;
            ++y, yLanes = _mm256_add_pd(yLanes, _mm256_set1_pd(1.0)), row += pitch) {
         int sx0[2], sx1[2];
         bool on[2];
@@ -545,14 +548,52 @@ struct QuadStepsOf {
         }
       }
     };
-    // A quad with an edge along the rows takes its spans from a call each row; apart from it,
-    // the loop calls nothing and keeps the edges' lanes in registers from row to row.
-    if (spans.flat())
-      walkRows([&](int y, int* x0, int* x1, bool* on)
-                   __attribute__((target("avx2"), always_inline)) { spans.Row(y, x0, x1, on); });
-    else
-      walkRows([&](int y, int* x0, int* x1, bool* on) __attribute__((
-          target("avx2"), always_inline)) { spans.Stepped(y, x0, x1, on); });
+    // A quad with an edge along the rows, or edges past 32 bits, takes its spans from a call
+    // each row; apart from it, the loop calls nothing and keeps the edges' lanes in a register
+    // from row to row.
+    if (!spans.narrow()) {
+      walkRows(
+          q.y0, q.y1 + 1,
+          [&](int y, int* x0, int* x1, bool* on)
+              __attribute__((target("avx2"), always_inline)) { spans.Row(y, x0, x1, on); });
+    } else {
+      // The rows cut where either primitive's rows start or end: between two cuts each row is
+      // within the same primitives' rows, so that its loop tests only their spans.
+      QuadSpansAvx2::Edges32 edges = spans.edges32();
+      int breaks[4];
+      spans.Breaks(breaks);
+      int cuts[6] = {q.y0};
+      int cutCount = 1;
+      for (const int b : breaks) {
+        if (b <= q.y0 || b > q.y1) continue;
+        int i = cutCount++;
+        for (; cuts[i - 1] > b; --i) cuts[i] = cuts[i - 1];
+        cuts[i] = b;
+      }
+      cuts[cutCount++] = q.y1 + 1;
+      for (int i = 0; i + 1 < cutCount; ++i) {
+        const int from = cuts[i], to = cuts[i + 1];
+        // The edges stepped in a copy of their own, kept in registers through the loop.
+        const auto within = [&](auto in0, auto in1) __attribute__((target("avx2"), always_inline)) {
+          QuadSpansAvx2::Edges32 e = edges;
+          walkRows(
+              from, to,
+              [&](int, int* x0, int* x1, bool* on) __attribute__((target("avx2"), always_inline)) {
+                QuadSpansAvx2::Stepped32(e, x0, x1, on, in0, in1);
+              });
+          edges = e;
+        };
+        using In = std::true_type;
+        using Out = std::false_type;
+        switch (static_cast<int>(spans.Within(0, from)) | static_cast<int>(spans.Within(1, from))
+                                                              << 1) {
+          case 0: within(Out{}, Out{}); break;
+          case 1: within(In{}, Out{}); break;
+          case 2: within(Out{}, In{}); break;
+          default: within(In{}, In{}); break;
+        }
+      }
+    }
     flush();
   }
 };
