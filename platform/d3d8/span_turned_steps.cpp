@@ -215,6 +215,27 @@ __attribute__((target("avx2"), always_inline)) inline void StoreLive565(BYTE* at
   std::memcpy(at + 2 * (live - 1), buffer + 2 * (live - 1), 2);
 }
 
+// The blend of a step of an R5G6B5 target (its source channel lanes lo, hi) stored to the first
+// `live` (1 to 8) of its pixels, the bytes of no other pixel read or written: a step whose eight
+// pixels run past the end of the target's rows (a few a frame, out of the steps' loop).
+template <FastBlend kMode>
+__attribute__((target("avx2"), noinline)) void Draw565Apart(BYTE* at, int live, __m256i lo,
+                                                            __m256i hi, const ShadeLanes& shade,
+                                                            __m256i kept565, __m256i fields565) {
+  __m128i pixels = _mm_setzero_si128();
+  if constexpr (kMode != FastBlend::kReplace)
+    pixels =
+        live == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)) : LoadLive565(at, live);
+  __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
+  if constexpr (kMode != FastBlend::kReplace)
+    Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
+  const __m128i out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+  if (live == 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
+  else
+    StoreLive565(at, out, live);
+}
+
 // A step whose texels are not all side by side: its four texels a pixel fetched apart, as the
 // sampler does then.
 __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture& tex,
@@ -237,12 +258,16 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
 // Pass 3: steps [from, to) drawn in order; kModulate: the filtered texels times the constant
 // (m.on), else given the texture's alpha; kBlocks: each pixel's texels read from the texture's
 // texel blocks (`blocks`, the steps' indices their byte offsets), else as two pairs of texels.
+// An R5G6B5 step at an offset up to lastWhole reads and writes all of its eight pixels' bytes,
+// the ones past its live pixels written back as they were read.
 template <FastBlend kMode, FastTarget kTarget, bool kModulate, bool kBlocks>
 __attribute__((target("avx2"), noinline)) void DrawSteps(
     const SamplerTexture& tex, const TriLanes* tri, const StepShade& m, BYTE* target,
-    const TurnStep* from, const TurnStep* to, const TurnTexels* texels, const BYTE* blocks) {
+    const TurnStep* from, const TurnStep* to, const TurnTexels* texels, const BYTE* blocks,
+    [[maybe_unused]] int32_t lastWhole) {
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  [[maybe_unused]] const __m128i lanes565 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   // What every step reads, held apart from tex and m: the steps' stores could write them for
   // all the compiler knows, and it would load them again after each.
   const int* const top = tex.base;
@@ -307,18 +332,20 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
     if constexpr (kTarget == FastTarget::kRgb565) {
       const int live = std::min(s->live, 8);
-      __m128i pixels = _mm_setzero_si128();
-      if constexpr (kReads)
-        pixels = live == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
-                           : LoadLive565(at, live);
-      __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
-      if constexpr (kReads)
-        Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
-      const __m128i out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
-      if (live == 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
-      else
-        StoreLive565(at, out, live);
+      if (__builtin_expect(s->at <= lastWhole, 1)) {
+        // All eight pixels' bytes lie in the target: loaded whole, and stored whole with the
+        // pixels past the step's live ones written back as they were loaded.
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
+        if constexpr (kReads)
+          Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
+        const __m128i out =
+            Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+        const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(live)), lanes565);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_blendv_epi8(pixels, out, used));
+      } else {
+        Draw565Apart<kMode>(at, live, lo, hi, shade, kept565, fields565);
+      }
     } else {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       __m256i r;
@@ -424,6 +451,13 @@ struct QuadStepsOf {
     std::vector<TurnTexels>& texels = gLists.texels;
     BYTE* const target = p.target.bits;
     const int bytes = p.bytesPerPixel;
+    // R5G6B5: the last step offset whose 16 bytes all lie in the target's rows, up to the end of
+    // the row farthest on in memory (the last one, or the first where the pitch is negative).
+    int32_t lastWhole = 0;
+    if constexpr (kTarget == FastTarget::kRgb565) {
+      const int64_t farthest = std::max<int64_t>(0, int64_t{p.target.height - 1} * p.target.pitch);
+      lastWhole = static_cast<int32_t>(farthest + int64_t{p.target.width} * bytes - 16);
+    }
     size_t count = 0;
     const IndexFn index = kIndexSteps[tex.wrapU][tex.wrapV];
     const auto flush = [&]() __attribute__((target("avx2"))) {
@@ -440,7 +474,8 @@ struct QuadStepsOf {
                                                   : &DrawSteps<kMode, kTarget, false, true>)
                                           : (m.on ? &DrawSteps<kMode, kTarget, true, false>
                                                   : &DrawSteps<kMode, kTarget, false, false>);
-      draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks);
+      draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks,
+           lastWhole);
       count = 0;
     };
     // Each row's steps as its spans come. A row writes as many step slots as the widest of the
