@@ -311,7 +311,12 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     __m256i lo, hi;
     fetch(next, into);
     if (__builtin_expect(s->apart, 0)) {
-      FilterApart(tex, tri, *s, &lo, &hi);
+      // Through lanes of its own: lo and hi, their addresses taken, would be kept in memory
+      // for every step.
+      __m256i apartLo, apartHi;
+      FilterApart(tex, tri, *s, &apartLo, &apartHi);
+      lo = apartLo;
+      hi = apartHi;
     } else {
       const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
       const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
