@@ -340,10 +340,12 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
       if (__builtin_expect(s->at <= lastWhole, 1)) {
         // All eight pixels' bytes lie in the target: loaded whole, and stored whole with the
         // pixels past the step's live ones written back as they were loaded.
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // (Loaded into both halves at once, as Widen565Step takes them.)
+        const __m256i both =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        const __m128i pixels = _mm256_castsi256_si128(both);
         __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
-        if constexpr (kReads)
-          Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
+        if constexpr (kReads) Widen565Step(both, &dlo, &dhi, fields565);
         const __m128i out =
             Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
         const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(live)), lanes565);
