@@ -256,11 +256,12 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
 }
 
 // Pass 3: steps [from, to) drawn in order; kModulate: the filtered texels times the constant
-// (m.on), else given the texture's alpha; kBlocks: each pixel's texels read from the texture's
-// texel blocks (`blocks`, the steps' indices their byte offsets), else as two pairs of texels.
-// An R5G6B5 step at an offset up to lastWhole reads and writes all of its eight pixels' bytes,
-// the ones past its live pixels written back as they were read.
-template <FastBlend kMode, FastTarget kTarget, bool kModulate, bool kBlocks>
+// (m.on), the channels m.keep marks taken as 255 first only where kKeep (where it marks none,
+// that step is left out), else given the texture's alpha; kBlocks: each pixel's texels read from
+// the texture's texel blocks (`blocks`, the steps' indices their byte offsets), else as two pairs
+// of texels. An R5G6B5 step at an offset up to lastWhole reads and writes all of its eight pixels'
+// bytes, the ones past its live pixels written back as they were read.
+template <FastBlend kMode, FastTarget kTarget, bool kModulate, bool kKeep, bool kBlocks>
 __attribute__((target("avx2"), noinline)) void DrawSteps(
     const SamplerTexture& tex, const TriLanes* tri, const StepShade& m, BYTE* target,
     const TurnStep* from, const TurnStep* to, const TurnTexels* texels, const BYTE* blocks,
@@ -328,7 +329,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
       }
     }
     if constexpr (kModulate) {
-      ModulateLanes(&lo, &hi, k16, keep, shade);
+      ModulateLanes(&lo, &hi, k16, kKeep ? keep : _mm256_setzero_si256(), shade);
     } else {
       lo = _mm256_or_si256(lo, alpha16);
       hi = _mm256_or_si256(hi, alpha16);
@@ -385,6 +386,16 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     step(s, t, target + (s < last ? s[kAhead].at : s->at), t + (s + 1 < to), a, &b);
     a = b;
   }
+}
+
+// The drawing of steps that the quad's shading takes.
+using DrawFn = void (*)(const SamplerTexture&, const TriLanes*, const StepShade&, BYTE*,
+                        const TurnStep*, const TurnStep*, const TurnTexels*, const BYTE*, int32_t);
+template <FastBlend kMode, FastTarget kTarget, bool kBlocks>
+__attribute__((target("avx2"))) DrawFn DrawFor(const StepShade& m) {
+  if (!m.on) return &DrawSteps<kMode, kTarget, false, false, kBlocks>;
+  return _mm256_testz_si256(m.keep, m.keep) ? &DrawSteps<kMode, kTarget, true, false, kBlocks>
+                                            : &DrawSteps<kMode, kTarget, true, true, kBlocks>;
 }
 
 // A row's steps from its first (positions `pos`, the other fields `rest`): `most` of them
@@ -477,10 +488,8 @@ struct QuadStepsOf {
                                      : tex.t->blocks->For(*tex.t, static_cast<int64_t>(count) * 8);
       index(tex, halfOn, steps.data(), steps.data() + count, texels.data(),
             blocks != nullptr ? 4 : 0);
-      const auto draw = blocks != nullptr ? (m.on ? &DrawSteps<kMode, kTarget, true, true>
-                                                  : &DrawSteps<kMode, kTarget, false, true>)
-                                          : (m.on ? &DrawSteps<kMode, kTarget, true, false>
-                                                  : &DrawSteps<kMode, kTarget, false, false>);
+      const auto draw =
+          blocks != nullptr ? DrawFor<kMode, kTarget, true>(m) : DrawFor<kMode, kTarget, false>(m);
       draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks,
            lastWhole);
       count = 0;
