@@ -755,11 +755,18 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Widen565x8Avx2(__m
       _mm_unpackhi_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)),
       _mm_unpacklo_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)));
 }
+// Narrow565x8Avx2's sums weighed into 256 times the pixel, 32 (b + 64 g) + 16384 (4 r), so that
+// each pixel is bytes 1 and 2 of its lane and one byte shuffle gathers them.
 __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(
     __m256i c, __m256i keptMask = _mm256_set1_epi32(kKept565)) {
-  const __m256i eight = Narrow565x8Avx2(c, keptMask);
-  const __m256i packed = _mm256_packus_epi32(eight, eight);
-  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+  const __m256i kept = _mm256_and_si256(c, keptMask);
+  const __m256i parts = _mm256_maddubs_epi16(kept, _mm256_set1_epi32(0x00044001));
+  const __m256i pixels = _mm256_madd_epi16(parts, _mm256_set1_epi32(0x40000020));
+  const __m256i gather =
+      _mm256_setr_epi8(1, 2, 5, 6, 9, 10, 13, 14, -128, -128, -128, -128, -128, -128, -128, -128, 1,
+                       2, 5, 6, 9, 10, 13, 14, -128, -128, -128, -128, -128, -128, -128, -128);
+  return _mm256_castsi256_si128(
+      _mm256_permute4x64_epi64(_mm256_shuffle_epi8(pixels, gather), 0x08));
 }
 
 // R5G6B5 pixels widened straight to the 16-bit channel lanes the blends work on (pixels 0, 1 |

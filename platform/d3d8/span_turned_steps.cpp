@@ -216,6 +216,27 @@ __attribute__((target("avx2"), always_inline)) inline void StoreLive565(BYTE* at
   std::memcpy(at + 2 * (live - 1), buffer + 2 * (live - 1), 2);
 }
 
+// The blend of a step of an R5G6B5 target (its source channel lanes lo, hi) stored to the first
+// `live` (1 to 8) of its pixels, the bytes of no other pixel read or written: a step whose eight
+// pixels run past the end of the target's rows (a few a frame, out of the steps' loop).
+template <FastBlend kMode>
+__attribute__((target("avx2"), noinline)) void Draw565Apart(BYTE* at, int live, __m256i lo,
+                                                            __m256i hi, const ShadeLanes& shade,
+                                                            __m256i kept565, __m256i fields565) {
+  __m128i pixels = _mm_setzero_si128();
+  if constexpr (kMode != FastBlend::kReplace)
+    pixels =
+        live == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)) : LoadLive565(at, live);
+  __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
+  if constexpr (kMode != FastBlend::kReplace)
+    Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
+  const __m128i out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+  if (live == 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
+  else
+    StoreLive565(at, out, live);
+}
+
 // A step whose texels are not all side by side: its four texels a pixel fetched apart, as the
 // sampler does then.
 __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture& tex,
@@ -236,14 +257,19 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
 }
 
 // Pass 3: steps [from, to) drawn in order; kModulate: the filtered texels times the constant
-// (m.on), else given the texture's alpha; kBlocks: each pixel's texels read from the texture's
-// texel blocks (`blocks`, the steps' indices their byte offsets), else as two pairs of texels.
-template <FastBlend kMode, FastTarget kTarget, bool kModulate, bool kBlocks>
+// (m.on), the channels m.keep marks taken as 255 first only where kKeep (where it marks none,
+// that step is left out), else given the texture's alpha; kBlocks: each pixel's texels read from
+// the texture's texel blocks (`blocks`, the steps' indices their byte offsets), else as two pairs
+// of texels. An R5G6B5 step at an offset up to lastWhole reads and writes all of its eight pixels'
+// bytes, the ones past its live pixels written back as they were read.
+template <FastBlend kMode, FastTarget kTarget, bool kModulate, bool kKeep, bool kBlocks>
 __attribute__((target("avx2"), noinline)) void DrawSteps(
     const SamplerTexture& tex, const TriLanes* tri, const StepShade& m, BYTE* target,
-    const TurnStep* from, const TurnStep* to, const TurnTexels* texels, const BYTE* blocks) {
+    const TurnStep* from, const TurnStep* to, const TurnTexels* texels, const BYTE* blocks,
+    [[maybe_unused]] int32_t lastWhole) {
   constexpr bool kReads = kMode != FastBlend::kReplace;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  [[maybe_unused]] const __m128i lanes565 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   // What every step reads, held apart from tex and m: the steps' stores could write them for
   // all the compiler knows, and it would load them again after each.
   const int* const top = tex.base;
@@ -287,7 +313,12 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     __m256i lo, hi;
     fetch(next, into);
     if (__builtin_expect(s->apart, 0)) {
-      FilterApart(tex, tri, *s, &lo, &hi);
+      // Through lanes of its own: lo and hi, their addresses taken, would be kept in memory
+      // for every step.
+      __m256i apartLo, apartHi;
+      FilterApart(tex, tri, *s, &apartLo, &apartHi);
+      lo = apartLo;
+      hi = apartHi;
     } else {
       const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
       const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
@@ -299,7 +330,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
       }
     }
     if constexpr (kModulate) {
-      ModulateLanes(&lo, &hi, k16, keep, shade);
+      ModulateLanes(&lo, &hi, k16, kKeep ? keep : _mm256_setzero_si256(), shade);
     } else {
       lo = _mm256_or_si256(lo, alpha16);
       hi = _mm256_or_si256(hi, alpha16);
@@ -308,18 +339,22 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
     if constexpr (kTarget == FastTarget::kRgb565) {
       const int live = std::min(s->live, 8);
-      __m128i pixels = _mm_setzero_si128();
-      if constexpr (kReads)
-        pixels = live == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
-                           : LoadLive565(at, live);
-      __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
-      if constexpr (kReads)
-        Widen565Step(_mm256_broadcastsi128_si256(pixels), &dlo, &dhi, fields565);
-      const __m128i out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
-      if (live == 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
-      else
-        StoreLive565(at, out, live);
+      if (__builtin_expect(s->at <= lastWhole, 1)) {
+        // All eight pixels' bytes lie in the target: loaded whole, and stored whole with the
+        // pixels past the step's live ones written back as they were loaded.
+        // (Loaded into both halves at once, as Widen565Step takes them.)
+        const __m256i both =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        const __m128i pixels = _mm256_castsi256_si128(both);
+        __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
+        if constexpr (kReads) Widen565Step(both, &dlo, &dhi, fields565);
+        const __m128i out =
+            Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+        const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(live)), lanes565);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_blendv_epi8(pixels, out, used));
+      } else {
+        Draw565Apart<kMode>(at, live, lo, hi, shade, kept565, fields565);
+      }
     } else {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       __m256i r;
@@ -352,6 +387,16 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     step(s, t, target + (s < last ? s[kAhead].at : s->at), t + (s + 1 < to), a, &b);
     a = b;
   }
+}
+
+// The drawing of steps that the quad's shading takes.
+using DrawFn = void (*)(const SamplerTexture&, const TriLanes*, const StepShade&, BYTE*,
+                        const TurnStep*, const TurnStep*, const TurnTexels*, const BYTE*, int32_t);
+template <FastBlend kMode, FastTarget kTarget, bool kBlocks>
+__attribute__((target("avx2"))) DrawFn DrawFor(const StepShade& m) {
+  if (!m.on) return &DrawSteps<kMode, kTarget, false, false, kBlocks>;
+  return _mm256_testz_si256(m.keep, m.keep) ? &DrawSteps<kMode, kTarget, true, false, kBlocks>
+                                            : &DrawSteps<kMode, kTarget, true, true, kBlocks>;
 }
 
 // A row's steps from its first (positions `pos`, the other fields `rest`): `most` of them
@@ -426,6 +471,13 @@ struct QuadStepsOf {
     BYTE* const target = p.target.bits;
     // A pixel's bytes, as the target's format has them: the rows' offsets by a shift.
     constexpr int bytes = kTarget == FastTarget::kRgb565 ? 2 : 4;
+    // R5G6B5: the last step offset whose 16 bytes all lie in the target's rows, up to the end of
+    // the row farthest on in memory (the last one, or the first where the pitch is negative).
+    int32_t lastWhole = 0;
+    if constexpr (kTarget == FastTarget::kRgb565) {
+      const int64_t farthest = std::max<int64_t>(0, int64_t{p.target.height - 1} * p.target.pitch);
+      lastWhole = static_cast<int32_t>(farthest + int64_t{p.target.width} * bytes - 16);
+    }
     size_t count = 0;
     const IndexFn index = kIndexSteps[tex.wrapU][tex.wrapV];
     const auto flush = [&]() __attribute__((target("avx2"))) {
@@ -438,11 +490,10 @@ struct QuadStepsOf {
                                      : tex.t->blocks->For(*tex.t, static_cast<int64_t>(count) * 8);
       index(tex, halfOn, steps.data(), steps.data() + count, texels.data(),
             blocks != nullptr ? 4 : 0);
-      const auto draw = blocks != nullptr ? (m.on ? &DrawSteps<kMode, kTarget, true, true>
-                                                  : &DrawSteps<kMode, kTarget, false, true>)
-                                          : (m.on ? &DrawSteps<kMode, kTarget, true, false>
-                                                  : &DrawSteps<kMode, kTarget, false, false>);
-      draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks);
+      const auto draw =
+          blocks != nullptr ? DrawFor<kMode, kTarget, true>(m) : DrawFor<kMode, kTarget, false>(m);
+      draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks,
+           lastWhole);
       count = 0;
     };
     // Each row's steps as its spans come. A row writes as many step slots as the widest of the
