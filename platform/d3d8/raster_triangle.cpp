@@ -284,6 +284,12 @@ void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& f
   BuildInterp(p, t.v, BasisOf(t), flatVertex, in);
 }
 
+void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat0,
+                const Vertex& flat1, Interp in[2]) {
+  const PlaneBasis basis[2] = {BasisOf(s[0]), BasisOf(s[1])};
+  BuildQuadInterp(p, s[0].v, s[1].v, basis, flat0, flat1, in);
+}
+
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,
                   const Vertex& flatVertex) {
   if (!Finite(a) || !Finite(b) || !Finite(c)) return;

@@ -9,6 +9,7 @@
 // into each target format these routines write.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -374,6 +375,57 @@ TEST(RasterTurned, TurnedQuadsWhoseTrianglesMapApartDrawAsTheirRows) {
           ASSERT_NO_FATAL_FAILURE(d.ExpectKernelsAgree(what, &stepped));
         }
   EXPECT_EQ(stepped, 2 * 4 * 2 * 3);
+}
+
+// A quad whose two triangles take different constants or different filters: flat shading with
+// each triangle's own corner tinted apart (or alike), and a second triangle that shrinks the
+// texture where the first enlarges it under minification and magnification filters that differ.
+// Each triangle must draw as a draw of its own, on both kernel sets.
+TEST(RasterTurned, TurnedQuadsWhoseTrianglesTintOrFilterApartDrawAsEachOnItsOwn) {
+  const std::vector<D3DCOLOR> argb = RandomTexels(555);
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const Surface background = PatternedTarget(D3DFMT_A8R8G8B8, 23, 4);
+  struct Case {
+    const char* name;
+    DWORD shade, second;  // shading, the second triangle's flat corner's colour
+    DWORD mag, min;
+    float stretch;  // texels added to the far corner's u
+  } cases[] = {
+      {"flat, tinted apart", D3DSHADE_FLAT, 0x80FF2040u, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 0},
+      {"flat, faded apart", D3DSHADE_FLAT, 0x40C4718Bu, D3DTEXF_POINT, D3DTEXF_POINT, 0},
+      {"flat, tinted alike", D3DSHADE_FLAT, 0xC4718B4Du, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 0},
+      {"smooth, minified apart", D3DSHADE_GOURAUD, 0xC4718B4Du, D3DTEXF_LINEAR, D3DTEXF_POINT, 90},
+      {"smooth, magnified apart", D3DSHADE_GOURAUD, 0xC4718B4Du, D3DTEXF_POINT, D3DTEXF_LINEAR, 90},
+  };
+  for (const Case& c : cases)
+    for (double angle : {0.3, 2.5}) {
+      auto state = EngineState(kW, kH);
+      state.textures[0] = tex.texture;
+      FilterLinear(&state, D3DTADDRESS_WRAP);
+      state.stage[0][D3DTSS_MAGFILTER] = c.mag;
+      state.stage[0][D3DTSS_MINFILTER] = c.min;
+      state.render[D3DRS_SHADEMODE] = c.shade;
+      TexVertex q[4];
+      TurnedSprite({"sprite 40 x 36", 40, 36, true}, kPlaces[0], angle, 0xC4718B4Du, q);
+      q[2].diffuse = c.second;  // the fan's second triangle (2, 3, 0) is flat-shaded from it
+      q[3].u += c.stretch / kTex;
+      const std::string what = std::string(c.name) + ", angle " + std::to_string(angle);
+      const Drawing d{state, q, background};
+      Surface apart = background;
+      apart.target.bits = apart.memory.data();
+      for (const auto& t : {std::array<int, 3>{1, 2, 0}, std::array<int, 3>{2, 3, 0}}) {
+        const TexVertex one[3] = {q[t[0]], q[t[1]], q[t[2]]};
+        d3d8raster::Draw(state, apart.target, D3DPT_TRIANGLELIST, 1, one, sizeof(TexVertex),
+                         kTexFvf);
+      }
+      const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
+      const Surface sse2 = d.Render(true, true, false);
+      EXPECT_NE(d3d8raster::detail::TurnedQuadsDrawn(), before) << what;
+      EXPECT_TRUE(sse2.memory == apart.memory) << what << ", SSE2";
+      if (__builtin_cpu_supports("avx2")) {
+        EXPECT_TRUE(d.Render(true, true, true).memory == apart.memory) << what << ", AVX2";
+      }
+    }
 }
 
 // Texture coordinates so far out that the walks of some rows end past what a walk can take:
