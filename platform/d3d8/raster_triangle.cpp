@@ -252,9 +252,10 @@ bool SnapQuadCorners(const Vertex* const tri1[3], const Vertex* const tri2[3],
   const Vertex* const* tri[2] = {tri1, tri2};
   for (int k = 0; k < 2; ++k)
     for (int i = 0; i < 3; ++i) {
+      const int32_t* xy = corners.xy + 2 * at[k][i];
       s[k].v[i] = tri[k][i];
-      s[k].X[i] = corners.xy[2 * at[k][i]];
-      s[k].Y[i] = corners.xy[2 * at[k][i] + 1];
+      s[k].X[i] = xy[0];
+      s[k].Y[i] = xy[1];
     }
   return Orient(&s[0]) && Orient(&s[1]);
 }
