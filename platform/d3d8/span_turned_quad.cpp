@@ -43,12 +43,20 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
   QuadInterp(p, s, flat1, flat2, q.in);
-  for (int k = 0; k < 2; ++k) {
-    if (!q.has[k]) continue;
-    const TriangleRows& rows = q.rows[k];
-    // Both primitives' edges from the quad's first row, where every walk of the rows starts.
-    q.rows[k].Edges(s[k], q.y0);
-    q.turned[k].Setup(p, q.in[k], avx2, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd);
+  // Both primitives' edges from the quad's first row, where every walk of the rows starts.
+  for (int k = 0; k < 2; ++k)
+    if (q.has[k]) q.rows[k].Edges(s[k], q.y0);
+  if (avx2 && q.has[0] && q.has[1]) {
+    const Interp* in[2] = {&q.in[0], &q.in[1]};
+    const int rect[2][4] = {{q.rows[0].xStart, q.rows[0].yStart, q.rows[0].xEnd, q.rows[0].yEnd},
+                            {q.rows[1].xStart, q.rows[1].yStart, q.rows[1].xEnd, q.rows[1].yEnd}};
+    TurnedRows::SetupTwoAvx2(p, in, rect, q.turned);
+  } else {
+    for (int k = 0; k < 2; ++k) {
+      if (!q.has[k]) continue;
+      const TriangleRows& rows = q.rows[k];
+      q.turned[k].Setup(p, q.in[k], avx2, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd);
+    }
   }
   const Interp* in = q.in;
   q.joins = q.has[0] && q.has[1] && in[0].fastConstant && in[1].fastConstant &&

@@ -459,14 +459,16 @@ TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
 // A primitive's walk step and the bounds on its rows' walk starts, u and v each from its own
 // plane and the texture's own side, the columns' reach from x and the rows' from y: against the
 // same sums taken one axis at a time, on planes and rectangles (wide, tall, far from the planes'
-// origin) whose bounds fall either side of each limit.
+// origin) whose bounds fall either side of each limit. Two primitives set up together must come
+// out as each set up on its own.
 TEST(RasterTurned, TurnedRowsBoundEachAxisOnItsOwn) {
   using d3d8raster::detail::kWalkLimit, d3d8raster::detail::kWalkNearLimit,
       d3d8raster::detail::kWalkOne, d3d8raster::detail::kWalkStepLimit;
   static d3d8raster::detail::Pipeline p{};
-  static d3d8raster::detail::Interp in{};
+  static d3d8raster::detail::Interp in{}, other{};
   p.fast.texCoordIndex = 1;
   in.filter[0] = D3DTEXF_LINEAR;
+  const bool hasAvx2 = __builtin_cpu_supports("avx2");
   std::mt19937 rng(41);
   const auto uniform = [&](double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(rng);
@@ -506,6 +508,44 @@ TEST(RasterTurned, TurnedRowsBoundEachAxisOnItsOwn) {
     t.Setup(p, in, true, x0, y0, x1, y1);
     const double su = u.a * w, sv = v.a * h;
     const std::string what = "case " + std::to_string(i);
+    if (hasAvx2) {
+      // Set up together with a second primitive (its own constant, now and then point-sampled,
+      // either first or second; the first's planes and rectangle, or those swapped about and
+      // a rectangle of its own): each as set up on its own.
+      const bool apart = i % 3 != 0;
+      other = in;
+      other.tex[1][0] = apart ? v : u;
+      other.tex[1][1] = apart ? u : v;
+      if (apart) other.x0 = in.y0;
+      other.fastK = in.fastK ^ 0x01000000u;
+      other.filter[0] = i % 5 == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+      const int x2 = apart ? y0 % 977 : x0, y2 = apart ? x0 % 501 : y0;
+      const int rect[2][4] = {{x0, y0, x1, y1},
+                              {x2, y2, apart ? x2 + 9 : x1, apart ? y2 + y1 % 501 : y1}};
+      const bool swap = i % 2;
+      const d3d8raster::detail::Interp* two[2] = {swap ? &other : &in, swap ? &in : &other};
+      const int(*r)[4] = rect;
+      const int rects[2][4] = {{r[swap][0], r[swap][1], r[swap][2], r[swap][3]},
+                               {r[!swap][0], r[!swap][1], r[!swap][2], r[!swap][3]}};
+      d3d8raster::detail::TurnedRows together[2];
+      d3d8raster::detail::TurnedRows::SetupTwoAvx2(p, two, rects, together);
+      for (int k = 0; k < 2; ++k) {
+        d3d8raster::detail::TurnedRows alone;
+        alone.Setup(p, *two[k], true, rects[k][0], rects[k][1], rects[k][2], rects[k][3]);
+        const d3d8raster::detail::TurnedRows& o = together[k];
+        const std::string which = what + ", together as " + std::to_string(k);
+        ASSERT_EQ(o.avx2, alone.avx2) << which;
+        ASSERT_EQ(o.inside, alone.inside) << which;
+        ASSERT_EQ(o.near, alone.near) << which;
+        ASSERT_EQ(o.m.on, alone.m.on) << which;
+        ASSERT_EQ(o.m.k, alone.m.k) << which;
+        ASSERT_EQ(o.m.texMask, alone.m.texMask) << which;
+        ASSERT_EQ(o.w, alone.w) << which;
+        ASSERT_EQ(o.h, alone.h) << which;
+        ASSERT_EQ(o.du, alone.du) << which;
+        ASSERT_EQ(o.dv, alone.dv) << which;
+      }
+    }
     if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) {
       ++longSteps;
       EXPECT_FALSE(t.inside || t.near) << what;
