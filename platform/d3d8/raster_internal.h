@@ -254,6 +254,11 @@ struct PlaneBasis {
 };
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in);
+// BuildInterp of two primitives drawn together (a quad's two triangles), in[0] from v0 and
+// in[1] from v1: the same values, with the state's decisions taken once for both.
+void BuildQuadInterp(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
+                     const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
+                     Interp in[2]);
 // The plane of an attribute with values f0, f1, f2 at the basis' vertices.
 inline Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
   const double d1 = f1 - f0, d2 = f2 - f0;
@@ -295,6 +300,9 @@ bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTria
 // The interpolants RasterTriangle uses for a snapped triangle.
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
                     Interp* in);
+// TriangleInterp of a quad's two snapped triangles at once (BuildQuadInterp).
+void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat0,
+                const Vertex& flat1, Interp in[2]);
 // The plane basis TriangleInterp uses for a snapped triangle.
 PlaneBasis SnappedBasis(const SnappedTriangle& t);
 // Guard band: triangles with a corner beyond this many pixels from the origin are clipped first.
@@ -322,9 +330,14 @@ uint64_t FastPathsGeneration();
 
 // Fills the specialised routines' part of a primitive's interpolants (span_plan.cpp).
 void PlanPrimitive(const Pipeline& p, Interp* in);
+// PlanPrimitive of both primitives of a quad; the stage constant worked out once where their
+// diffuse colours agree.
+void PlanQuad(const Pipeline& p, Interp in[2]);
 
 // Chooses MAGFILTER or MINFILTER per stage from the texel-to-pixel scale of the primitive.
 void ChooseFilters(const Pipeline& p, Interp* in);
+// ChooseFilters of both primitives of a quad, each stage's state looked at once.
+void ChooseQuadFilters(const Pipeline& p, Interp in[2]);
 // The filter of a stage for the screen-space derivatives of its texture coordinates.
 inline DWORD FilterForScale(const StageConfig& st, double dudx, double dudy, double dvdx,
                             double dvdy) {

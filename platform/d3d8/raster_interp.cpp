@@ -48,10 +48,10 @@ class PlanePairs {
   bool perspective_;
 };
 
-}  // namespace
-
-void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
-                 const Vertex& flatVertex, Interp* in) {
+// BuildInterp's planes, all but the filters and the plan.
+[[gnu::always_inline]] inline void BuildPlanes(const Pipeline& p, const Vertex* const v[3],
+                                               const PlaneBasis& basis, const Vertex& flatVertex,
+                                               Interp* in) {
   in->x0 = basis.x0;
   in->y0 = basis.y0;
   const double r[3] = {Rhw(*v[0]), Rhw(*v[1]), Rhw(*v[2])};
@@ -82,8 +82,24 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
   for (int t = 0; t < p.texCount; ++t)
     for (int k = 0; k < p.texComponents; k += 2)
       pairs.Make(&v[0]->tex[t][k], &v[1]->tex[t][k], &v[2]->tex[t][k], &in->tex[t][k]);
+}
+
+}  // namespace
+
+void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
+                 const Vertex& flatVertex, Interp* in) {
+  BuildPlanes(p, v, basis, flatVertex, in);
   ChooseFilters(p, in);
   PlanPrimitive(p, in);
+}
+
+void BuildQuadInterp(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
+                     const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
+                     Interp in[2]) {
+  BuildPlanes(p, v0, basis[0], flat0, &in[0]);
+  BuildPlanes(p, v1, basis[1], flat1, &in[1]);
+  ChooseQuadFilters(p, in);
+  PlanQuad(p, in);
 }
 
 }  // namespace d3d8raster::detail

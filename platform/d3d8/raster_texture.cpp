@@ -76,26 +76,48 @@ Color SampleTexture(const StageConfig& s, DWORD filter, double u, double v) {
   return out;
 }
 
+namespace {
+
+// The filter of stage st for the scale of a primitive's texture coordinates.
+DWORD FilterOf(const StageConfig& st, const Interp& in) {
+  const Plane& pu = in.tex[st.texCoordIndex][0];
+  const Plane& pv = in.tex[st.texCoordIndex][1];
+  // Screen-space derivatives at the primitive's origin (u = P / q under perspective).
+  double dudx = pu.a, dudy = pu.b, dvdx = pv.a, dvdy = pv.b;
+  if (in.perspective && in.q.c != 0.0) {
+    const double q = in.q.c;
+    dudx = (pu.a * q - pu.c * in.q.a) / (q * q);
+    dudy = (pu.b * q - pu.c * in.q.b) / (q * q);
+    dvdx = (pv.a * q - pv.c * in.q.a) / (q * q);
+    dvdy = (pv.b * q - pv.c * in.q.b) / (q * q);
+  }
+  return FilterForScale(st, dudx, dudy, dvdx, dvdy);
+}
+
+// The scale picks between the two filters: none to pick where they are the same.
+bool ScalePicks(const StageConfig& st) {
+  return st.minFilter != st.magFilter && st.readsTexture && st.texture.bits != nullptr &&
+         st.texCoordIndex < kMaxTexCoords;
+}
+
+}  // namespace
+
 void ChooseFilters(const Pipeline& p, Interp* in) {
   for (int s = 0; s < p.stageCount; ++s) {
     const StageConfig& st = p.stages[s];
-    in->filter[s] = st.magFilter;
-    // The scale picks between the two filters: none to pick where they are the same.
-    if (st.minFilter == st.magFilter || !st.readsTexture || st.texture.bits == nullptr ||
-        st.texCoordIndex >= kMaxTexCoords)
-      continue;
-    const Plane& pu = in->tex[st.texCoordIndex][0];
-    const Plane& pv = in->tex[st.texCoordIndex][1];
-    // Screen-space derivatives at the primitive's origin (u = P / q under perspective).
-    double dudx = pu.a, dudy = pu.b, dvdx = pv.a, dvdy = pv.b;
-    if (in->perspective && in->q.c != 0.0) {
-      const double q = in->q.c;
-      dudx = (pu.a * q - pu.c * in->q.a) / (q * q);
-      dudy = (pu.b * q - pu.c * in->q.b) / (q * q);
-      dvdx = (pv.a * q - pv.c * in->q.a) / (q * q);
-      dvdy = (pv.b * q - pv.c * in->q.b) / (q * q);
+    in->filter[s] = ScalePicks(st) ? FilterOf(st, *in) : st.magFilter;
+  }
+}
+
+void ChooseQuadFilters(const Pipeline& p, Interp in[2]) {
+  for (int s = 0; s < p.stageCount; ++s) {
+    const StageConfig& st = p.stages[s];
+    if (ScalePicks(st)) {
+      in[0].filter[s] = FilterOf(st, in[0]);
+      in[1].filter[s] = FilterOf(st, in[1]);
+    } else {
+      in[0].filter[s] = in[1].filter[s] = st.magFilter;
     }
-    in->filter[s] = FilterForScale(st, dudx, dudy, dvdx, dvdy);
   }
 }
 

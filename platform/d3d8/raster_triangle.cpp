@@ -252,9 +252,10 @@ bool SnapQuadCorners(const Vertex* const tri1[3], const Vertex* const tri2[3],
   const Vertex* const* tri[2] = {tri1, tri2};
   for (int k = 0; k < 2; ++k)
     for (int i = 0; i < 3; ++i) {
+      const int32_t* xy = corners.xy + 2 * at[k][i];
       s[k].v[i] = tri[k][i];
-      s[k].X[i] = corners.xy[2 * at[k][i]];
-      s[k].Y[i] = corners.xy[2 * at[k][i] + 1];
+      s[k].X[i] = xy[0];
+      s[k].Y[i] = xy[1];
     }
   return Orient(&s[0]) && Orient(&s[1]);
 }
@@ -282,6 +283,12 @@ PlaneBasis SnappedBasis(const SnappedTriangle& t) { return BasisOf(t); }
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
                     Interp* in) {
   BuildInterp(p, t.v, BasisOf(t), flatVertex, in);
+}
+
+void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat0,
+                const Vertex& flat1, Interp in[2]) {
+  const PlaneBasis basis[2] = {BasisOf(s[0]), BasisOf(s[1])};
+  BuildQuadInterp(p, s[0].v, s[1].v, basis, flat0, flat1, in);
 }
 
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,

@@ -80,25 +80,27 @@ FastTarget TargetOf(D3DFORMAT format) {
                                      : FastTarget::kOther;
 }
 
-}  // namespace
-
-// The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it.
-bool ConstantDiffuse(const Interp& in, uint32_t* out) {
-  __m128d rg, ba;  // the channels' values: r, g and b, a
+// The diffuse channels of a primitive whose colours do not vary: r, g in *rg and b, a in *ba;
+// false where they vary.
+[[gnu::always_inline]] inline bool DiffuseChannels(const Interp& in, __m128d* rg, __m128d* ba) {
   if (in.flat) {
-    rg = _mm_loadu_pd(&in.flatDiffuse[kR]);
-    ba = _mm_loadu_pd(&in.flatDiffuse[kB]);
-  } else {
-    // Every plane's slopes (a, b) exactly zero; a NaN slope fails as it compares unequal.
-    const Plane* d = in.diffuse;
-    const __m128d zero = _mm_setzero_pd();
-    __m128d moves = _mm_cmpneq_pd(_mm_loadu_pd(&d[0].a), zero);
-    for (int i = 1; i < 4; ++i)
-      moves = _mm_or_pd(moves, _mm_cmpneq_pd(_mm_loadu_pd(&d[i].a), zero));
-    if (_mm_movemask_pd(moves) != 0) return false;
-    rg = _mm_set_pd(d[kG].c, d[kR].c);
-    ba = _mm_set_pd(d[kA].c, d[kB].c);
+    *rg = _mm_loadu_pd(&in.flatDiffuse[kR]);
+    *ba = _mm_loadu_pd(&in.flatDiffuse[kB]);
+    return true;
   }
+  // Every plane's slopes (a, b) exactly zero; a NaN slope fails as it compares unequal.
+  const Plane* d = in.diffuse;
+  const __m128d zero = _mm_setzero_pd();
+  __m128d moves = _mm_cmpneq_pd(_mm_loadu_pd(&d[0].a), zero);
+  for (int i = 1; i < 4; ++i) moves = _mm_or_pd(moves, _mm_cmpneq_pd(_mm_loadu_pd(&d[i].a), zero));
+  if (_mm_movemask_pd(moves) != 0) return false;
+  *rg = _mm_set_pd(d[kG].c, d[kR].c);
+  *ba = _mm_set_pd(d[kA].c, d[kB].c);
+  return true;
+}
+
+// The colour word of those channels, as GeneralSpan reads them.
+[[gnu::always_inline]] inline uint32_t DiffuseWord(__m128d rg, __m128d ba) {
   // ToChannel of each: max returns its second operand for a NaN, so NaN and anything not above
   // zero read 0, anything from 255 on reads 255, the rest v + 0.5 truncated.
   const auto channels = [](__m128d v) {
@@ -109,7 +111,16 @@ bool ConstantDiffuse(const Interp& in, uint32_t* out) {
   const __m128i rgba = _mm_unpacklo_epi64(channels(rg), channels(ba));
   const __m128i bgra = _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 0, 1, 2));
   const __m128i words = _mm_packs_epi32(bgra, bgra);
-  *out = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+}  // namespace
+
+// The diffuse colour of a primitive whose colours do not vary, as GeneralSpan reads it.
+bool ConstantDiffuse(const Interp& in, uint32_t* out) {
+  __m128d rg, ba;  // the channels' values: r, g and b, a
+  if (!DiffuseChannels(in, &rg, &ba)) return false;
+  *out = DiffuseWord(rg, ba);
   return true;
 }
 
@@ -186,6 +197,40 @@ void PlanPrimitive(const Pipeline& p, Interp* in) {
   if ((p.fast.kDiffuse[0] || p.fast.kDiffuse[1]) && !ConstantDiffuse(*in, &diffuse)) return;
   in->fastConstant = true;
   in->fastK = StageConstant(p, diffuse);
+}
+
+void PlanQuad(const Pipeline& p, Interp in[2]) {
+  for (int k = 0; k < 2; ++k) {
+    in[k].fastConstant = false;
+    in[k].fastK = 0;
+  }
+  if (!p.fast.enabled) return;
+  if (!p.fast.kDiffuse[0] && !p.fast.kDiffuse[1]) {
+    // The constant does not read the colours: the same for both.
+    const uint32_t k = StageConstant(p, 0xffffffffu);
+    for (int i = 0; i < 2; ++i)
+      if (!in[i].perspective) {
+        in[i].fastConstant = true;
+        in[i].fastK = k;
+      }
+    return;
+  }
+  __m128d rg[2], ba[2];
+  bool constant[2];
+  for (int k = 0; k < 2; ++k)
+    constant[k] = !in[k].perspective && DiffuseChannels(in[k], &rg[k], &ba[k]);
+  if (constant[0]) {
+    in[0].fastConstant = true;
+    in[0].fastK = StageConstant(p, DiffuseWord(rg[0], ba[0]));
+  }
+  if (!constant[1]) return;
+  in[1].fastConstant = true;
+  // Equal channels (NaN is never equal) make the same colour word, so the same constant.
+  const auto same = [&] {
+    const __m128d eq = _mm_and_pd(_mm_cmpeq_pd(rg[0], rg[1]), _mm_cmpeq_pd(ba[0], ba[1]));
+    return _mm_movemask_pd(eq) == 3;
+  };
+  in[1].fastK = constant[0] && same() ? in[0].fastK : StageConstant(p, DiffuseWord(rg[1], ba[1]));
 }
 
 void FastSpan(const Pipeline& p, const Interp& in, int y, int x0, int x1) {

@@ -492,6 +492,80 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   near = below(bound, kWalkNearLimit);
 }
 
+namespace {
+
+__attribute__((target("avx2"), always_inline)) inline __m256d Magnitude4(__m256d v) {
+  return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+// Bits 2k and 2k + 1: lanes 2k and 2k + 1 below the limit (NaN is not).
+__attribute__((target("avx2"), always_inline)) inline int Below4(__m256d v, double limit) {
+  return _mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(limit), _CMP_LT_OS));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void TurnedRows::SetupTwoAvx2(const Pipeline& p,
+                                                              const Interp* const in[2],
+                                                              const int rect[2][4],
+                                                              TurnedRows out[2]) {
+  const FastPlan& f = p.fast;
+  bool linear[2];
+  for (int k = 0; k < 2; ++k) {
+    TurnedRows& t = out[k];
+    t.avx2 = true;
+    t.m = Modulation{Modulates(f, in[k]->fastK), in[k]->fastK, f.texMask};
+    const DWORD filter = in[k]->filter[0];
+    linear[k] = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+    t.inside = t.near = false;
+  }
+  if (!linear[0] && !linear[1]) return;
+  const Texture& t = p.stages[0].texture;
+  const double w = t.width, h = t.height;
+  // Setup's lanes side by side: u then v of the first primitive in the low half, of the second
+  // in the high one, each lane's operations as Setup orders them.
+  __m128d c2[2], a2[2], b2[2];
+  for (int k = 0; k < 2; ++k) {
+    const double* planes = &in[k]->tex[f.texCoordIndex][0].c;
+    const __m128d l0 = _mm_loadu_pd(planes), l1 = _mm_loadu_pd(planes + 2),
+                  l2 = _mm_loadu_pd(planes + 4);
+    c2[k] = _mm_shuffle_pd(l0, l1, 2);
+    a2[k] = _mm_shuffle_pd(l0, l2, 1);
+    b2[k] = _mm_shuffle_pd(l1, l2, 2);
+  }
+  const __m256d c = _mm256_set_m128d(c2[1], c2[0]), a = _mm256_set_m128d(a2[1], a2[0]),
+                b = _mm256_set_m128d(b2[1], b2[0]);
+  const __m256d size = _mm256_set_pd(h, w, h, w);
+  const __m256d step = _mm256_mul_pd(a, size);
+  const int shortSteps = Below4(Magnitude4(step), kWalkStepLimit);
+  alignas(32) double walk[4];
+  _mm256_store_pd(walk, _mm256_mul_pd(step, _mm256_set1_pd(kWalkOne)));
+  const __m256d origin = _mm256_set_pd(in[1]->y0, in[1]->x0, in[0]->y0, in[0]->x0);
+  const __m256d last = _mm256_set_pd(rect[1][3], rect[1][2] - 1, rect[0][3], rect[0][2] - 1);
+  const __m256d first = _mm256_set_pd(rect[1][1], rect[1][0], rect[0][1], rect[0][0]);
+  const __m256d reach = _mm256_max_pd(Magnitude4(_mm256_sub_pd(last, origin)),
+                                      Magnitude4(_mm256_sub_pd(first, origin)));
+  const __m256d mx = _mm256_unpacklo_pd(reach, reach), my = _mm256_unpackhi_pd(reach, reach);
+  const __m256d bound = _mm256_add_pd(
+      _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(Magnitude4(c), _mm256_mul_pd(Magnitude4(a), mx)),
+                                  _mm256_mul_pd(Magnitude4(b), my)),
+                    size),
+      _mm256_set1_pd(1.5));
+  const int inside = Below4(bound, kWalkLimit), near = Below4(bound, kWalkNearLimit);
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k) {
+    if (!linear[k]) continue;
+    TurnedRows& o = out[k];
+    o.w = w;
+    o.h = h;
+    const int lanes = 3 << 2 * k;
+    if ((shortSteps & lanes) != lanes) continue;
+    o.du = static_cast<int64_t>(walk[2 * k]);
+    o.dv = static_cast<int64_t>(walk[2 * k + 1]);
+    o.inside = (inside & lanes) == lanes;
+    o.near = (near & lanes) == lanes;
+  }
+}
+
 bool TurnedRows::Draw(const Pipeline& p, const Interp& in, int y, int x, int n) const {
   RowStart s;
   if (!Start(p, in, y, x, n, &s) || !s.linear) return false;

@@ -27,7 +27,6 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   if (!avx2 && !FusesTurnedRowsSse2(p)) return false;
   // Each pixel still sees the first triangle's write before the second's: a row's spans are
   // drawn in that order, or as one row where they meet (and so share no pixel).
-  const Vertex* flat[2] = {&flat1, &flat2};
   QuadRows q;
   q.y0 = INT_MAX;
   q.y1 = INT_MIN;
@@ -41,16 +40,24 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
     x0 = std::min(x0, rows.xStart);
     x1 = std::max(x1, rows.xEnd);
   }
-  for (int k = 0; k < 2; ++k) {
-    if (!q.has[k]) continue;
-    const TriangleRows& rows = q.rows[k];
-    // Both primitives' edges from the quad's first row, where every walk of the rows starts.
-    q.rows[k].Edges(s[k], q.y0);
-    TriangleInterp(p, s[k], *flat[k], &q.in[k]);
-    q.turned[k].Setup(p, q.in[k], avx2, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd);
-  }
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
+  QuadInterp(p, s, flat1, flat2, q.in);
+  // Both primitives' edges from the quad's first row, where every walk of the rows starts.
+  for (int k = 0; k < 2; ++k)
+    if (q.has[k]) q.rows[k].Edges(s[k], q.y0);
+  if (avx2 && q.has[0] && q.has[1]) {
+    const Interp* in[2] = {&q.in[0], &q.in[1]};
+    const int rect[2][4] = {{q.rows[0].xStart, q.rows[0].yStart, q.rows[0].xEnd, q.rows[0].yEnd},
+                            {q.rows[1].xStart, q.rows[1].yStart, q.rows[1].xEnd, q.rows[1].yEnd}};
+    TurnedRows::SetupTwoAvx2(p, in, rect, q.turned);
+  } else {
+    for (int k = 0; k < 2; ++k) {
+      if (!q.has[k]) continue;
+      const TriangleRows& rows = q.rows[k];
+      q.turned[k].Setup(p, q.in[k], avx2, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd);
+    }
+  }
   const Interp* in = q.in;
   q.joins = q.has[0] && q.has[1] && in[0].fastConstant && in[1].fastConstant &&
             in[0].fastK == in[1].fastK && in[0].filter[0] == in[1].filter[0];

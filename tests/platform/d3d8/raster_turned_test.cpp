@@ -9,6 +9,7 @@
 // into each target format these routines write.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -376,6 +377,57 @@ TEST(RasterTurned, TurnedQuadsWhoseTrianglesMapApartDrawAsTheirRows) {
   EXPECT_EQ(stepped, 2 * 4 * 2 * 3);
 }
 
+// A quad whose two triangles take different constants or different filters: flat shading with
+// each triangle's own corner tinted apart (or alike), and a second triangle that shrinks the
+// texture where the first enlarges it under minification and magnification filters that differ.
+// Each triangle must draw as a draw of its own, on both kernel sets.
+TEST(RasterTurned, TurnedQuadsWhoseTrianglesTintOrFilterApartDrawAsEachOnItsOwn) {
+  const std::vector<D3DCOLOR> argb = RandomTexels(555);
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const Surface background = PatternedTarget(D3DFMT_A8R8G8B8, 23, 4);
+  struct Case {
+    const char* name;
+    DWORD shade, second;  // shading, the second triangle's flat corner's colour
+    DWORD mag, min;
+    float stretch;  // texels added to the far corner's u
+  } cases[] = {
+      {"flat, tinted apart", D3DSHADE_FLAT, 0x80FF2040u, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 0},
+      {"flat, faded apart", D3DSHADE_FLAT, 0x40C4718Bu, D3DTEXF_POINT, D3DTEXF_POINT, 0},
+      {"flat, tinted alike", D3DSHADE_FLAT, 0xC4718B4Du, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 0},
+      {"smooth, minified apart", D3DSHADE_GOURAUD, 0xC4718B4Du, D3DTEXF_LINEAR, D3DTEXF_POINT, 90},
+      {"smooth, magnified apart", D3DSHADE_GOURAUD, 0xC4718B4Du, D3DTEXF_POINT, D3DTEXF_LINEAR, 90},
+  };
+  for (const Case& c : cases)
+    for (double angle : {0.3, 2.5}) {
+      auto state = EngineState(kW, kH);
+      state.textures[0] = tex.texture;
+      FilterLinear(&state, D3DTADDRESS_WRAP);
+      state.stage[0][D3DTSS_MAGFILTER] = c.mag;
+      state.stage[0][D3DTSS_MINFILTER] = c.min;
+      state.render[D3DRS_SHADEMODE] = c.shade;
+      TexVertex q[4];
+      TurnedSprite({"sprite 40 x 36", 40, 36, true}, kPlaces[0], angle, 0xC4718B4Du, q);
+      q[2].diffuse = c.second;  // the fan's second triangle (2, 3, 0) is flat-shaded from it
+      q[3].u += c.stretch / kTex;
+      const std::string what = std::string(c.name) + ", angle " + std::to_string(angle);
+      const Drawing d{state, q, background};
+      Surface apart = background;
+      apart.target.bits = apart.memory.data();
+      for (const auto& t : {std::array<int, 3>{1, 2, 0}, std::array<int, 3>{2, 3, 0}}) {
+        const TexVertex one[3] = {q[t[0]], q[t[1]], q[t[2]]};
+        d3d8raster::Draw(state, apart.target, D3DPT_TRIANGLELIST, 1, one, sizeof(TexVertex),
+                         kTexFvf);
+      }
+      const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
+      const Surface sse2 = d.Render(true, true, false);
+      EXPECT_NE(d3d8raster::detail::TurnedQuadsDrawn(), before) << what;
+      EXPECT_TRUE(sse2.memory == apart.memory) << what << ", SSE2";
+      if (__builtin_cpu_supports("avx2")) {
+        EXPECT_TRUE(d.Render(true, true, true).memory == apart.memory) << what << ", AVX2";
+      }
+    }
+}
+
 // Texture coordinates so far out that the walks of some rows end past what a walk can take:
 // the quad's rows then start one by one with the walk's tests, the rows past the limit drawn
 // by the span routine and the others walked. Still the pixels of the rows drawn apart.
@@ -407,14 +459,16 @@ TEST(RasterTurned, TurnedSpritesFarOutInTheTextureDrawAsTheirRows) {
 // A primitive's walk step and the bounds on its rows' walk starts, u and v each from its own
 // plane and the texture's own side, the columns' reach from x and the rows' from y: against the
 // same sums taken one axis at a time, on planes and rectangles (wide, tall, far from the planes'
-// origin) whose bounds fall either side of each limit.
+// origin) whose bounds fall either side of each limit. Two primitives set up together must come
+// out as each set up on its own.
 TEST(RasterTurned, TurnedRowsBoundEachAxisOnItsOwn) {
   using d3d8raster::detail::kWalkLimit, d3d8raster::detail::kWalkNearLimit,
       d3d8raster::detail::kWalkOne, d3d8raster::detail::kWalkStepLimit;
   static d3d8raster::detail::Pipeline p{};
-  static d3d8raster::detail::Interp in{};
+  static d3d8raster::detail::Interp in{}, other{};
   p.fast.texCoordIndex = 1;
   in.filter[0] = D3DTEXF_LINEAR;
+  const bool hasAvx2 = __builtin_cpu_supports("avx2");
   std::mt19937 rng(41);
   const auto uniform = [&](double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(rng);
@@ -454,6 +508,44 @@ TEST(RasterTurned, TurnedRowsBoundEachAxisOnItsOwn) {
     t.Setup(p, in, true, x0, y0, x1, y1);
     const double su = u.a * w, sv = v.a * h;
     const std::string what = "case " + std::to_string(i);
+    if (hasAvx2) {
+      // Set up together with a second primitive (its own constant, now and then point-sampled,
+      // either first or second; the first's planes and rectangle, or those swapped about and
+      // a rectangle of its own): each as set up on its own.
+      const bool apart = i % 3 != 0;
+      other = in;
+      other.tex[1][0] = apart ? v : u;
+      other.tex[1][1] = apart ? u : v;
+      if (apart) other.x0 = in.y0;
+      other.fastK = in.fastK ^ 0x01000000u;
+      other.filter[0] = i % 5 == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+      const int x2 = apart ? y0 % 977 : x0, y2 = apart ? x0 % 501 : y0;
+      const int rect[2][4] = {{x0, y0, x1, y1},
+                              {x2, y2, apart ? x2 + 9 : x1, apart ? y2 + y1 % 501 : y1}};
+      const bool swap = i % 2;
+      const d3d8raster::detail::Interp* two[2] = {swap ? &other : &in, swap ? &in : &other};
+      const int(*r)[4] = rect;
+      const int rects[2][4] = {{r[swap][0], r[swap][1], r[swap][2], r[swap][3]},
+                               {r[!swap][0], r[!swap][1], r[!swap][2], r[!swap][3]}};
+      d3d8raster::detail::TurnedRows together[2];
+      d3d8raster::detail::TurnedRows::SetupTwoAvx2(p, two, rects, together);
+      for (int k = 0; k < 2; ++k) {
+        d3d8raster::detail::TurnedRows alone;
+        alone.Setup(p, *two[k], true, rects[k][0], rects[k][1], rects[k][2], rects[k][3]);
+        const d3d8raster::detail::TurnedRows& o = together[k];
+        const std::string which = what + ", together as " + std::to_string(k);
+        ASSERT_EQ(o.avx2, alone.avx2) << which;
+        ASSERT_EQ(o.inside, alone.inside) << which;
+        ASSERT_EQ(o.near, alone.near) << which;
+        ASSERT_EQ(o.m.on, alone.m.on) << which;
+        ASSERT_EQ(o.m.k, alone.m.k) << which;
+        ASSERT_EQ(o.m.texMask, alone.m.texMask) << which;
+        ASSERT_EQ(o.w, alone.w) << which;
+        ASSERT_EQ(o.h, alone.h) << which;
+        ASSERT_EQ(o.du, alone.du) << which;
+        ASSERT_EQ(o.dv, alone.dv) << which;
+      }
+    }
     if (!(std::fabs(su) < kWalkStepLimit && std::fabs(sv) < kWalkStepLimit)) {
       ++longSteps;
       EXPECT_FALSE(t.inside || t.near) << what;
