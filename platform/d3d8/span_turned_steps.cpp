@@ -156,7 +156,8 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
   const __m256i shift = _mm256_set1_epi32(scale);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
-  for (TurnStep* s = from; s < to; ++s, ++out) {
+  const auto step = [&](TurnStep * s, TurnTexels * out)
+      __attribute__((target("avx2"), always_inline)) {
     __m256i ua, ub, va, vb, wx, wy, apartU, apartV;
     // Only a step whose split falls inside it (1 to 7) has lanes on both walks; the others, five
     // in six of the engine's, take their one walk's start and lanes whole, without the pick.
@@ -186,7 +187,14 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
         _mm256_sllv_epi32(_mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x), shift));
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
+  };
+  // Two steps a turn: the loop's own work (its pointers and its test) is a fair part of a step's.
+  TurnStep* s = from;
+  for (; s + 1 < to; s += 2, out += 2) {
+    step(s, out);
+    step(s + 1, out + 1);
   }
+  if (s < to) step(s, out);
 }
 using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, const TurnStep*,
                          TurnTexels*, int);
