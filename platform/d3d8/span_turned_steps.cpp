@@ -8,7 +8,8 @@
 // set so that the same texel comes out at the same integers: before the first, the first texel
 // at weight 0; at or past the last, the texel before the last at weight 256 (the last whole).
 // A wrapped index at the last texel (its neighbour is the first) cannot be moved so: such steps
-// are drawn with the four texels of each pixel fetched apart, as the sampler does.
+// are drawn with the four texels of each pixel fetched apart, as the sampler does, unless they
+// are drawn from texel blocks, whose last column and row hold the neighbours the wrap gives.
 #include "platform/d3d8/span_turned_steps.h"
 
 #include "platform/d3d8/texel_blocks.h"
@@ -103,13 +104,15 @@ __attribute__((target("avx2"), always_inline)) inline void StepPositions(const T
 // weight, so that it and the next one give the texel the sampler filters from. Clamped, an index
 // before the first texel is the first at weight 0, one at or past the last the one before it at
 // weight 256; wrapped (folded into [0, last]), *apart where it is the last, whose neighbour is
-// the first.
-template <bool kWrap>
+// the first, unless kBlocks: the texel blocks hold the last's neighbour the wrap gives it.
+template <bool kWrap, bool kBlocks>
 __attribute__((target("avx2"), always_inline)) inline __m256i Axis(__m256i i, __m256i* w,
                                                                    __m256i last, __m256i lastLess,
                                                                    __m256i c256, __m256i* apart) {
   const __m256i zero = _mm256_setzero_si256();
-  if constexpr (kWrap) {
+  if constexpr (kWrap && kBlocks) {
+    return _mm256_and_si256(i, last);
+  } else if constexpr (kWrap) {
     const __m256i c = _mm256_and_si256(i, last);
     *apart = _mm256_cmpgt_epi32(c, lastLess);
     return _mm256_min_epi32(c, lastLess);
@@ -146,15 +149,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i SplitHalfOn8(__m25
 }
 
 // Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped; `on`:
-// the lanes of each primitive's walk moved on by kHalfWeight; the indices shifted left by
-// `scale` (4: the byte offsets of 16-byte texel blocks, which addressing cannot scale to).
-template <bool kWrapU, bool kWrapV>
+// the lanes of each primitive's walk moved on by kHalfWeight; kBlocks: the indices are the byte
+// offsets of 16-byte texel blocks (which addressing cannot scale to), and no step is fetched
+// apart (the steps' `apart` is left as the rows pass wrote it, none).
+template <bool kWrapU, bool kWrapV, bool kBlocks>
 __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const TriLanes* on,
-                                                TurnStep* from, const TurnStep* to, TurnTexels* out,
-                                                int scale) {
+                                                TurnStep* from, const TurnStep* to,
+                                                TurnTexels* out) {
   const __m256i one = _mm256_set1_epi32(1), c256 = _mm256_set1_epi32(256);
-  const __m256i shift = _mm256_set1_epi32(scale);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  [[maybe_unused]] const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
   const auto step = [&](TurnStep * s, TurnTexels * out)
       __attribute__((target("avx2"), always_inline)) {
@@ -175,16 +178,16 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
       vb = _mm256_add_epi64(v, walk.vB);
     }
     const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
-    const __m256i x = Axis<kWrapU>(ix, &wx, tex.lastU, lastU, c256, &apartU);
-    const __m256i y = Axis<kWrapV>(iy, &wy, tex.lastV, lastV, c256, &apartV);
-    if constexpr (kWrapU || kWrapV) {
+    const __m256i x = Axis<kWrapU, kBlocks>(ix, &wx, tex.lastU, lastU, c256, &apartU);
+    const __m256i y = Axis<kWrapV, kBlocks>(iy, &wy, tex.lastV, lastV, c256, &apartV);
+    if constexpr ((kWrapU || kWrapV) && !kBlocks) {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
       s->apart = _mm256_movemask_ps(_mm256_castsi256_ps(apart));  // the lanes fetched apart
     }
-    _mm256_store_si256(
-        reinterpret_cast<__m256i*>(out->idx),
-        _mm256_sllv_epi32(_mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x), shift));
+    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out->idx),
+                       kBlocks ? _mm256_slli_epi32(idx, 4) : idx);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
   };
@@ -197,9 +200,13 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
   if (s < to) step(s, out);
 }
 using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, const TurnStep*,
-                         TurnTexels*, int);
-constexpr IndexFn kIndexSteps[2][2] = {{&IndexSteps<false, false>, &IndexSteps<false, true>},
-                                       {&IndexSteps<true, false>, &IndexSteps<true, true>}};
+                         TurnTexels*);
+// By blocks, wrapped u, wrapped v.
+constexpr IndexFn kIndexSteps[2][2][2] = {
+    {{&IndexSteps<false, false, false>, &IndexSteps<false, true, false>},
+     {&IndexSteps<true, false, false>, &IndexSteps<true, true, false>}},
+    {{&IndexSteps<false, false, true>, &IndexSteps<false, true, true>},
+     {&IndexSteps<true, false, true>, &IndexSteps<true, true, true>}}};
 
 // The first `live` (1 to 7) pixels of a step of an R5G6B5 target, without a branch on how many:
 // the whole pairs of pixels by a masked load, pixel live - 1 on its own (again where live is
@@ -487,7 +494,6 @@ struct QuadStepsOf {
       lastWhole = static_cast<int32_t>(farthest + int64_t{p.target.width} * bytes - 16);
     }
     size_t count = 0;
-    const IndexFn index = kIndexSteps[tex.wrapU][tex.wrapV];
     const auto flush = [&]() __attribute__((target("avx2"))) {
       if (count == 0) return;
       if (texels.size() < count) texels.resize(count);
@@ -496,8 +502,8 @@ struct QuadStepsOf {
       const BYTE* const blocks = tex.t->blocks == nullptr || tex.t->bits == target
                                      ? nullptr
                                      : tex.t->blocks->For(*tex.t, static_cast<int64_t>(count) * 8);
-      index(tex, halfOn, steps.data(), steps.data() + count, texels.data(),
-            blocks != nullptr ? 4 : 0);
+      kIndexSteps[blocks != nullptr][tex.wrapU][tex.wrapV](tex, halfOn, steps.data(),
+                                                           steps.data() + count, texels.data());
       const auto draw =
           blocks != nullptr ? DrawFor<kMode, kTarget, true>(m) : DrawFor<kMode, kTarget, false>(m);
       draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks,

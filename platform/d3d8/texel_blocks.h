@@ -1,8 +1,10 @@
 // Texel blocks: each texel of a 32-bit texture laid out with the texels to its right, below it and
 // below and to its right, so that the four texels a filtered pixel reads are one 16-byte load.
-// Block y * (pitch / 4) + x holds the texel at (x, y), for x < width - 1 and y < height - 1: for
-// each channel in turn its four bytes, the texel, the one below, the one to the right, the one
-// below that (each 16-bit word a texel above the one below it, left then right).
+// Block y * (pitch / 4) + x holds the texel at (x, y), for every texel: for each channel in turn
+// its four bytes, the texel, the one below, the one to the right, the one below that (each 16-bit
+// word a texel above the one below it, left then right). Past the last column and row the
+// neighbours are the first column's and row's, as a wrapped axis addresses them (a clamped axis
+// never reads the last column's or row's blocks: its pairs start before them).
 //
 // A texture's owner counts the changes of the texels draws read: even while they stand, odd
 // while a lock is held (they may change under a draw). The blocks are made from the texels as a

@@ -40,12 +40,14 @@ TEST(TexelBlocks, EachBlockHoldsItsTexelsNeighbours) {
     const auto texel = [&](int x, int y, int c) {
       return t.memory[y * t.texture.pitch + 4 * x + c];
     };
-    for (int y = 0; y + 1 < 4; ++y)
-      for (int x = 0; x + 1 < w; ++x)
+    // Every texel has a block: past the last column and row, the first ones (wrapped).
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < w; ++x)
         for (int c = 0; c < 4; ++c) {
+          const int right = (x + 1) % w, below = (y + 1) % 4;
           const uint8_t* b = made + 16 * (y * t.texture.pitch / 4 + x) + 4 * c;
-          const uint8_t want[4] = {texel(x, y, c), texel(x, y + 1, c), texel(x + 1, y, c),
-                                   texel(x + 1, y + 1, c)};
+          const uint8_t want[4] = {texel(x, y, c), texel(x, below, c), texel(right, y, c),
+                                   texel(right, below, c)};
           ASSERT_EQ(std::memcmp(b, want, 4), 0)
               << "width " << w << ", texel " << x << ", " << y << ", channel " << c;
         }
