@@ -346,7 +346,6 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     BYTE* const at = target + s->at;
     _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
     if constexpr (kTarget == FastTarget::kRgb565) {
-      const int live = std::min(s->live, 8);
       if (__builtin_expect(s->at <= lastWhole, 1)) {
         // All eight pixels' bytes lie in the target: loaded whole, and stored whole with the
         // pixels past the step's live ones written back as they were loaded.
@@ -358,10 +357,15 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
         if constexpr (kReads) Widen565Step(both, &dlo, &dhi, fields565);
         const __m128i out =
             Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
-        const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(live)), lanes565);
+        // A step's live count (at most a row's two spans, far inside a 16-bit lane) is compared
+        // as it stands, its low half broadcast from memory.
+        static_assert(2 * kChunk <= INT16_MAX);
+        int16_t live;
+        std::memcpy(&live, &s->live, sizeof live);
+        const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(live), lanes565);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_blendv_epi8(pixels, out, used));
       } else {
-        Draw565Apart<kMode>(at, live, lo, hi, shade, kept565, fields565);
+        Draw565Apart<kMode>(at, std::min(s->live, 8), lo, hi, shade, kept565, fields565);
       }
     } else {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
