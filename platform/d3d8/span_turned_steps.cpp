@@ -286,6 +286,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
   const __m256i k16 = m.k16, keep = m.keep, alpha16 = m.alpha16;
   const ShadeLanes shade = m.lanes;
   const __m256i kept565 = m.kept565, fields565 = m.fields565;
+  [[maybe_unused]] const __m256i shifts565 = Narrow565Shifts();
   // The texels of a step: its texel pairs above and below, or the blocks of pixels j and j + 4
   // in [j]. Every step's indices lie within the texture (and its blocks), those of a step
   // fetched apart as well, so any step's can be loaded.
@@ -355,8 +356,16 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
         const __m128i pixels = _mm256_castsi256_si128(both);
         __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
         if constexpr (kReads) Widen565Step(both, &dlo, &dhi, fields565);
-        const __m128i out =
-            Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+        __m128i out;
+        if constexpr (kMode == FastBlend::kAlpha) {
+          // Narrowed from the blend's lanes before the division's last shift, which with the
+          // kept bits' mask the fields' own shifts take over.
+          __m256i blo, bhi;
+          AlphaOverHalvesHigh(lo, hi, dlo, dhi, shade, &blo, &bhi);
+          out = Narrow565x8High(blo, bhi, shifts565);
+        } else {
+          out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+        }
         // A step's live count (at most a row's two spans, far inside a 16-bit lane) is compared
         // as it stands, its low half broadcast from memory.
         static_assert(2 * kChunk <= INT16_MAX);
