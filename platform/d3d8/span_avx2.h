@@ -808,6 +808,49 @@ __attribute__((target("avx2"), always_inline)) inline void Widen565Steps(const B
   Widen565StepAt(at + 16, &d[2], &d[3]);
 }
 
+// The source-alpha blend of BlendOverHalves (16-bit channel lanes, FilterHalves' order) up to
+// the high multiply of Div255Avx: each lane is 128 times its blended channel plus a fraction
+// below 128, the shift that ends the division left to the caller.
+__attribute__((target("avx2"), always_inline)) inline void AlphaOverHalvesHigh(
+    __m256i slo, __m256i shi, __m256i dlo, __m256i dhi, const ShadeLanes& k, __m256i* lo,
+    __m256i* hi) {
+  const __m256i c255 = k.c255, c127 = k.c127;
+  const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                         7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  const __m256i alo = _mm256_shuffle_epi8(slo, alpha), ahi = _mm256_shuffle_epi8(shi, alpha);
+  // 255 - alpha as alpha ^ 255 (alpha is at most 255): the constant may then be read from
+  // memory by the instruction itself, where registers run short.
+  *lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127),
+                                            _mm256_mullo_epi16(dlo, _mm256_xor_si256(alo, c255))),
+                           k.div);
+  *hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), c127),
+                                            _mm256_mullo_epi16(dhi, _mm256_xor_si256(ahi, c255))),
+                           k.div);
+}
+
+// Per-lane multipliers that take AlphaOverHalvesHigh's lanes straight to the fields R5G6B5
+// keeps: blue and red the lane >> 10 (the channel >> 3), green the lane >> 9 (>> 2), each the
+// shift of a shift of the same product, so exact; alpha 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i Narrow565Shifts() {
+  return _mm256_setr_epi16(64, 128, 64, 0, 64, 128, 64, 0, 64, 128, 64, 0, 64, 128, 64, 0);
+}
+// Narrow565x8Half's pixels from AlphaOverHalvesHigh's lanes: each field by one high multiply
+// (no mask: nothing of the channel's dropped bits is left), packed to bytes, then b + 32 g and
+// 64 r by one multiply-add of bytes and (b + 32 g) + 32 (64 r) by one of words, each pixel in
+// the low half of its 32-bit lane. shifts: Narrow565Shifts.
+__attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8High(
+    __m256i lo, __m256i hi, __m256i shifts = Narrow565Shifts()) {
+  const __m256i fields =
+      _mm256_packus_epi16(_mm256_mulhi_epu16(lo, shifts), _mm256_mulhi_epu16(hi, shifts));
+  const __m256i parts = _mm256_maddubs_epi16(fields, _mm256_set1_epi32(0x00402001));
+  const __m256i pixels = _mm256_madd_epi16(parts, _mm256_set1_epi32(0x00200001));
+  const __m256i gather =
+      _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -128, -128, -128, -128, -128, -128, -128, -128, 0,
+                       1, 4, 5, 8, 9, 12, 13, -128, -128, -128, -128, -128, -128, -128, -128);
+  return _mm256_castsi256_si128(
+      _mm256_permute4x64_epi64(_mm256_shuffle_epi8(pixels, gather), 0x08));
+}
+
 // The planned blend of eight source pixels over eight target pixels, both as 16-bit channel
 // lanes (FilterHalves' order); the result as bytes. kReplace takes the source.
 template <FastBlend kMode>

@@ -293,6 +293,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
   const __m256i k16 = m.k16, keep = m.keep, alpha16 = m.alpha16;
   const ShadeLanes shade = m.lanes;
   const __m256i kept565 = m.kept565, fields565 = m.fields565;
+  [[maybe_unused]] const __m256i shifts565 = Narrow565Shifts();
   // The texels of a step: its texel pairs above and below, or the blocks of pixels j and j + 4
   // in [j]. Every step's indices lie within the texture (and its blocks), those of a step
   // fetched apart as well, so any step's can be loaded.
@@ -353,7 +354,6 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     BYTE* const at = target + s->at;
     _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
     if constexpr (kTarget == FastTarget::kRgb565) {
-      const int live = std::min(s->live, 8);
       if (__builtin_expect(s->at <= lastWhole, 1)) {
         // All eight pixels' bytes lie in the target: loaded whole, and stored whole with the
         // pixels past the step's live ones written back as they were loaded.
@@ -363,12 +363,25 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
         const __m128i pixels = _mm256_castsi256_si128(both);
         __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
         if constexpr (kReads) Widen565Step(both, &dlo, &dhi, fields565);
-        const __m128i out =
-            Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
-        const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(live)), lanes565);
+        __m128i out;
+        if constexpr (kMode == FastBlend::kAlpha) {
+          // Narrowed from the blend's lanes before the division's last shift, which with the
+          // kept bits' mask the fields' own shifts take over.
+          __m256i blo, bhi;
+          AlphaOverHalvesHigh(lo, hi, dlo, dhi, shade, &blo, &bhi);
+          out = Narrow565x8High(blo, bhi, shifts565);
+        } else {
+          out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+        }
+        // A step's live count (at most a row's two spans, far inside a 16-bit lane) is compared
+        // as it stands, its low half broadcast from memory.
+        static_assert(2 * kChunk <= INT16_MAX);
+        int16_t live;
+        std::memcpy(&live, &s->live, sizeof live);
+        const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(live), lanes565);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_blendv_epi8(pixels, out, used));
       } else {
-        Draw565Apart<kMode>(at, live, lo, hi, shade, kept565, fields565);
+        Draw565Apart<kMode>(at, std::min(s->live, 8), lo, hi, shade, kept565, fields565);
       }
     } else {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
