@@ -328,7 +328,8 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
       __attribute__((target("avx2"), always_inline)) {
     __m256i lo, hi;
     fetch(next, into);
-    if (__builtin_expect(s->apart, 0)) {
+    // From blocks no step is fetched apart: the index pass leaves `apart` as the rows wrote it.
+    if (!kBlocks && __builtin_expect(s->apart, 0)) {
       // Through lanes of its own: lo and hi, their addresses taken, would be kept in memory
       // for every step.
       __m256i apartLo, apartHi;
