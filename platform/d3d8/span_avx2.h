@@ -1310,7 +1310,7 @@ class QuadSpansAvx2 {
   unsigned rowsAfterTop_[2];
   bool flat_ = false;
   bool narrow_ = false;
-  Edges32 edges32_;
+  Edges32 edges32_{};  // zeroes where narrow_ is false: never read then
 };
 
 // Draws the rows of q, each pixel after the first primitive's write before the second's: a
