@@ -755,6 +755,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Widen565x8Avx2(__m
       _mm_unpackhi_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)),
       _mm_unpacklo_epi16(_mm256_castsi256_si128(bg), _mm256_castsi256_si128(ra)));
 }
+// Eight 16-bit pixels, bytes kAt and kAt + 1 of each 32-bit lane, gathered in order by one byte
+// shuffle.
+template <int kAt>
+__attribute__((target("avx2"), always_inline)) inline __m128i PixelWords8(__m256i lanes) {
+  constexpr char a = kAt, b = kAt + 1, z = -128;
+  const __m256i gather =
+      _mm256_setr_epi8(a, b, a + 4, b + 4, a + 8, b + 8, a + 12, b + 12, z, z, z, z, z, z, z, z, a,
+                       b, a + 4, b + 4, a + 8, b + 8, a + 12, b + 12, z, z, z, z, z, z, z, z);
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_shuffle_epi8(lanes, gather), 0x08));
+}
 // Narrow565x8Avx2's sums weighed into 256 times the pixel, 32 (b + 64 g) + 16384 (4 r), so that
 // each pixel is bytes 1 and 2 of its lane and one byte shuffle gathers them.
 __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(
@@ -762,11 +772,7 @@ __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8Half(
   const __m256i kept = _mm256_and_si256(c, keptMask);
   const __m256i parts = _mm256_maddubs_epi16(kept, _mm256_set1_epi32(0x00044001));
   const __m256i pixels = _mm256_madd_epi16(parts, _mm256_set1_epi32(0x40000020));
-  const __m256i gather =
-      _mm256_setr_epi8(1, 2, 5, 6, 9, 10, 13, 14, -128, -128, -128, -128, -128, -128, -128, -128, 1,
-                       2, 5, 6, 9, 10, 13, 14, -128, -128, -128, -128, -128, -128, -128, -128);
-  return _mm256_castsi256_si128(
-      _mm256_permute4x64_epi64(_mm256_shuffle_epi8(pixels, gather), 0x08));
+  return PixelWords8<1>(pixels);
 }
 
 // R5G6B5 pixels widened straight to the 16-bit channel lanes the blends work on (pixels 0, 1 |
@@ -844,11 +850,7 @@ __attribute__((target("avx2"), always_inline)) inline __m128i Narrow565x8High(
       _mm256_packus_epi16(_mm256_mulhi_epu16(lo, shifts), _mm256_mulhi_epu16(hi, shifts));
   const __m256i parts = _mm256_maddubs_epi16(fields, _mm256_set1_epi32(0x00402001));
   const __m256i pixels = _mm256_madd_epi16(parts, _mm256_set1_epi32(0x00200001));
-  const __m256i gather =
-      _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -128, -128, -128, -128, -128, -128, -128, -128, 0,
-                       1, 4, 5, 8, 9, 12, 13, -128, -128, -128, -128, -128, -128, -128, -128);
-  return _mm256_castsi256_si128(
-      _mm256_permute4x64_epi64(_mm256_shuffle_epi8(pixels, gather), 0x08));
+  return PixelWords8<0>(pixels);
 }
 
 // The planned blend of eight source pixels over eight target pixels, both as 16-bit channel
