@@ -1208,8 +1208,6 @@ class QuadSpansAvx2 {
     }
     Stepped(y, x0, x1, on);
   }
-  // Whether Row takes the rows from each primitive's TriangleRows (an edge along the rows).
-  bool flat() const { return flat_; }
   // Whether row y is among primitive k's rows (its span there may still be empty), as Row tests
   // it before the span. It changes only at the rows Breaks gives.
   bool Within(int k, int y) const { return static_cast<unsigned>(y - top_[k]) <= rowsAfterTop_[k]; }

@@ -444,26 +444,51 @@ bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {
   return true;
 }
 
-void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1,
-                       int y1) {
-  const FastPlan& f = p.fast;
-  avx2 = useAvx2;
-  m = Modulation{Modulates(f, in.fastK), in.fastK, f.texMask};
+namespace {
+
+// What Setup leaves for every primitive: the kind of rows, the modulation, no walk bounds yet.
+// Whether its rows are filtered (only those are walked).
+bool SetupShading(const FastPlan& f, const Interp& in, bool useAvx2, TurnedRows* t) {
+  t->avx2 = useAvx2;
+  t->m = Modulation{Modulates(f, in.fastK), in.fastK, f.texMask};
+  t->inside = t->near = false;
   const DWORD filter = in.filter[0];
-  const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-  inside = near = false;
-  if (!linear) return;
-  const Texture& t = p.stages[0].texture;
-  w = t.width;
-  h = t.height;
-  // u in the low lanes, v in the high ones: each lane's operations in the order they are written
-  // for one axis. The two planes of the set are six doubles side by side: c, a, b of u, then v.
+  return filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
+}
+
+// The planes of the stage's texture coordinates u (low lane) and v (high lane): their c, a, b.
+// The set's two planes are six doubles side by side: c, a, b of u, then of v.
+void TexturePlanes(const FastPlan& f, const Interp& in, __m128d* c, __m128d* a, __m128d* b) {
   static_assert(sizeof(Plane) == 3 * sizeof(double) && offsetof(Plane, a) == sizeof(double));
   const double* planes = &in.tex[f.texCoordIndex][0].c;
   const __m128d l0 = _mm_loadu_pd(planes), l1 = _mm_loadu_pd(planes + 2),
                 l2 = _mm_loadu_pd(planes + 4);
-  const __m128d c = _mm_shuffle_pd(l0, l1, 2), a = _mm_shuffle_pd(l0, l2, 1),
-                b = _mm_shuffle_pd(l1, l2, 2);
+  *c = _mm_shuffle_pd(l0, l1, 2);
+  *a = _mm_shuffle_pd(l0, l2, 1);
+  *b = _mm_shuffle_pd(l1, l2, 2);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256d Magnitude4(__m256d v) {
+  return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+// Bits 2k and 2k + 1: lanes 2k and 2k + 1 below the limit (NaN is not).
+__attribute__((target("avx2"), always_inline)) inline int Below4(__m256d v, double limit) {
+  return _mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(limit), _CMP_LT_OS));
+}
+
+}  // namespace
+
+void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1,
+                       int y1) {
+  const FastPlan& f = p.fast;
+  if (!SetupShading(f, in, useAvx2, this)) return;
+  const Texture& t = p.stages[0].texture;
+  w = t.width;
+  h = t.height;
+  // u in the low lanes, v in the high ones: each lane's operations in the order they are written
+  // for one axis.
+  __m128d c, a, b;
+  TexturePlanes(f, in, &c, &a, &b);
   const __m128d size = _mm_set_pd(h, w);
   const __m128d sign = _mm_set1_pd(-0.0);
   const auto magnitude = [sign](__m128d v) { return _mm_andnot_pd(sign, v); };
@@ -492,46 +517,20 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
   near = below(bound, kWalkNearLimit);
 }
 
-namespace {
-
-__attribute__((target("avx2"), always_inline)) inline __m256d Magnitude4(__m256d v) {
-  return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-}
-// Bits 2k and 2k + 1: lanes 2k and 2k + 1 below the limit (NaN is not).
-__attribute__((target("avx2"), always_inline)) inline int Below4(__m256d v, double limit) {
-  return _mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(limit), _CMP_LT_OS));
-}
-
-}  // namespace
-
 __attribute__((target("avx2"))) void TurnedRows::SetupTwoAvx2(const Pipeline& p,
                                                               const Interp* const in[2],
                                                               const int rect[2][4],
                                                               TurnedRows out[2]) {
   const FastPlan& f = p.fast;
   bool linear[2];
-  for (int k = 0; k < 2; ++k) {
-    TurnedRows& t = out[k];
-    t.avx2 = true;
-    t.m = Modulation{Modulates(f, in[k]->fastK), in[k]->fastK, f.texMask};
-    const DWORD filter = in[k]->filter[0];
-    linear[k] = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-    t.inside = t.near = false;
-  }
+  for (int k = 0; k < 2; ++k) linear[k] = SetupShading(f, *in[k], true, &out[k]);
   if (!linear[0] && !linear[1]) return;
   const Texture& t = p.stages[0].texture;
   const double w = t.width, h = t.height;
   // Setup's lanes side by side: u then v of the first primitive in the low half, of the second
   // in the high one, each lane's operations as Setup orders them.
   __m128d c2[2], a2[2], b2[2];
-  for (int k = 0; k < 2; ++k) {
-    const double* planes = &in[k]->tex[f.texCoordIndex][0].c;
-    const __m128d l0 = _mm_loadu_pd(planes), l1 = _mm_loadu_pd(planes + 2),
-                  l2 = _mm_loadu_pd(planes + 4);
-    c2[k] = _mm_shuffle_pd(l0, l1, 2);
-    a2[k] = _mm_shuffle_pd(l0, l2, 1);
-    b2[k] = _mm_shuffle_pd(l1, l2, 2);
-  }
+  for (int k = 0; k < 2; ++k) TexturePlanes(f, *in[k], &c2[k], &a2[k], &b2[k]);
   const __m256d c = _mm256_set_m128d(c2[1], c2[0]), a = _mm256_set_m128d(a2[1], a2[0]),
                 b = _mm256_set_m128d(b2[1], b2[0]);
   const __m256d size = _mm256_set_pd(h, w, h, w);
