@@ -26,6 +26,8 @@ struct TriangleRows {
   // row's.
   bool Rows(const Pipeline& p, const SnappedTriangle& t);
   void Edges(const SnappedTriangle& t, int row);
+  // Edges(t[k], row) of rows[k] for both k, with AVX2 (only where UseAvx2): the same values.
+  static void EdgesTwoAvx2(TriangleRows rows[2], const SnappedTriangle t[2], int row);
   // Covered pixels [*x0, *x1) of the next row; false when none. Stepped exactly, without a
   // division a row.
   bool Span(int* x0, int* x1);

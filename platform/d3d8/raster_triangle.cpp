@@ -5,6 +5,7 @@
 // (horizontal, interior below) or a left edge, so triangles sharing an edge never both cover,
 // nor both miss, a pixel on it.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,90 @@ bool TriangleRows::Span(int* x0, int* x1) {
   *x0 = static_cast<int>(lo);
   *x1 = static_cast<int>(hi) + 1;
   return true;
+}
+
+namespace {
+
+// Corners i and j = i + 1 (mod 3) of a triangle's edges, from the low 32 bits of its X and Y.
+__attribute__((target("avx2"), always_inline)) inline __m256d CornerLanes(const int64_t* at,
+                                                                          __m256i order) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return _mm256_cvtepi32_pd(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, order)));
+}
+
+// Floor of n / d and the remainder, for whole n and d > 0 with |n| < 2^53: a true quotient short
+// of a whole number falls short by at least 1 / d, more than half the rounded quotient's step
+// there, so the rounded quotient has the same floor. q d and n - q d are exact whole numbers.
+__attribute__((target("avx2"), always_inline)) inline __m256d FloorDiv4(__m256d n, __m256d d,
+                                                                        __m256d* r) {
+  const __m256d q = _mm256_floor_pd(_mm256_div_pd(n, d));
+  *r = _mm256_sub_pd(n, _mm256_mul_pd(q, d));
+  return q;
+}
+
+// Whole doubles under 2^51 to int64: the low bits of their sum with 1.5 2^52.
+__attribute__((target("avx2"), always_inline)) inline __m256i Whole4(__m256d v) {
+  const __m256d bias = _mm256_set1_pd(0x1.8p52);
+  return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(v, bias)), _mm256_castpd_si256(bias));
+}
+
+}  // namespace
+
+// Edges' values in doubles, four lanes a triangle (edges 0, 1, 2, then a spare lane of a
+// zero-length edge): every one a whole number under 2^48 (the products within the guard band under
+// 2^47), so each product and difference is exact, and so is each floor division (FloorDiv4).
+__attribute__((target("avx2"))) void TriangleRows::EdgesTwoAvx2(TriangleRows rows[2],
+                                                                const SnappedTriangle t[2],
+                                                                int row) {
+  static_assert(offsetof(Edge, r) == 8 && offsetof(Edge, d) == 16 && offsetof(Edge, dq) == 24 &&
+                offsetof(Edge, dr) == 32 && offsetof(Edge, side) == 40 && sizeof(Edge) == 48);
+  static_assert(offsetof(SnappedTriangle, Y) == offsetof(SnappedTriangle, X) + 3 * sizeof(int64_t));
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+  const __m256d sub = _mm256_set1_pd(static_cast<double>(kSub));
+  const __m256d sy = _mm256_set1_pd(static_cast<double>(row) * kSub);
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k) {
+    const __m256d xi = CornerLanes(t[k].X, _mm256_setr_epi32(0, 2, 4, 0, 0, 0, 0, 0));
+    const __m256d xj = CornerLanes(t[k].X, _mm256_setr_epi32(2, 4, 0, 0, 0, 0, 0, 0));
+    const __m256d yi = CornerLanes(t[k].X + 2, _mm256_setr_epi32(2, 4, 6, 2, 0, 0, 0, 0));
+    const __m256d yj = CornerLanes(t[k].X + 2, _mm256_setr_epi32(4, 6, 2, 2, 0, 0, 0, 0));
+    const __m256d dx = _mm256_sub_pd(xj, xi), dy = _mm256_sub_pd(yj, yi);
+    const __m256d down = _mm256_cmp_pd(dy, zero, _CMP_GT_OQ),
+                  up = _mm256_cmp_pd(dy, zero, _CMP_LT_OQ);
+    const __m256d along = _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ);
+    // Not a top or left edge: the bias of 1.
+    const __m256d biased =
+        _mm256_or_pd(down, _mm256_and_pd(along, _mm256_cmp_pd(dx, zero, _CMP_LE_OQ)));
+    const __m256d e0 =
+        _mm256_add_pd(_mm256_mul_pd(dx, _mm256_sub_pd(sy, yi)), _mm256_mul_pd(dy, xi));
+    const __m256d n = _mm256_sub_pd(e0, _mm256_and_pd(biased, one));
+    const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), dy);
+    const __m256d d = _mm256_blendv_pd(_mm256_mul_pd(size, sub), one, along);
+    __m256d r, dr;
+    const __m256d q = FloorDiv4(n, d, &r);
+    // The step: floor(dx / |dy|) and the remainder times kSub; along the rows dx kSub over 1.
+    const __m256d dqRows = FloorDiv4(dx, _mm256_blendv_pd(size, one, along), &dr);
+    const __m256d dq = _mm256_blendv_pd(dqRows, _mm256_mul_pd(dqRows, sub), along);
+    dr = _mm256_mul_pd(dr, sub);
+    const __m256i side = _mm256_sub_epi64(_mm256_castpd_si256(down), _mm256_castpd_si256(up));
+    // Each edge's q, r, d, dq in one store and its dr, side in another.
+    const __m256i qi = Whole4(q), ri = Whole4(r), di = Whole4(d), dqi = Whole4(dq),
+                  dri = Whole4(dr);
+    const __m256i qr02 = _mm256_unpacklo_epi64(qi, ri), qr13 = _mm256_unpackhi_epi64(qi, ri);
+    const __m256i dd02 = _mm256_unpacklo_epi64(di, dqi), dd13 = _mm256_unpackhi_epi64(di, dqi);
+    const __m256i ds02 = _mm256_unpacklo_epi64(dri, side), ds13 = _mm256_unpackhi_epi64(dri, side);
+    Edge* e = rows[k].edges;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[0].q),
+                        _mm256_permute2x128_si256(qr02, dd02, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[1].q),
+                        _mm256_permute2x128_si256(qr13, dd13, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[2].q),
+                        _mm256_permute2x128_si256(qr02, dd02, 0x31));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[0].dr), _mm256_castsi256_si128(ds02));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[1].dr), _mm256_castsi256_si128(ds13));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[2].dr), _mm256_extracti128_si256(ds02, 1));
+    rows[k].edgeRow_ = row;
+  }
 }
 
 TriangleRows::Edge TriangleRows::EdgeBefore(int i, int row) const {

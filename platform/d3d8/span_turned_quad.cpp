@@ -44,8 +44,12 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   if (!q.has[0] && !q.has[1]) return true;
   QuadInterp(p, s, flat1, flat2, q.in);
   // Both primitives' edges from the quad's first row, where every walk of the rows starts.
-  for (int k = 0; k < 2; ++k)
-    if (q.has[k]) q.rows[k].Edges(s[k], q.y0);
+  if (avx2 && q.has[0] && q.has[1]) {
+    TriangleRows::EdgesTwoAvx2(q.rows, s, q.y0);
+  } else {
+    for (int k = 0; k < 2; ++k)
+      if (q.has[k]) q.rows[k].Edges(s[k], q.y0);
+  }
   if (avx2 && q.has[0] && q.has[1]) {
     const Interp* in[2] = {&q.in[0], &q.in[1]};
     const int rect[2][4] = {{q.rows[0].xStart, q.rows[0].yStart, q.rows[0].xEnd, q.rows[0].yEnd},
