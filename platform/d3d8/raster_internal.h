@@ -311,8 +311,8 @@ constexpr double kGuard = 16384.0;
 // the guard band and neither triangle is degenerate.
 bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedTriangle s[2]);
 // A quad's four corners snapped as SnapQuad snaps them, all finite and within the guard band
-// (valid: DrawQuadAgain snapped them for a turned quad): x and y of vertex i at xy[2 i] and
-// xy[2 i + 1].
+// (valid: DrawQuadAgain snapped them for a turned quad, whose x or y takes more than two values):
+// x and y of vertex i at xy[2 i] and xy[2 i + 1].
 struct QuadCorners {
   bool valid = false;
   alignas(16) int32_t xy[8];
