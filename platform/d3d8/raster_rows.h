@@ -25,6 +25,10 @@ struct TriangleRows {
   // is left), then its edges from row `row` on (row <= yStart): Span's first call gives that
   // row's.
   bool Rows(const Pipeline& p, const SnappedTriangle& t);
+  // has[k] = rows[k].Rows(p, t[k]) for both k, with AVX2 (only where UseAvx2); rows[k]'s rows and
+  // columns are set where has[k] is false too.
+  static void RowsTwoAvx2(const Pipeline& p, const SnappedTriangle t[2], TriangleRows rows[2],
+                          bool has[2]);
   void Edges(const SnappedTriangle& t, int row);
   // Edges(t[k], row) of rows[k] for both k, with AVX2 (only where UseAvx2): the same values.
   static void EdgesTwoAvx2(TriangleRows rows[2], const SnappedTriangle t[2], int row);

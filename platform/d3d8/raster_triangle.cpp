@@ -194,6 +194,43 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Whole4(__m256d v) 
 
 }  // namespace
 
+__attribute__((target("avx2"))) void TriangleRows::RowsTwoAvx2(const Pipeline& p,
+                                                               const SnappedTriangle t[2],
+                                                               TriangleRows rows[2], bool has[2]) {
+  // Corner i of each triangle as (Y, Y, X, X) in the 32-bit lanes of its half: X[i] and Y[i] are
+  // the first and the fourth 64-bit word from X + i, and their low halves their values.
+  const __m256i order = _mm256_setr_epi32(6, 6, 0, 0, 6, 6, 0, 0);
+  const auto corner = [&](int i) __attribute__((target("avx2"), always_inline)) {
+    const auto of = [&](int k) __attribute__((target("avx2"), always_inline)) {
+      return _mm256_permutevar8x32_epi32(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[k].X + i)), order);
+    };
+    return _mm256_blend_epi32(of(0), of(1), 0xf0);
+  };
+  const __m256i c0 = corner(0), c1 = corner(1), c2 = corner(2);
+  // (min Y, max Y, min X, max X), negated where a ceiling is taken, in whole pixels: -ceil is
+  // floor of the negation. The last column is one past, then all within the clip rectangle.
+  const __m256i bounds = _mm256_blend_epi32(_mm256_min_epi32(_mm256_min_epi32(c0, c1), c2),
+                                            _mm256_max_epi32(_mm256_max_epi32(c0, c1), c2), 0xaa);
+  const __m256i sign = _mm256_setr_epi32(-1, 1, -1, 1, -1, 1, -1, 1);
+  const __m256i whole =
+      _mm256_add_epi32(_mm256_srai_epi32(_mm256_sign_epi32(bounds, sign), kSubBits),
+                       _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 0, 1));
+  const __m128i clip = _mm_setr_epi32(-p.clipY0, p.clipY1 - 1, -p.clipX0, p.clipX1);
+  const __m256i kept = _mm256_sign_epi32(_mm256_min_epi32(whole, _mm256_broadcastsi128_si256(clip)),
+                                         sign);  // yStart, yEnd, ...
+  for (int k = 0; k < 2; ++k) {
+    const __m128i half = k == 0 ? _mm256_castsi256_si128(kept) : _mm256_extracti128_si256(kept, 1);
+    rows[k].yStart = _mm_cvtsi128_si32(half);
+    rows[k].yEnd = _mm_extract_epi32(half, 1);
+    rows[k].xStart = _mm_extract_epi32(half, 2);
+    rows[k].xEnd = _mm_extract_epi32(half, 3);
+    has[k] = rows[k].yStart <= rows[k].yEnd;
+    rows[k].clipLo_ = p.clipX0;
+    rows[k].clipHi_ = p.clipX1 - 1;
+  }
+}
+
 // Edges' values in doubles, four lanes a triangle (edges 0, 1, 2, then a spare lane of a
 // zero-length edge): every one a whole number under 2^48 (the products within the guard band under
 // 2^47), so each product and difference is exact, and so is each floor division (FloorDiv4).

@@ -31,8 +31,12 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   q.y0 = INT_MAX;
   q.y1 = INT_MIN;
   int x0 = INT_MAX, x1 = INT_MIN;  // the columns of either
+  if (avx2) {
+    TriangleRows::RowsTwoAvx2(p, s, q.rows, q.has);
+  } else {
+    for (int k = 0; k < 2; ++k) q.has[k] = q.rows[k].Rows(p, s[k]);
+  }
   for (int k = 0; k < 2; ++k) {
-    q.has[k] = q.rows[k].Rows(p, s[k]);
     if (!q.has[k]) continue;
     const TriangleRows& rows = q.rows[k];
     q.y0 = std::min(q.y0, rows.yStart);
