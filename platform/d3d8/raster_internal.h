@@ -300,9 +300,10 @@ bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTria
 // The interpolants RasterTriangle uses for a snapped triangle.
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
                     Interp* in);
-// TriangleInterp of a quad's two snapped triangles at once (BuildQuadInterp).
+// TriangleInterp of a quad's two snapped triangles at once (BuildQuadInterp); with avx2 (only
+// where UseAvx2) their plane bases are worked out side by side.
 void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat0,
-                const Vertex& flat1, Interp in[2]);
+                const Vertex& flat1, Interp in[2], bool avx2 = false);
 // The plane basis TriangleInterp uses for a snapped triangle.
 PlaneBasis SnappedBasis(const SnappedTriangle& t);
 // Guard band: triangles with a corner beyond this many pixels from the origin are clipped first.

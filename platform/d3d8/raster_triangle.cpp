@@ -407,9 +407,51 @@ void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& f
   BuildInterp(p, t.v, BasisOf(t), flatVertex, in);
 }
 
+namespace {
+
+// BasisOf of both triangles, each with its operations in its own lanes: x0, y0 and then the
+// numerators y2, -y1, -x2, x1 over d.
+__attribute__((target("avx2"))) void BasesAvx2(const SnappedTriangle s[2], PlaneBasis basis[2]) {
+  static_assert(offsetof(PlaneBasis, y0) == sizeof(double) &&
+                offsetof(PlaneBasis, ax) == 2 * sizeof(double) &&
+                offsetof(PlaneBasis, by) == 4 * sizeof(double));
+  const __m256d scale = _mm256_set1_pd(1.0 / kSub);  // a power of two: exact, as dividing is
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k) {
+    // X0, X1, X2, Y0 and Y0, Y1, Y2 (Y0) in pixels.
+    const __m256d xs =
+        _mm256_mul_pd(CornerLanes(s[k].X, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)), scale);
+    const __m256d ys =
+        _mm256_mul_pd(CornerLanes(s[k].X + 2, _mm256_setr_epi32(2, 4, 6, 2, 0, 0, 0, 0)), scale);
+    // Lanes 1 and 2: x1, x2 and y1, y2.
+    const __m256d dx = _mm256_sub_pd(xs, _mm256_permute4x64_pd(xs, 0x00));
+    const __m256d dy = _mm256_sub_pd(ys, _mm256_permute4x64_pd(ys, 0x00));
+    // Lane 1: x1 y2, lane 2: x2 y1; d = x1 y2 - x2 y1.
+    const __m256d cross = _mm256_mul_pd(dx, _mm256_permute4x64_pd(dy, _MM_SHUFFLE(3, 1, 2, 0)));
+    const __m256d d =
+        _mm256_sub_pd(_mm256_permute4x64_pd(cross, 0x55), _mm256_permute4x64_pd(cross, 0xaa));
+    // (y2, y1, x2, x1), then the middle two negated.
+    const __m256d pairs = _mm256_permute2f128_pd(dy, dx, 0x20);   // y0' y1 | x0' x1
+    const __m256d across = _mm256_permute2f128_pd(dy, dx, 0x31);  // y2 . | x2 .
+    const __m256d num = _mm256_xor_pd(_mm256_shuffle_pd(across, pairs, 0b1010),
+                                      _mm256_setr_pd(0.0, -0.0, -0.0, 0.0));
+    _mm_storeu_pd(&basis[k].x0,
+                  _mm_unpacklo_pd(_mm256_castpd256_pd128(xs), _mm256_castpd256_pd128(ys)));
+    _mm256_storeu_pd(basis[k].ax, _mm256_div_pd(num, d));
+  }
+}
+
+}  // namespace
+
 void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat0,
-                const Vertex& flat1, Interp in[2]) {
-  const PlaneBasis basis[2] = {BasisOf(s[0]), BasisOf(s[1])};
+                const Vertex& flat1, Interp in[2], bool avx2) {
+  PlaneBasis basis[2];
+  if (avx2) {
+    BasesAvx2(s, basis);
+  } else {
+    basis[0] = BasisOf(s[0]);
+    basis[1] = BasisOf(s[1]);
+  }
   BuildQuadInterp(p, s[0].v, s[1].v, basis, flat0, flat1, in);
 }
 

@@ -46,7 +46,7 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   }
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
-  QuadInterp(p, s, flat1, flat2, q.in);
+  QuadInterp(p, s, flat1, flat2, q.in, avx2);
   // Both primitives' edges from the quad's first row, where every walk of the rows starts.
   if (avx2 && q.has[0] && q.has[1]) {
     TriangleRows::EdgesTwoAvx2(q.rows, s, q.y0);
