@@ -59,8 +59,9 @@ struct TriangleRows {
 // Draws a quad given as two solid triangles of a planned draw (already past culling), snapped by
 // SnapQuad: the rows of both are walked together, and where a row's two spans meet they are
 // drawn as one row. The same pixels as drawing the triangles one after the other; false
-// (nothing drawn) for draws it does not take (no one-pass rows).
+// (nothing drawn) for draws it does not take (no one-pass rows). colour: where given, the diffuse
+// colour every vertex carries.
 bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
-                    const Vertex& flat2);
+                    const Vertex& flat2, const uint32_t* colour = nullptr);
 
 }  // namespace d3d8raster::detail

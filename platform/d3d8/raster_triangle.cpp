@@ -444,7 +444,7 @@ __attribute__((target("avx2"))) void BasesAvx2(const SnappedTriangle s[2], Plane
 }  // namespace
 
 void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat0,
-                const Vertex& flat1, Interp in[2], bool avx2) {
+                const Vertex& flat1, Interp in[2], bool avx2, const uint32_t* colour) {
   PlaneBasis basis[2];
   if (avx2) {
     BasesAvx2(s, basis);
@@ -452,7 +452,7 @@ void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& fla
     basis[0] = BasisOf(s[0]);
     basis[1] = BasisOf(s[1]);
   }
-  BuildQuadInterp(p, s[0].v, s[1].v, basis, flat0, flat1, in);
+  BuildQuadInterp(p, s[0].v, s[1].v, basis, flat0, flat1, in, colour);
 }
 
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,

@@ -243,6 +243,7 @@ template <int kCount>
       if (corners != nullptr) {
         _mm_store_si128(reinterpret_cast<__m128i*>(corners->xy), snapped[0]);
         _mm_store_si128(reinterpret_cast<__m128i*>(corners->xy + 4), snapped[1]);
+        corners->colour = diffuse;
         corners->valid = true;
       }
       return false;

@@ -20,7 +20,7 @@ thread_local uint64_t gTurnedQuads = 0;
 uint64_t TurnedQuadsDrawn() { return gTurnedQuads; }
 
 bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
-                    const Vertex& flat2) {
+                    const Vertex& flat2, const uint32_t* colour) {
   if (!p.fast.enabled) return false;
   // AVX2 rows, or SSE2 ones for the filtered spans (the others go to the span routine).
   const bool avx2 = FusesTurnedRows(p);
@@ -46,7 +46,7 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   }
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
-  QuadInterp(p, s, flat1, flat2, q.in, avx2);
+  QuadInterp(p, s, flat1, flat2, q.in, avx2, colour);
   // Both primitives' edges from the quad's first row, where every walk of the rows starts.
   if (avx2 && q.has[0] && q.has[1]) {
     TriangleRows::EdgesTwoAvx2(q.rows, s, q.y0);
