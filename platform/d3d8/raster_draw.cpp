@@ -73,6 +73,9 @@ bool PairTogether(const Pipeline& p, const Vertex* const t1[3], const Vertex& fl
     if (kept) kept->valid = false;
     return false;
   }
+  // Corners DrawQuadAgain passed on are on no axis-aligned rectangle: no rectangle to try.
+  if (corners != nullptr && corners->valid)
+    return DrawTurnedQuad(p, s, flat1, flat2, &corners->colour);
   return DrawFastRect(p, s, flat1, flat2, kept) || DrawTurnedQuad(p, s, flat1, flat2);
 }
 

@@ -256,9 +256,10 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
                  const Vertex& flatVertex, Interp* in);
 // BuildInterp of two primitives drawn together (a quad's two triangles), in[0] from v0 and
 // in[1] from v1: the same values, with the state's decisions taken once for both.
+// colour: where given, the diffuse colour every vertex of both carries.
 void BuildQuadInterp(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
                      const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
-                     Interp in[2]);
+                     Interp in[2], const uint32_t* colour = nullptr);
 // The plane of an attribute with values f0, f1, f2 at the basis' vertices.
 inline Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
   const double d1 = f1 - f0, d2 = f2 - f0;
@@ -300,9 +301,11 @@ bool SnapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, SnappedTria
 // The interpolants RasterTriangle uses for a snapped triangle.
 void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& flatVertex,
                     Interp* in);
-// TriangleInterp of a quad's two snapped triangles at once (BuildQuadInterp).
+// TriangleInterp of a quad's two snapped triangles at once (BuildQuadInterp); with avx2 (only
+// where UseAvx2) their plane bases are worked out side by side.
 void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat0,
-                const Vertex& flat1, Interp in[2]);
+                const Vertex& flat1, Interp in[2], bool avx2 = false,
+                const uint32_t* colour = nullptr);
 // The plane basis TriangleInterp uses for a snapped triangle.
 PlaneBasis SnappedBasis(const SnappedTriangle& t);
 // Guard band: triangles with a corner beyond this many pixels from the origin are clipped first.
@@ -311,10 +314,12 @@ constexpr double kGuard = 16384.0;
 // the guard band and neither triangle is degenerate.
 bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedTriangle s[2]);
 // A quad's four corners snapped as SnapQuad snaps them, all finite and within the guard band
-// (valid: DrawQuadAgain snapped them for a turned quad): x and y of vertex i at xy[2 i] and
-// xy[2 i + 1].
+// (valid: DrawQuadAgain snapped them for a turned quad, whose x or y takes more than two values):
+// x and y of vertex i at xy[2 i] and xy[2 i + 1].
+// colour: the diffuse colour all four carry (DrawQuadAgain takes only such quads).
 struct QuadCorners {
   bool valid = false;
+  uint32_t colour;
   alignas(16) int32_t xy[8];
 };
 // SnapQuad of the triangles of such a quad: corner i of triangle k is its vertex at[k][i].
@@ -332,7 +337,8 @@ uint64_t FastPathsGeneration();
 void PlanPrimitive(const Pipeline& p, Interp* in);
 // PlanPrimitive of both primitives of a quad; the stage constant worked out once where their
 // diffuse colours agree.
-void PlanQuad(const Pipeline& p, Interp in[2]);
+// colour: where given, the diffuse colour of every vertex of both (their planes then constant).
+void PlanQuad(const Pipeline& p, Interp in[2], const uint32_t* colour = nullptr);
 
 // Chooses MAGFILTER or MINFILTER per stage from the texel-to-pixel scale of the primitive.
 void ChooseFilters(const Pipeline& p, Interp* in);

@@ -95,11 +95,11 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
 
 void BuildQuadInterp(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
                      const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
-                     Interp in[2]) {
+                     Interp in[2], const uint32_t* colour) {
   BuildPlanes(p, v0, basis[0], flat0, &in[0]);
   BuildPlanes(p, v1, basis[1], flat1, &in[1]);
   ChooseQuadFilters(p, in);
-  PlanQuad(p, in);
+  PlanQuad(p, in, colour);
 }
 
 }  // namespace d3d8raster::detail

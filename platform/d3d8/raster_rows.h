@@ -25,7 +25,13 @@ struct TriangleRows {
   // is left), then its edges from row `row` on (row <= yStart): Span's first call gives that
   // row's.
   bool Rows(const Pipeline& p, const SnappedTriangle& t);
+  // has[k] = rows[k].Rows(p, t[k]) for both k, with AVX2 (only where UseAvx2); rows[k]'s rows and
+  // columns are set where has[k] is false too.
+  static void RowsTwoAvx2(const Pipeline& p, const SnappedTriangle t[2], TriangleRows rows[2],
+                          bool has[2]);
   void Edges(const SnappedTriangle& t, int row);
+  // Edges(t[k], row) of rows[k] for both k, with AVX2 (only where UseAvx2): the same values.
+  static void EdgesTwoAvx2(TriangleRows rows[2], const SnappedTriangle t[2], int row);
   // Covered pixels [*x0, *x1) of the next row; false when none. Stepped exactly, without a
   // division a row.
   bool Span(int* x0, int* x1);
@@ -53,8 +59,9 @@ struct TriangleRows {
 // Draws a quad given as two solid triangles of a planned draw (already past culling), snapped by
 // SnapQuad: the rows of both are walked together, and where a row's two spans meet they are
 // drawn as one row. The same pixels as drawing the triangles one after the other; false
-// (nothing drawn) for draws it does not take (no one-pass rows).
+// (nothing drawn) for draws it does not take (no one-pass rows). colour: where given, the diffuse
+// colour every vertex carries.
 bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
-                    const Vertex& flat2);
+                    const Vertex& flat2, const uint32_t* colour = nullptr);
 
 }  // namespace d3d8raster::detail

@@ -5,6 +5,7 @@
 // (horizontal, interior below) or a left edge, so triangles sharing an edge never both cover,
 // nor both miss, a pixel on it.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,127 @@ bool TriangleRows::Span(int* x0, int* x1) {
   return true;
 }
 
+namespace {
+
+// Corners i and j = i + 1 (mod 3) of a triangle's edges, from the low 32 bits of its X and Y.
+__attribute__((target("avx2"), always_inline)) inline __m256d CornerLanes(const int64_t* at,
+                                                                          __m256i order) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return _mm256_cvtepi32_pd(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, order)));
+}
+
+// Floor of n / d and the remainder, for whole n and d > 0 with |n| < 2^53: a true quotient short
+// of a whole number falls short by at least 1 / d, more than half the rounded quotient's step
+// there, so the rounded quotient has the same floor. q d and n - q d are exact whole numbers.
+__attribute__((target("avx2"), always_inline)) inline __m256d FloorDiv4(__m256d n, __m256d d,
+                                                                        __m256d* r) {
+  const __m256d q = _mm256_floor_pd(_mm256_div_pd(n, d));
+  *r = _mm256_sub_pd(n, _mm256_mul_pd(q, d));
+  return q;
+}
+
+// Whole doubles under 2^51 to int64: the low bits of their sum with 1.5 2^52.
+__attribute__((target("avx2"), always_inline)) inline __m256i Whole4(__m256d v) {
+  const __m256d bias = _mm256_set1_pd(0x1.8p52);
+  return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(v, bias)), _mm256_castpd_si256(bias));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void TriangleRows::RowsTwoAvx2(const Pipeline& p,
+                                                               const SnappedTriangle t[2],
+                                                               TriangleRows rows[2], bool has[2]) {
+  // Corner i of each triangle as (Y, Y, X, X) in the 32-bit lanes of its half: X[i] and Y[i] are
+  // the first and the fourth 64-bit word from X + i, and their low halves their values.
+  const __m256i order = _mm256_setr_epi32(6, 6, 0, 0, 6, 6, 0, 0);
+  const auto corner = [&](int i) __attribute__((target("avx2"), always_inline)) {
+    const auto of = [&](int k) __attribute__((target("avx2"), always_inline)) {
+      return _mm256_permutevar8x32_epi32(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[k].X + i)), order);
+    };
+    return _mm256_blend_epi32(of(0), of(1), 0xf0);
+  };
+  const __m256i c0 = corner(0), c1 = corner(1), c2 = corner(2);
+  // (min Y, max Y, min X, max X), negated where a ceiling is taken, in whole pixels: -ceil is
+  // floor of the negation. The last column is one past, then all within the clip rectangle.
+  const __m256i bounds = _mm256_blend_epi32(_mm256_min_epi32(_mm256_min_epi32(c0, c1), c2),
+                                            _mm256_max_epi32(_mm256_max_epi32(c0, c1), c2), 0xaa);
+  const __m256i sign = _mm256_setr_epi32(-1, 1, -1, 1, -1, 1, -1, 1);
+  const __m256i whole =
+      _mm256_add_epi32(_mm256_srai_epi32(_mm256_sign_epi32(bounds, sign), kSubBits),
+                       _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 0, 1));
+  const __m128i clip = _mm_setr_epi32(-p.clipY0, p.clipY1 - 1, -p.clipX0, p.clipX1);
+  const __m256i kept = _mm256_sign_epi32(_mm256_min_epi32(whole, _mm256_broadcastsi128_si256(clip)),
+                                         sign);  // yStart, yEnd, ...
+  for (int k = 0; k < 2; ++k) {
+    const __m128i half = k == 0 ? _mm256_castsi256_si128(kept) : _mm256_extracti128_si256(kept, 1);
+    rows[k].yStart = _mm_cvtsi128_si32(half);
+    rows[k].yEnd = _mm_extract_epi32(half, 1);
+    rows[k].xStart = _mm_extract_epi32(half, 2);
+    rows[k].xEnd = _mm_extract_epi32(half, 3);
+    has[k] = rows[k].yStart <= rows[k].yEnd;
+    rows[k].clipLo_ = p.clipX0;
+    rows[k].clipHi_ = p.clipX1 - 1;
+  }
+}
+
+// Edges' values in doubles, four lanes a triangle (edges 0, 1, 2, then a spare lane of a
+// zero-length edge): every one a whole number under 2^48 (the products within the guard band under
+// 2^47), so each product and difference is exact, and so is each floor division (FloorDiv4).
+__attribute__((target("avx2"))) void TriangleRows::EdgesTwoAvx2(TriangleRows rows[2],
+                                                                const SnappedTriangle t[2],
+                                                                int row) {
+  static_assert(offsetof(Edge, r) == 8 && offsetof(Edge, d) == 16 && offsetof(Edge, dq) == 24 &&
+                offsetof(Edge, dr) == 32 && offsetof(Edge, side) == 40 && sizeof(Edge) == 48);
+  static_assert(offsetof(SnappedTriangle, Y) == offsetof(SnappedTriangle, X) + 3 * sizeof(int64_t));
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+  const __m256d sub = _mm256_set1_pd(static_cast<double>(kSub));
+  const __m256d sy = _mm256_set1_pd(static_cast<double>(row) * kSub);
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k) {
+    const __m256d xi = CornerLanes(t[k].X, _mm256_setr_epi32(0, 2, 4, 0, 0, 0, 0, 0));
+    const __m256d xj = CornerLanes(t[k].X, _mm256_setr_epi32(2, 4, 0, 0, 0, 0, 0, 0));
+    const __m256d yi = CornerLanes(t[k].X + 2, _mm256_setr_epi32(2, 4, 6, 2, 0, 0, 0, 0));
+    const __m256d yj = CornerLanes(t[k].X + 2, _mm256_setr_epi32(4, 6, 2, 2, 0, 0, 0, 0));
+    const __m256d dx = _mm256_sub_pd(xj, xi), dy = _mm256_sub_pd(yj, yi);
+    const __m256d down = _mm256_cmp_pd(dy, zero, _CMP_GT_OQ),
+                  up = _mm256_cmp_pd(dy, zero, _CMP_LT_OQ);
+    const __m256d along = _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ);
+    // Not a top or left edge: the bias of 1.
+    const __m256d biased =
+        _mm256_or_pd(down, _mm256_and_pd(along, _mm256_cmp_pd(dx, zero, _CMP_LE_OQ)));
+    const __m256d e0 =
+        _mm256_add_pd(_mm256_mul_pd(dx, _mm256_sub_pd(sy, yi)), _mm256_mul_pd(dy, xi));
+    const __m256d n = _mm256_sub_pd(e0, _mm256_and_pd(biased, one));
+    const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), dy);
+    const __m256d d = _mm256_blendv_pd(_mm256_mul_pd(size, sub), one, along);
+    __m256d r, dr;
+    const __m256d q = FloorDiv4(n, d, &r);
+    // The step: floor(dx / |dy|) and the remainder times kSub; along the rows dx kSub over 1.
+    const __m256d dqRows = FloorDiv4(dx, _mm256_blendv_pd(size, one, along), &dr);
+    const __m256d dq = _mm256_blendv_pd(dqRows, _mm256_mul_pd(dqRows, sub), along);
+    dr = _mm256_mul_pd(dr, sub);
+    const __m256i side = _mm256_sub_epi64(_mm256_castpd_si256(down), _mm256_castpd_si256(up));
+    // Each edge's q, r, d, dq in one store and its dr, side in another.
+    const __m256i qi = Whole4(q), ri = Whole4(r), di = Whole4(d), dqi = Whole4(dq),
+                  dri = Whole4(dr);
+    const __m256i qr02 = _mm256_unpacklo_epi64(qi, ri), qr13 = _mm256_unpackhi_epi64(qi, ri);
+    const __m256i dd02 = _mm256_unpacklo_epi64(di, dqi), dd13 = _mm256_unpackhi_epi64(di, dqi);
+    const __m256i ds02 = _mm256_unpacklo_epi64(dri, side), ds13 = _mm256_unpackhi_epi64(dri, side);
+    Edge* e = rows[k].edges;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[0].q),
+                        _mm256_permute2x128_si256(qr02, dd02, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[1].q),
+                        _mm256_permute2x128_si256(qr13, dd13, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[2].q),
+                        _mm256_permute2x128_si256(qr02, dd02, 0x31));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[0].dr), _mm256_castsi256_si128(ds02));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[1].dr), _mm256_castsi256_si128(ds13));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[2].dr), _mm256_extracti128_si256(ds02, 1));
+    rows[k].edgeRow_ = row;
+  }
+}
+
 TriangleRows::Edge TriangleRows::EdgeBefore(int i, int row) const {
   // Back from row edgeRow_'s n = q d + r by whole rows of dq d + dr each.
   Edge e = edges[i];
@@ -285,10 +407,52 @@ void TriangleInterp(const Pipeline& p, const SnappedTriangle& t, const Vertex& f
   BuildInterp(p, t.v, BasisOf(t), flatVertex, in);
 }
 
+namespace {
+
+// BasisOf of both triangles, each with its operations in its own lanes: x0, y0 and then the
+// numerators y2, -y1, -x2, x1 over d.
+__attribute__((target("avx2"))) void BasesAvx2(const SnappedTriangle s[2], PlaneBasis basis[2]) {
+  static_assert(offsetof(PlaneBasis, y0) == sizeof(double) &&
+                offsetof(PlaneBasis, ax) == 2 * sizeof(double) &&
+                offsetof(PlaneBasis, by) == 4 * sizeof(double));
+  const __m256d scale = _mm256_set1_pd(1.0 / kSub);  // a power of two: exact, as dividing is
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k) {
+    // X0, X1, X2, Y0 and Y0, Y1, Y2 (Y0) in pixels.
+    const __m256d xs =
+        _mm256_mul_pd(CornerLanes(s[k].X, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)), scale);
+    const __m256d ys =
+        _mm256_mul_pd(CornerLanes(s[k].X + 2, _mm256_setr_epi32(2, 4, 6, 2, 0, 0, 0, 0)), scale);
+    // Lanes 1 and 2: x1, x2 and y1, y2.
+    const __m256d dx = _mm256_sub_pd(xs, _mm256_permute4x64_pd(xs, 0x00));
+    const __m256d dy = _mm256_sub_pd(ys, _mm256_permute4x64_pd(ys, 0x00));
+    // Lane 1: x1 y2, lane 2: x2 y1; d = x1 y2 - x2 y1.
+    const __m256d cross = _mm256_mul_pd(dx, _mm256_permute4x64_pd(dy, _MM_SHUFFLE(3, 1, 2, 0)));
+    const __m256d d =
+        _mm256_sub_pd(_mm256_permute4x64_pd(cross, 0x55), _mm256_permute4x64_pd(cross, 0xaa));
+    // (y2, y1, x2, x1), then the middle two negated.
+    const __m256d pairs = _mm256_permute2f128_pd(dy, dx, 0x20);   // y0' y1 | x0' x1
+    const __m256d across = _mm256_permute2f128_pd(dy, dx, 0x31);  // y2 . | x2 .
+    const __m256d num = _mm256_xor_pd(_mm256_shuffle_pd(across, pairs, 0b1010),
+                                      _mm256_setr_pd(0.0, -0.0, -0.0, 0.0));
+    _mm_storeu_pd(&basis[k].x0,
+                  _mm_unpacklo_pd(_mm256_castpd256_pd128(xs), _mm256_castpd256_pd128(ys)));
+    _mm256_storeu_pd(basis[k].ax, _mm256_div_pd(num, d));
+  }
+}
+
+}  // namespace
+
 void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat0,
-                const Vertex& flat1, Interp in[2]) {
-  const PlaneBasis basis[2] = {BasisOf(s[0]), BasisOf(s[1])};
-  BuildQuadInterp(p, s[0].v, s[1].v, basis, flat0, flat1, in);
+                const Vertex& flat1, Interp in[2], bool avx2, const uint32_t* colour) {
+  PlaneBasis basis[2];
+  if (avx2) {
+    BasesAvx2(s, basis);
+  } else {
+    basis[0] = BasisOf(s[0]);
+    basis[1] = BasisOf(s[1]);
+  }
+  BuildQuadInterp(p, s[0].v, s[1].v, basis, flat0, flat1, in, colour);
 }
 
 void DrawTriangle(const Pipeline& p, const Vertex& a, const Vertex& b, const Vertex& c,

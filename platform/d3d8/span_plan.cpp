@@ -199,15 +199,18 @@ void PlanPrimitive(const Pipeline& p, Interp* in) {
   in->fastK = StageConstant(p, diffuse);
 }
 
-void PlanQuad(const Pipeline& p, Interp in[2]) {
+void PlanQuad(const Pipeline& p, Interp in[2], const uint32_t* colour) {
   for (int k = 0; k < 2; ++k) {
     in[k].fastConstant = false;
     in[k].fastK = 0;
   }
   if (!p.fast.enabled) return;
-  if (!p.fast.kDiffuse[0] && !p.fast.kDiffuse[1]) {
-    // The constant does not read the colours: the same for both.
-    const uint32_t k = StageConstant(p, 0xffffffffu);
+  const bool reads = p.fast.kDiffuse[0] || p.fast.kDiffuse[1];
+  if (!reads || colour != nullptr) {
+    // The constant does not read the colours, or they are one colour whose planes are flat (the
+    // differences zero, the basis of a triangle with area finite) with the colour's channels,
+    // which make its word again: the same for both.
+    const uint32_t k = StageConstant(p, reads ? *colour : 0xffffffffu);
     for (int i = 0; i < 2; ++i)
       if (!in[i].perspective) {
         in[i].fastConstant = true;

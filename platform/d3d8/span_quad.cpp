@@ -243,6 +243,9 @@ template <int kCount>
       if (corners != nullptr) {
         _mm_store_si128(reinterpret_cast<__m128i*>(corners->xy), snapped[0]);
         _mm_store_si128(reinterpret_cast<__m128i*>(corners->xy + 4), snapped[1]);
+        // Read again here: the draws of kept quads need not carry it this far.
+        corners->colour = 0xffffffffu;
+        if (layout.hasDiffuse) std::memcpy(&corners->colour, vertices + layout.diffuseOffset, 4);
         corners->valid = true;
       }
       return false;

@@ -20,7 +20,7 @@ thread_local uint64_t gTurnedQuads = 0;
 uint64_t TurnedQuadsDrawn() { return gTurnedQuads; }
 
 bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex& flat1,
-                    const Vertex& flat2) {
+                    const Vertex& flat2, const uint32_t* colour) {
   if (!p.fast.enabled) return false;
   // AVX2 rows, or SSE2 ones for the filtered spans (the others go to the span routine).
   const bool avx2 = FusesTurnedRows(p);
@@ -31,8 +31,12 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   q.y0 = INT_MAX;
   q.y1 = INT_MIN;
   int x0 = INT_MAX, x1 = INT_MIN;  // the columns of either
+  if (avx2) {
+    TriangleRows::RowsTwoAvx2(p, s, q.rows, q.has);
+  } else {
+    for (int k = 0; k < 2; ++k) q.has[k] = q.rows[k].Rows(p, s[k]);
+  }
   for (int k = 0; k < 2; ++k) {
-    q.has[k] = q.rows[k].Rows(p, s[k]);
     if (!q.has[k]) continue;
     const TriangleRows& rows = q.rows[k];
     q.y0 = std::min(q.y0, rows.yStart);
@@ -42,10 +46,14 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   }
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
-  QuadInterp(p, s, flat1, flat2, q.in);
+  QuadInterp(p, s, flat1, flat2, q.in, avx2, colour);
   // Both primitives' edges from the quad's first row, where every walk of the rows starts.
-  for (int k = 0; k < 2; ++k)
-    if (q.has[k]) q.rows[k].Edges(s[k], q.y0);
+  if (avx2 && q.has[0] && q.has[1]) {
+    TriangleRows::EdgesTwoAvx2(q.rows, s, q.y0);
+  } else {
+    for (int k = 0; k < 2; ++k)
+      if (q.has[k]) q.rows[k].Edges(s[k], q.y0);
+  }
   if (avx2 && q.has[0] && q.has[1]) {
     const Interp* in[2] = {&q.in[0], &q.in[1]};
     const int rect[2][4] = {{q.rows[0].xStart, q.rows[0].yStart, q.rows[0].xEnd, q.rows[0].yEnd},

@@ -2,10 +2,14 @@
 // primitive assembly, culling, the viewport, and hostile coordinates.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/raster_rows.h"
+#include "platform/d3d8/span.h"
 #include "raster_fixture.h"
 
 namespace raster_test {
@@ -202,6 +206,85 @@ TEST(RasterCoverage, QuadsSideBySideAndAJitteredMeshLeaveNoGapsOrOverlaps) {
   // The mesh spans [0, 64] both ways: its left and top borders take the centres on them.
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) ASSERT_EQ(Hits(m, x, y), 1) << x << "," << y;
+}
+
+// The rows, columns and edges of two triangles set up together with AVX2 are those each gives on
+// its own: corners on whole pixels and between them, edges along the rows (top and bottom) and
+// along the columns, long shallow edges across the guard band, triangles cut by the clip
+// rectangle or outside it, and random ones.
+TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
+  using d3d8raster::detail::SnappedTriangle, d3d8raster::detail::TriangleRows;
+  using d3d8raster::detail::Vertex;
+  if (!d3d8raster::detail::UseAvx2()) GTEST_SKIP() << "no AVX2";
+  d3d8raster::detail::Pipeline p{};
+  p.clipX0 = 3;
+  p.clipY0 = 2;
+  p.clipX1 = 61;
+  p.clipY1 = 47;
+  const double g = d3d8raster::detail::kGuard;
+  // Corners (x, y) in pixels.
+  std::vector<std::array<double, 6>> cases = {
+      {10, 10, 20, 10, 10, 20},           // whole pixels, an edge along a row and a column
+      {10.5, 20, 20.5, 20, 15.5, 10},     // a bottom edge along a row, centres on the sides
+      {3.2, 5.7, 40.9, 8.1, 12.4, 30.6},  // between pixels
+      {-g, -g + 1, g, g - 3, 0.3, 20},    // long shallow edges across the band
+      {-g, 10.25, g, 10.75, 30, 11},      // nearly along the rows, far ends outside
+      {70, 5, 90, 8, 80, 30},             // right of the clip rectangle
+      {10, -30, 20, -20, 15, -5},         // above it
+      {0, 0, 64, 0, 0, 48},               // over its corners
+  };
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> coord(-40 * 256, 100 * 256);
+  for (int i = 0; i < 300; ++i) {
+    std::array<double, 6> c;
+    for (double& v : c) v = coord(rng) / 256.0;
+    cases.push_back(c);
+  }
+  for (size_t a = 0; a < cases.size(); ++a) {
+    const size_t b = (a * 7 + 3) % cases.size();  // its partner
+    Vertex v[6] = {};
+    for (int i = 0; i < 3; ++i) {
+      v[i].x = cases[a][2 * i];
+      v[i].y = cases[a][2 * i + 1];
+      v[3 + i].x = cases[b][2 * i];
+      v[3 + i].y = cases[b][2 * i + 1];
+    }
+    SnappedTriangle t[2];
+    if (!d3d8raster::detail::SnapTriangle(v[0], v[1], v[2], &t[0]) ||
+        !d3d8raster::detail::SnapTriangle(v[3], v[4], v[5], &t[1]))
+      continue;
+    TriangleRows one[2], both[2];
+    bool has[2], hasBoth[2];
+    for (int k = 0; k < 2; ++k) has[k] = one[k].Rows(p, t[k]);
+    TriangleRows::RowsTwoAvx2(p, t, both, hasBoth);
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", triangle " << k);
+      ASSERT_EQ(hasBoth[k], has[k]);
+      if (!has[k]) continue;
+      EXPECT_EQ(both[k].yStart, one[k].yStart);
+      EXPECT_EQ(both[k].yEnd, one[k].yEnd);
+      EXPECT_EQ(both[k].xStart, one[k].xStart);
+      EXPECT_EQ(both[k].xEnd, one[k].xEnd);
+      EXPECT_EQ(both[k].ClipLo(), one[k].ClipLo());
+      EXPECT_EQ(both[k].ClipHi(), one[k].ClipHi());
+    }
+    for (int row : {-3, 0, 2, 17, 46, 4000}) {
+      for (int k = 0; k < 2; ++k) one[k].Edges(t[k], row);
+      TriangleRows::EdgesTwoAvx2(both, t, row);
+      for (int k = 0; k < 2; ++k)
+        for (int e = 0; e < 3; ++e) {
+          SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", triangle " << k
+                                          << ", edge " << e << ", row " << row);
+          const TriangleRows::Edge x = both[k].EdgeAt(e, row), y = one[k].EdgeAt(e, row);
+          EXPECT_EQ(x.q, y.q);
+          EXPECT_EQ(x.r, y.r);
+          EXPECT_EQ(x.d, y.d);
+          EXPECT_EQ(x.dq, y.dq);
+          EXPECT_EQ(x.dr, y.dr);
+          EXPECT_EQ(x.side, y.side);
+        }
+    }
+  }
 }
 
 TEST(RasterCoverage, RandomTrianglesMatchTheReference) {
