@@ -1038,17 +1038,17 @@ class QuadOrigins {
         const Plane& plane = in.tex[p.fast.texCoordIndex][axis];
         const int lane = 2 * k + axis;
         v[0][lane] = plane.c;
-        v[1][lane] = plane.a;
+        v[1][lane] = -plane.a;
         v[2][lane] = plane.b;
         v[3][lane] = in.x0;
         v[4][lane] = in.y0;
-        v[5][lane] = axis == 0 ? q.turned[k].w : q.turned[k].h;
+        v[5][lane] = (axis == 0 ? q.turned[k].w : q.turned[k].h) * kWalkOne;
       }
       du_[k] = q.turned[k].du;
       dv_[k] = q.turned[k].dv;
     }
     c_ = _mm256_load_pd(v[0]);
-    a_ = _mm256_load_pd(v[1]);
+    minusA_ = _mm256_load_pd(v[1]);
     b_ = _mm256_load_pd(v[2]);
     x0_ = _mm256_load_pd(v[3]);
     y0_ = _mm256_load_pd(v[4]);
@@ -1056,16 +1056,23 @@ class QuadOrigins {
   }
   bool on() const { return on_; }
   // The walks' starts of row y (a whole number, in every lane: a loop counts its rows in a
-  // register) from pixel x[k] of each primitive k as one register: u, v of primitive 0's, then
-  // of primitive 1's, the integers Walks gives where both primitives' rows are near
-  // (TurnedRows::near; lanes of a primitive outside its rows are left as they come).
-  __attribute__((target("avx2"), always_inline)) __m256i Starts(__m256d y, const int x[2]) const {
-    return TruncateNearToInt64x4(Positions(y, x));
+  // register) from pixel x[k] of each primitive k, given as -x[0], -x[0], -x[1], -x[1]: u, v of
+  // primitive 0's, then of primitive 1's, the integers Walks gives where both primitives' rows
+  // are near (TurnedRows::near; lanes of a primitive without a span there are left as they
+  // come).
+  __attribute__((target("avx2"), always_inline)) __m256i Starts(__m256d y, __m128i minusX) const {
+    return TruncateNearToInt64x4(Positions(y, minusX));
+  }
+  // -x[0], -x[0], -x[1], -x[1] as Starts takes them.
+  __attribute__((target("avx2"), always_inline)) static __m128i MinusX(const int x[2]) {
+    return _mm_shuffle_epi32(
+        _mm_sub_epi32(_mm_setzero_si128(), _mm_insert_epi32(_mm_cvtsi32_si128(x[0]), x[1], 1)),
+        _MM_SHUFFLE(1, 1, 0, 0));
   }
   // The walks of row y from pixel x[k] of each primitive k, into *walk[k].
   __attribute__((target("avx2"), always_inline)) void Walks(int y, const int x[2],
                                                             RowWalk* const walk[2]) const {
-    const __m256d t = Positions(y, x);
+    const __m256d t = Positions(_mm256_set1_pd(y), MinusX(x));
     alignas(32) double at[4];
     _mm256_store_pd(at, t);
     for (int k = 0; k < 2; ++k)
@@ -1074,28 +1081,21 @@ class QuadOrigins {
   }
 
  private:
-  // The walk positions of row y from pixel x[k] of each primitive k (times 2^32), before their
-  // truncation to integers.
-  __attribute__((target("avx2"), always_inline)) __m256d Positions(int y, const int x[2]) const {
-    return Positions(_mm256_set1_pd(y), x);
-  }
-  // The same with y as a double in every lane (a whole number: the same value).
+  // The walk positions of row y from pixel x (as Starts takes it) of each primitive (times
+  // 2^32), before their truncation to integers: ((c + a (x - x0)) + b (y - y0)) size - 0.5, each
+  // step rounded as written. The same roundings with -a times x0 - x (each product and sum only
+  // negated), and with size and 0.5 times 2^32 (each result only scaled by a power of two).
   __attribute__((target("avx2"), always_inline)) __m256d Positions(__m256d y,
-                                                                   const int x[2]) const {
+                                                                   __m128i minusX) const {
     const __m256d bu = _mm256_mul_pd(b_, _mm256_sub_pd(y, y0_));
-    const __m128i xs = _mm_shuffle_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(x[0]), x[1], 1),
-                                         _MM_SHUFFLE(1, 1, 0, 0));
-    const __m256d dx = _mm256_sub_pd(_mm256_cvtepi32_pd(xs), x0_);
-    const __m256d t = _mm256_mul_pd(
-        _mm256_sub_pd(
-            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c_, _mm256_mul_pd(a_, dx)), bu), size_),
-            _mm256_set1_pd(0.5)),
-        _mm256_set1_pd(kWalkOne));
-    return t;
+    const __m256d minusDx = _mm256_add_pd(_mm256_cvtepi32_pd(minusX), x0_);
+    return _mm256_sub_pd(
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c_, _mm256_mul_pd(minusA_, minusDx)), bu), size_),
+        _mm256_set1_pd(0.5 * kWalkOne));
   }
 
   bool on_;
-  __m256d c_, a_, b_, x0_, y0_, size_;
+  __m256d c_, minusA_, b_, x0_, y0_, size_;
   int64_t du_[2], dv_[2];
 };
 
@@ -1179,14 +1179,18 @@ class QuadSpansAvx2 {
   // value the rows reach within 32 bits).
   bool narrow() const { return narrow_; }
   const Edges32& edges32() const { return edges32_; }
-  // Stepped on Edges32, for a row whose Within(k, y) is within0 and within1: the same spans.
+  // Stepped on Edges32, for a row whose Within(k, y) is within0 and within1: the same spans;
+  // *minusX: -x0[0], -x0[0], -x0[1], -x0[1] (as QuadOrigins::Starts takes the columns).
   __attribute__((target("avx2"), always_inline)) static void Stepped32(Edges32& e, int x0[2],
                                                                        int x1[2], bool on[2],
-                                                                       bool within0, bool within1) {
+                                                                       bool within0, bool within1,
+                                                                       __m128i* minusX) {
     // The smaller of each pair of lanes, then within the clip: -lo and hi of each primitive's
     // span in lanes 0, 2 (primitive 0) and 4, 6 (primitive 1).
     const __m256i m = _mm256_min_epi32(e.q, _mm256_shuffle_epi32(e.q, _MM_SHUFFLE(2, 3, 0, 1)));
     const __m256i bound = _mm256_min_epi32(m, e.clip);
+    *minusX = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(bound, _mm256_setr_epi32(0, 0, 4, 4, 0, 0, 4, 4)));
     const __m128i first = _mm256_castsi256_si128(bound);
     const __m128i second = _mm256_extracti128_si256(bound, 1);
     const int lo[2] = {-_mm_cvtsi128_si32(first), -_mm_cvtsi128_si32(second)};

@@ -543,12 +543,13 @@ struct QuadStepsOf {
       rowSteps.Write(out + count, most, pos, rest, a, b);
       count += static_cast<size_t>(own);
     };
-    // Each primitive's (0, 0, du, dv) and its high halves: the second walk's start moved back to
-    // the row's first pixel, by 32-bit multiplies exact modulo 2^64.
+    // Each primitive's (0, 0, du, dv) and the same with the low halves zeroed: the second walk's
+    // start moved back to the row's first pixel by 32-bit multiplies exact modulo 2^64, n1 times
+    // the low half whole and, in place, n1 times the high half modulo 2^32.
     __m256i walkStep[2], walkStepHigh[2];
     for (int k = 0; k < 2; ++k) {
       walkStep[k] = _mm256_setr_epi64x(0, 0, q.turned[k].du, q.turned[k].dv);
-      walkStepHigh[k] = _mm256_srli_epi64(walkStep[k], 32);
+      walkStepHigh[k] = _mm256_and_si256(walkStep[k], _mm256_set1_epi64x(~int64_t{0xffffffff}));
     }
     // The fields of a row's first step that depend only on its walks, as they are added to its
     // target, count and split: the spans of primitive 0 or 1 alone (split 8 past the count),
@@ -564,7 +565,7 @@ struct QuadStepsOf {
     };
     QuadSpansAvx2 spans(q, true);
     const QuadOrigins origins(p, q);
-    // The rows [from, to), their spans from spansOf(y, sx0, sx1, on).
+    // The rows [from, to), their spans from spansOf(y, sx0, sx1, on, &minusX).
     const auto walkRows = [&](int from, int to, const auto& spansOf)
         __attribute__((target("avx2"), always_inline)) {
       // y as a double in every lane, and its row's byte offset in the target, carried along.
@@ -575,11 +576,11 @@ struct QuadStepsOf {
            ++y, yLanes = _mm256_add_pd(yLanes, _mm256_set1_pd(1.0)), row += pitch) {
         int sx0[2], sx1[2];
         bool on[2];
-        spansOf(y, sx0, sx1, on);
+        __m128i minusX;
+        spansOf(y, sx0, sx1, on, &minusX);
         const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
-        const int at[2] = {on[0] ? sx0[0] : sx0[1], on[1] ? sx0[1] : sx0[0]};
         // u, v of primitive 0's walk, then of primitive 1's; the same the other way round.
-        const __m256i starts = origins.Starts(yLanes, at);
+        const __m256i starts = origins.Starts(yLanes, minusX);
         const __m256i turned = _mm256_permute4x64_epi64(starts, 0x4e);
         // Span k alone on its walk: its steps take no pixel from the second walk (split is 8
         // past its last pixel), whose positions are then left as they come.
@@ -606,10 +607,9 @@ struct QuadStepsOf {
         // primitive's walk, the second's lane 0 at b.u - n1 b.du.
         const auto joined = [&](int first) __attribute__((target("avx2"), always_inline)) {
           const int second = 1 - first;
-          const __m256i n1 = _mm256_set1_epi64x(n[first]);
-          const __m256i back =
-              _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
-                               _mm256_slli_epi64(_mm256_mul_epu32(n1, walkStepHigh[second]), 32));
+          const __m256i n1 = _mm256_set1_epi32(n[first]);
+          const __m256i back = _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
+                                                _mm256_mullo_epi32(n1, walkStepHigh[second]));
           write(_mm256_sub_epi64(first == 0 ? starts : turned, back),
                 rest(2 + first, row + sx0[first] * bytes, n[0] + n[1], n[first]), first, second,
                 n[0] + n[1]);
@@ -631,10 +631,15 @@ struct QuadStepsOf {
     // each row; apart from it, the loop calls nothing and keeps the edges' lanes in a register
     // from row to row.
     if (!spans.narrow()) {
+      // Columns of a primitive without a span are 0: Row leaves them as they come.
       walkRows(
           q.y0, q.y1 + 1,
-          [&](int y, int* x0, int* x1, bool* on)
-              __attribute__((target("avx2"), always_inline)) { spans.Row(y, x0, x1, on); });
+          [&](int y, int* x0, int* x1, bool* on, __m128i* minusX)
+              __attribute__((target("avx2"), always_inline)) {
+                x0[0] = x0[1] = 0;
+                spans.Row(y, x0, x1, on);
+                *minusX = QuadOrigins::MinusX(x0);
+              });
     } else {
       // The rows cut where either primitive's rows start or end: between two cuts each row is
       // within the same primitives' rows, so that its loop tests only their spans.
@@ -657,9 +662,10 @@ struct QuadStepsOf {
           QuadSpansAvx2::Edges32 e = edges;
           walkRows(
               from, to,
-              [&](int, int* x0, int* x1, bool* on) __attribute__((target("avx2"), always_inline)) {
-                QuadSpansAvx2::Stepped32(e, x0, x1, on, in0, in1);
-              });
+              [&](int, int* x0, int* x1, bool* on, __m128i* minusX)
+                  __attribute__((target("avx2"), always_inline)) {
+                    QuadSpansAvx2::Stepped32(e, x0, x1, on, in0, in1, minusX);
+                  });
           edges = e;
         };
         using In = std::true_type;
