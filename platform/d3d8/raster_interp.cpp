@@ -119,14 +119,14 @@ template <bool kWide>
   if constexpr (kWide) {
     const PlaneQuads quads(basis, m, in->perspective);
     quads.Make(v[0]->diffuse, v[1]->diffuse, v[2]->diffuse, in->diffuse);
-    if (p.readsSpecular) quads.Make(v[0]->specular, v[1]->specular, v[2]->specular, in->specular);
   } else {
     for (int c = 0; c < 4; c += 2)
       pairs.Make(&v[0]->diffuse[c], &v[1]->diffuse[c], &v[2]->diffuse[c], &in->diffuse[c]);
-    if (p.readsSpecular)
-      for (int c = 0; c < 4; c += 2)
-        pairs.Make(&v[0]->specular[c], &v[1]->specular[c], &v[2]->specular[c], &in->specular[c]);
   }
+  // The fused paths, which the wide build serves, never read specular: pairs suffice.
+  if (p.readsSpecular)
+    for (int c = 0; c < 4; c += 2)
+      pairs.Make(&v[0]->specular[c], &v[1]->specular[c], &v[2]->specular[c], &in->specular[c]);
   if (p.fog) in->fog = plane(v[0]->specular[kA], v[1]->specular[kA], v[2]->specular[kA]);
   // Two components or all four of each set.
   for (int t = 0; t < p.texCount; ++t)
