@@ -260,6 +260,10 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
 void BuildQuadInterp(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
                      const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
                      Interp in[2], const uint32_t* colour = nullptr);
+// BuildQuadInterp with four attributes side by side made at once (only where UseAvx2).
+void BuildQuadInterpAvx2(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
+                         const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
+                         Interp in[2], const uint32_t* colour = nullptr);
 // The plane of an attribute with values f0, f1, f2 at the basis' vertices.
 inline Plane MakePlane(const PlaneBasis& b, double f0, double f1, double f2) {
   const double d1 = f1 - f0, d2 = f2 - f0;

@@ -1,5 +1,5 @@
 // Interpolants of one primitive from its vertices.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -48,7 +48,51 @@ class PlanePairs {
   bool perspective_;
 };
 
-// BuildInterp's planes, all but the filters and the plan.
+// PlanePairs' operations on four attributes side by side (a colour's r, g, b, a), in 256-bit
+// lanes; each lane's operations are the same as a pair's, so its planes are too.
+class PlaneQuads {
+ public:
+  __attribute__((target("avx2")))
+  PlaneQuads(const PlaneBasis& basis, const double m[3], bool perspective)
+      : ax0_(_mm256_set1_pd(basis.ax[0])),
+        ax1_(_mm256_set1_pd(basis.ax[1])),
+        by0_(_mm256_set1_pd(basis.by[0])),
+        by1_(_mm256_set1_pd(basis.by[1])),
+        m0_(_mm256_set1_pd(m[0])),
+        m1_(_mm256_set1_pd(m[1])),
+        m2_(_mm256_set1_pd(m[2])),
+        perspective_(perspective) {}
+
+  __attribute__((target("avx2"))) void Make(const double* at0, const double* at1, const double* at2,
+                                            Plane* out) const {
+    __m256d f0 = _mm256_loadu_pd(at0), f1 = _mm256_loadu_pd(at1), f2 = _mm256_loadu_pd(at2);
+    if (perspective_) {
+      f0 = _mm256_mul_pd(f0, m0_);
+      f1 = _mm256_mul_pd(f1, m1_);
+      f2 = _mm256_mul_pd(f2, m2_);
+    }
+    const __m256d d1 = _mm256_sub_pd(f1, f0), d2 = _mm256_sub_pd(f2, f0);
+    const __m256d a = _mm256_add_pd(_mm256_mul_pd(ax0_, d1), _mm256_mul_pd(ax1_, d2));
+    const __m256d b = _mm256_add_pd(_mm256_mul_pd(by0_, d1), _mm256_mul_pd(by1_, d2));
+    // c0 a0 | c2 a2, b0 c1 | b2 c3, a1 b1 | a3 b3; stored as c0 a0 b0 c1, a1 b1 c2 a2,
+    // b2 c3 a3 b3.
+    const __m256d ca = _mm256_unpacklo_pd(f0, a);
+    const __m256d bc = _mm256_shuffle_pd(b, f0, 0b1010);
+    const __m256d ab = _mm256_unpackhi_pd(a, b);
+    double* to = &out[0].c;
+    _mm256_storeu_pd(to, _mm256_permute2f128_pd(ca, bc, 0x20));
+    _mm256_storeu_pd(to + 4, _mm256_permute2f128_pd(ab, ca, 0x30));
+    _mm256_storeu_pd(to + 8, _mm256_permute2f128_pd(bc, ab, 0x31));
+  }
+
+ private:
+  __m256d ax0_, ax1_, by0_, by1_, m0_, m1_, m2_;
+  bool perspective_;
+};
+
+// BuildInterp's planes, all but the filters and the plan; kWide (only inlined into avx2 code)
+// makes four side by side attributes at once.
+template <bool kWide>
 [[gnu::always_inline]] inline void BuildPlanes(const Pipeline& p, const Vertex* const v[3],
                                                const PlaneBasis& basis, const Vertex& flatVertex,
                                                Interp* in) {
@@ -72,8 +116,14 @@ class PlanePairs {
   // (0, 0) without a plane).
   std::memcpy(in->flatDiffuse, flatVertex.diffuse, sizeof in->flatDiffuse);
   std::memcpy(in->flatSpecular, flatVertex.specular, sizeof in->flatSpecular);
-  for (int c = 0; c < 4; c += 2)
-    pairs.Make(&v[0]->diffuse[c], &v[1]->diffuse[c], &v[2]->diffuse[c], &in->diffuse[c]);
+  if constexpr (kWide) {
+    const PlaneQuads quads(basis, m, in->perspective);
+    quads.Make(v[0]->diffuse, v[1]->diffuse, v[2]->diffuse, in->diffuse);
+  } else {
+    for (int c = 0; c < 4; c += 2)
+      pairs.Make(&v[0]->diffuse[c], &v[1]->diffuse[c], &v[2]->diffuse[c], &in->diffuse[c]);
+  }
+  // The fused paths, which the wide build serves, never read specular: pairs suffice.
   if (p.readsSpecular)
     for (int c = 0; c < 4; c += 2)
       pairs.Make(&v[0]->specular[c], &v[1]->specular[c], &v[2]->specular[c], &in->specular[c]);
@@ -88,7 +138,7 @@ class PlanePairs {
 
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in) {
-  BuildPlanes(p, v, basis, flatVertex, in);
+  BuildPlanes<false>(p, v, basis, flatVertex, in);
   ChooseFilters(p, in);
   PlanPrimitive(p, in);
 }
@@ -96,8 +146,20 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
 void BuildQuadInterp(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
                      const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
                      Interp in[2], const uint32_t* colour) {
-  BuildPlanes(p, v0, basis[0], flat0, &in[0]);
-  BuildPlanes(p, v1, basis[1], flat1, &in[1]);
+  BuildPlanes<false>(p, v0, basis[0], flat0, &in[0]);
+  BuildPlanes<false>(p, v1, basis[1], flat1, &in[1]);
+  ChooseQuadFilters(p, in);
+  PlanQuad(p, in, colour);
+}
+
+__attribute__((target("avx2"))) void BuildQuadInterpAvx2(const Pipeline& p,
+                                                         const Vertex* const v0[3],
+                                                         const Vertex* const v1[3],
+                                                         const PlaneBasis basis[2],
+                                                         const Vertex& flat0, const Vertex& flat1,
+                                                         Interp in[2], const uint32_t* colour) {
+  BuildPlanes<true>(p, v0, basis[0], flat0, &in[0]);
+  BuildPlanes<true>(p, v1, basis[1], flat1, &in[1]);
   ChooseQuadFilters(p, in);
   PlanQuad(p, in, colour);
 }

@@ -448,10 +448,11 @@ void QuadInterp(const Pipeline& p, const SnappedTriangle s[2], const Vertex& fla
   PlaneBasis basis[2];
   if (avx2) {
     BasesAvx2(s, basis);
-  } else {
-    basis[0] = BasisOf(s[0]);
-    basis[1] = BasisOf(s[1]);
+    BuildQuadInterpAvx2(p, s[0].v, s[1].v, basis, flat0, flat1, in, colour);
+    return;
   }
+  basis[0] = BasisOf(s[0]);
+  basis[1] = BasisOf(s[1]);
   BuildQuadInterp(p, s[0].v, s[1].v, basis, flat0, flat1, in, colour);
 }
 
