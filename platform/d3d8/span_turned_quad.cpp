@@ -47,14 +47,10 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
   QuadInterp(p, s, flat1, flat2, q.in, avx2, colour);
-  // Both primitives' edges from the quad's first row, where every walk of the rows starts.
+  // Both primitives' edges from the quad's first row, where every walk of the rows starts, and
+  // their walks' set-up.
   if (avx2 && q.has[0] && q.has[1]) {
     TriangleRows::EdgesTwoAvx2(q.rows, s, q.y0);
-  } else {
-    for (int k = 0; k < 2; ++k)
-      if (q.has[k]) q.rows[k].Edges(s[k], q.y0);
-  }
-  if (avx2 && q.has[0] && q.has[1]) {
     const Interp* in[2] = {&q.in[0], &q.in[1]};
     const int rect[2][4] = {{q.rows[0].xStart, q.rows[0].yStart, q.rows[0].xEnd, q.rows[0].yEnd},
                             {q.rows[1].xStart, q.rows[1].yStart, q.rows[1].xEnd, q.rows[1].yEnd}};
@@ -62,7 +58,8 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   } else {
     for (int k = 0; k < 2; ++k) {
       if (!q.has[k]) continue;
-      const TriangleRows& rows = q.rows[k];
+      TriangleRows& rows = q.rows[k];
+      rows.Edges(s[k], q.y0);
       q.turned[k].Setup(p, q.in[k], avx2, rows.xStart, rows.yStart, rows.xEnd, rows.yEnd);
     }
   }
