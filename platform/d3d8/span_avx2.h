@@ -632,6 +632,44 @@ __attribute__((target("avx2"), always_inline)) inline void ModulateLanes(__m256i
   *hi = Div255Avx(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(*hi, keep), k16), k.c127),
                   k.div);
 }
+// ModulateLanes' integers by one rounding multiply: for each constant byte c there are scales a
+// (below 2^15) with (t a + 2^14) >> 15 == (t c + 127) / 255 for every t in 0..255; the table
+// holds the least. For each t > 0 the quotient q = (t c + 127) / 255 bounds a from both sides:
+// q 2^15 - 2^14 <= t a < (q + 1) 2^15 - 2^14 (t = 0 gives 0 for any a).
+struct ModulateScaleTable {
+  int16_t scale[256];
+};
+constexpr ModulateScaleTable MakeModulateScales() {
+  ModulateScaleTable out{};
+  for (int c = 0; c < 256; ++c) {
+    int least = 0;
+    for (int t = 1; t < 256; ++t) {
+      const int q = (t * c + 127) / 255;
+      least = std::max(least, (q * 32768 - 16384 + t - 1) / t);
+    }
+    out.scale[c] = static_cast<int16_t>(least);
+  }
+  return out;
+}
+inline constexpr ModulateScaleTable kModulateScales = MakeModulateScales();
+
+// The scales of a constant's bytes (blue, green, red, alpha) in the 16-bit lanes of each pixel,
+// along the whole register.
+__attribute__((target("avx2"), always_inline)) inline __m256i ModulateScaleLanes(uint32_t k) {
+  const auto at = [&](int byte) {
+    return static_cast<uint64_t>(
+               static_cast<uint16_t>(kModulateScales.scale[(k >> 8 * byte) & 0xff]))
+           << 16 * byte;
+  };
+  return _mm256_set1_epi64x(static_cast<int64_t>(at(0) | at(1) | at(2) | at(3)));
+}
+// ModulateLanes with the constant's scales (ModulateScaleLanes): one multiply a register.
+__attribute__((target("avx2"), always_inline)) inline void ModulateScaled(__m256i* lo, __m256i* hi,
+                                                                          __m256i scale16,
+                                                                          __m256i keep) {
+  *lo = _mm256_mulhrs_epi16(_mm256_or_si256(*lo, keep), scale16);
+  *hi = _mm256_mulhrs_epi16(_mm256_or_si256(*hi, keep), scale16);
+}
 __attribute__((target("avx2"), always_inline)) inline __m256i AlphaLanesAvx(__m256i px16) {
   const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
                                          7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);

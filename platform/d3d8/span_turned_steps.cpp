@@ -62,7 +62,7 @@ struct TriLanes {
 // primitives where its rows are drawn as steps).
 struct StepShade {
   bool on;
-  __m256i k16, keep, alpha16;
+  __m256i scale16, keep, alpha16;  // scale16: ModulateScaleLanes of the constant
   ShadeLanes lanes;
   __m256i kept565, fields565;
 };
@@ -290,7 +290,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
   const int* const top = tex.base;
   const int* const bottom = tex.base + tex.rowTexels;
   const StepLanes k = tex.k;
-  const __m256i k16 = m.k16, keep = m.keep, alpha16 = m.alpha16;
+  const __m256i scale16 = m.scale16, keep = m.keep, alpha16 = m.alpha16;
   const ShadeLanes shade = m.lanes;
   const __m256i kept565 = m.kept565, fields565 = m.fields565;
   [[maybe_unused]] const __m256i shifts565 = Narrow565Shifts();
@@ -347,7 +347,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
       }
     }
     if constexpr (kModulate) {
-      ModulateLanes(&lo, &hi, k16, kKeep ? keep : _mm256_setzero_si256(), shade);
+      ModulateScaled(&lo, &hi, scale16, kKeep ? keep : _mm256_setzero_si256());
     } else {
       lo = _mm256_or_si256(lo, alpha16);
       hi = _mm256_or_si256(hi, alpha16);
@@ -477,7 +477,7 @@ struct QuadStepsOf {
     const Modulation& c = q.turned[0].m;
     StepShade m;
     m.on = c.on;
-    m.k16 = PixelLanes16(c.k);
+    m.scale16 = ModulateScaleLanes(c.k);
     m.alpha16 = tex.alpha16;
     m.keep = _mm256_or_si256(PixelLanes16(~c.texMask), tex.alpha16);
     m.lanes =

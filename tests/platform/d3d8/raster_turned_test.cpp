@@ -645,6 +645,55 @@ TEST(RasterTurned, WalkStartsTruncateAsTheScalarConversion) {
   }
 }
 
+// The filtered texels times the constant by one rounding multiply with the constant's scales
+// must give the products of the division by 255 for every texel and constant byte, in every
+// channel's lane, the kept channels taken as 255. out: the texels' lanes lo and hi modulated by
+// the division ([0], [1]), then by the scales ([2], [3]).
+__attribute__((target("avx2"))) void ModulateBothWays(uint32_t k, const uint16_t keep[16],
+                                                      const uint16_t texels[2][16],
+                                                      uint16_t out[4][16]) {
+  using namespace d3d8raster::detail;
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels[0]));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels[1]));
+  const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep));
+  __m256i lanes[4] = {lo, hi, lo, hi};
+  const __m256i k16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(k)));
+  ModulateLanes(&lanes[0], &lanes[1], k16, kept, ShadeConstants());
+  ModulateScaled(&lanes[2], &lanes[3], ModulateScaleLanes(k), kept);
+  for (int r = 0; r < 4; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[r]), lanes[r]);
+}
+TEST(RasterTurned, ModulationByScalesMatchesTheDivisionForEveryTexelAndConstant) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  // No kept channel, and the blue and alpha kept.
+  const uint16_t keeps[2][4] = {{0, 0, 0, 0}, {0xff, 0, 0, 0xff}};
+  for (const auto& keepBytes : keeps)
+    for (int c = 0; c < 256; ++c) {
+      // Each channel's constant byte runs through all 256 values, each channel a different one.
+      const uint32_t k = static_cast<uint32_t>(c) | static_cast<uint32_t>(255 - c) << 8 |
+                         static_cast<uint32_t>((c * 37 + 11) & 255) << 16 |
+                         static_cast<uint32_t>(c ^ 0x5a) << 24;
+      uint16_t keepLanes[16];
+      for (int i = 0; i < 16; ++i) keepLanes[i] = keepBytes[i % 4];
+      for (int t0 = 0; t0 < 256; t0 += 8) {
+        // Texels t0 .. t0 + 7 in every channel: pixel p of the sixteen lanes of lo and hi.
+        uint16_t texels[2][16];
+        for (int i = 0; i < 16; ++i) {
+          texels[0][i] = static_cast<uint16_t>(t0 + i / 4);
+          texels[1][i] = static_cast<uint16_t>(t0 + 4 + i / 4);
+        }
+        uint16_t out[4][16];
+        ModulateBothWays(k, keepLanes, texels, out);
+        for (int h = 0; h < 2; ++h)
+          for (int i = 0; i < 16; ++i) {
+            const unsigned byte = k >> 8 * (i % 4) & 255;
+            const unsigned t = keepBytes[i % 4] ? 255u : texels[h][i];
+            ASSERT_EQ(out[h][i], (t * byte + 127) / 255) << "texel " << t << ", constant " << byte;
+            ASSERT_EQ(out[2 + h][i], out[h][i]) << "texel " << t << ", constant " << byte;
+          }
+      }
+    }
+}
+
 // A turned sprite drawn from its own target, its rows past a shading chunk drawn by the span
 // routine between the steps of the rows around them: every pixel must read the texels as the
 // rows drawn one by one leave them, so the rows before a long one are drawn before it. (Each
