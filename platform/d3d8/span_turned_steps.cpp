@@ -162,21 +162,26 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
   const auto step = [&](TurnStep * s, TurnTexels * out)
       __attribute__((target("avx2"), always_inline)) {
     __m256i ua, ub, va, vb, wx, wy, apartU, apartV;
-    // Only a step whose split falls inside it (1 to 7) has lanes on both walks; the others, five
-    // in six of the engine's, take their one walk's start and lanes whole, without the pick.
-    if (__builtin_expect(static_cast<unsigned>(s->split - 1) < 7u, 0)) {
-      StepPositions(*s, on, &ua, &ub, &va, &vb);
-    } else {
-      const bool second = s->split <= 0;  // the split before its first pixel
-      const TriLanes& walk = *reinterpret_cast<const TriLanes*>(reinterpret_cast<const char*>(on) +
-                                                                (second ? s->second : s->first));
-      const __m256i u = _mm256_set1_epi64x(s->pos[second ? 2 : 0]);
-      const __m256i v = _mm256_set1_epi64x(s->pos[second ? 3 : 1]);
+    // The lanes of one walk: its start, pos[at], pos[at + 1], and the lanes at byte offset `to`.
+    const auto one = [&](int at, int32_t to) __attribute__((target("avx2"), always_inline)) {
+      const TriLanes& walk =
+          *reinterpret_cast<const TriLanes*>(reinterpret_cast<const char*>(on) + to);
+      const __m256i u = _mm256_set1_epi64x(s->pos[at]), v = _mm256_set1_epi64x(s->pos[at + 1]);
       ua = _mm256_add_epi64(u, walk.uA);
       ub = _mm256_add_epi64(u, walk.uB);
       va = _mm256_add_epi64(v, walk.vA);
       vb = _mm256_add_epi64(v, walk.vB);
-    }
+    };
+    // Only a step whose split falls inside it (1 to 7) has lanes on both walks; the others, five
+    // in six of the engine's, take their one walk's start and lanes whole, without the pick: the
+    // first walk's where the split is past its pixels (most steps, one test), else the second's.
+    const int32_t split = s->split;
+    if (__builtin_expect(split >= 8, 1))
+      one(0, s->first);
+    else if (split <= 0)
+      one(2, s->second);
+    else
+      StepPositions(*s, on, &ua, &ub, &va, &vb);
     const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
     const __m256i x = Axis<kWrapU, kBlocks>(ix, &wx, tex.lastU, lastU, c256, &apartU);
     const __m256i y = Axis<kWrapV, kBlocks>(iy, &wy, tex.lastV, lastV, c256, &apartV);
