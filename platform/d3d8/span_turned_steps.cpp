@@ -196,13 +196,15 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
   };
-  // Two steps a turn: the loop's own work (its pointers and its test) is a fair part of a step's.
+  // Four steps a turn: the loop's own work (its pointers and its test) is a fair part of a step's.
   TurnStep* s = from;
-  for (; s + 1 < to; s += 2, out += 2) {
+  for (; s + 3 < to; s += 4, out += 4) {
     step(s, out);
     step(s + 1, out + 1);
+    step(s + 2, out + 2);
+    step(s + 3, out + 3);
   }
-  if (s < to) step(s, out);
+  for (; s < to; ++s, ++out) step(s, out);
 }
 using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, const TurnStep*,
                          TurnTexels*);
