@@ -15,6 +15,7 @@
 #include "platform/d3d8/texel_blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
@@ -80,18 +81,35 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Pick64(__m256i a, 
       _mm256_blendv_pd(_mm256_castsi256_pd(a), _mm256_castsi256_pd(b), _mm256_castsi256_pd(sign)));
 }
 
-// The 64-bit positions of a step's lanes, pixels 0, 1, 4, 5 in *a and 2, 3, 6, 7 in *b.
+// For each split 0 to 8, the lanes of pixels 0, 1, 4, 5, then 2, 3, 6, 7 that are on the second
+// walk (pixel k where k + 1 > split): all ones there.
+struct SecondLanes {
+  alignas(32) int64_t a[4], b[4];
+};
+constexpr auto kSecondLanes = [] {
+  std::array<SecondLanes, 9> t{};
+  constexpr int kA[4] = {0, 1, 4, 5}, kB[4] = {2, 3, 6, 7};
+  for (int split = 0; split <= 8; ++split)
+    for (int i = 0; i < 4; ++i) {
+      t[split].a[i] = kA[i] + 1 > split ? -1 : 0;
+      t[split].b[i] = kB[i] + 1 > split ? -1 : 0;
+    }
+  return t;
+}();
+
+// The 64-bit positions of a step's lanes, pixels 0, 1, 4, 5 in *a and 2, 3, 6, 7 in *b, the
+// first `split` (0 to 8: the step's split within its pixels) on the first walk.
 __attribute__((target("avx2"), always_inline)) inline void StepPositions(const TurnStep& s,
+                                                                         unsigned split,
                                                                          const TriLanes* tri,
                                                                          __m256i* ua, __m256i* ub,
                                                                          __m256i* va, __m256i* vb) {
   const char* const lanes = reinterpret_cast<const char*>(tri);
   const TriLanes& first = *reinterpret_cast<const TriLanes*>(lanes + s.first);
   const TriLanes& second = *reinterpret_cast<const TriLanes*>(lanes + s.second);
-  // Pixel k is on the second walk where k + 1 > split.
-  const __m256i split = _mm256_set1_epi64x(s.split);
-  const __m256i secondA = _mm256_cmpgt_epi64(_mm256_set_epi64x(6, 5, 2, 1), split);
-  const __m256i secondB = _mm256_cmpgt_epi64(_mm256_set_epi64x(8, 7, 4, 3), split);
+  const SecondLanes& on = kSecondLanes[split];
+  const __m256i secondA = _mm256_load_si256(reinterpret_cast<const __m256i*>(on.a));
+  const __m256i secondB = _mm256_load_si256(reinterpret_cast<const __m256i*>(on.b));
   const __m256i u0 = _mm256_set1_epi64x(s.pos[0]), v0 = _mm256_set1_epi64x(s.pos[1]);
   const __m256i u1 = _mm256_set1_epi64x(s.pos[2]), v1 = _mm256_set1_epi64x(s.pos[3]);
   *ua = Pick64(_mm256_add_epi64(u0, first.uA), _mm256_add_epi64(u1, second.uA), secondA);
@@ -181,7 +199,7 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
     else if (split <= 0)
       one(2, s->second);
     else
-      StepPositions(*s, on, &ua, &ub, &va, &vb);
+      StepPositions(*s, static_cast<unsigned>(split), on, &ua, &ub, &va, &vb);
     const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
     const __m256i x = Axis<kWrapU, kBlocks>(ix, &wx, tex.lastU, lastU, c256, &apartU);
     const __m256i y = Axis<kWrapV, kBlocks>(iy, &wy, tex.lastV, lastV, c256, &apartV);
@@ -266,7 +284,7 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
                                                            __m256i* lo, __m256i* hi) {
   const __m256i one = _mm256_set1_epi32(1);
   __m256i ua, ub, va, vb, wx, wy;
-  StepPositions(s, tri, &ua, &ub, &va, &vb);
+  StepPositions(s, static_cast<unsigned>(std::clamp(s.split, 0, 8)), tri, &ua, &ub, &va, &vb);
   const __m256i ix = SplitWalk8(ua, ub, &wx, one), iy = SplitWalk8(va, vb, &wy, one);
   const __m256i x0 = Address(ix, tex.wrapU, tex.lastU);
   const __m256i x1 = Address(_mm256_add_epi32(ix, one), tex.wrapU, tex.lastU);
