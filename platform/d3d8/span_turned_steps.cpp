@@ -74,6 +74,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i PixelLanes16(uint3
       _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), _mm_setzero_si128()));
 }
 
+// 0, d, 4 d, 5 d into *a and 2 d, 3 d, 6 d, 7 d into *b (modulo 2^64), by shifts and adds.
+__attribute__((target("avx2"), always_inline)) inline void PixelSteps(int64_t d, __m256i* a,
+                                                                      __m256i* b) {
+  const __m256i one = _mm256_set1_epi64x(d), zero = _mm256_setzero_si256();
+  *a = _mm256_add_epi64(_mm256_blend_epi32(zero, one, 0xcc),
+                        _mm256_blend_epi32(zero, _mm256_slli_epi64(one, 2), 0xf0));
+  *b = _mm256_add_epi64(*a, _mm256_slli_epi64(one, 1));
+}
+
 // One of a and b in each 64-bit lane: b where that lane of `sign` is negative (a mask).
 __attribute__((target("avx2"), always_inline)) inline __m256i Pick64(__m256i a, __m256i b,
                                                                      __m256i sign) {
@@ -512,11 +521,8 @@ struct QuadStepsOf {
     TriLanes tri[2], halfOn[2];
     const __m256i half = _mm256_set1_epi64x(kHalfWeight);
     for (int k = 0; k < 2; ++k) {
-      const int64_t du = q.turned[k].du, dv = q.turned[k].dv;
-      tri[k].uA = _mm256_setr_epi64x(0, du, 4 * du, 5 * du);
-      tri[k].uB = _mm256_setr_epi64x(2 * du, 3 * du, 6 * du, 7 * du);
-      tri[k].vA = _mm256_setr_epi64x(0, dv, 4 * dv, 5 * dv);
-      tri[k].vB = _mm256_setr_epi64x(2 * dv, 3 * dv, 6 * dv, 7 * dv);
+      PixelSteps(q.turned[k].du, &tri[k].uA, &tri[k].uB);
+      PixelSteps(q.turned[k].dv, &tri[k].vA, &tri[k].vB);
       halfOn[k] = TriLanes{_mm256_add_epi64(tri[k].uA, half), _mm256_add_epi64(tri[k].uB, half),
                            _mm256_add_epi64(tri[k].vA, half), _mm256_add_epi64(tri[k].vB, half)};
     }
