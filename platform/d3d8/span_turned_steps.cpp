@@ -462,10 +462,10 @@ __attribute__((target("avx2"))) DrawFn DrawFor(const StepShade& m) {
                                             : &DrawSteps<kMode, kTarget, true, true, kBlocks>;
 }
 
-// A row's steps from its first (positions `pos`, the other fields `rest`): `most` of them
-// (rounded up to a pair) whatever its count of pixels, so that the loop's length follows the
-// quad's rows, not each row; the first (live + 7) / 8 of them are the row's. Step j + 1 is step j
-// moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8, its lanes'
+// A row's steps from its first (positions `pos`, the other fields `rest`): `most` of them (at
+// least one, rounded up to a pair) whatever its count of pixels, so that the loop's length follows
+// the quad's rows, not each row; the first (live + 7) / 8 of them are the row's. Step j + 1 is step
+// j moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8, its lanes'
 // positions by the step of eight pixels of its walks (8 du, 8 dv of the first walk, then of the
 // second; walks a, b: those of primitives a and b).
 class RowSteps {
@@ -485,7 +485,8 @@ class RowSteps {
     const __m256i walks2 = walks2_[a][b];
     __m256i pos1 = _mm256_add_epi64(pos, walks_[a][b]);
     __m256i rest1 = _mm256_add_epi32(rest, restStep_);
-    for (TurnStep* const end = to + most; to < end; to += 2) {
+    TurnStep* const end = to + most;
+    do {
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[0].pos), pos);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[0].at), rest);
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[1].pos), pos1);
@@ -494,7 +495,8 @@ class RowSteps {
       rest = _mm256_add_epi32(rest, restStep2_);
       pos1 = _mm256_add_epi64(pos1, walks2);
       rest1 = _mm256_add_epi32(rest1, restStep2_);
-    }
+      to += 2;
+    } while (to < end);
   }
 
  private:
