@@ -1170,22 +1170,25 @@ class QuadSpansAvx2 {
       rowsAfterTop_[k] = q.has[k] ? static_cast<unsigned>(rows.yEnd - rows.yStart) : UINT_MAX;
       clip[2 * k] = q.has[k] ? -rows.ClipLo() : -1;
       clip[2 * k + 1] = q.has[k] ? rows.ClipHi() : 0;
-      TriangleRows::Edge bound[2][2];  // every one set below before it is read
+      // The start and the end edges, each kind's first twice where it has one, none's lanes
+      // where it has none.
+      static constexpr TriangleRows::Edge kNone{0, 0, 1, 0, 0, 0};
+      TriangleRows::Edge edges[3];
+      const TriangleRows::Edge* bound[2][2] = {{&kNone, &kNone}, {&kNone, &kNone}};
       int count[2] = {0, 0};
       for (int i = 0; q.has[k] && i < 3; ++i) {
-        const TriangleRows::Edge e = rows.EdgeAt(i, q.y0);
-        if (e.side == 0) {
+        edges[i] = rows.EdgeAt(i, q.y0);
+        if (edges[i].side == 0) {
           flat_ = true;
           continue;
         }
-        const int which = e.side > 0 ? 0 : 1;
-        if (count[which] < 2) bound[which][count[which]++] = e;
+        const int which = edges[i].side > 0 ? 0 : 1;
+        if (count[which] < 2) bound[which][count[which]++] = &edges[i];
       }
       for (int which = 0; which < 2; ++which) {
-        if (count[which] == 0) bound[which][0] = TriangleRows::Edge{0, 0, 1, 0, 0, 0};
-        if (count[which] < 2) bound[which][1] = bound[which][0];
+        if (count[which] == 1) bound[which][1] = bound[which][0];
         for (int j = 0; j < 2; ++j) {
-          const TriangleRows::Edge& e = bound[which][j];
+          const TriangleRows::Edge& e = *bound[which][j];
           const int lane = 2 * k + j;
           v[0][which][lane] = e.q;
           v[1][which][lane] = e.r;

@@ -15,6 +15,7 @@
 #include "platform/d3d8/texel_blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
@@ -73,6 +74,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i PixelLanes16(uint3
       _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), _mm_setzero_si128()));
 }
 
+// 0, d, 4 d, 5 d into *a and 2 d, 3 d, 6 d, 7 d into *b (modulo 2^64), by shifts and adds.
+__attribute__((target("avx2"), always_inline)) inline void PixelSteps(int64_t d, __m256i* a,
+                                                                      __m256i* b) {
+  const __m256i one = _mm256_set1_epi64x(d), zero = _mm256_setzero_si256();
+  *a = _mm256_add_epi64(_mm256_blend_epi32(zero, one, 0xcc),
+                        _mm256_blend_epi32(zero, _mm256_slli_epi64(one, 2), 0xf0));
+  *b = _mm256_add_epi64(*a, _mm256_slli_epi64(one, 1));
+}
+
 // One of a and b in each 64-bit lane: b where that lane of `sign` is negative (a mask).
 __attribute__((target("avx2"), always_inline)) inline __m256i Pick64(__m256i a, __m256i b,
                                                                      __m256i sign) {
@@ -80,18 +90,35 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Pick64(__m256i a, 
       _mm256_blendv_pd(_mm256_castsi256_pd(a), _mm256_castsi256_pd(b), _mm256_castsi256_pd(sign)));
 }
 
-// The 64-bit positions of a step's lanes, pixels 0, 1, 4, 5 in *a and 2, 3, 6, 7 in *b.
+// For each split 0 to 8, the lanes of pixels 0, 1, 4, 5, then 2, 3, 6, 7 that are on the second
+// walk (pixel k where k + 1 > split): all ones there.
+struct SecondLanes {
+  alignas(32) int64_t a[4], b[4];
+};
+constexpr auto kSecondLanes = [] {
+  std::array<SecondLanes, 9> t{};
+  constexpr int kA[4] = {0, 1, 4, 5}, kB[4] = {2, 3, 6, 7};
+  for (int split = 0; split <= 8; ++split)
+    for (int i = 0; i < 4; ++i) {
+      t[split].a[i] = kA[i] + 1 > split ? -1 : 0;
+      t[split].b[i] = kB[i] + 1 > split ? -1 : 0;
+    }
+  return t;
+}();
+
+// The 64-bit positions of a step's lanes, pixels 0, 1, 4, 5 in *a and 2, 3, 6, 7 in *b, the
+// first `split` (0 to 8: the step's split within its pixels) on the first walk.
 __attribute__((target("avx2"), always_inline)) inline void StepPositions(const TurnStep& s,
+                                                                         unsigned split,
                                                                          const TriLanes* tri,
                                                                          __m256i* ua, __m256i* ub,
                                                                          __m256i* va, __m256i* vb) {
   const char* const lanes = reinterpret_cast<const char*>(tri);
   const TriLanes& first = *reinterpret_cast<const TriLanes*>(lanes + s.first);
   const TriLanes& second = *reinterpret_cast<const TriLanes*>(lanes + s.second);
-  // Pixel k is on the second walk where k + 1 > split.
-  const __m256i split = _mm256_set1_epi64x(s.split);
-  const __m256i secondA = _mm256_cmpgt_epi64(_mm256_set_epi64x(6, 5, 2, 1), split);
-  const __m256i secondB = _mm256_cmpgt_epi64(_mm256_set_epi64x(8, 7, 4, 3), split);
+  const SecondLanes& on = kSecondLanes[split];
+  const __m256i secondA = _mm256_load_si256(reinterpret_cast<const __m256i*>(on.a));
+  const __m256i secondB = _mm256_load_si256(reinterpret_cast<const __m256i*>(on.b));
   const __m256i u0 = _mm256_set1_epi64x(s.pos[0]), v0 = _mm256_set1_epi64x(s.pos[1]);
   const __m256i u1 = _mm256_set1_epi64x(s.pos[2]), v1 = _mm256_set1_epi64x(s.pos[3]);
   *ua = Pick64(_mm256_add_epi64(u0, first.uA), _mm256_add_epi64(u1, second.uA), secondA);
@@ -162,21 +189,26 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
   const auto step = [&](TurnStep * s, TurnTexels * out)
       __attribute__((target("avx2"), always_inline)) {
     __m256i ua, ub, va, vb, wx, wy, apartU, apartV;
-    // Only a step whose split falls inside it (1 to 7) has lanes on both walks; the others, five
-    // in six of the engine's, take their one walk's start and lanes whole, without the pick.
-    if (__builtin_expect(static_cast<unsigned>(s->split - 1) < 7u, 0)) {
-      StepPositions(*s, on, &ua, &ub, &va, &vb);
-    } else {
-      const bool second = s->split <= 0;  // the split before its first pixel
-      const TriLanes& walk = *reinterpret_cast<const TriLanes*>(reinterpret_cast<const char*>(on) +
-                                                                (second ? s->second : s->first));
-      const __m256i u = _mm256_set1_epi64x(s->pos[second ? 2 : 0]);
-      const __m256i v = _mm256_set1_epi64x(s->pos[second ? 3 : 1]);
+    // The lanes of one walk: its start, pos[at], pos[at + 1], and the lanes at byte offset `to`.
+    const auto one = [&](int at, int32_t to) __attribute__((target("avx2"), always_inline)) {
+      const TriLanes& walk =
+          *reinterpret_cast<const TriLanes*>(reinterpret_cast<const char*>(on) + to);
+      const __m256i u = _mm256_set1_epi64x(s->pos[at]), v = _mm256_set1_epi64x(s->pos[at + 1]);
       ua = _mm256_add_epi64(u, walk.uA);
       ub = _mm256_add_epi64(u, walk.uB);
       va = _mm256_add_epi64(v, walk.vA);
       vb = _mm256_add_epi64(v, walk.vB);
-    }
+    };
+    // Only a step whose split falls inside it (1 to 7) has lanes on both walks; the others, five
+    // in six of the engine's, take their one walk's start and lanes whole, without the pick: the
+    // first walk's where the split is past its pixels (most steps, one test), else the second's.
+    const int32_t split = s->split;
+    if (__builtin_expect(split >= 8, 1))
+      one(0, s->first);
+    else if (split <= 0)
+      one(2, s->second);
+    else
+      StepPositions(*s, static_cast<unsigned>(split), on, &ua, &ub, &va, &vb);
     const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
     const __m256i x = Axis<kWrapU, kBlocks>(ix, &wx, tex.lastU, lastU, c256, &apartU);
     const __m256i y = Axis<kWrapV, kBlocks>(iy, &wy, tex.lastV, lastV, c256, &apartV);
@@ -191,13 +223,15 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
   };
-  // Two steps a turn: the loop's own work (its pointers and its test) is a fair part of a step's.
+  // Four steps a turn: the loop's own work (its pointers and its test) is a fair part of a step's.
   TurnStep* s = from;
-  for (; s + 1 < to; s += 2, out += 2) {
+  for (; s + 3 < to; s += 4, out += 4) {
     step(s, out);
     step(s + 1, out + 1);
+    step(s + 2, out + 2);
+    step(s + 3, out + 3);
   }
-  if (s < to) step(s, out);
+  for (; s < to; ++s, ++out) step(s, out);
 }
 using IndexFn = void (*)(const SamplerTexture&, const TriLanes*, TurnStep*, const TurnStep*,
                          TurnTexels*);
@@ -259,7 +293,7 @@ __attribute__((target("avx2"), noinline)) void FilterApart(const SamplerTexture&
                                                            __m256i* lo, __m256i* hi) {
   const __m256i one = _mm256_set1_epi32(1);
   __m256i ua, ub, va, vb, wx, wy;
-  StepPositions(s, tri, &ua, &ub, &va, &vb);
+  StepPositions(s, static_cast<unsigned>(std::clamp(s.split, 0, 8)), tri, &ua, &ub, &va, &vb);
   const __m256i ix = SplitWalk8(ua, ub, &wx, one), iy = SplitWalk8(va, vb, &wy, one);
   const __m256i x0 = Address(ix, tex.wrapU, tex.lastU);
   const __m256i x1 = Address(_mm256_add_epi32(ix, one), tex.wrapU, tex.lastU);
@@ -428,10 +462,10 @@ __attribute__((target("avx2"))) DrawFn DrawFor(const StepShade& m) {
                                             : &DrawSteps<kMode, kTarget, true, true, kBlocks>;
 }
 
-// A row's steps from its first (positions `pos`, the other fields `rest`): `most` of them
-// (rounded up to a pair) whatever its count of pixels, so that the loop's length follows the
-// quad's rows, not each row; the first (live + 7) / 8 of them are the row's. Step j + 1 is step j
-// moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8, its lanes'
+// A row's steps from its first (positions `pos`, the other fields `rest`): `most` of them (at
+// least one, rounded up to a pair) whatever its count of pixels, so that the loop's length follows
+// the quad's rows, not each row; the first (live + 7) / 8 of them are the row's. Step j + 1 is step
+// j moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8, its lanes'
 // positions by the step of eight pixels of its walks (8 du, 8 dv of the first walk, then of the
 // second; walks a, b: those of primitives a and b).
 class RowSteps {
@@ -451,7 +485,8 @@ class RowSteps {
     const __m256i walks2 = walks2_[a][b];
     __m256i pos1 = _mm256_add_epi64(pos, walks_[a][b]);
     __m256i rest1 = _mm256_add_epi32(rest, restStep_);
-    for (TurnStep* const end = to + most; to < end; to += 2) {
+    TurnStep* const end = to + most;
+    do {
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[0].pos), pos);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[0].at), rest);
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[1].pos), pos1);
@@ -460,7 +495,8 @@ class RowSteps {
       rest = _mm256_add_epi32(rest, restStep2_);
       pos1 = _mm256_add_epi64(pos1, walks2);
       rest1 = _mm256_add_epi32(rest1, restStep2_);
-    }
+      to += 2;
+    } while (to < end);
   }
 
  private:
@@ -487,11 +523,8 @@ struct QuadStepsOf {
     TriLanes tri[2], halfOn[2];
     const __m256i half = _mm256_set1_epi64x(kHalfWeight);
     for (int k = 0; k < 2; ++k) {
-      const int64_t du = q.turned[k].du, dv = q.turned[k].dv;
-      tri[k].uA = _mm256_setr_epi64x(0, du, 4 * du, 5 * du);
-      tri[k].uB = _mm256_setr_epi64x(2 * du, 3 * du, 6 * du, 7 * du);
-      tri[k].vA = _mm256_setr_epi64x(0, dv, 4 * dv, 5 * dv);
-      tri[k].vB = _mm256_setr_epi64x(2 * dv, 3 * dv, 6 * dv, 7 * dv);
+      PixelSteps(q.turned[k].du, &tri[k].uA, &tri[k].uB);
+      PixelSteps(q.turned[k].dv, &tri[k].vA, &tri[k].vB);
       halfOn[k] = TriLanes{_mm256_add_epi64(tri[k].uA, half), _mm256_add_epi64(tri[k].uB, half),
                            _mm256_add_epi64(tri[k].vA, half), _mm256_add_epi64(tri[k].vB, half)};
     }
