@@ -8,7 +8,10 @@
 // sliver, in the middle of the target and clipped at each of its edges, under the game's blends
 // into each target format these routines write.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -745,6 +748,85 @@ TEST(RasterTurned, TurnedSpritesDrawnFromTheirOwnTargetReadItAsTheRowsLeaveIt) {
         ASSERT_TRUE(steps.memory == render(true, false, true).memory) << what << ", AVX2 rows";
         ASSERT_TRUE(steps.memory == render(true, true, false).memory) << what << ", SSE2";
       }
+}
+
+// A target whose last row ends where its memory does, right before a page the process may not
+// touch: a draw that reads or writes a byte past the last pixel faults.
+class GuardedTarget {
+ public:
+  GuardedTarget(D3DFORMAT format, const std::vector<BYTE>& bytes) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const int bpp = d3d8raster::BytesPerPixel(format);
+    size_ = static_cast<size_t>(kW) * bpp * kH;
+    mapped_ = (size_ + page - 1) / page * page + page;
+    void* const m =
+        mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(m, MAP_FAILED);
+    base_ = static_cast<BYTE*>(m);
+    EXPECT_EQ(mprotect(base_ + mapped_ - page, page, PROT_NONE), 0);
+    target.bits = base_ + mapped_ - page - size_;
+    target.pitch = kW * bpp;
+    target.width = kW;
+    target.height = kH;
+    target.format = format;
+    std::copy_n(bytes.begin(), std::min(bytes.size(), size_), target.bits);
+  }
+  ~GuardedTarget() { munmap(base_, mapped_); }
+  GuardedTarget(const GuardedTarget&) = delete;
+  GuardedTarget& operator=(const GuardedTarget&) = delete;
+  std::vector<BYTE> Bytes() const { return {target.bits, target.bits + size_}; }
+  d3d8raster::Target target;
+
+ private:
+  BYTE* base_ = nullptr;
+  size_t size_ = 0, mapped_ = 0;
+};
+
+// Turned sprites whose last steps reach the end of a target without padding after its rows
+// (each blend, each target format): the steps touch no byte past the last pixel and draw what
+// the rows drawn one by one draw.
+TEST(RasterTurned, TurnedSpritesAtTheEndOfTheTargetTouchNothingPastIt) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, RandomTexels(77));
+  int stepped = 0;
+  for (D3DFORMAT format : kTargets)
+    for (const Blend& b : kBlends)
+      // Over the target's last corner, moved a pixel at a time: the last row's last step ends
+      // at each of its eight pixels past the target's last.
+      for (int past = 0; past < 8; ++past)
+        for (double angle : {0.3, 2.5}) {
+          const Place pl = {"corner", static_cast<float>(kW + past), kH};
+          const Surface background = PatternedTarget(format, 29, 3);
+          auto state = EngineState(kW, kH);
+          state.textures[0] = tex.texture;
+          state.render[D3DRS_SRCBLEND] = b.src;
+          state.render[D3DRS_DESTBLEND] = b.dst;
+          FilterLinear(&state, D3DTADDRESS_CLAMP);
+          TexVertex q[4];
+          TurnedSprite(kShapes[0], pl, angle, 0xC4718B4Du, q);
+          // The background's rows without the padding after each.
+          std::vector<BYTE> rows;
+          const int rowBytes = kW * d3d8raster::BytesPerPixel(format);
+          for (int y = 0; y < kH; ++y) {
+            const auto from = background.memory.begin() + y * background.target.pitch;
+            rows.insert(rows.end(), from, from + rowBytes);
+          }
+          const auto render = [&](bool fused) {
+            GuardedTarget t(format, rows);
+            d3d8raster::detail::SetTurnedRowsFused(fused);
+            d3d8raster::Draw(state, t.target, D3DPT_TRIANGLEFAN, 2, q, sizeof(TexVertex), kTexFvf);
+            d3d8raster::detail::SetTurnedRowsFused(true);
+            return t.Bytes();
+          };
+          const std::string what = "corner moved by " + std::to_string(past) + ", angle " +
+                                   std::to_string(angle) + ", blend " + b.name + ", target " +
+                                   std::to_string(format);
+          const uint64_t before = d3d8raster::detail::TurnedQuadStepsDrawn();
+          const std::vector<BYTE> steps = render(true);
+          stepped += d3d8raster::detail::TurnedQuadStepsDrawn() != before;
+          ASSERT_TRUE(steps == render(false)) << what;
+        }
+  EXPECT_GT(stepped, 0);
 }
 
 }  // namespace
