@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -1031,28 +1032,32 @@ class QuadOrigins {
   __attribute__((target("avx2"))) QuadOrigins(const Pipeline& p, const QuadRows& q)
       : on_(q.has[0] && q.has[1] && q.turned[0].inside && q.turned[1].inside) {
     if (!on_) return;
-    alignas(32) double v[6][4];
+    static_assert(offsetof(Interp, y0) == offsetof(Interp, x0) + sizeof(double) &&
+                  offsetof(TurnedRows, h) == offsetof(TurnedRows, w) + sizeof(double) &&
+                  offsetof(TurnedRows, dv) == offsetof(TurnedRows, du) + sizeof(int64_t));
+    // Each lane's values read straight into registers: lane 2 k + axis is axis u or v of
+    // primitive k (the set's u and v planes are six doubles side by side: c, a, b of u, then
+    // of v).
+    __m128d c[2], a[2], b[2], xy[2], size[2];
     for (int k = 0; k < 2; ++k) {
-      const Interp& in = q.in[k];
-      for (int axis = 0; axis < 2; ++axis) {
-        const Plane& plane = in.tex[p.fast.texCoordIndex][axis];
-        const int lane = 2 * k + axis;
-        v[0][lane] = plane.c;
-        v[1][lane] = -plane.a;
-        v[2][lane] = plane.b;
-        v[3][lane] = in.x0;
-        v[4][lane] = in.y0;
-        v[5][lane] = (axis == 0 ? q.turned[k].w : q.turned[k].h) * kWalkOne;
-      }
-      du_[k] = q.turned[k].du;
-      dv_[k] = q.turned[k].dv;
+      const double* planes = &q.in[k].tex[p.fast.texCoordIndex][0].c;
+      const __m128d l0 = _mm_loadu_pd(planes), l1 = _mm_loadu_pd(planes + 2),
+                    l2 = _mm_loadu_pd(planes + 4);
+      c[k] = _mm_shuffle_pd(l0, l1, 2);
+      a[k] = _mm_shuffle_pd(l0, l2, 1);
+      b[k] = _mm_shuffle_pd(l1, l2, 2);
+      xy[k] = _mm_loadu_pd(&q.in[k].x0);
+      size[k] = _mm_loadu_pd(&q.turned[k].w);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&steps_[k]),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&q.turned[k].du)));
     }
-    c_ = _mm256_load_pd(v[0]);
-    minusA_ = _mm256_load_pd(v[1]);
-    b_ = _mm256_load_pd(v[2]);
-    x0_ = _mm256_load_pd(v[3]);
-    y0_ = _mm256_load_pd(v[4]);
-    size_ = _mm256_load_pd(v[5]);
+    c_ = _mm256_set_m128d(c[1], c[0]);
+    minusA_ = _mm256_xor_pd(_mm256_set_m128d(a[1], a[0]), _mm256_set1_pd(-0.0));
+    b_ = _mm256_set_m128d(b[1], b[0]);
+    const __m256d origins = _mm256_set_m128d(xy[1], xy[0]);
+    x0_ = _mm256_unpacklo_pd(origins, origins);
+    y0_ = _mm256_unpackhi_pd(origins, origins);
+    size_ = _mm256_mul_pd(_mm256_set_m128d(size[1], size[0]), _mm256_set1_pd(kWalkOne));
   }
   bool on() const { return on_; }
   // The walks' starts of row y (a whole number, in every lane: a loop counts its rows in a
@@ -1077,7 +1082,7 @@ class QuadOrigins {
     _mm256_store_pd(at, t);
     for (int k = 0; k < 2; ++k)
       *walk[k] = RowWalk{static_cast<int64_t>(at[2 * k]), static_cast<int64_t>(at[2 * k + 1]),
-                         du_[k], dv_[k]};
+                         steps_[k].du, steps_[k].dv};
   }
 
  private:
@@ -1096,7 +1101,9 @@ class QuadOrigins {
 
   bool on_;
   __m256d c_, minusA_, b_, x0_, y0_, size_;
-  int64_t du_[2], dv_[2];
+  struct {
+    int64_t du, dv;
+  } steps_[2];
 };
 
 // The covered pixels [x0[k], x1[k]) of each primitive k of q on the rows from q.y0 in order,
