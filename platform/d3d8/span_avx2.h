@@ -960,8 +960,9 @@ struct TurnedRows {
   // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
   // Setup of two primitives of one draw at once, with AVX2 (only where UseAvx2): out[k] as
-  // Setup(p, *in[k], true, rect[k][0], rect[k][1], rect[k][2], rect[k][3]) leaves it.
-  static void SetupTwoAvx2(const Pipeline& p, const Interp* const in[2], const int rect[2][4],
+  // Setup(p, *in[k], true, rows[k].xStart, rows[k].yStart, rows[k].xEnd, rows[k].yEnd) leaves
+  // it.
+  static void SetupTwoAvx2(const Pipeline& p, const Interp* const in[2], const TriangleRows rows[2],
                            TurnedRows out[2]);
   // After Setup, what the rows drawn one by one read and a quad drawn as steps does not: the
   // constants (AVX2) and the walk's lanes.

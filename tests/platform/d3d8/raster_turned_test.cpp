@@ -589,8 +589,15 @@ TEST(RasterTurned, TurnedRowsBoundEachAxisOnItsOwn) {
       const int(*r)[4] = rect;
       const int rects[2][4] = {{r[swap][0], r[swap][1], r[swap][2], r[swap][3]},
                                {r[!swap][0], r[!swap][1], r[!swap][2], r[!swap][3]}};
+      d3d8raster::detail::TriangleRows rows[2];
+      for (int k = 0; k < 2; ++k) {
+        rows[k].xStart = rects[k][0];
+        rows[k].yStart = rects[k][1];
+        rows[k].xEnd = rects[k][2];
+        rows[k].yEnd = rects[k][3];
+      }
       d3d8raster::detail::TurnedRows together[2];
-      d3d8raster::detail::TurnedRows::SetupTwoAvx2(p, two, rects, together);
+      d3d8raster::detail::TurnedRows::SetupTwoAvx2(p, two, rows, together);
       for (int k = 0; k < 2; ++k) {
         d3d8raster::detail::TurnedRows alone;
         alone.Setup(p, *two[k], true, rects[k][0], rects[k][1], rects[k][2], rects[k][3]);
