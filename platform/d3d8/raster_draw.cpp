@@ -79,6 +79,29 @@ bool PairTogether(const Pipeline& p, const Vertex* const t1[3], const Vertex& fl
   return DrawFastRect(p, s, flat1, flat2, kept) || DrawTurnedQuad(p, s, flat1, flat2);
 }
 
+// PairTogether of a two-triangle fan or strip whose corners DrawQuadAgain found turned (and so
+// drawn solid with the fast paths on), its vertices decoded only as far as the quad's setup
+// reads them. Apart from Draw, whose other draws then keep their own registers; not
+// specialised for its arguments, so that the layout stays a plain reference instead of a
+// thread-local one looked up again.
+[[gnu::noipa]] bool TurnedPair(const Pipeline& p, D3DPRIMITIVETYPE type, const BYTE* vertices,
+                               UINT stride, const FvfLayout& layout, const QuadCorners& corners) {
+  Vertex v[4];
+  DecodeQuadCorners(layout, vertices, stride, v);
+  static constexpr int kStrip[2][3] = {{0, 1, 2}, {2, 1, 3}};
+  static constexpr int kFan[2][3] = {{1, 2, 0}, {2, 3, 0}};
+  // Triangle k's corners, the first of each its flat-shading vertex.
+  const int(*at)[3] = type == D3DPT_TRIANGLESTRIP ? kStrip : kFan;
+  const Vertex* t1[3] = {&v[at[0][0]], &v[at[0][1]], &v[at[0][2]]};
+  const Vertex* t2[3] = {&v[at[1][0]], &v[at[1][1]], &v[at[1][2]]};
+  const Vertex& flat1 = type == D3DPT_TRIANGLESTRIP ? v[0] : v[1];
+  const Vertex& flat2 = type == D3DPT_TRIANGLESTRIP ? v[1] : v[2];
+  if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
+  SnappedTriangle s[2];
+  return SnapQuadCorners(t1, t2, corners, at, s) &&
+         DrawTurnedQuad(p, s, flat1, flat2, &corners.colour);
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -112,6 +135,10 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
   if (primitiveCount == 2 && SolidRects(p) &&
       DrawQuadAgain(p, layout, fvf, type, static_cast<const BYTE*>(vertices), stride, &kept,
                     &corners))
+    return;
+  // Only a fan or a strip of two triangles leaves its corners (DrawQuadAgain).
+  if (corners.valid &&
+      TurnedPair(p, type, static_cast<const BYTE*>(vertices), stride, layout, corners))
     return;
   const Fetcher f{static_cast<const BYTE*>(vertices), stride, layout};
   const uint64_t n = primitiveCount;
@@ -164,7 +191,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
     case D3DPT_TRIANGLESTRIP:
       // Odd triangles swap their first two vertices so that the whole strip keeps one winding;
       // the flat-shading vertex of triangle i is vertex i.
-      if (n == 2 && p.fast.enabled) {
+      if (n == 2 && p.fast.enabled && !corners.valid) {  // TurnedPair tried those
         const Vertex a = f.Get(0), b = f.Get(1), c = f.Get(2), d = f.Get(3);
         const Vertex* t1[3] = {&a, &b, &c};
         const Vertex* t2[3] = {&c, &b, &d};
@@ -182,7 +209,7 @@ void Draw(const DrawState& state, const Target& target, D3DPRIMITIVETYPE type, U
     case D3DPT_TRIANGLEFAN: {
       // Triangle i is (i + 1, i + 2, 0); its flat-shading vertex is i + 1.
       const Vertex centre = f.Get(0);
-      if (n == 2 && p.fast.enabled) {
+      if (n == 2 && p.fast.enabled && !corners.valid) {
         const Vertex b = f.Get(1), c = f.Get(2), d = f.Get(3);
         const Vertex* t1[3] = {&b, &c, &centre};
         const Vertex* t2[3] = {&c, &d, &centre};

@@ -45,6 +45,9 @@ struct FvfLayout {
 
 FvfLayout DecodeFvf(DWORD fvf);
 void DecodeVertex(const FvfLayout& layout, const BYTE* data, Vertex* out);
+// What the setup of a turned quad (QuadCorners) reads of its four vertices: DecodeVertex's
+// values but for a sprite's, whose sets past the first and point size are left unset.
+void DecodeQuadCorners(const FvfLayout& layout, const BYTE* data, UINT stride, Vertex out[4]);
 
 // Channel order of every colour the pipeline handles.
 enum Channel { kR = 0, kG = 1, kB = 2, kA = 3 };

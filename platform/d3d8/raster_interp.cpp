@@ -2,6 +2,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/d3d8/raster_internal.h"
@@ -90,9 +91,51 @@ class PlaneQuads {
   bool perspective_;
 };
 
-// BuildInterp's planes, all but the filters and the plan; kWide (only inlined into avx2 code)
-// makes four side by side attributes at once.
+// The planes after q of BuildInterp's, all but the filters and the plan, from the values
+// times m (rhw under perspective); kWide (only inlined into avx2 code) makes four side by side
+// attributes at once. firstPair: whether set 0's u and v planes are still to be made.
 template <bool kWide>
+[[gnu::always_inline]] inline void BuildOtherPlanes(const Pipeline& p, const Vertex* const v[3],
+                                                    const PlaneBasis& basis,
+                                                    const Vertex& flatVertex, const double m[3],
+                                                    bool firstPair, Interp* in) {
+  auto plane = [&](double f0, double f1, double f2) {
+    return MakePlane(basis, f0 * m[0], f1 * m[1], f2 * m[2]);
+  };
+  if (p.depthTest)
+    in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);  // read by the depth test alone
+  in->flat = p.shadeMode == D3DSHADE_FLAT;
+  // Planes nothing reads are left unset: specular colours unless a stage or the specular add
+  // reads them, texture coordinate sets the vertices do not carry (stages that name one read
+  // (0, 0) without a plane).
+  std::memcpy(in->flatDiffuse, flatVertex.diffuse, sizeof in->flatDiffuse);
+  std::memcpy(in->flatSpecular, flatVertex.specular, sizeof in->flatSpecular);
+  if (p.fog) in->fog = plane(v[0]->specular[kA], v[1]->specular[kA], v[2]->specular[kA]);
+  // The planes made by pairs: specular, and two components or all four of each set.
+  const auto pairsOf = [&](const PlanePairs& pairs) {
+    if (p.readsSpecular)
+      for (int c = 0; c < 4; c += 2)
+        pairs.Make(&v[0]->specular[c], &v[1]->specular[c], &v[2]->specular[c], &in->specular[c]);
+    for (int t = 0; t < p.texCount; ++t)
+      for (int k = t == 0 && !firstPair ? 2 : 0; k < p.texComponents; k += 2)
+        pairs.Make(&v[0]->tex[t][k], &v[1]->tex[t][k], &v[2]->tex[t][k], &in->tex[t][k]);
+  };
+  if constexpr (kWide) {
+    const PlaneQuads quads(basis, m, in->perspective);
+    quads.Make(v[0]->diffuse, v[1]->diffuse, v[2]->diffuse, in->diffuse);
+    // The fused paths, which the wide build serves, never read specular; a sprite's one set of
+    // two has been made already.
+    if (p.readsSpecular || firstPair || p.texCount > 1 || p.texComponents > 2)
+      pairsOf(PlanePairs(basis, m, in->perspective));
+  } else {
+    const PlanePairs pairs(basis, m, in->perspective);
+    for (int c = 0; c < 4; c += 2)
+      pairs.Make(&v[0]->diffuse[c], &v[1]->diffuse[c], &v[2]->diffuse[c], &in->diffuse[c]);
+    pairsOf(pairs);
+  }
+}
+
+// BuildInterp's planes, all but the filters and the plan.
 [[gnu::always_inline]] inline void BuildPlanes(const Pipeline& p, const Vertex* const v[3],
                                                const PlaneBasis& basis, const Vertex& flatVertex,
                                                Interp* in) {
@@ -103,42 +146,67 @@ template <bool kWide>
   // Under perspective the planes carry attribute x rhw, divided back per pixel by q.
   const double m[3] = {in->perspective ? r[0] : 1.0, in->perspective ? r[1] : 1.0,
                        in->perspective ? r[2] : 1.0};
-  auto plane = [&](double f0, double f1, double f2) {
-    return MakePlane(basis, f0 * m[0], f1 * m[1], f2 * m[2]);
-  };
-  const PlanePairs pairs(basis, m, in->perspective);
   in->q = MakePlane(basis, r[0], r[1], r[2]);
-  if (p.depthTest)
-    in->z = MakePlane(basis, v[0]->z, v[1]->z, v[2]->z);  // read by the depth test alone
-  in->flat = p.shadeMode == D3DSHADE_FLAT;
-  // Planes nothing reads are left unset: specular colours unless a stage or the specular add
-  // reads them, texture coordinate sets the vertices do not carry (stages that name one read
-  // (0, 0) without a plane).
-  std::memcpy(in->flatDiffuse, flatVertex.diffuse, sizeof in->flatDiffuse);
-  std::memcpy(in->flatSpecular, flatVertex.specular, sizeof in->flatSpecular);
-  if constexpr (kWide) {
-    const PlaneQuads quads(basis, m, in->perspective);
-    quads.Make(v[0]->diffuse, v[1]->diffuse, v[2]->diffuse, in->diffuse);
-  } else {
-    for (int c = 0; c < 4; c += 2)
-      pairs.Make(&v[0]->diffuse[c], &v[1]->diffuse[c], &v[2]->diffuse[c], &in->diffuse[c]);
-  }
-  // The fused paths, which the wide build serves, never read specular: pairs suffice.
-  if (p.readsSpecular)
-    for (int c = 0; c < 4; c += 2)
-      pairs.Make(&v[0]->specular[c], &v[1]->specular[c], &v[2]->specular[c], &in->specular[c]);
-  if (p.fog) in->fog = plane(v[0]->specular[kA], v[1]->specular[kA], v[2]->specular[kA]);
-  // Two components or all four of each set.
-  for (int t = 0; t < p.texCount; ++t)
-    for (int k = 0; k < p.texComponents; k += 2)
-      pairs.Make(&v[0]->tex[t][k], &v[1]->tex[t][k], &v[2]->tex[t][k], &in->tex[t][k]);
+  BuildOtherPlanes<false>(p, v, basis, flatVertex, m, true, in);
 }
 
+// The same in 256-bit lanes: Rhw of the three corners at once, and q made beside set 0's u and
+// v (lanes q, u, v), each lane with MakePlane's and PlanePairs' operations (q's values taken
+// times 1, which leaves them as they are).
+__attribute__((target("avx2"), always_inline)) inline void BuildPlanesWide(const Pipeline& p,
+                                                                           const Vertex* const v[3],
+                                                                           const PlaneBasis& basis,
+                                                                           const Vertex& flatVertex,
+                                                                           Interp* in) {
+  static_assert(offsetof(Interp, z) == offsetof(Interp, q) + sizeof(Plane));
+  static_assert(sizeof(in->tex[0]) == 4 * sizeof(Plane));
+  in->x0 = basis.x0;
+  in->y0 = basis.y0;
+  const __m256d one = _mm256_set1_pd(1.0);
+  // Rhw: rhw where it is finite and above zero (NaN is neither), else 1.
+  const __m256d rhw = _mm256_setr_pd(v[0]->rhw, v[1]->rhw, v[2]->rhw, v[2]->rhw);
+  const __m256d usable = _mm256_and_pd(_mm256_cmp_pd(rhw, _mm256_setzero_pd(), _CMP_GT_OQ),
+                                       _mm256_cmp_pd(rhw, _mm256_set1_pd(INFINITY), _CMP_LT_OQ));
+  const __m256d r = _mm256_blendv_pd(one, rhw, usable);
+  // r0 == r1 and r1 == r2 (lanes 0 and 1 of r against r1, r2).
+  const __m256d next = _mm256_permute4x64_pd(r, _MM_SHUFFLE(3, 3, 2, 1));
+  in->perspective = (_mm256_movemask_pd(_mm256_cmp_pd(r, next, _CMP_EQ_OQ)) & 3) != 3;
+  alignas(32) double m[4] = {1.0, 1.0, 1.0, 1.0};
+  if (in->perspective) _mm256_store_pd(m, r);
+  const bool pair = p.texCount > 0;
+  if (pair) {
+    // Corner i's (r, u, v, 0), u and v taken times m[i].
+    const auto corner = [&](int i) __attribute__((target("avx2"), always_inline)) {
+      const __m128d uv = _mm_loadu_pd(v[i]->tex[0]);
+      const __m128d ri = _mm_set_sd(r[i]);
+      __m256d f = _mm256_set_m128d(_mm_unpackhi_pd(uv, _mm_setzero_pd()), _mm_unpacklo_pd(ri, uv));
+      if (in->perspective) f = _mm256_mul_pd(f, _mm256_blend_pd(_mm256_set1_pd(m[i]), one, 0b0001));
+      return f;
+    };
+    const __m256d f0 = corner(0), f1 = corner(1), f2 = corner(2);
+    const __m256d d1 = _mm256_sub_pd(f1, f0), d2 = _mm256_sub_pd(f2, f0);
+    const __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(basis.ax[0]), d1),
+                                    _mm256_mul_pd(_mm256_set1_pd(basis.ax[1]), d2));
+    const __m256d b = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(basis.by[0]), d1),
+                                    _mm256_mul_pd(_mm256_set1_pd(basis.by[1]), d2));
+    // Each plane's c, a, b as the first three lanes of a store: q's fourth lane lands on z's c
+    // and v's on the c of set 0's third component, both written after where they are made.
+    const __m256d ca = _mm256_unpacklo_pd(f0, a);     // c q, a q | c v, a v
+    const __m256d caU = _mm256_unpackhi_pd(f0, a);    // c u, a u | -
+    const __m256d bU = _mm256_permute_pd(b, 0b0001);  // b u, b q | -
+    _mm256_storeu_pd(&in->q.c, _mm256_permute2f128_pd(ca, b, 0x20));
+    _mm256_storeu_pd(&in->tex[0][0].c, _mm256_permute2f128_pd(caU, bU, 0x20));
+    _mm256_storeu_pd(&in->tex[0][1].c, _mm256_permute2f128_pd(ca, b, 0x31));
+  } else {
+    in->q = MakePlane(basis, r[0], r[1], r[2]);
+  }
+  BuildOtherPlanes<true>(p, v, basis, flatVertex, m, !pair, in);
+}
 }  // namespace
 
 void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis,
                  const Vertex& flatVertex, Interp* in) {
-  BuildPlanes<false>(p, v, basis, flatVertex, in);
+  BuildPlanes(p, v, basis, flatVertex, in);
   ChooseFilters(p, in);
   PlanPrimitive(p, in);
 }
@@ -146,8 +214,8 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
 void BuildQuadInterp(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
                      const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
                      Interp in[2], const uint32_t* colour) {
-  BuildPlanes<false>(p, v0, basis[0], flat0, &in[0]);
-  BuildPlanes<false>(p, v1, basis[1], flat1, &in[1]);
+  BuildPlanes(p, v0, basis[0], flat0, &in[0]);
+  BuildPlanes(p, v1, basis[1], flat1, &in[1]);
   ChooseQuadFilters(p, in);
   PlanQuad(p, in, colour);
 }
@@ -158,8 +226,8 @@ __attribute__((target("avx2"))) void BuildQuadInterpAvx2(const Pipeline& p,
                                                          const PlaneBasis basis[2],
                                                          const Vertex& flat0, const Vertex& flat1,
                                                          Interp in[2], const uint32_t* colour) {
-  BuildPlanes<true>(p, v0, basis[0], flat0, &in[0]);
-  BuildPlanes<true>(p, v1, basis[1], flat1, &in[1]);
+  BuildPlanesWide(p, v0, basis[0], flat0, &in[0]);
+  BuildPlanesWide(p, v1, basis[1], flat1, &in[1]);
   ChooseQuadFilters(p, in);
   PlanQuad(p, in, colour);
 }

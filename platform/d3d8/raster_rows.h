@@ -45,6 +45,8 @@ struct TriangleRows {
   // Before the first Span: edge i as it stands for row `row` (no later than the row the edges
   // start at), and the columns of the clip rectangle, for a walk of the rows elsewhere.
   Edge EdgeAt(int i, int row) const { return row == edgeRow_ ? edges[i] : EdgeBefore(i, row); }
+  // The three edges where they were made for row `row` (EdgeAt of each), else null.
+  const Edge* EdgesAt(int row) const { return row == edgeRow_ ? edges : nullptr; }
   int64_t ClipLo() const { return clipLo_; }
   int64_t ClipHi() const { return clipHi_; }
 

@@ -101,18 +101,37 @@ FvfLayout DecodeFvf(DWORD fvf) {
   return l;
 }
 
+namespace {
+
+// A sprite's vertex: x, y, z, rhw at 0, the colour at 16, u and v at 20. The sets after the
+// first and the point size are left to the caller.
+[[gnu::always_inline]] inline void DecodeSpriteHead(const BYTE* data, Vertex* v) {
+  const __m128d zero = _mm_setzero_pd();
+  WidenFloats4(data, &v->x);
+  LoadColor(data + 16, v->diffuse);
+  _mm_storeu_pd(v->specular, zero);
+  _mm_storeu_pd(v->specular + 2, zero);
+  _mm_storeu_pd(v->tex[0], _mm_cvtps_pd(LoadFloats2(data + 20)));
+  _mm_storeu_pd(v->tex[0] + 2, _mm_set_pd(1.0, 0.0));
+}
+
+}  // namespace
+
+void DecodeQuadCorners(const FvfLayout& l, const BYTE* data, UINT stride, Vertex out[4]) {
+  if (l.sprite) {
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) DecodeSpriteHead(data + static_cast<size_t>(i) * stride, &out[i]);
+  } else {
+    for (int i = 0; i < 4; ++i) DecodeVertex(l, data + static_cast<size_t>(i) * stride, &out[i]);
+  }
+}
+
 void DecodeVertex(const FvfLayout& l, const BYTE* data, Vertex* v) {
   static_assert(offsetof(Vertex, rhw) == offsetof(Vertex, x) + 3 * sizeof(double));
   const __m128d zero = _mm_setzero_pd();
   if (l.sprite) {
-    // x, y, z, rhw at 0, the colour at 16, u and v at 20.
-    WidenFloats4(data, &v->x);
-    LoadColor(data + 16, v->diffuse);
-    _mm_storeu_pd(v->specular, zero);
-    _mm_storeu_pd(v->specular + 2, zero);
+    DecodeSpriteHead(data, v);
     v->pointSize = -1.0;
-    _mm_storeu_pd(v->tex[0], _mm_cvtps_pd(LoadFloats2(data + 20)));
-    _mm_storeu_pd(v->tex[0] + 2, _mm_set_pd(1.0, 0.0));
 #pragma GCC unroll 16
     for (int i = 4; i < 4 * kMaxTexCoords; i += 2) _mm_storeu_pd(&v->tex[0][0] + i, zero);
     return;

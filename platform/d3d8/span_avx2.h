@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -997,8 +998,9 @@ struct TurnedRows {
   // Columns [x0, x1) and rows [y0, y1] bound every row to be drawn.
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
   // Setup of two primitives of one draw at once, with AVX2 (only where UseAvx2): out[k] as
-  // Setup(p, *in[k], true, rect[k][0], rect[k][1], rect[k][2], rect[k][3]) leaves it.
-  static void SetupTwoAvx2(const Pipeline& p, const Interp* const in[2], const int rect[2][4],
+  // Setup(p, *in[k], true, rows[k].xStart, rows[k].yStart, rows[k].xEnd, rows[k].yEnd) leaves
+  // it.
+  static void SetupTwoAvx2(const Pipeline& p, const Interp* const in[2], const TriangleRows rows[2],
                            TurnedRows out[2]);
   // After Setup, what the rows drawn one by one read and a quad drawn as steps does not: the
   // constants (AVX2) and the walk's lanes.
@@ -1069,28 +1071,32 @@ class QuadOrigins {
   __attribute__((target("avx2"))) QuadOrigins(const Pipeline& p, const QuadRows& q)
       : on_(q.has[0] && q.has[1] && q.turned[0].inside && q.turned[1].inside) {
     if (!on_) return;
-    alignas(32) double v[6][4];
+    static_assert(offsetof(Interp, y0) == offsetof(Interp, x0) + sizeof(double) &&
+                  offsetof(TurnedRows, h) == offsetof(TurnedRows, w) + sizeof(double) &&
+                  offsetof(TurnedRows, dv) == offsetof(TurnedRows, du) + sizeof(int64_t));
+    // Each lane's values read straight into registers: lane 2 k + axis is axis u or v of
+    // primitive k (the set's u and v planes are six doubles side by side: c, a, b of u, then
+    // of v).
+    __m128d c[2], a[2], b[2], xy[2], size[2];
     for (int k = 0; k < 2; ++k) {
-      const Interp& in = q.in[k];
-      for (int axis = 0; axis < 2; ++axis) {
-        const Plane& plane = in.tex[p.fast.texCoordIndex][axis];
-        const int lane = 2 * k + axis;
-        v[0][lane] = plane.c;
-        v[1][lane] = -plane.a;
-        v[2][lane] = plane.b;
-        v[3][lane] = in.x0;
-        v[4][lane] = in.y0;
-        v[5][lane] = (axis == 0 ? q.turned[k].w : q.turned[k].h) * kWalkOne;
-      }
-      du_[k] = q.turned[k].du;
-      dv_[k] = q.turned[k].dv;
+      const double* planes = &q.in[k].tex[p.fast.texCoordIndex][0].c;
+      const __m128d l0 = _mm_loadu_pd(planes), l1 = _mm_loadu_pd(planes + 2),
+                    l2 = _mm_loadu_pd(planes + 4);
+      c[k] = _mm_shuffle_pd(l0, l1, 2);
+      a[k] = _mm_shuffle_pd(l0, l2, 1);
+      b[k] = _mm_shuffle_pd(l1, l2, 2);
+      xy[k] = _mm_loadu_pd(&q.in[k].x0);
+      size[k] = _mm_loadu_pd(&q.turned[k].w);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&steps_[k]),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&q.turned[k].du)));
     }
-    c_ = _mm256_load_pd(v[0]);
-    minusA_ = _mm256_load_pd(v[1]);
-    b_ = _mm256_load_pd(v[2]);
-    x0_ = _mm256_load_pd(v[3]);
-    y0_ = _mm256_load_pd(v[4]);
-    size_ = _mm256_load_pd(v[5]);
+    c_ = _mm256_set_m128d(c[1], c[0]);
+    minusA_ = _mm256_xor_pd(_mm256_set_m128d(a[1], a[0]), _mm256_set1_pd(-0.0));
+    b_ = _mm256_set_m128d(b[1], b[0]);
+    const __m256d origins = _mm256_set_m128d(xy[1], xy[0]);
+    x0_ = _mm256_unpacklo_pd(origins, origins);
+    y0_ = _mm256_unpackhi_pd(origins, origins);
+    size_ = _mm256_mul_pd(_mm256_set_m128d(size[1], size[0]), _mm256_set1_pd(kWalkOne));
   }
   bool on() const { return on_; }
   // The walks' starts of row y (a whole number, in every lane: a loop counts its rows in a
@@ -1115,7 +1121,7 @@ class QuadOrigins {
     _mm256_store_pd(at, t);
     for (int k = 0; k < 2; ++k)
       *walk[k] = RowWalk{static_cast<int64_t>(at[2 * k]), static_cast<int64_t>(at[2 * k + 1]),
-                         du_[k], dv_[k]};
+                         steps_[k].du, steps_[k].dv};
   }
 
  private:
@@ -1134,7 +1140,9 @@ class QuadOrigins {
 
   bool on_;
   __m256d c_, minusA_, b_, x0_, y0_, size_;
-  int64_t du_[2], dv_[2];
+  struct {
+    int64_t du, dv;
+  } steps_[2];
 };
 
 // The covered pixels [x0[k], x1[k]) of each primitive k of q on the rows from q.y0 in order,
@@ -1160,8 +1168,7 @@ class QuadSpansAvx2 {
   // With `narrow`, the edges also as Edges32 where they keep within 32 bits (narrow()).
   __attribute__((target("avx2"))) explicit QuadSpansAvx2(QuadRows& q, bool narrow = false)
       : scalar_{q} {
-    alignas(32) int64_t v[5][2][4];  // q, r, d, dq, dr of the start and the end lanes
-    alignas(32) int64_t clip[4];     // -ClipLo() and ClipHi() of each primitive
+    int64_t clip[4];  // -ClipLo() and ClipHi() of each primitive
     for (int k = 0; k < 2; ++k) {
       const TriangleRows& rows = q.rows[k];
       // Rows outside the primitive's are left empty by one unsigned test of y - top_; where it
@@ -1170,44 +1177,9 @@ class QuadSpansAvx2 {
       rowsAfterTop_[k] = q.has[k] ? static_cast<unsigned>(rows.yEnd - rows.yStart) : UINT_MAX;
       clip[2 * k] = q.has[k] ? -rows.ClipLo() : -1;
       clip[2 * k + 1] = q.has[k] ? rows.ClipHi() : 0;
-      // The start and the end edges, each kind's first twice where it has one, none's lanes
-      // where it has none.
-      static constexpr TriangleRows::Edge kNone{0, 0, 1, 0, 0, 0};
-      TriangleRows::Edge edges[3];
-      const TriangleRows::Edge* bound[2][2] = {{&kNone, &kNone}, {&kNone, &kNone}};
-      int count[2] = {0, 0};
-      for (int i = 0; q.has[k] && i < 3; ++i) {
-        edges[i] = rows.EdgeAt(i, q.y0);
-        if (edges[i].side == 0) {
-          flat_ = true;
-          continue;
-        }
-        const int which = edges[i].side > 0 ? 0 : 1;
-        if (count[which] < 2) bound[which][count[which]++] = &edges[i];
-      }
-      for (int which = 0; which < 2; ++which) {
-        if (count[which] == 1) bound[which][1] = bound[which][0];
-        for (int j = 0; j < 2; ++j) {
-          const TriangleRows::Edge& e = *bound[which][j];
-          const int lane = 2 * k + j;
-          v[0][which][lane] = e.q;
-          v[1][which][lane] = e.r;
-          v[2][which][lane] = e.d;
-          v[3][which][lane] = e.dq;
-          v[4][which][lane] = e.dr;
-        }
-      }
     }
-    clip_ = Load(clip);
-    for (int which = 0; which < 2; ++which) {
-      q_[which] = Load(v[0][which]);
-      r_[which] = Load(v[1][which]);
-      Lanes& l = lanes_[which];
-      l.d = Load(v[2][which]);
-      l.dm1 = _mm256_sub_epi64(l.d, _mm256_set1_epi64x(1));
-      l.dq = Load(v[3][which]);
-      l.dr = Load(v[4][which]);
-    }
+    clip_ = _mm256_setr_epi64x(clip[0], clip[1], clip[2], clip[3]);
+    if (!PickedLanes(q)) EdgeLanes(q);
     if (narrow && !flat_) narrow_ = Narrow(int64_t{q.y1} - q.y0 + 1);
   }
   // The edges in the 32-bit lanes of one register each, start then end edges of primitive 0,
@@ -1287,6 +1259,99 @@ class QuadSpansAvx2 {
   struct Lanes {
     __m256i d, dm1, dq, dr;
   };
+  // The lanes of each primitive's start and end edges (two of each, an edge twice where it
+  // has one), from the first rows' edges, one by one.
+  __attribute__((target("avx2"))) void EdgeLanes(const QuadRows& q) {
+    alignas(32) int64_t v[5][2][4];  // q, r, d, dq, dr of the start and the end lanes
+    for (int k = 0; k < 2; ++k) {
+      const TriangleRows& rows = q.rows[k];
+      TriangleRows::Edge bound[2][2];  // every one set below before it is read
+      int count[2] = {0, 0};
+      for (int i = 0; q.has[k] && i < 3; ++i) {
+        const TriangleRows::Edge e = rows.EdgeAt(i, q.y0);
+        if (e.side == 0) {
+          flat_ = true;
+          continue;
+        }
+        const int which = e.side > 0 ? 0 : 1;
+        if (count[which] < 2) bound[which][count[which]++] = e;
+      }
+      for (int which = 0; which < 2; ++which) {
+        if (count[which] == 0) bound[which][0] = TriangleRows::Edge{0, 0, 1, 0, 0, 0};
+        if (count[which] < 2) bound[which][1] = bound[which][0];
+        for (int j = 0; j < 2; ++j) {
+          const TriangleRows::Edge& e = bound[which][j];
+          const int lane = 2 * k + j;
+          v[0][which][lane] = e.q;
+          v[1][which][lane] = e.r;
+          v[2][which][lane] = e.d;
+          v[3][which][lane] = e.dq;
+          v[4][which][lane] = e.dr;
+        }
+      }
+    }
+    for (int which = 0; which < 2; ++which) {
+      q_[which] = Load(v[0][which]);
+      r_[which] = Load(v[1][which]);
+      Lanes& l = lanes_[which];
+      l.d = Load(v[2][which]);
+      l.dm1 = _mm256_sub_epi64(l.d, _mm256_set1_epi64x(1));
+      l.dq = Load(v[3][which]);
+      l.dr = Load(v[4][which]);
+    }
+  }
+  // The same lanes where both primitives have rows, their edges made for the first row and
+  // none along the rows (false otherwise): each primitive's one or two start edges and two or
+  // one end edges picked by its sides, each picked edge read whole (q, r, d, dq as one load,
+  // dr with side as another, as the edges are stored) and the loads transposed into lanes.
+  __attribute__((target("avx2"))) bool PickedLanes(const QuadRows& q) {
+    static_assert(offsetof(TriangleRows::Edge, r) == 8 && offsetof(TriangleRows::Edge, d) == 16 &&
+                  offsetof(TriangleRows::Edge, dq) == 24 &&
+                  offsetof(TriangleRows::Edge, dr) == 32 && sizeof(TriangleRows::Edge) == 48);
+    if (!q.has[0] || !q.has[1]) return false;
+    const TriangleRows::Edge* const edges[2] = {q.rows[0].EdgesAt(q.y0), q.rows[1].EdgesAt(q.y0)};
+    if (edges[0] == nullptr || edges[1] == nullptr) return false;
+    // By the mask of a primitive's start edges (bit i: edge i): its start edges, then its end
+    // edges, in their order, the one of a kind twice. Three edges of one kind (masks 0 and 7)
+    // cannot bound a triangle's rows: those take EdgeLanes.
+    static constexpr int8_t kPick[8][4] = {{0, 0, 0, 0}, {0, 0, 1, 2}, {1, 1, 0, 2}, {0, 1, 2, 2},
+                                           {2, 2, 0, 1}, {0, 2, 1, 1}, {1, 2, 0, 0}, {0, 0, 0, 0}};
+    const int8_t* pick[2];
+    for (int k = 0; k < 2; ++k) {
+      int mask = 0;
+      for (int i = 0; i < 3; ++i) {
+        const int side = edges[k][i].side;
+        if (side == 0) return false;
+        mask |= (side > 0) << i;
+      }
+      if (mask == 0 || mask == 7) return false;
+      pick[k] = kPick[mask];
+    }
+    for (int which = 0; which < 2; ++which) {
+      // Lane 2 k + j: edge pick[k][2 which + j] of primitive k.
+      const TriangleRows::Edge* const at[4] = {
+          &edges[0][pick[0][2 * which]], &edges[0][pick[0][2 * which + 1]],
+          &edges[1][pick[1][2 * which]], &edges[1][pick[1][2 * which + 1]]};
+      __m256i e[4];
+      __m128i dr[4];
+      for (int l = 0; l < 4; ++l) {
+        e[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at[l]->q));
+        dr[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&at[l]->dr));
+      }
+      const __m256i qd01 = _mm256_unpacklo_epi64(e[0], e[1]),
+                    rdq01 = _mm256_unpackhi_epi64(e[0], e[1]);
+      const __m256i qd23 = _mm256_unpacklo_epi64(e[2], e[3]),
+                    rdq23 = _mm256_unpackhi_epi64(e[2], e[3]);
+      q_[which] = _mm256_permute2x128_si256(qd01, qd23, 0x20);
+      r_[which] = _mm256_permute2x128_si256(rdq01, rdq23, 0x20);
+      Lanes& l = lanes_[which];
+      l.d = _mm256_permute2x128_si256(qd01, qd23, 0x31);
+      l.dm1 = _mm256_sub_epi64(l.d, _mm256_set1_epi64x(1));
+      l.dq = _mm256_permute2x128_si256(rdq01, rdq23, 0x31);
+      l.dr = _mm256_set_m128i(_mm_unpacklo_epi64(dr[2], dr[3]), _mm_unpacklo_epi64(dr[0], dr[1]));
+    }
+    return true;
+  }
   __attribute__((target("avx2"), always_inline)) static __m256i Load(const int64_t* v) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
   }

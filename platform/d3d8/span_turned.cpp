@@ -519,7 +519,7 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
 
 __attribute__((target("avx2"))) void TurnedRows::SetupTwoAvx2(const Pipeline& p,
                                                               const Interp* const in[2],
-                                                              const int rect[2][4],
+                                                              const TriangleRows rows[2],
                                                               TurnedRows out[2]) {
   const FastPlan& f = p.fast;
   bool linear[2];
@@ -538,9 +538,20 @@ __attribute__((target("avx2"))) void TurnedRows::SetupTwoAvx2(const Pipeline& p,
   const int shortSteps = Below4(Magnitude4(step), kWalkStepLimit);
   alignas(32) double walk[4];
   _mm256_store_pd(walk, _mm256_mul_pd(step, _mm256_set1_pd(kWalkOne)));
-  const __m256d origin = _mm256_set_pd(in[1]->y0, in[1]->x0, in[0]->y0, in[0]->x0);
-  const __m256d last = _mm256_set_pd(rect[1][3], rect[1][2] - 1, rect[0][3], rect[0][2] - 1);
-  const __m256d first = _mm256_set_pd(rect[1][1], rect[1][0], rect[0][1], rect[0][0]);
+  static_assert(offsetof(Interp, y0) == offsetof(Interp, x0) + sizeof(double));
+  const __m256d origin = _mm256_set_m128d(_mm_loadu_pd(&in[1]->x0), _mm_loadu_pd(&in[0]->x0));
+  // Each primitive's xStart, yStart, xEnd, yEnd as doubles (read in the order they sit, which
+  // makes one load of them), whole numbers well within their range: xEnd - 1 taken after the
+  // conversion is the same double.
+  const auto corners = [&](int k) __attribute__((target("avx2"), always_inline)) {
+    const TriangleRows& r = rows[k];
+    const __m128i bounds = _mm_setr_epi32(r.yStart, r.yEnd, r.xStart, r.xEnd);
+    return _mm256_permute4x64_pd(_mm256_cvtepi32_pd(bounds), _MM_SHUFFLE(1, 3, 0, 2));
+  };
+  const __m256d corners0 = corners(0), corners1 = corners(1);
+  const __m256d first = _mm256_permute2f128_pd(corners0, corners1, 0x20);
+  const __m256d last = _mm256_sub_pd(_mm256_permute2f128_pd(corners0, corners1, 0x31),
+                                     _mm256_setr_pd(1.0, 0.0, 1.0, 0.0));
   const __m256d reach = _mm256_max_pd(Magnitude4(_mm256_sub_pd(last, origin)),
                                       Magnitude4(_mm256_sub_pd(first, origin)));
   const __m256d mx = _mm256_unpacklo_pd(reach, reach), my = _mm256_unpackhi_pd(reach, reach);

@@ -52,9 +52,7 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   if (avx2 && q.has[0] && q.has[1]) {
     TriangleRows::EdgesTwoAvx2(q.rows, s, q.y0);
     const Interp* in[2] = {&q.in[0], &q.in[1]};
-    const int rect[2][4] = {{q.rows[0].xStart, q.rows[0].yStart, q.rows[0].xEnd, q.rows[0].yEnd},
-                            {q.rows[1].xStart, q.rows[1].yStart, q.rows[1].xEnd, q.rows[1].yEnd}};
-    TurnedRows::SetupTwoAvx2(p, in, rect, q.turned);
+    TurnedRows::SetupTwoAvx2(p, in, q.rows, q.turned);
   } else {
     for (int k = 0; k < 2; ++k) {
       if (!q.has[k]) continue;

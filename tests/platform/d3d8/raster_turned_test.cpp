@@ -311,6 +311,68 @@ TEST(RasterTurned, ASecondTrianglesOwnCornerPastTheGuardBandIsClipped) {
     }
 }
 
+// A turned fan or strip of one colour is paired from its corners as the rectangle memo snapped
+// them, each triangle's corners taken from the draw's vertices in its own order: the first
+// corner is the origin of the triangle's planes, and rhw (under perspective, or unusable where
+// it is zero, negative, infinite or not a number, read as 1) weighs each corner's texture
+// coordinates. The pixels of each triangle drawn by a draw of its own.
+TEST(RasterTurned, TurnedFansAndStripsDrawAsTheirTrianglesApart) {
+  const std::vector<D3DCOLOR> argb = RandomTexels(91);
+  const TextureData tex(kTex, kTex, D3DFMT_A8R8G8B8, argb);
+  const Surface background = PatternedTarget(D3DFMT_A8R8G8B8, 29, 3);
+  struct Rhw {
+    const char* name;
+    float r[4];
+  } rhws[] = {
+      {"rhw 1", {1, 1, 1, 1}},
+      {"rhw alike", {0.25f, 0.25f, 0.25f, 0.25f}},
+      {"rhw per corner", {1.0f, 0.5f, 0.8f, 0.3f}},
+      {"rhw of the shared corners apart", {0.5f, 0.5f, 0.9f, 0.5f}},
+      {"rhw of the last corner apart", {0.7f, 0.7f, 0.7f, 0.2f}},
+      {"rhw zero", {1.0f, 0.0f, 1.0f, 1.0f}},
+      {"rhw negative", {1.0f, 1.0f, -0.5f, 1.0f}},
+      {"rhw infinite", {0.5f, 0.5f, INFINITY, 0.5f}},
+      {"rhw not a number", {NAN, 0.5f, 0.5f, 0.5f}},
+  };
+  const int fan[2][3] = {{1, 2, 0}, {2, 3, 0}};
+  const int strip[2][3] = {{0, 1, 2}, {2, 1, 3}};
+  int drawn = 0, cases = 0;
+  for (const D3DPRIMITIVETYPE type : {D3DPT_TRIANGLEFAN, D3DPT_TRIANGLESTRIP})
+    for (const DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
+      for (const Rhw& rhw : rhws)
+        for (const Shape& shape : {Shape{"sprite 44 x 30", 44, 30, true}, kShapes[3]})
+          for (const double angle : {0.0005, 0.3, kPi / 4, 2.5, kPi * 200 / 180}) {
+            auto state = EngineState(kW, kH);
+            state.textures[0] = tex.texture;
+            FilterLinear(&state, D3DTADDRESS_WRAP);
+            state.stage[0][D3DTSS_MAGFILTER] = state.stage[0][D3DTSS_MINFILTER] = filter;
+            TexVertex q[4];
+            TurnedSprite(shape, kPlaces[0], angle, 0xC4718B4Du, q);
+            // A strip zigzags: the fan's last two corners swapped make it the same outline.
+            if (type == D3DPT_TRIANGLESTRIP) std::swap(q[2], q[3]);
+            for (int i = 0; i < 4; ++i) q[i].rhw = rhw.r[i];
+            const std::string what = std::string(type == D3DPT_TRIANGLEFAN ? "fan" : "strip") +
+                                     (filter == D3DTEXF_POINT ? ", point, " : ", linear, ") +
+                                     rhw.name + ", " + shape.name + ", angle " +
+                                     std::to_string(angle);
+            Surface whole = background, apart = background;
+            whole.target.bits = whole.memory.data();
+            apart.target.bits = apart.memory.data();
+            const uint64_t before = d3d8raster::detail::TurnedQuadsDrawn();
+            d3d8raster::Draw(state, whole.target, type, 2, q, sizeof(TexVertex), kTexFvf);
+            drawn += d3d8raster::detail::TurnedQuadsDrawn() != before;
+            ++cases;
+            for (const auto& t : type == D3DPT_TRIANGLEFAN ? fan : strip) {
+              const TexVertex one[3] = {q[t[0]], q[t[1]], q[t[2]]};
+              d3d8raster::Draw(state, apart.target, D3DPT_TRIANGLELIST, 1, one, sizeof(TexVertex),
+                               kTexFvf);
+            }
+            EXPECT_TRUE(whole.memory == apart.memory) << what;
+          }
+  // Every one of them by the turned quads' routine.
+  EXPECT_EQ(drawn, cases);
+}
+
 // Texture coordinates past the texture's edges: clamped, the samples at and beyond the last
 // texel (and before the first) whose two texels are one; wrapped, those at the last texel whose
 // neighbour is the first. The turned rows must still agree to the bit with the rows drawn apart
@@ -530,8 +592,15 @@ TEST(RasterTurned, TurnedRowsBoundEachAxisOnItsOwn) {
       const int(*r)[4] = rect;
       const int rects[2][4] = {{r[swap][0], r[swap][1], r[swap][2], r[swap][3]},
                                {r[!swap][0], r[!swap][1], r[!swap][2], r[!swap][3]}};
+      d3d8raster::detail::TriangleRows rows[2];
+      for (int k = 0; k < 2; ++k) {
+        rows[k].xStart = rects[k][0];
+        rows[k].yStart = rects[k][1];
+        rows[k].xEnd = rects[k][2];
+        rows[k].yEnd = rects[k][3];
+      }
       d3d8raster::detail::TurnedRows together[2];
-      d3d8raster::detail::TurnedRows::SetupTwoAvx2(p, two, rects, together);
+      d3d8raster::detail::TurnedRows::SetupTwoAvx2(p, two, rows, together);
       for (int k = 0; k < 2; ++k) {
         d3d8raster::detail::TurnedRows alone;
         alone.Setup(p, *two[k], true, rects[k][0], rects[k][1], rects[k][2], rects[k][3]);
