@@ -326,8 +326,11 @@ struct QuadRowsOf {
     // The filtered rows' texel alpha kept by the constants (WithAlpha): kept by the point rows'
     // too, whose texels have it already.
     const SamplerTexture tex(p);
-    const Constant8 m[2] = {Constant8(q.turned[0].k).WithAlpha(tex),
-                            Constant8(q.turned[1].k).WithAlpha(tex)};
+    // A primitive without rows has no constants made (ForRows) and none of its rows is drawn:
+    // its place takes the other's.
+    const TurnedConstants& k0 = q.turned[q.has[0] ? 0 : 1].k;
+    const TurnedConstants& k1 = q.turned[q.has[1] ? 1 : 0].k;
+    const Constant8 m[2] = {Constant8(k0).WithAlpha(tex), Constant8(k1).WithAlpha(tex)};
     struct Draw {
       const Pipeline& p;
       const QuadRows& q;
