@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <cstdlib>
 #include <type_traits>
@@ -462,8 +463,8 @@ __attribute__((target("avx2"))) DrawFn DrawFor(const StepShade& m) {
                                             : &DrawSteps<kMode, kTarget, true, true, kBlocks>;
 }
 
-// A row's steps from its first (positions `pos`, the other fields `rest`): `most` of them (at
-// least one, rounded up to a pair) whatever its count of pixels, so that the loop's length follows
+// A row's steps from its first (positions `pos`, the other fields `rest`): up to `end` (at least
+// one, rounded up to a pair) whatever its count of pixels, so that the loop's length follows
 // the quad's rows, not each row; the first (live + 7) / 8 of them are the row's. Step j + 1 is step
 // j moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8, its lanes'
 // positions by the step of eight pixels of its walks (8 du, 8 dv of the first walk, then of the
@@ -480,12 +481,12 @@ class RowSteps {
         walks2_[a][b] = _mm256_add_epi64(walks_[a][b], walks_[a][b]);
       }
   }
-  __attribute__((target("avx2"), always_inline)) void Write(TurnStep* to, int most, __m256i pos,
-                                                            __m256i rest, int a, int b) const {
+  __attribute__((target("avx2"), always_inline)) void Write(TurnStep* to, const TurnStep* end,
+                                                            __m256i pos, __m256i rest, int a,
+                                                            int b) const {
     const __m256i walks2 = walks2_[a][b];
     __m256i pos1 = _mm256_add_epi64(pos, walks_[a][b]);
     __m256i rest1 = _mm256_add_epi32(rest, restStep_);
-    TurnStep* const end = to + most;
     do {
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[0].pos), pos);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[0].at), rest);
@@ -540,8 +541,10 @@ struct QuadStepsOf {
       const int64_t farthest = std::max<int64_t>(0, int64_t{p.target.height - 1} * p.target.pitch);
       lastWhole = static_cast<int32_t>(farthest + int64_t{p.target.width} * bytes - 16);
     }
-    size_t count = 0;
+    // Where the next row's steps go: the steps from steps.data() on are those not yet drawn.
+    TurnStep* next = nullptr;
     const auto flush = [&]() __attribute__((target("avx2"))) {
+      const size_t count = static_cast<size_t>(next - steps.data());
       if (count == 0) return;
       if (texels.size() < count) texels.resize(count);
       // A texture this draw writes is read from its texels, as they stand at each step. The
@@ -555,7 +558,7 @@ struct QuadStepsOf {
           blocks != nullptr ? DrawFor<kMode, kTarget, true>(m) : DrawFor<kMode, kTarget, false>(m);
       draw(tex, tri, m, target, steps.data(), steps.data() + count, texels.data(), blocks,
            lastWhole);
-      count = 0;
+      next = steps.data();
     };
     // Each row's steps as its spans come. A row writes as many step slots as the widest of the
     // quad's rows so far takes (its own or more), so that the count changes a few times a quad
@@ -565,16 +568,18 @@ struct QuadStepsOf {
     const size_t rowCount = static_cast<size_t>(q.y1 - q.y0 + 1);
     const size_t need = 2 * rowCount * kMostSlots;
     if (steps.size() < need) steps.resize(need);
-    TurnStep* const out = steps.data();
-    int most = 0;  // the most slots a row's steps have taken so far
+    next = steps.data();
+    // The most slots a row's steps have taken so far, in bytes: a row's steps end that far on.
+    ptrdiff_t most = 0;
     const RowSteps rowSteps(q, bytes);
     // A row's first step (positions pos, the other fields rest) on walks a, b and its later ones.
     const auto write = [&](__m256i pos, __m256i rest, int a, int b, int live)
         __attribute__((target("avx2"), always_inline)) {
-      const int own = (live + 7) >> 3;
+      const ptrdiff_t own = static_cast<ptrdiff_t>((live + 7) >> 3) * sizeof(TurnStep);
       most = most < own ? own : most;
-      rowSteps.Write(out + count, most, pos, rest, a, b);
-      count += static_cast<size_t>(own);
+      char* const at = reinterpret_cast<char*>(next);
+      rowSteps.Write(next, reinterpret_cast<const TurnStep*>(at + most), pos, rest, a, b);
+      next = reinterpret_cast<TurnStep*>(at + own);
     };
     // Each primitive's (0, 0, du, dv) and the same with the low halves zeroed: the second walk's
     // start moved back to the row's first pixel by 32-bit multiplies exact modulo 2^64, n1 times
