@@ -147,6 +147,17 @@ void FilterLinear(d3d8raster::DrawState* state, DWORD address) {
   state->stage[0][D3DTSS_ADDRESSU] = state->stage[0][D3DTSS_ADDRESSV] = address;
 }
 
+// The engine's state drawing `tex` on stage 0 bilinear (both axes addressed by `address`),
+// blended by b.
+d3d8raster::DrawState FilteredBlend(const TextureData& tex, const Blend& b, DWORD address) {
+  auto state = EngineState(kW, kH);
+  state.textures[0] = tex.texture;
+  state.render[D3DRS_SRCBLEND] = b.src;
+  state.render[D3DRS_DESTBLEND] = b.dst;
+  FilterLinear(&state, address);
+  return state;
+}
+
 // A target whose bytes follow a pattern, so that every blend reads pixels of its own.
 Surface PatternedTarget(D3DFORMAT format, int times, int shift) {
   Surface s(kW, kH, format);
@@ -393,11 +404,7 @@ TEST(RasterTurned, TurnedSpritesPastTheTextureEdgesDrawAsTheirRows) {
           for (const Blend& b : {kBlends[0], kBlends[1]})
             for (D3DFORMAT format : kTargets) {
               const Surface background = PatternedTarget(format, 37, 5);
-              auto state = EngineState(kW, kH);
-              state.textures[0] = tex.texture;
-              state.render[D3DRS_SRCBLEND] = b.src;
-              state.render[D3DRS_DESTBLEND] = b.dst;
-              FilterLinear(&state, address);
+              const auto state = FilteredBlend(tex, b, address);
               TexVertex q[4];
               TurnedSprite(sh, kPlaces[0], angle, 0xC4718B4Du, q, src);
               const Drawing d{state, q, background};
@@ -866,11 +873,7 @@ TEST(RasterTurned, TurnedSpritesAtTheEndOfTheTargetTouchNothingPastIt) {
         for (double angle : {0.3, 2.5}) {
           const Place pl = {"corner", static_cast<float>(kW + past), kH};
           const Surface background = PatternedTarget(format, 29, 3);
-          auto state = EngineState(kW, kH);
-          state.textures[0] = tex.texture;
-          state.render[D3DRS_SRCBLEND] = b.src;
-          state.render[D3DRS_DESTBLEND] = b.dst;
-          FilterLinear(&state, D3DTADDRESS_CLAMP);
+          const auto state = FilteredBlend(tex, b, D3DTADDRESS_CLAMP);
           TexVertex q[4];
           TurnedSprite(kShapes[0], pl, angle, 0xC4718B4Du, q);
           // The background's rows without the padding after each.
