@@ -82,8 +82,10 @@ DisplayState StartDisplay() {
       reasons.clear();
       break;
     }
-    reasons +=
-        (reasons.empty() ? "the " : ", the ") + driver + " video driver could not connect to it";
+    // The video system's own words say why (refused, no such server, a missing library).
+    const std::string why = SDL_GetError();
+    reasons += (reasons.empty() ? "the " : ", the ") + driver +
+               " video driver could not connect to it" + (why.empty() ? "" : " (" + why + ")");
   }
   if (!reasons.empty()) {
     std::fprintf(stderr, "display: cannot open the display (%s): %s\n", name.c_str(),

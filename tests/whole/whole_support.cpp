@@ -115,7 +115,11 @@ std::string StartXvfb(int number, const char* screen, const char* withoutExtensi
     const std::string display = ":" + std::to_string(number);
     std::vector<const char*> args{"Xvfb"};
     if (number >= 0) args.push_back(display.c_str());
-    for (const char* a : {"-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp"})
+    // -noreset: left to itself the server resets each time its last client leaves, and a
+    // program connecting during a reset (the tests look at the screen with short-lived clients
+    // while the game starts) is turned away.
+    for (const char* a :
+         {"-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"})
       args.push_back(a);
     if (withoutExtension) {
       args.push_back("-extension");
