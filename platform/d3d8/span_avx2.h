@@ -855,14 +855,19 @@ __attribute__((target("avx2"), always_inline)) inline void Widen565Steps(const B
 
 // The source-alpha blend of BlendOverHalves (16-bit channel lanes, FilterHalves' order) up to
 // the high multiply of Div255Avx: each lane is 128 times its blended channel plus a fraction
-// below 128, the shift that ends the division left to the caller.
+// below 128, the shift that ends the division left to the caller. spreadLo, spreadHi: the byte
+// shuffles that spread each half's alphas over their pixels' channel lanes (AlphaSpread), or ones
+// that take some pixels' alpha as 0: those lanes come out as 128 times the target's channel plus
+// a fraction, the target pixel as it was.
+__attribute__((target("avx2"), always_inline)) inline __m256i AlphaSpread() {
+  return _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                          6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+}
 __attribute__((target("avx2"), always_inline)) inline void AlphaOverHalvesHigh(
     __m256i slo, __m256i shi, __m256i dlo, __m256i dhi, const ShadeLanes& k, __m256i* lo,
-    __m256i* hi) {
+    __m256i* hi, __m256i spreadLo = AlphaSpread(), __m256i spreadHi = AlphaSpread()) {
   const __m256i c255 = k.c255, c127 = k.c127;
-  const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
-                                         7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-  const __m256i alo = _mm256_shuffle_epi8(slo, alpha), ahi = _mm256_shuffle_epi8(shi, alpha);
+  const __m256i alo = _mm256_shuffle_epi8(slo, spreadLo), ahi = _mm256_shuffle_epi8(shi, spreadHi);
   // 255 - alpha as alpha ^ 255 (alpha is at most 255): the constant may then be read from
   // memory by the instruction itself, where registers run short.
   *lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), c127),

@@ -31,16 +31,19 @@ thread_local uint64_t gStepQuads = 0;
 // One step: the walk positions of its lane 0 on the walk of its first pixels and on the walk
 // of the others (the lanes from `split` on: a row whose two spans meet), where it stores, and
 // how many of its pixels are the row's (live, split: any count from 8 on means all). Laid out
-// as two registers, so that the rows pass makes a row's steps by one add each.
+// as two registers, so that the rows pass makes a row's steps by one add each. spread: in a step
+// of an R5G6B5 target, live times the size of a LiveSpread (the byte offset of its spreads),
+// else 0.
 struct alignas(32) TurnStep {
   int64_t pos[4];  // u, v of the first walk, u, v of the second
   int32_t at;      // byte offset of its first pixel in the target
   int32_t live;
   int32_t split;
+  int32_t spread;
   int32_t first;   // the lanes of the first walk's primitive: a byte offset into its TriLanes
   int32_t apart;   // set by the index pass: the lanes whose texels are not side by side
   int32_t second;  // the same for the second walk
-  int32_t pad[2];
+  int32_t pad;
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels, or where
 // the step is drawn from texel blocks the byte offset of its block) and weights.
@@ -243,6 +246,33 @@ constexpr IndexFn kIndexSteps[2][2][2] = {
     {{&IndexSteps<false, false, true>, &IndexSteps<false, true, true>},
      {&IndexSteps<true, false, true>, &IndexSteps<true, true, true>}}};
 
+// The alpha spreads of a step's two halves (pixels 0, 1 | 4, 5 and 2, 3 | 6, 7) that take the
+// alpha of the pixels from `live` on as 0, for every live count a step can have (a row's two spans
+// at most, 2 kChunk): blended by source alpha those pixels come out as the target holds them, so
+// that a step stores all eight without a mask. Indexed by the count as it stands, no clamp; the
+// rotated sprites' steps take the first few dozen.
+struct alignas(32) LiveSpread {
+  int8_t lo[32], hi[32];
+};
+constexpr int kLiveCounts = 2 * kChunk + 1;
+constexpr std::array<LiveSpread, kLiveCounts> MakeLiveSpreads() {
+  std::array<LiveSpread, kLiveCounts> out{};
+  for (int live = 0; live < kLiveCounts; ++live)
+    for (int i = 0; i < 32; ++i) {
+      // Byte i: 128-bit half i / 16, pixel (i / 8) % 2 of that half's two, alpha's bytes 6 and 7
+      // of its eight.
+      const int half = i / 16, pair = (i / 8) % 2;
+      const auto spread = [&](int pixel) {
+        return static_cast<int8_t>(pixel < live ? 8 * pair + 6 + i % 2 : -128);
+      };
+      out[live].lo[i] = spread(4 * half + pair);
+      out[live].hi[i] = spread(4 * half + 2 + pair);
+    }
+  return out;
+}
+alignas(64) constexpr std::array<LiveSpread, kLiveCounts> kLiveSpreads = MakeLiveSpreads();
+constexpr int kSpreadBytes = sizeof(LiveSpread);
+
 // The first `live` (1 to 7) pixels of a step of an R5G6B5 target, without a branch on how many:
 // the whole pairs of pixels by a masked load, pixel live - 1 on its own (again where live is
 // even). The other lanes hold zero or that pixel. Nothing past the step's pixels is read.
@@ -396,26 +426,31 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
         // (Loaded into both halves at once, as Widen565Step takes them.)
         const __m256i both =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-        const __m128i pixels = _mm256_castsi256_si128(both);
+        [[maybe_unused]] const __m128i pixels = _mm256_castsi256_si128(both);
         __m256i dlo = _mm256_setzero_si256(), dhi = dlo;
         if constexpr (kReads) Widen565Step(both, &dlo, &dhi, fields565);
-        __m128i out;
         if constexpr (kMode == FastBlend::kAlpha) {
           // Narrowed from the blend's lanes before the division's last shift, which with the
-          // kept bits' mask the fields' own shifts take over.
+          // kept bits' mask the fields' own shifts take over. The pixels past the step's live
+          // ones are blended at alpha 0, which narrows them back to the pixels loaded.
+          const LiveSpread& spread = *reinterpret_cast<const LiveSpread*>(
+              reinterpret_cast<const BYTE*>(kLiveSpreads.data()) + s->spread);
           __m256i blo, bhi;
-          AlphaOverHalvesHigh(lo, hi, dlo, dhi, shade, &blo, &bhi);
-          out = Narrow565x8High(blo, bhi, shifts565);
+          AlphaOverHalvesHigh(lo, hi, dlo, dhi, shade, &blo, &bhi,
+                              _mm256_load_si256(reinterpret_cast<const __m256i*>(spread.lo)),
+                              _mm256_load_si256(reinterpret_cast<const __m256i*>(spread.hi)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(at), Narrow565x8High(blo, bhi, shifts565));
         } else {
-          out = Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+          const __m128i out =
+              Narrow565x8Half(BlendOverHalves<kMode>(lo, hi, dlo, dhi, shade), kept565);
+          // A step's live count (at most a row's two spans, far inside a 16-bit lane) is
+          // compared as it stands, its low half broadcast from memory.
+          static_assert(2 * kChunk <= INT16_MAX);
+          int16_t live;
+          std::memcpy(&live, &s->live, sizeof live);
+          const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(live), lanes565);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_blendv_epi8(pixels, out, used));
         }
-        // A step's live count (at most a row's two spans, far inside a 16-bit lane) is compared
-        // as it stands, its low half broadcast from memory.
-        static_assert(2 * kChunk <= INT16_MAX);
-        int16_t live;
-        std::memcpy(&live, &s->live, sizeof live);
-        const __m128i used = _mm_cmpgt_epi16(_mm_set1_epi16(live), lanes565);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_blendv_epi8(pixels, out, used));
       } else {
         Draw565Apart<kMode>(at, std::min(s->live, 8), lo, hi, shade, kept565, fields565);
       }
@@ -466,13 +501,15 @@ __attribute__((target("avx2"))) DrawFn DrawFor(const StepShade& m) {
 // A row's steps from its first (positions `pos`, the other fields `rest`): up to `end` (at least
 // one, rounded up to a pair) whatever its count of pixels, so that the loop's length follows
 // the quad's rows, not each row; the first (live + 7) / 8 of them are the row's. Step j + 1 is step
-// j moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8, its lanes'
-// positions by the step of eight pixels of its walks (8 du, 8 dv of the first walk, then of the
-// second; walks a, b: those of primitives a and b).
+// j moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8 (its spread
+// by eight spreads), its lanes' positions by the step of eight pixels of its walks (8 du, 8 dv of
+// the first walk, then of the second; walks a, b: those of primitives a and b).
 class RowSteps {
  public:
   __attribute__((target("avx2"))) RowSteps(const QuadRows& q, int bytes) {
-    restStep_ = _mm256_setr_epi32(8 * bytes, -8, -8, 0, 0, 0, 0, 0);
+    // Only R5G6B5 steps (two bytes a pixel) read their spread.
+    const int spreadStep = bytes == 2 ? -8 * kSpreadBytes : 0;
+    restStep_ = _mm256_setr_epi32(8 * bytes, -8, -8, spreadStep, 0, 0, 0, 0);
     restStep2_ = _mm256_add_epi32(restStep_, restStep_);
     for (int a = 0; a < 2; ++a)
       for (int b = 0; b < 2; ++b) {
@@ -594,12 +631,14 @@ struct QuadStepsOf {
     // then two spans met, primitive 0's first or 1's.
     constexpr int kLanes = sizeof(TriLanes);
     const __m256i kinds[4] = {_mm256_setr_epi32(0, 0, 8, 0, 0, 0, 0, 0),
-                              _mm256_setr_epi32(0, 0, 8, kLanes, 0, kLanes, 0, 0),
-                              _mm256_setr_epi32(0, 0, 0, 0, 0, kLanes, 0, 0),
-                              _mm256_setr_epi32(0, 0, 0, kLanes, 0, 0, 0, 0)};
+                              _mm256_setr_epi32(0, 0, 8, 0, kLanes, 0, kLanes, 0),
+                              _mm256_setr_epi32(0, 0, 0, 0, 0, 0, kLanes, 0),
+                              _mm256_setr_epi32(0, 0, 0, 0, kLanes, 0, 0, 0)};
     const auto rest = [&](int kind, int32_t at, int n, int n1)
         __attribute__((target("avx2"), always_inline)) {
-      return _mm256_add_epi32(kinds[kind], _mm256_castsi128_si256(_mm_setr_epi32(at, n, n1, 0)));
+      const int spread = kTarget == FastTarget::kRgb565 ? n * kSpreadBytes : 0;
+      return _mm256_add_epi32(kinds[kind],
+                              _mm256_castsi128_si256(_mm_setr_epi32(at, n, n1, spread)));
     };
     QuadSpansAvx2 spans(q, true);
     const QuadOrigins origins(p, q);
