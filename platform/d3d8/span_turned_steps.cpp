@@ -612,7 +612,8 @@ struct QuadStepsOf {
     // A row's first step (positions pos, the other fields rest) on walks a, b and its later ones.
     const auto write = [&](__m256i pos, __m256i rest, int a, int b, int live)
         __attribute__((target("avx2"), always_inline)) {
-      const ptrdiff_t own = static_cast<ptrdiff_t>((live + 7) >> 3) * sizeof(TurnStep);
+      const ptrdiff_t own =
+          static_cast<ptrdiff_t>(static_cast<uint32_t>(live + 7) & ~7u) * (sizeof(TurnStep) / 8);
       most = most < own ? own : most;
       char* const at = reinterpret_cast<char*>(next);
       rowSteps.Write(next, reinterpret_cast<const TurnStep*>(at + most), pos, rest, a, b);
@@ -651,12 +652,12 @@ struct QuadStepsOf {
       write(k == 0 ? starts : _mm256_permute4x64_epi64(starts, 0x4e),
             rest(k, row + x0 * bytes, n, n), k, k, n);
     };
-    // The two spans meet, primitive `first`'s first (from column x0, n[first] pixels): one row,
-    // each pixel on its own primitive's walk, the second's lane 0 at b.u - n1 b.du.
-    const auto joined = [&](int first, __m256i starts, int32_t row, int x0, const int n[2])
-        __attribute__((target("avx2"), always_inline)) {
+    // The two spans meet, primitive `first`'s first (from column x0, n[first] pixels, also in
+    // the low half of each 64-bit lane of n1): one row, each pixel on its own primitive's walk,
+    // the second's lane 0 at b.u - n1 b.du.
+    const auto joined = [&](int first, __m256i starts, int32_t row, int x0, const int n[2],
+                            __m256i n1) __attribute__((target("avx2"), always_inline)) {
       const int second = 1 - first;
-      const __m256i n1 = _mm256_set1_epi32(n[first]);
       const __m256i back = _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
                                             _mm256_mullo_epi32(n1, walkStepHigh[second]));
       write(_mm256_sub_epi64(first == 0 ? starts : _mm256_permute4x64_epi64(starts, 0x4e), back),
@@ -702,9 +703,9 @@ struct QuadStepsOf {
       }
       const bool both = n[0] > 0 && n[1] > 0;
       if (both && sx0[0] + n[0] == sx0[1]) {
-        joined(0, starts, row, sx0[0], n);
+        joined(0, starts, row, sx0[0], n, _mm256_set1_epi32(n[0]));
       } else if (both && sx0[1] + n[1] == sx0[0]) {
-        joined(1, starts, row, sx0[1], n);
+        joined(1, starts, row, sx0[1], n, _mm256_set1_epi32(n[1]));
       } else {
         // Each span on its own, the first primitive's first. A quad's rows with one span come
         // in runs (above and below the other primitive's), so these tests are foreseen.
@@ -806,8 +807,12 @@ struct QuadStepsOf {
                     single(1, starts, row, x0[1], n[1]);
                     break;
                   case 7:
-                  case 15: joined(0, starts, row, x0[0], n); break;
-                  case 11: joined(1, starts, row, x0[1], n); break;
+                  case 15:
+                    joined(0, starts, row, x0[0], n, _mm256_shuffle_epi32(sums, 0x00));
+                    break;
+                  case 11:
+                    joined(1, starts, row, x0[1], n, _mm256_shuffle_epi32(sums, 0x55));
+                    break;
                   default: {
                     const int kept[2] = {n[0] > 0 ? n[0] : 0, n[1] > 0 ? n[1] : 0};
                     longRow(y, starts, row, x0, kept);
