@@ -787,36 +787,20 @@ struct QuadStepsOf {
                 const __m128i counts = _mm256_castsi256_si128(sums);
                 const int n[2] = {_mm_cvtsi128_si32(counts), _mm_extract_epi32(counts, 1)};
                 const int x0[2] = {-_mm_cvtsi128_si32(low), -_mm_extract_epi32(low, 1)};
-                // Two spans that meet make one row (0's first where both orders would); a span past
-                // kChunk makes the row the span routine's.
-                switch (_mm256_movemask_ps(_mm256_castsi256_ps(tests))) {
-                  case 0:
-                  case 4:
-                  case 8:
-                  case 12: break;
-                  case 1:
-                  case 5:
-                  case 9:
-                  case 13: single(0, starts, row, x0[0], n[0]); break;
-                  case 2:
-                  case 6:
-                  case 10:
-                  case 14: single(1, starts, row, x0[1], n[1]); break;
-                  case 3:
-                    single(0, starts, row, x0[0], n[0]);
-                    single(1, starts, row, x0[1], n[1]);
-                    break;
-                  case 7:
-                  case 15:
-                    joined(0, starts, row, x0[0], n, _mm256_shuffle_epi32(sums, 0x00));
-                    break;
-                  case 11:
-                    joined(1, starts, row, x0[1], n, _mm256_shuffle_epi32(sums, 0x55));
-                    break;
-                  default: {
-                    const int kept[2] = {n[0] > 0 ? n[0] : 0, n[1] > 0 ? n[1] : 0};
-                    longRow(y, starts, row, x0, kept);
-                  }
+                // Two spans that meet make one row (the tests of a quad's rows foreseen: its
+                // rows of both spans meet the one way); a span past kChunk makes the row the span
+                // routine's. (Both meeting tests cannot hold of two spans that are not empty.)
+                const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(tests));
+                if (mask == 7) {
+                  joined(0, starts, row, x0[0], n, _mm256_shuffle_epi32(sums, 0x00));
+                } else if (mask == 11) {
+                  joined(1, starts, row, x0[1], n, _mm256_shuffle_epi32(sums, 0x55));
+                } else if (__builtin_expect(mask < 16, 1)) {
+                  if (mask & 1) single(0, starts, row, x0[0], n[0]);
+                  if (mask & 2) single(1, starts, row, x0[1], n[1]);
+                } else {
+                  const int kept[2] = {n[0] > 0 ? n[0] : 0, n[1] > 0 ? n[1] : 0};
+                  longRow(y, starts, row, x0, kept);
                 }
               });
           edges = e;
