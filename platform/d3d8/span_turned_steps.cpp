@@ -743,9 +743,8 @@ struct QuadStepsOf {
       cuts[cutCount++] = q.y1 + 1;
       for (int i = 0; i + 1 < cutCount; ++i) {
         const int from = cuts[i], to = cuts[i + 1];
-        // The edges stepped in a copy of their own, kept in registers through the loop. A row's
-        // kind from one mask of its bounds' tests, its columns and counts taken out only as its
-        // kind uses them.
+        // The edges stepped in a copy of their own, kept in registers through the loop. Within
+        // both primitives' rows, a row's kind comes from one mask of its bounds' tests.
         const auto within = [&](auto in0, auto in1) __attribute__((target("avx2"), always_inline)) {
           QuadSpansAvx2::Edges32 e = edges;
           constexpr bool kIn0 = decltype(in0)::value, kIn1 = decltype(in1)::value;
