@@ -1187,9 +1187,10 @@ class QuadSpansAvx2 {
     if (!PickedLanes(q)) EdgeLanes(q);
     if (narrow && !flat_) narrow_ = Narrow(int64_t{q.y1} - q.y0 + 1);
   }
-  // The edges in the 32-bit lanes of one register each, start then end edges of primitive 0,
-  // then of primitive 1, two of each (the clip lanes: -ClipLo() for the start edges, ClipHi()
-  // for the end edges): one register stepped a row instead of two.
+  // The edges in the 32-bit lanes of one register each: the first start edge of primitive 0, of
+  // primitive 1, the first end edge of each, then the second of each the same way (the clip
+  // lanes: -ClipLo() for the start edges, ClipHi() for the end edges): one register stepped a row
+  // instead of two, whose halves' smaller lanes are the rows' bounds.
   struct Edges32 {
     __m256i q, r, d, dm1, dq, dr, clip;
   };
@@ -1197,31 +1198,19 @@ class QuadSpansAvx2 {
   // value the rows reach within 32 bits).
   bool narrow() const { return narrow_; }
   const Edges32& edges32() const { return edges32_; }
-  // Stepped on Edges32, for a row whose Within(k, y) is within0 and within1: the same spans;
-  // *minusX: -x0[0], -x0[0], -x0[1], -x0[1] (as QuadOrigins::Starts takes the columns).
-  __attribute__((target("avx2"), always_inline)) static void Stepped32(Edges32& e, int x0[2],
-                                                                       int x1[2], bool on[2],
-                                                                       bool within0, bool within1,
-                                                                       __m128i* minusX) {
-    // The smaller of each pair of lanes, then within the clip: -lo and hi of each primitive's
-    // span in lanes 0, 2 (primitive 0) and 4, 6 (primitive 1).
-    const __m256i m = _mm256_min_epi32(e.q, _mm256_shuffle_epi32(e.q, _MM_SHUFFLE(2, 3, 0, 1)));
+  // A row's bounds from Edges32, which are then stepped to the next row: -lo of primitive 0's
+  // span, of primitive 1's, hi of primitive 0's, of primitive 1's, in both halves, each within
+  // the clip (no span where lo > hi, or where the row is not within the primitive's). Where the
+  // quad is narrow(), every count hi + 1 - lo, and hi + 1 - lo of the two primitives' spans
+  // taken the other way, is exact in 32 bits (none wraps).
+  __attribute__((target("avx2"), always_inline)) static __m256i Bounds32(Edges32& e) {
+    const __m256i m = _mm256_min_epi32(e.q, _mm256_permute4x64_epi64(e.q, 0x4e));
     const __m256i bound = _mm256_min_epi32(m, e.clip);
-    *minusX = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(bound, _mm256_setr_epi32(0, 0, 4, 4, 0, 0, 4, 4)));
-    const __m128i first = _mm256_castsi256_si128(bound);
-    const __m128i second = _mm256_extracti128_si256(bound, 1);
-    const int lo[2] = {-_mm_cvtsi128_si32(first), -_mm_cvtsi128_si32(second)};
-    const int hi[2] = {_mm_extract_epi32(first, 2), _mm_extract_epi32(second, 2)};
     const __m256i r = _mm256_add_epi32(e.r, e.dr);
     const __m256i over = _mm256_cmpgt_epi32(r, e.dm1);
     e.r = _mm256_sub_epi32(r, _mm256_and_si256(e.d, over));
     e.q = _mm256_add_epi32(e.q, _mm256_sub_epi32(e.dq, over));
-    for (int k = 0; k < 2; ++k) {
-      on[k] = (k == 0 ? within0 : within1) && lo[k] <= hi[k];
-      x0[k] = lo[k];
-      x1[k] = hi[k] + 1;
-    }
+    return bound;
   }
   __attribute__((target("avx2"))) void Row(int y, int x0[2], int x1[2], bool on[2]) {
     if (flat_) {
@@ -1365,9 +1354,10 @@ class QuadSpansAvx2 {
   __attribute__((target("avx2"))) bool Narrow(int64_t rows) {
     // r and dr are within [0, d): r + dr is below 2^31 where d is at most 2^30; q moves by at
     // most |dq| + 1 a row, so |q| + rows (|dq| + 1) bounds it (exact where |dq| is at most
-    // 2^30, as the 32-bit multiply needs, and rows below 2^31).
+    // 2^30, as the 32-bit multiply needs, and rows below 2^31). q within 2^30 - 1 keeps the sum
+    // of two bounds plus one, a row's count, from wrapping.
     const __m256i limit = _mm256_set1_epi64x(int64_t{1} << 30);
-    const __m256i most = _mm256_set1_epi64x(INT32_MAX - 1);
+    const __m256i most = _mm256_set1_epi64x((int64_t{1} << 30) - 1);
     const __m256i rowCount = _mm256_set1_epi64x(rows);
     const __m256i lowest = _mm256_sub_epi64(_mm256_setzero_si256(), limit);
     __m256i past = _mm256_setzero_si256();
@@ -1387,7 +1377,7 @@ class QuadSpansAvx2 {
     const __m256i d = Pack(lanes_[0].d, lanes_[1].d);
     // clip_ holds -ClipLo() and ClipHi() of primitive 0, then of primitive 1.
     const __m256i clip =
-        _mm256_permutevar8x32_epi32(clip_, _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6));
+        _mm256_permutevar8x32_epi32(clip_, _mm256_setr_epi32(0, 4, 2, 6, 0, 4, 2, 6));
     edges32_ = Edges32{Pack(q_[0], q_[1]),
                        Pack(r_[0], r_[1]),
                        d,
@@ -1402,11 +1392,12 @@ class QuadSpansAvx2 {
     const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), x);
     return _mm256_sub_epi64(_mm256_xor_si256(x, negative), negative);
   }
-  // The low halves of start lanes [k0j0 k0j1 k1j0 k1j1] and of end lanes as Edges32 has them.
+  // The low halves of start lanes [k0j0 k0j1 k1j0 k1j1] and of end lanes as Edges32 has them:
+  // k0j0, k1j0 of the start lanes, the same of the end lanes, then the same of j1.
   __attribute__((target("avx2"), always_inline)) static __m256i Pack(__m256i start, __m256i end) {
     return _mm256_blend_epi32(
-        _mm256_permutevar8x32_epi32(start, _mm256_setr_epi32(0, 2, 0, 0, 4, 6, 0, 0)),
-        _mm256_permutevar8x32_epi32(end, _mm256_setr_epi32(0, 0, 0, 2, 0, 0, 4, 6)), 0xcc);
+        _mm256_permutevar8x32_epi32(start, _mm256_setr_epi32(0, 4, 0, 0, 2, 6, 0, 0)),
+        _mm256_permutevar8x32_epi32(end, _mm256_setr_epi32(0, 0, 0, 4, 0, 0, 2, 6)), 0xcc);
   }
   // The next row: the carry without a branch, as TriangleRows::Span takes it.
   __attribute__((target("avx2"), always_inline)) void Step(int which) {

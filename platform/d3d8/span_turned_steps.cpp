@@ -612,7 +612,8 @@ struct QuadStepsOf {
     // A row's first step (positions pos, the other fields rest) on walks a, b and its later ones.
     const auto write = [&](__m256i pos, __m256i rest, int a, int b, int live)
         __attribute__((target("avx2"), always_inline)) {
-      const ptrdiff_t own = static_cast<ptrdiff_t>((live + 7) >> 3) * sizeof(TurnStep);
+      const ptrdiff_t own =
+          static_cast<ptrdiff_t>(static_cast<uint32_t>(live + 7) & ~7u) * (sizeof(TurnStep) / 8);
       most = most < own ? own : most;
       char* const at = reinterpret_cast<char*>(next);
       rowSteps.Write(next, reinterpret_cast<const TurnStep*>(at + most), pos, rest, a, b);
@@ -642,81 +643,89 @@ struct QuadStepsOf {
     };
     QuadSpansAvx2 spans(q, true);
     const QuadOrigins origins(p, q);
-    // The rows [from, to), their spans from spansOf(y, sx0, sx1, on, &minusX).
-    const auto walkRows = [&](int from, int to, const auto& spansOf)
+    // A row's steps at its byte offset `row` in the target, from its walks' starts (u, v of
+    // primitive 0's walk, then of primitive 1's) at columns x0[k], with n[k] pixels of primitive
+    // k's span (0 where it has none). Span k alone on its walk: its steps take no pixel from the
+    // second walk (split is 8 past its last pixel), whose positions are then left as they come.
+    const auto single = [&](int k, __m256i starts, int32_t row, int x0, int n)
         __attribute__((target("avx2"), always_inline)) {
-      // y as a double in every lane, and its row's byte offset in the target, carried along.
+      write(k == 0 ? starts : _mm256_permute4x64_epi64(starts, 0x4e),
+            rest(k, row + x0 * bytes, n, n), k, k, n);
+    };
+    // The two spans meet, primitive `first`'s first (from column x0, n[first] pixels, also in
+    // the low half of each 64-bit lane of n1): one row, each pixel on its own primitive's walk,
+    // the second's lane 0 at b.u - n1 b.du.
+    const auto joined = [&](int first, __m256i starts, int32_t row, int x0, const int n[2],
+                            __m256i n1) __attribute__((target("avx2"), always_inline)) {
+      const int second = 1 - first;
+      const __m256i back = _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
+                                            _mm256_mullo_epi32(n1, walkStepHigh[second]));
+      write(_mm256_sub_epi64(first == 0 ? starts : _mm256_permute4x64_epi64(starts, 0x4e), back),
+            rest(2 + first, row + x0 * bytes, n[0] + n[1], n[first]), first, second, n[0] + n[1]);
+    };
+    // A row with a span past kChunk: the span routine draws it, after the steps of the rows before
+    // it. (Each primitive by name, not in a loop: the spans stay in registers.)
+    const auto longRow = [&](int y, __m256i starts, int32_t row, const int x0[2], const int n[2])
+        __attribute__((target("avx2"), always_inline)) {
+      const auto spanOf = [&](int k) __attribute__((target("avx2"), always_inline)) {
+        if (n[k] == 0) return;
+        if (n[k] <= kChunk) {
+          single(k, starts, row, x0[k], n[k]);
+        } else {
+          flush();
+          p.span(p, q.in[k], y, x0[k], x0[k] + n[k]);
+        }
+      };
+      spanOf(0);
+      spanOf(1);
+    };
+    // The rows [from, to), each by rowOf(y, row, yLanes): y, its byte offset in the target and y
+    // as a double in every lane, carried along.
+    const auto walkRows = [&](int from, int to, const auto& rowOf)
+        __attribute__((target("avx2"), always_inline)) {
       __m256d yLanes = _mm256_set1_pd(from);
       int32_t row = from * p.target.pitch;
       const int32_t pitch = p.target.pitch;
       for (int y = from; y < to;
-           ++y, yLanes = _mm256_add_pd(yLanes, _mm256_set1_pd(1.0)), row += pitch) {
-        int sx0[2], sx1[2];
-        bool on[2];
-        __m128i minusX;
-        spansOf(y, sx0, sx1, on, &minusX);
-        const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
-        // u, v of primitive 0's walk, then of primitive 1's; the same the other way round.
-        const __m256i starts = origins.Starts(yLanes, minusX);
-        const __m256i turned = _mm256_permute4x64_epi64(starts, 0x4e);
-        // Span k alone on its walk: its steps take no pixel from the second walk (split is 8
-        // past its last pixel), whose positions are then left as they come.
-        const auto single = [&](int k) __attribute__((target("avx2"), always_inline)) {
-          write(k == 0 ? starts : turned, rest(k, row + sx0[k] * bytes, n[k], n[k]), k, k, n[k]);
-        };
-        if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
-          // The span routine draws a long span, after the steps of the rows before it.
-          // (Each primitive by name, not in a loop: the spans stay in registers.)
-          const auto spanOf = [&](int k) __attribute__((target("avx2"), always_inline)) {
-            if (n[k] == 0) return;
-            if (n[k] <= kChunk) {
-              single(k);
-            } else {
-              flush();
-              p.span(p, q.in[k], y, sx0[k], sx0[k] + n[k]);
-            }
-          };
-          spanOf(0);
-          spanOf(1);
-          continue;
-        }
-        // The two spans meet, primitive `first`'s first: one row, each pixel on its own
-        // primitive's walk, the second's lane 0 at b.u - n1 b.du.
-        const auto joined = [&](int first) __attribute__((target("avx2"), always_inline)) {
-          const int second = 1 - first;
-          const __m256i n1 = _mm256_set1_epi32(n[first]);
-          const __m256i back = _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
-                                                _mm256_mullo_epi32(n1, walkStepHigh[second]));
-          write(_mm256_sub_epi64(first == 0 ? starts : turned, back),
-                rest(2 + first, row + sx0[first] * bytes, n[0] + n[1], n[first]), first, second,
-                n[0] + n[1]);
-        };
-        const bool both = n[0] > 0 && n[1] > 0;
-        if (both && sx0[0] + n[0] == sx0[1]) {
-          joined(0);
-        } else if (both && sx0[1] + n[1] == sx0[0]) {
-          joined(1);
-        } else {
-          // Each span on its own, the first primitive's first. A quad's rows with one span come
-          // in runs (above and below the other primitive's), so these tests are foreseen.
-          if (n[0] > 0) single(0);
-          if (n[1] > 0) single(1);
-        }
+           ++y, yLanes = _mm256_add_pd(yLanes, _mm256_set1_pd(1.0)), row += pitch)
+        rowOf(y, row, yLanes);
+    };
+    // A row from its spans [x0[k], x1[k]) (on[k]: primitive k has one) and its walks' starts
+    // from columns x0 (MinusX).
+    const auto spansRow = [&](int y, int32_t row, __m256d yLanes, const int sx0[2],
+                              const int sx1[2], const bool on[2], __m128i minusX)
+        __attribute__((target("avx2"), always_inline)) {
+      const int n[2] = {on[0] ? sx1[0] - sx0[0] : 0, on[1] ? sx1[1] - sx0[1] : 0};
+      const __m256i starts = origins.Starts(yLanes, minusX);
+      if (__builtin_expect(n[0] > kChunk || n[1] > kChunk, 0)) {
+        longRow(y, starts, row, sx0, n);
+        return;
+      }
+      const bool both = n[0] > 0 && n[1] > 0;
+      if (both && sx0[0] + n[0] == sx0[1]) {
+        joined(0, starts, row, sx0[0], n, _mm256_set1_epi32(n[0]));
+      } else if (both && sx0[1] + n[1] == sx0[0]) {
+        joined(1, starts, row, sx0[1], n, _mm256_set1_epi32(n[1]));
+      } else {
+        // Each span on its own, the first primitive's first. A quad's rows with one span come
+        // in runs (above and below the other primitive's), so these tests are foreseen.
+        if (n[0] > 0) single(0, starts, row, sx0[0], n[0]);
+        if (n[1] > 0) single(1, starts, row, sx0[1], n[1]);
       }
     };
     // A quad with an edge along the rows, or edges past 32 bits, takes its spans from a call
     // each row; apart from it, the loop calls nothing and keeps the edges' lanes in a register
     // from row to row.
     if (!spans.narrow()) {
-      // Columns of a primitive without a span are 0: Row leaves them as they come.
       walkRows(
           q.y0, q.y1 + 1,
-          [&](int y, int* x0, int* x1, bool* on, __m128i* minusX)
-              __attribute__((target("avx2"), always_inline)) {
-                x0[0] = x0[1] = 0;
-                spans.Row(y, x0, x1, on);
-                *minusX = QuadOrigins::MinusX(x0);
-              });
+          [&](int y, int32_t row, __m256d yLanes) __attribute__((target("avx2"), always_inline)) {
+            // Columns of a primitive without a span are 0: Row leaves them as they come.
+            int sx0[2] = {0, 0}, sx1[2];
+            bool on[2];
+            spans.Row(y, sx0, sx1, on);
+            spansRow(y, row, yLanes, sx0, sx1, on, QuadOrigins::MinusX(sx0));
+          });
     } else {
       // The rows cut where either primitive's rows start or end: between two cuts each row is
       // within the same primitives' rows, so that its loop tests only their spans.
@@ -734,15 +743,65 @@ struct QuadStepsOf {
       cuts[cutCount++] = q.y1 + 1;
       for (int i = 0; i + 1 < cutCount; ++i) {
         const int from = cuts[i], to = cuts[i + 1];
-        // The edges stepped in a copy of their own, kept in registers through the loop.
+        // The edges stepped in a copy of their own, kept in registers through the loop. Within
+        // both primitives' rows, a row's kind comes from one mask of its bounds' tests.
         const auto within = [&](auto in0, auto in1) __attribute__((target("avx2"), always_inline)) {
           QuadSpansAvx2::Edges32 e = edges;
+          constexpr bool kIn0 = decltype(in0)::value, kIn1 = decltype(in1)::value;
+          if constexpr (!kIn0 || !kIn1) {
+            // The rows of one primitive (or none): its span taken out whole.
+            walkRows(
+                from, to,
+                [&](int y, int32_t row,
+                    __m256d yLanes) __attribute__((target("avx2"), always_inline)) {
+                  const __m128i bounds = _mm256_castsi256_si128(QuadSpansAvx2::Bounds32(e));
+                  const int lo[2] = {-_mm_cvtsi128_si32(bounds), -_mm_extract_epi32(bounds, 1)};
+                  const int hi[2] = {_mm_extract_epi32(bounds, 2), _mm_extract_epi32(bounds, 3)};
+                  const int sx0[2] = {lo[0], lo[1]}, sx1[2] = {hi[0] + 1, hi[1] + 1};
+                  const bool on[2] = {kIn0 && lo[0] <= hi[0], kIn1 && lo[1] <= hi[1]};
+                  spansRow(y, row, yLanes, sx0, sx1, on, _mm_unpacklo_epi32(bounds, bounds));
+                });
+            edges = e;
+            return;
+          }
           walkRows(
               from, to,
-              [&](int, int* x0, int* x1, bool* on, __m128i* minusX)
-                  __attribute__((target("avx2"), always_inline)) {
-                    QuadSpansAvx2::Stepped32(e, x0, x1, on, in0, in1, minusX);
-                  });
+              [&](int y, int32_t row,
+                  __m256d yLanes) __attribute__((target("avx2"), always_inline)) {
+                // -lo0, -lo1, hi0, hi1 and hi0, hi1, -lo1, -lo0 (in both halves): their sums plus
+                // one are the counts n0, n1 and, zero where the spans meet, hi0 + 1 - lo1 and
+                // hi1 + 1 - lo0.
+                const __m256i bounds = QuadSpansAvx2::Bounds32(e);
+                const __m256i sums = _mm256_sub_epi32(
+                    _mm256_add_epi32(bounds, _mm256_shuffle_epi32(bounds, _MM_SHUFFLE(0, 1, 3, 2))),
+                    _mm256_set1_epi32(-1));
+                // Bits 0, 1: primitive 0's, 1's span is not empty; 2: 0's ends where 1's starts; 3:
+                // 1's ends where 0's starts; 4, 5: primitive 0's, 1's span is past kChunk.
+                const __m256i tests = _mm256_blend_epi32(
+                    _mm256_cmpgt_epi32(sums, _mm256_setr_epi32(0, 0, INT_MAX, INT_MAX, kChunk,
+                                                               kChunk, INT_MAX, INT_MAX)),
+                    _mm256_cmpeq_epi32(sums, _mm256_setzero_si256()), 0x0c);
+                const __m128i low = _mm256_castsi256_si128(bounds);
+                const __m256i starts = origins.Starts(yLanes, _mm_unpacklo_epi32(low, low));
+                const __m128i counts = _mm256_castsi256_si128(sums);
+                const int n[2] = {_mm_cvtsi128_si32(counts), _mm_extract_epi32(counts, 1)};
+                const int x0[2] = {-_mm_cvtsi128_si32(low), -_mm_extract_epi32(low, 1)};
+                // Two spans that meet make one row (the tests of a quad's rows foreseen: its
+                // rows of both spans meet the one way); a span past kChunk makes the row the span
+                // routine's. (Both meeting tests cannot hold of two spans that are not empty.)
+                const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(tests));
+                if (mask == 7) {
+                  joined(0, starts, row, x0[0], n, _mm256_shuffle_epi32(sums, 0x00));
+                } else if (mask == 11) {
+                  joined(1, starts, row, x0[1], n, _mm256_shuffle_epi32(sums, 0x55));
+                } else if (__builtin_expect(mask < 16, 1)) {
+                  if (mask & 1) single(0, starts, row, x0[0], n[0]);
+                  if (mask & 2) single(1, starts, row, x0[1], n[1]);
+                } else {
+                  const int kept[2] = {n[0] > 0 ? n[0] : 0, n[1] > 0 ? n[1] : 0};
+                  longRow(y, starts, row, x0, kept);
+                }
+              });
           edges = e;
         };
         using In = std::true_type;
