@@ -359,6 +359,15 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
   const ShadeLanes shade = m.lanes;
   const __m256i kept565 = m.kept565, fields565 = m.fields565;
   [[maybe_unused]] const __m256i shifts565 = Narrow565Shifts();
+  // The spreads' table in a register for the whole loop: its address built again for each step
+  // costs that step an instruction more.
+  [[maybe_unused]] const BYTE* spreads = reinterpret_cast<const BYTE*>(kLiveSpreads.data());
+  if constexpr (kTarget == FastTarget::kRgb565 && kMode == FastBlend::kAlpha)
+    asm("" : "+r"(spreads));
+  // The address up to which an R5G6B5 step is drawn whole, compared with the step's own address
+  // (which it takes anyway; its offset compared instead is copied to a register first). As an
+  // integer: below 16 bytes' worth of target it lies before the target's first byte.
+  [[maybe_unused]] const intptr_t wholeUpTo = reinterpret_cast<intptr_t>(target) + lastWhole;
   // The texels of a step: its texel pairs above and below, or the blocks of pixels j and j + 4
   // in [j]. Every step's indices lie within the texture (and its blocks), those of a step
   // fetched apart as well, so any step's can be loaded.
@@ -420,7 +429,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
     BYTE* const at = target + s->at;
     _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
     if constexpr (kTarget == FastTarget::kRgb565) {
-      if (__builtin_expect(s->at <= lastWhole, 1)) {
+      if (__builtin_expect(reinterpret_cast<intptr_t>(at) <= wholeUpTo, 1)) {
         // All eight pixels' bytes lie in the target: loaded whole, and stored whole with the
         // pixels past the step's live ones written back as they were loaded.
         // (Loaded into both halves at once, as Widen565Step takes them.)
@@ -433,8 +442,7 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
           // Narrowed from the blend's lanes before the division's last shift, which with the
           // kept bits' mask the fields' own shifts take over. The pixels past the step's live
           // ones are blended at alpha 0, which narrows them back to the pixels loaded.
-          const LiveSpread& spread = *reinterpret_cast<const LiveSpread*>(
-              reinterpret_cast<const BYTE*>(kLiveSpreads.data()) + s->spread);
+          const LiveSpread& spread = *reinterpret_cast<const LiveSpread*>(spreads + s->spread);
           __m256i blo, bhi;
           AlphaOverHalvesHigh(lo, hi, dlo, dhi, shade, &blo, &bhi,
                               _mm256_load_si256(reinterpret_cast<const __m256i*>(spread.lo)),
