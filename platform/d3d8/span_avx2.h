@@ -971,7 +971,9 @@ inline __m128i LoadFew565(const BYTE* from, int count) {
 bool TurnedRowsFused();
 // Whether ShadeAlongRow can take the rows of a planned draw: a 32-bit texture the sampler
 // takes, no alpha test, a planned blend or none, an A8R8G8B8 or undithered R5G6B5 target, AVX2.
-bool FusesTurnedRows(const Pipeline& p);
+inline bool FusesTurnedRows(const Pipeline& p) {
+  return (p.fast.turnedKernels & KernelSwitches()) == (kTurnedFused | kAvx2Allowed);
+}
 // Draws pixels [x, x + n) of row y (n <= kChunk) of a primitive whose stage result is the
 // constant times the texel (Interp::fastConstant) as FetchAlongRow and ShadeRow would; false
 // (nothing drawn) when FetchAlongRow would refuse them.
@@ -1483,7 +1485,9 @@ void DrawQuadRowsAvx2(const Pipeline& p, QuadRows& q);
 // the rows of a planned draw (as FusesTurnedRows, without AVX2), and pixels [x, x + n) of row y
 // (n <= kChunk) drawn as FetchAlongRow and ShadeRow would; false (nothing drawn) where
 // FetchAlongRow would refuse them or the primitive is not filtered.
-bool FusesTurnedRowsSse2(const Pipeline& p);
+inline bool FusesTurnedRowsSse2(const Pipeline& p) {
+  return (p.fast.turnedKernels & KernelSwitches() & kTurnedFused) != 0;
+}
 bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n);
 // Draws the row from its start s (filtered) with the constant of m.
 void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation& m, int y, int x,
