@@ -321,17 +321,6 @@ constexpr LaneOrder kLaneOrder = MakeLaneOrder();
 
 }  // namespace
 
-__attribute__((target("avx2"))) void TriangleRows::EdgesTwoAvx2(TriangleRows rows[2],
-                                                                const SnappedTriangle t[2],
-                                                                int row) {
-  const __m256d sy = _mm256_set1_pd(static_cast<double>(row) * kSub);
-#pragma GCC unroll 2
-  for (int k = 0; k < 2; ++k) {
-    StoreEdges(EdgeValuesAvx2(t[k], sy), rows[k].edges);
-    rows[k].edgeRow_ = row;
-  }
-}
-
 __attribute__((target("avx2"))) bool TriangleRows::PairLanesTwoAvx2(TriangleRows rows[2],
                                                                     const SnappedTriangle t[2],
                                                                     int row, PairLanes* lanes) {

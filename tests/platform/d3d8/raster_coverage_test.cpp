@@ -208,10 +208,11 @@ TEST(RasterCoverage, QuadsSideBySideAndAJitteredMeshLeaveNoGapsOrOverlaps) {
     for (int x = 0; x < size; ++x) ASSERT_EQ(Hits(m, x, y), 1) << x << "," << y;
 }
 
-// The rows, columns and edges of two triangles set up together with AVX2 (as edges and as the
-// lanes of both) are those each gives on its own: corners on whole pixels and between them, edges
-// along the rows (top and bottom) and along the columns, long shallow edges across the guard band,
-// triangles cut by the clip rectangle or outside it, and random ones.
+// The rows, columns and edges of two triangles set up together with AVX2 (the edges as the lanes
+// of both, or as each one's own where one lies along the rows) are those each gives on its own:
+// corners on whole pixels and between them, edges along the rows (top and bottom) and along the
+// columns, long shallow edges across the guard band, triangles cut by the clip rectangle or outside
+// it, and random ones.
 TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
   using d3d8raster::detail::SnappedTriangle, d3d8raster::detail::TriangleRows;
   using d3d8raster::detail::Vertex;
@@ -270,25 +271,11 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
     }
     for (int row : {-3, 0, 2, 17, 46, 4000}) {
       for (int k = 0; k < 2; ++k) one[k].Edges(t[k], row);
-      TriangleRows::EdgesTwoAvx2(both, t, row);
-      for (int k = 0; k < 2; ++k)
-        for (int e = 0; e < 3; ++e) {
-          SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", triangle " << k
-                                          << ", edge " << e << ", row " << row);
-          const TriangleRows::Edge x = both[k].EdgeAt(e, row), y = one[k].EdgeAt(e, row);
-          EXPECT_EQ(x.q, y.q);
-          EXPECT_EQ(x.r, y.r);
-          EXPECT_EQ(x.d, y.d);
-          EXPECT_EQ(x.dq, y.dq);
-          EXPECT_EQ(x.dr, y.dr);
-          EXPECT_EQ(x.side, y.side);
-        }
-      // The same edges gathered into lanes: each triangle's start edges, then its end edges, in
-      // their order, one alone taken twice; an edge along the rows leaves them to the rows.
-      // Set up first with each other's edges: those left in place show.
+      // Both triangles' edges gathered into lanes: each triangle's start edges, then its end
+      // edges, in their order, one alone taken twice; an edge along the rows leaves them to the
+      // rows. Set up first with each other's edges: those left in place show.
       TriangleRows laned[2] = {both[0], both[1]};
-      const SnappedTriangle swapped[2] = {t[1], t[0]};
-      TriangleRows::EdgesTwoAvx2(laned, swapped, row);
+      for (int k = 0; k < 2; ++k) laned[k].Edges(t[1 - k], row);
       TriangleRows::PairLanes lanes;
       const bool made = TriangleRows::PairLanesTwoAvx2(laned, t, row, &lanes);
       bool along = false;
@@ -302,7 +289,9 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
             const TriangleRows::Edge x = laned[k].EdgeAt(e, row), y = one[k].EdgeAt(e, row);
             EXPECT_EQ(x.q, y.q);
             EXPECT_EQ(x.r, y.r);
+            EXPECT_EQ(x.d, y.d);
             EXPECT_EQ(x.dq, y.dq);
+            EXPECT_EQ(x.dr, y.dr);
             EXPECT_EQ(x.side, y.side);
           }
           continue;
