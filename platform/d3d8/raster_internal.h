@@ -100,8 +100,9 @@ struct FastPlan {
   FastTarget target = FastTarget::kOther;
   FastBlend blend = FastBlend::kReplace;
   // The one-pass rows of turned primitives can take the draw, their switches aside
-  // (PlansTurnedRows, once a compiling).
-  bool turnedRows = false;
+  // (PlansTurnedRows, once a compiling): kTurnedFused, with kAvx2Allowed too where the CPU has
+  // AVX2 (KernelSwitch bits).
+  uint8_t turnedKernels = 0;
 };
 
 // Draws of two texture stages (or a pixel shader of the same arithmetic) whose result is, per

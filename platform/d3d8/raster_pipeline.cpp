@@ -180,7 +180,8 @@ bool CompilePipeline(const DrawState& state, const Target& target, const FvfLayo
   p->pointSize = std::isfinite(size) ? size : 1.0;
 
   PlanFastPaths(p);
-  p->fast.turnedRows = PlansTurnedRows(*p);
+  p->fast.turnedKernels =
+      PlansTurnedRows(*p) ? (CpuHasAvx2() ? kTurnedFused | kAvx2Allowed : kTurnedFused) : 0;
   p->span = SelectSpan(*p);
   return true;
 }

@@ -30,8 +30,19 @@ struct TriangleRows {
   static void RowsTwoAvx2(const Pipeline& p, const SnappedTriangle t[2], TriangleRows rows[2],
                           bool has[2]);
   void Edges(const SnappedTriangle& t, int row);
-  // Edges(t[k], row) of rows[k] for both k, with AVX2 (only where UseAvx2): the same values.
-  static void EdgesTwoAvx2(TriangleRows rows[2], const SnappedTriangle t[2], int row);
+  // The edges of both triangles as a walk of both triangles' rows steps them together: those
+  // that bound a row's start (which 0) and those that bound its end (which 1), lane 2 k + j of
+  // each holding the j-th of triangle k's (in the order of its edges; an edge twice where it
+  // alone bounds that side); each value as Edge holds it.
+  struct PairLanes {
+    alignas(32) int64_t q[2][4], r[2][4], d[2][4], dq[2][4], dr[2][4];
+  };
+  // The edges of both from row `row` as PairLanes, with AVX2 (only where UseAvx2), where every
+  // edge of both bounds a start or an end (none along the rows): then true, and rows[k]'s own
+  // edges are not made (no Span or EdgeAt on them). Otherwise rows[k].Edges(t[k], row) for both k
+  // (the same values) and false.
+  static bool PairLanesTwoAvx2(TriangleRows rows[2], const SnappedTriangle t[2], int row,
+                               PairLanes* lanes);
   // Covered pixels [*x0, *x1) of the next row; false when none. Stepped exactly, without a
   // division a row.
   bool Span(int* x0, int* x1);
@@ -45,8 +56,6 @@ struct TriangleRows {
   // Before the first Span: edge i as it stands for row `row` (no later than the row the edges
   // start at), and the columns of the clip rectangle, for a walk of the rows elsewhere.
   Edge EdgeAt(int i, int row) const { return row == edgeRow_ ? edges[i] : EdgeBefore(i, row); }
-  // The three edges where they were made for row `row` (EdgeAt of each), else null.
-  const Edge* EdgesAt(int row) const { return row == edgeRow_ ? edges : nullptr; }
   int64_t ClipLo() const { return clipLo_; }
   int64_t ClipHi() const { return clipHi_; }
 

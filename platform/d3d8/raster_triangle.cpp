@@ -231,61 +231,130 @@ __attribute__((target("avx2"))) void TriangleRows::RowsTwoAvx2(const Pipeline& p
   }
 }
 
-// Edges' values in doubles, four lanes a triangle (edges 0, 1, 2, then a spare lane of a
-// zero-length edge): every one a whole number under 2^48 (the products within the guard band under
-// 2^47), so each product and difference is exact, and so is each floor division (FloorDiv4).
-__attribute__((target("avx2"))) void TriangleRows::EdgesTwoAvx2(TriangleRows rows[2],
-                                                                const SnappedTriangle t[2],
-                                                                int row) {
-  static_assert(offsetof(Edge, r) == 8 && offsetof(Edge, d) == 16 && offsetof(Edge, dq) == 24 &&
-                offsetof(Edge, dr) == 32 && offsetof(Edge, side) == 40 && sizeof(Edge) == 48);
+namespace {
+
+// Edge's values of a triangle's edges 0, 1, 2 in the 64-bit lanes 0, 1, 2 (lane 3 a spare
+// zero-length edge), and which of them bound a row's start (up) or lie along the rows.
+struct EdgeValues {
+  __m256i q, r, d, dq, dr, side;
+  __m256d up, along;
+};
+
+// Edges' values in doubles, four lanes a triangle: every one a whole number under 2^48 (the
+// products within the guard band under 2^47), so each product and difference is exact, and so is
+// each floor division (FloorDiv4). sy: the row times kSub in every lane.
+__attribute__((target("avx2"), always_inline)) inline EdgeValues EdgeValuesAvx2(
+    const SnappedTriangle& t, __m256d sy) {
   static_assert(offsetof(SnappedTriangle, Y) == offsetof(SnappedTriangle, X) + 3 * sizeof(int64_t));
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
   const __m256d sub = _mm256_set1_pd(static_cast<double>(kSub));
+  const __m256d xi = CornerLanes(t.X, _mm256_setr_epi32(0, 2, 4, 0, 0, 0, 0, 0));
+  const __m256d xj = CornerLanes(t.X, _mm256_setr_epi32(2, 4, 0, 0, 0, 0, 0, 0));
+  const __m256d yi = CornerLanes(t.X + 2, _mm256_setr_epi32(2, 4, 6, 2, 0, 0, 0, 0));
+  const __m256d yj = CornerLanes(t.X + 2, _mm256_setr_epi32(4, 6, 2, 2, 0, 0, 0, 0));
+  const __m256d dx = _mm256_sub_pd(xj, xi), dy = _mm256_sub_pd(yj, yi);
+  const __m256d down = _mm256_cmp_pd(dy, zero, _CMP_GT_OQ),
+                up = _mm256_cmp_pd(dy, zero, _CMP_LT_OQ);
+  const __m256d along = _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ);
+  // Not a top or left edge: the bias of 1.
+  const __m256d biased =
+      _mm256_or_pd(down, _mm256_and_pd(along, _mm256_cmp_pd(dx, zero, _CMP_LE_OQ)));
+  const __m256d e0 = _mm256_add_pd(_mm256_mul_pd(dx, _mm256_sub_pd(sy, yi)), _mm256_mul_pd(dy, xi));
+  const __m256d n = _mm256_sub_pd(e0, _mm256_and_pd(biased, one));
+  const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), dy);
+  const __m256d d = _mm256_blendv_pd(_mm256_mul_pd(size, sub), one, along);
+  __m256d r, dr;
+  const __m256d q = FloorDiv4(n, d, &r);
+  // The step: floor(dx / |dy|) and the remainder times kSub; along the rows dx kSub over 1.
+  const __m256d dqRows = FloorDiv4(dx, _mm256_blendv_pd(size, one, along), &dr);
+  const __m256d dq = _mm256_blendv_pd(dqRows, _mm256_mul_pd(dqRows, sub), along);
+  dr = _mm256_mul_pd(dr, sub);
+  return EdgeValues{
+      Whole4(q),  Whole4(r),  Whole4(d),
+      Whole4(dq), Whole4(dr), _mm256_sub_epi64(_mm256_castpd_si256(down), _mm256_castpd_si256(up)),
+      up,         along};
+}
+
+// The values into the Edge structs: each edge's q, r, d, dq in one store and its dr, side in
+// another.
+__attribute__((target("avx2"), always_inline)) inline void StoreEdges(const EdgeValues& v,
+                                                                      TriangleRows::Edge e[3]) {
+  using Edge = TriangleRows::Edge;
+  static_assert(offsetof(Edge, r) == 8 && offsetof(Edge, d) == 16 && offsetof(Edge, dq) == 24 &&
+                offsetof(Edge, dr) == 32 && offsetof(Edge, side) == 40 && sizeof(Edge) == 48);
+  const __m256i qr02 = _mm256_unpacklo_epi64(v.q, v.r), qr13 = _mm256_unpackhi_epi64(v.q, v.r);
+  const __m256i dd02 = _mm256_unpacklo_epi64(v.d, v.dq), dd13 = _mm256_unpackhi_epi64(v.d, v.dq);
+  const __m256i ds02 = _mm256_unpacklo_epi64(v.dr, v.side),
+                ds13 = _mm256_unpackhi_epi64(v.dr, v.side);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[0].q),
+                      _mm256_permute2x128_si256(qr02, dd02, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[1].q),
+                      _mm256_permute2x128_si256(qr13, dd13, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[2].q),
+                      _mm256_permute2x128_si256(qr02, dd02, 0x31));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[0].dr), _mm256_castsi256_si128(ds02));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[1].dr), _mm256_castsi256_si128(ds13));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[2].dr), _mm256_extracti128_si256(ds02, 1));
+}
+
+// By the mask of a triangle's start edges (bit i: edge i), the 32-bit lanes that gather its
+// start edges (which 0) and its end edges (which 1) into PairLanes' order: edges of a kind in
+// their order, the one of a kind twice, the same in both halves. Masks 0 and 7 (three edges of
+// one kind) bound no triangle's rows and are never read.
+struct LaneOrder {
+  alignas(32) int32_t at[8][2][8];
+};
+constexpr LaneOrder MakeLaneOrder() {
+  constexpr int kPick[8][4] = {{0, 0, 0, 0}, {0, 0, 1, 2}, {1, 1, 0, 2}, {0, 1, 2, 2},
+                               {2, 2, 0, 1}, {0, 2, 1, 1}, {1, 2, 0, 0}, {0, 0, 0, 0}};
+  LaneOrder o{};
+  for (int mask = 0; mask < 8; ++mask)
+    for (int which = 0; which < 2; ++which)
+      for (int lane = 0; lane < 4; ++lane) {
+        const int edge = kPick[mask][2 * which + lane % 2];
+        o.at[mask][which][2 * lane] = 2 * edge;
+        o.at[mask][which][2 * lane + 1] = 2 * edge + 1;
+      }
+  return o;
+}
+constexpr LaneOrder kLaneOrder = MakeLaneOrder();
+
+}  // namespace
+
+__attribute__((target("avx2"))) bool TriangleRows::PairLanesTwoAvx2(TriangleRows rows[2],
+                                                                    const SnappedTriangle t[2],
+                                                                    int row, PairLanes* lanes) {
   const __m256d sy = _mm256_set1_pd(static_cast<double>(row) * kSub);
-#pragma GCC unroll 2
-  for (int k = 0; k < 2; ++k) {
-    const __m256d xi = CornerLanes(t[k].X, _mm256_setr_epi32(0, 2, 4, 0, 0, 0, 0, 0));
-    const __m256d xj = CornerLanes(t[k].X, _mm256_setr_epi32(2, 4, 0, 0, 0, 0, 0, 0));
-    const __m256d yi = CornerLanes(t[k].X + 2, _mm256_setr_epi32(2, 4, 6, 2, 0, 0, 0, 0));
-    const __m256d yj = CornerLanes(t[k].X + 2, _mm256_setr_epi32(4, 6, 2, 2, 0, 0, 0, 0));
-    const __m256d dx = _mm256_sub_pd(xj, xi), dy = _mm256_sub_pd(yj, yi);
-    const __m256d down = _mm256_cmp_pd(dy, zero, _CMP_GT_OQ),
-                  up = _mm256_cmp_pd(dy, zero, _CMP_LT_OQ);
-    const __m256d along = _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ);
-    // Not a top or left edge: the bias of 1.
-    const __m256d biased =
-        _mm256_or_pd(down, _mm256_and_pd(along, _mm256_cmp_pd(dx, zero, _CMP_LE_OQ)));
-    const __m256d e0 =
-        _mm256_add_pd(_mm256_mul_pd(dx, _mm256_sub_pd(sy, yi)), _mm256_mul_pd(dy, xi));
-    const __m256d n = _mm256_sub_pd(e0, _mm256_and_pd(biased, one));
-    const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), dy);
-    const __m256d d = _mm256_blendv_pd(_mm256_mul_pd(size, sub), one, along);
-    __m256d r, dr;
-    const __m256d q = FloorDiv4(n, d, &r);
-    // The step: floor(dx / |dy|) and the remainder times kSub; along the rows dx kSub over 1.
-    const __m256d dqRows = FloorDiv4(dx, _mm256_blendv_pd(size, one, along), &dr);
-    const __m256d dq = _mm256_blendv_pd(dqRows, _mm256_mul_pd(dqRows, sub), along);
-    dr = _mm256_mul_pd(dr, sub);
-    const __m256i side = _mm256_sub_epi64(_mm256_castpd_si256(down), _mm256_castpd_si256(up));
-    // Each edge's q, r, d, dq in one store and its dr, side in another.
-    const __m256i qi = Whole4(q), ri = Whole4(r), di = Whole4(d), dqi = Whole4(dq),
-                  dri = Whole4(dr);
-    const __m256i qr02 = _mm256_unpacklo_epi64(qi, ri), qr13 = _mm256_unpackhi_epi64(qi, ri);
-    const __m256i dd02 = _mm256_unpacklo_epi64(di, dqi), dd13 = _mm256_unpackhi_epi64(di, dqi);
-    const __m256i ds02 = _mm256_unpacklo_epi64(dri, side), ds13 = _mm256_unpackhi_epi64(dri, side);
-    Edge* e = rows[k].edges;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[0].q),
-                        _mm256_permute2x128_si256(qr02, dd02, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[1].q),
-                        _mm256_permute2x128_si256(qr13, dd13, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&e[2].q),
-                        _mm256_permute2x128_si256(qr02, dd02, 0x31));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[0].dr), _mm256_castsi256_si128(ds02));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[1].dr), _mm256_castsi256_si128(ds13));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[2].dr), _mm256_extracti128_si256(ds02, 1));
-    rows[k].edgeRow_ = row;
+  const EdgeValues v[2] = {EdgeValuesAvx2(t[0], sy), EdgeValuesAvx2(t[1], sy)};
+  const int starts[2] = {_mm256_movemask_pd(v[0].up) & 7, _mm256_movemask_pd(v[1].up) & 7};
+  // An edge along the rows (or no edge of one kind) leaves each triangle's rows to their edges.
+  if (((_mm256_movemask_pd(v[0].along) | _mm256_movemask_pd(v[1].along)) & 7) != 0 ||
+      starts[0] == 0 || starts[0] == 7 || starts[1] == 0 || starts[1] == 7) {
+    for (int k = 0; k < 2; ++k) {
+      StoreEdges(v[k], rows[k].edges);
+      rows[k].edgeRow_ = row;
+    }
+    return false;
   }
+  for (int which = 0; which < 2; ++which) {
+    // Triangle 0's picks in the low half, triangle 1's in the high half.
+    const __m256i at0 =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneOrder.at[starts[0]][which]));
+    const __m256i at1 =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneOrder.at[starts[1]][which]));
+    const auto gather = [&](__m256i a, __m256i b, int64_t * to)
+        __attribute__((target("avx2"), always_inline)) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(to),
+                         _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, at0),
+                                            _mm256_permutevar8x32_epi32(b, at1), 0xf0));
+    };
+    gather(v[0].q, v[1].q, lanes->q[which]);
+    gather(v[0].r, v[1].r, lanes->r[which]);
+    gather(v[0].d, v[1].d, lanes->d[which]);
+    gather(v[0].dq, v[1].dq, lanes->dq[which]);
+    gather(v[0].dr, v[1].dr, lanes->dr[which]);
+  }
+  return true;
 }
 
 TriangleRows::Edge TriangleRows::EdgeBefore(int i, int row) const {

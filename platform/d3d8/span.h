@@ -22,6 +22,8 @@
 // and shade together (span_fused.cpp with AVX2, span_fused_sse2.cpp with SSE2).
 #pragma once
 
+#include <atomic>
+
 #include "platform/d3d8/raster_internal.h"
 
 namespace d3d8raster::detail {
@@ -33,6 +35,13 @@ constexpr int kChunk = 64;  // pixels per shading step
 // routine on one machine.
 bool UseAvx2();
 void SetAvx2Allowed(bool allowed);
+bool CpuHasAvx2();
+
+// The kernels' switches (SetAvx2Allowed, SetTurnedRowsFused) as one word, read at every draw:
+// a draw takes a kernel its pipeline planned (FastPlan::turnedKernels) where the switch is on.
+enum KernelSwitch : uint8_t { kTurnedFused = 1, kAvx2Allowed = 2 };
+extern std::atomic<uint8_t> gKernelSwitches;
+inline unsigned KernelSwitches() { return gKernelSwitches.load(std::memory_order_relaxed); }
 
 // One row of a WIDTH-pixel back buffer of FORMAT as opaque 0xAARRGGBB (the presented picture
 // kept for read-back); 32-bit formats four pixels a step, R5G6B5 eight (span_shade.cpp).

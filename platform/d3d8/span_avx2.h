@@ -971,7 +971,9 @@ inline __m128i LoadFew565(const BYTE* from, int count) {
 bool TurnedRowsFused();
 // Whether ShadeAlongRow can take the rows of a planned draw: a 32-bit texture the sampler
 // takes, no alpha test, a planned blend or none, an A8R8G8B8 or undithered R5G6B5 target, AVX2.
-bool FusesTurnedRows(const Pipeline& p);
+inline bool FusesTurnedRows(const Pipeline& p) {
+  return (p.fast.turnedKernels & KernelSwitches()) == (kTurnedFused | kAvx2Allowed);
+}
 // Draws pixels [x, x + n) of row y (n <= kChunk) of a primitive whose stage result is the
 // constant times the texel (Interp::fastConstant) as FetchAlongRow and ShadeRow would; false
 // (nothing drawn) when FetchAlongRow would refuse them.
@@ -1035,6 +1037,10 @@ struct QuadRows {
   Interp in[2];
   TurnedRows turned[2];
   bool has[2];
+  // Whether both primitives' edges were made as `lanes` (TriangleRows::PairLanesTwoAvx2), not
+  // in their rows.
+  bool laned;
+  TriangleRows::PairLanes lanes;
   // Where both have a span on a row and the spans meet, they are drawn as one row (the same
   // stage constant and filter): draw.Pair below.
   bool joins;
@@ -1184,7 +1190,10 @@ class QuadSpansAvx2 {
       clip[2 * k + 1] = q.has[k] ? rows.ClipHi() : 0;
     }
     clip_ = _mm256_setr_epi64x(clip[0], clip[1], clip[2], clip[3]);
-    if (!PickedLanes(q)) EdgeLanes(q);
+    if (q.laned)
+      LanesOf(q.lanes);
+    else
+      EdgeLanes(q);
     if (narrow && !flat_) narrow_ = Narrow(int64_t{q.y1} - q.y0 + 1);
   }
   // The edges in the 32-bit lanes of one register each: the first start edge of primitive 0, of
@@ -1294,57 +1303,17 @@ class QuadSpansAvx2 {
       l.dr = Load(v[4][which]);
     }
   }
-  // The same lanes where both primitives have rows, their edges made for the first row and
-  // none along the rows (false otherwise): each primitive's one or two start edges and two or
-  // one end edges picked by its sides, each picked edge read whole (q, r, d, dq as one load,
-  // dr with side as another, as the edges are stored) and the loads transposed into lanes.
-  __attribute__((target("avx2"))) bool PickedLanes(const QuadRows& q) {
-    static_assert(offsetof(TriangleRows::Edge, r) == 8 && offsetof(TriangleRows::Edge, d) == 16 &&
-                  offsetof(TriangleRows::Edge, dq) == 24 &&
-                  offsetof(TriangleRows::Edge, dr) == 32 && sizeof(TriangleRows::Edge) == 48);
-    if (!q.has[0] || !q.has[1]) return false;
-    const TriangleRows::Edge* const edges[2] = {q.rows[0].EdgesAt(q.y0), q.rows[1].EdgesAt(q.y0)};
-    if (edges[0] == nullptr || edges[1] == nullptr) return false;
-    // By the mask of a primitive's start edges (bit i: edge i): its start edges, then its end
-    // edges, in their order, the one of a kind twice. Three edges of one kind (masks 0 and 7)
-    // cannot bound a triangle's rows: those take EdgeLanes.
-    static constexpr int8_t kPick[8][4] = {{0, 0, 0, 0}, {0, 0, 1, 2}, {1, 1, 0, 2}, {0, 1, 2, 2},
-                                           {2, 2, 0, 1}, {0, 2, 1, 1}, {1, 2, 0, 0}, {0, 0, 0, 0}};
-    const int8_t* pick[2];
-    for (int k = 0; k < 2; ++k) {
-      int mask = 0;
-      for (int i = 0; i < 3; ++i) {
-        const int side = edges[k][i].side;
-        if (side == 0) return false;
-        mask |= (side > 0) << i;
-      }
-      if (mask == 0 || mask == 7) return false;
-      pick[k] = kPick[mask];
-    }
+  // The same lanes where both primitives' edges were made as PairLanes.
+  __attribute__((target("avx2"))) void LanesOf(const TriangleRows::PairLanes& from) {
     for (int which = 0; which < 2; ++which) {
-      // Lane 2 k + j: edge pick[k][2 which + j] of primitive k.
-      const TriangleRows::Edge* const at[4] = {
-          &edges[0][pick[0][2 * which]], &edges[0][pick[0][2 * which + 1]],
-          &edges[1][pick[1][2 * which]], &edges[1][pick[1][2 * which + 1]]};
-      __m256i e[4];
-      __m128i dr[4];
-      for (int l = 0; l < 4; ++l) {
-        e[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at[l]->q));
-        dr[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&at[l]->dr));
-      }
-      const __m256i qd01 = _mm256_unpacklo_epi64(e[0], e[1]),
-                    rdq01 = _mm256_unpackhi_epi64(e[0], e[1]);
-      const __m256i qd23 = _mm256_unpacklo_epi64(e[2], e[3]),
-                    rdq23 = _mm256_unpackhi_epi64(e[2], e[3]);
-      q_[which] = _mm256_permute2x128_si256(qd01, qd23, 0x20);
-      r_[which] = _mm256_permute2x128_si256(rdq01, rdq23, 0x20);
+      q_[which] = Load(from.q[which]);
+      r_[which] = Load(from.r[which]);
       Lanes& l = lanes_[which];
-      l.d = _mm256_permute2x128_si256(qd01, qd23, 0x31);
+      l.d = Load(from.d[which]);
       l.dm1 = _mm256_sub_epi64(l.d, _mm256_set1_epi64x(1));
-      l.dq = _mm256_permute2x128_si256(rdq01, rdq23, 0x31);
-      l.dr = _mm256_set_m128i(_mm_unpacklo_epi64(dr[2], dr[3]), _mm_unpacklo_epi64(dr[0], dr[1]));
+      l.dq = Load(from.dq[which]);
+      l.dr = Load(from.dr[which]);
     }
-    return true;
   }
   __attribute__((target("avx2"), always_inline)) static __m256i Load(const int64_t* v) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
@@ -1474,7 +1443,9 @@ void DrawQuadRowsAvx2(const Pipeline& p, QuadRows& q);
 // the rows of a planned draw (as FusesTurnedRows, without AVX2), and pixels [x, x + n) of row y
 // (n <= kChunk) drawn as FetchAlongRow and ShadeRow would; false (nothing drawn) where
 // FetchAlongRow would refuse them or the primitive is not filtered.
-bool FusesTurnedRowsSse2(const Pipeline& p);
+inline bool FusesTurnedRowsSse2(const Pipeline& p) {
+  return (p.fast.turnedKernels & KernelSwitches() & kTurnedFused) != 0;
+}
 bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n);
 // Draws the row from its start s (filtered) with the constant of m.
 void ShadeStartedRowSse2(const Pipeline& p, const RowStart& s, const Modulation& m, int y, int x,

@@ -494,15 +494,25 @@ void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* r
   }
 }
 
+// kAvx2Allowed of gKernelSwitches on its own, for UseAvx2's one load.
 std::atomic<bool> gAvx2Allowed{true};
 
 }  // namespace
 
+std::atomic<uint8_t> gKernelSwitches{kTurnedFused | kAvx2Allowed};
+
+bool CpuHasAvx2() { return __builtin_cpu_supports("avx2"); }
 bool UseAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has && gAvx2Allowed.load(std::memory_order_relaxed);
 }
-void SetAvx2Allowed(bool allowed) { gAvx2Allowed.store(allowed, std::memory_order_relaxed); }
+void SetAvx2Allowed(bool allowed) {
+  gAvx2Allowed.store(allowed, std::memory_order_relaxed);
+  if (allowed)
+    gKernelSwitches.fetch_or(kAvx2Allowed, std::memory_order_relaxed);
+  else
+    gKernelSwitches.fetch_and(static_cast<uint8_t>(~kAvx2Allowed), std::memory_order_relaxed);
+}
 
 void PlanStageConstant(Pipeline* p) {
   FastPlan& f = p->fast;

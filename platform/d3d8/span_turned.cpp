@@ -3,7 +3,6 @@
 // all in registers. The same integers as fetching the row (FetchAlongRow) and shading it
 // (ShadeRow), so the pixels are the same.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -12,8 +11,6 @@
 
 namespace d3d8raster::detail {
 namespace {
-
-std::atomic<bool> gTurnedFused{true};
 
 // Eight target pixels as 0xAARRGGBB, and eight stored back.
 template <bool k565>
@@ -422,8 +419,13 @@ void MakeTurnedConstants(const Modulation& m, TurnedConstants* out) {
   store(out->div, _mm_set1_epi16(-32639));
 }
 
-void SetTurnedRowsFused(bool fused) { gTurnedFused.store(fused, std::memory_order_relaxed); }
-bool TurnedRowsFused() { return gTurnedFused.load(std::memory_order_relaxed); }
+void SetTurnedRowsFused(bool fused) {
+  if (fused)
+    gKernelSwitches.fetch_or(kTurnedFused, std::memory_order_relaxed);
+  else
+    gKernelSwitches.fetch_and(static_cast<uint8_t>(~kTurnedFused), std::memory_order_relaxed);
+}
+bool TurnedRowsFused() { return (KernelSwitches() & kTurnedFused) != 0; }
 
 bool PlansTurnedRows(const Pipeline& p) {
   const FastPlan& f = p.fast;
@@ -431,10 +433,6 @@ bool PlansTurnedRows(const Pipeline& p) {
          (f.target == FastTarget::kArgb || f.target == FastTarget::kXrgb ||
           (f.target == FastTarget::kRgb565 && !p.dither)) &&
          WideFetches(p);
-}
-
-bool FusesTurnedRows(const Pipeline& p) {
-  return TurnedRowsFused() && p.fast.turnedRows && UseAvx2();
 }
 
 bool ShadeAlongRow(const Pipeline& p, const Interp& in, int y, int x, int n) {

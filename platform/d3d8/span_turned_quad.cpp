@@ -49,8 +49,9 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   QuadInterp(p, s, flat1, flat2, q.in, avx2, colour);
   // Both primitives' edges from the quad's first row, where every walk of the rows starts, and
   // their walks' set-up.
+  q.laned = false;
   if (avx2 && q.has[0] && q.has[1]) {
-    TriangleRows::EdgesTwoAvx2(q.rows, s, q.y0);
+    q.laned = TriangleRows::PairLanesTwoAvx2(q.rows, s, q.y0, &q.lanes);
     const Interp* in[2] = {&q.in[0], &q.in[1]};
     TurnedRows::SetupTwoAvx2(p, in, q.rows, q.turned);
   } else {

@@ -4,8 +4,6 @@
 // the blend; a row may be two primitives' spans side by side, each pixel on its own one's walk.
 // The walk, addressing and filter of WalkBilinearSse2 and the integers of ShadeRow, so
 // the pixels are those of fetching the row and shading it.
-#include <atomic>
-
 #include "platform/d3d8/span_avx2.h"
 #include "platform/d3d8/span_sse2.h"
 
@@ -407,8 +405,6 @@ RowFn RowFor(bool modulate, FastBlend mode, FastTarget target) {
 }
 
 }  // namespace
-
-bool FusesTurnedRowsSse2(const Pipeline& p) { return TurnedRowsFused() && p.fast.turnedRows; }
 
 bool ShadeAlongRowSse2(const Pipeline& p, const Interp& in, int y, int x, int n) {
   RowStart s;

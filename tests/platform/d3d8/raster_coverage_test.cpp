@@ -208,10 +208,11 @@ TEST(RasterCoverage, QuadsSideBySideAndAJitteredMeshLeaveNoGapsOrOverlaps) {
     for (int x = 0; x < size; ++x) ASSERT_EQ(Hits(m, x, y), 1) << x << "," << y;
 }
 
-// The rows, columns and edges of two triangles set up together with AVX2 are those each gives on
-// its own: corners on whole pixels and between them, edges along the rows (top and bottom) and
-// along the columns, long shallow edges across the guard band, triangles cut by the clip
-// rectangle or outside it, and random ones.
+// The rows, columns and edges of two triangles set up together with AVX2 (the edges as the lanes
+// of both, or as each one's own where one lies along the rows) are those each gives on its own:
+// corners on whole pixels and between them, edges along the rows (top and bottom) and along the
+// columns, long shallow edges across the guard band, triangles cut by the clip rectangle or outside
+// it, and random ones.
 TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
   using d3d8raster::detail::SnappedTriangle, d3d8raster::detail::TriangleRows;
   using d3d8raster::detail::Vertex;
@@ -270,19 +271,51 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
     }
     for (int row : {-3, 0, 2, 17, 46, 4000}) {
       for (int k = 0; k < 2; ++k) one[k].Edges(t[k], row);
-      TriangleRows::EdgesTwoAvx2(both, t, row);
+      // Both triangles' edges gathered into lanes: each triangle's start edges, then its end
+      // edges, in their order, one alone taken twice; an edge along the rows leaves them to the
+      // rows. Set up first with each other's edges: those left in place show.
+      TriangleRows laned[2] = {both[0], both[1]};
+      for (int k = 0; k < 2; ++k) laned[k].Edges(t[1 - k], row);
+      TriangleRows::PairLanes lanes;
+      const bool made = TriangleRows::PairLanesTwoAvx2(laned, t, row, &lanes);
+      bool along = false;
       for (int k = 0; k < 2; ++k)
-        for (int e = 0; e < 3; ++e) {
-          SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", triangle " << k
-                                          << ", edge " << e << ", row " << row);
-          const TriangleRows::Edge x = both[k].EdgeAt(e, row), y = one[k].EdgeAt(e, row);
-          EXPECT_EQ(x.q, y.q);
-          EXPECT_EQ(x.r, y.r);
-          EXPECT_EQ(x.d, y.d);
-          EXPECT_EQ(x.dq, y.dq);
-          EXPECT_EQ(x.dr, y.dr);
-          EXPECT_EQ(x.side, y.side);
+        for (int e = 0; e < 3; ++e) along = along || one[k].EdgeAt(e, row).side == 0;
+      SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", row " << row);
+      ASSERT_EQ(made, !along);
+      for (int k = 0; k < 2; ++k) {
+        if (!made) {
+          for (int e = 0; e < 3; ++e) {
+            const TriangleRows::Edge x = laned[k].EdgeAt(e, row), y = one[k].EdgeAt(e, row);
+            EXPECT_EQ(x.q, y.q);
+            EXPECT_EQ(x.r, y.r);
+            EXPECT_EQ(x.d, y.d);
+            EXPECT_EQ(x.dq, y.dq);
+            EXPECT_EQ(x.dr, y.dr);
+            EXPECT_EQ(x.side, y.side);
+          }
+          continue;
         }
+        for (int which = 0; which < 2; ++which) {
+          std::vector<TriangleRows::Edge> bound;
+          for (int e = 0; e < 3; ++e) {
+            const TriangleRows::Edge x = one[k].EdgeAt(e, row);
+            if ((x.side > 0) == (which == 0)) bound.push_back(x);
+          }
+          ASSERT_TRUE(bound.size() == 1 || bound.size() == 2);
+          if (bound.size() == 1) bound.push_back(bound[0]);
+          for (int j = 0; j < 2; ++j) {
+            SCOPED_TRACE(testing::Message()
+                         << "triangle " << k << ", side " << which << ", lane " << j);
+            const int lane = 2 * k + j;
+            EXPECT_EQ(lanes.q[which][lane], bound[j].q);
+            EXPECT_EQ(lanes.r[which][lane], bound[j].r);
+            EXPECT_EQ(lanes.d[which][lane], bound[j].d);
+            EXPECT_EQ(lanes.dq[which][lane], bound[j].dq);
+            EXPECT_EQ(lanes.dr[which][lane], bound[j].dr);
+          }
+        }
+      }
     }
   }
 }
