@@ -507,11 +507,11 @@ __attribute__((target("avx2"))) DrawFn DrawFor(const StepShade& m) {
 }
 
 // A row's steps from its first (positions `pos`, the other fields `rest`): up to `end` (at least
-// one, rounded up to a pair) whatever its count of pixels, so that the loop's length follows
-// the quad's rows, not each row; the first (live + 7) / 8 of them are the row's. Step j + 1 is step
-// j moved on by eight pixels: its target by 8 pixels' bytes, its live and split by -8 (its spread
-// by eight spreads), its lanes' positions by the step of eight pixels of its walks (8 du, 8 dv of
-// the first walk, then of the second; walks a, b: those of primitives a and b).
+// one, rounded up to a pair: the one past an odd count is written for nothing, the next row's
+// steps take its slot). Step j + 1 is step j moved on by eight pixels: its target by 8 pixels'
+// bytes, its live and split by -8 (its spread by eight spreads), its lanes' positions by the step
+// of eight pixels of its walks (8 du, 8 dv of the first walk, then of the second; walks a, b:
+// those of primitives a and b).
 class RowSteps {
  public:
   __attribute__((target("avx2"))) RowSteps(const QuadRows& q, int bytes) {
@@ -605,26 +605,23 @@ struct QuadStepsOf {
            lastWhole);
       next = steps.data();
     };
-    // Each row's steps as its spans come. A row writes as many step slots as the widest of the
-    // quad's rows so far takes (its own or more), so that the count changes a few times a quad
-    // and not every row; the slots past its own are written for nothing (the next row's steps
-    // take them). A row's spans take 2 kChunk pixels at most, 2 kChunk / 8 slots.
+    // Each row's steps as its spans come, its own slots only (a loop kept at the widest row's
+    // length would write that row's slots in every row after it, for nothing). A row's spans
+    // take 2 kChunk pixels at most, 2 kChunk / 8 slots.
     constexpr int kMostSlots = 2 * kChunk / 8;
     const size_t rowCount = static_cast<size_t>(q.y1 - q.y0 + 1);
     const size_t need = 2 * rowCount * kMostSlots;
     if (steps.size() < need) steps.resize(need);
     next = steps.data();
-    // The most slots a row's steps have taken so far, in bytes: a row's steps end that far on.
-    ptrdiff_t most = 0;
     const RowSteps rowSteps(q, bytes);
-    // A row's first step (positions pos, the other fields rest) on walks a, b and its later ones.
+    // A row's first step (positions pos, the other fields rest) on walks a, b and its later ones,
+    // (live + 7) / 8 in all.
     const auto write = [&](__m256i pos, __m256i rest, int a, int b, int live)
         __attribute__((target("avx2"), always_inline)) {
       const ptrdiff_t own =
           static_cast<ptrdiff_t>(static_cast<uint32_t>(live + 7) & ~7u) * (sizeof(TurnStep) / 8);
-      most = most < own ? own : most;
       char* const at = reinterpret_cast<char*>(next);
-      rowSteps.Write(next, reinterpret_cast<const TurnStep*>(at + most), pos, rest, a, b);
+      rowSteps.Write(next, reinterpret_cast<const TurnStep*>(at + own), pos, rest, a, b);
       next = reinterpret_cast<TurnStep*>(at + own);
     };
     // Each primitive's (0, 0, du, dv) and the same with the low halves zeroed: the second walk's
