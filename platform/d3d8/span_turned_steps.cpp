@@ -46,9 +46,10 @@ struct alignas(32) TurnStep {
   int32_t pad;
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels, or where
-// the step is drawn from texel blocks the byte offset of its block) and weights.
+// the step is drawn from texel blocks the byte offset of its block) and weights, the horizontal
+// ones as the filter takes them (WeightPairs: 256 - wx, wx as 16-bit words).
 struct alignas(32) TurnTexels {
-  int32_t idx[8], wx[8], wy[8];
+  int32_t idx[8], wxPair[8], wy[8];
 };
 
 struct StepLists {
@@ -188,6 +189,11 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
                                                 TurnStep* from, const TurnStep* to,
                                                 TurnTexels* out) {
   const __m256i one = _mm256_set1_epi32(1), c256 = _mm256_set1_epi32(256);
+  // wx 65535 + 256 is (wx << 16) + 256 - wx, for wx up to 256 WeightPairs' words: the pair made
+  // here by two instructions, not by the drawing's three.
+  // (Opaque: the compiler would make the multiply a shift and a subtraction.)
+  __m256i pairScale = _mm256_set1_epi32(0xffff);
+  asm("" : "+x"(pairScale));
   [[maybe_unused]] const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
   const auto step = [&](TurnStep * s, TurnTexels * out)
@@ -224,7 +230,8 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
     const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->idx),
                        kBlocks ? _mm256_slli_epi32(idx, 4) : idx);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out->wxPair),
+                       _mm256_add_epi32(_mm256_mullo_epi32(wx, pairScale), c256));
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
   };
   // Four steps a turn: the loop's own work (its pointers and its test) is a fair part of a step's.
@@ -411,13 +418,13 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
       lo = apartLo;
       hi = apartHi;
     } else {
-      const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
+      const __m256i wxPair = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wxPair));
       const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
       if constexpr (kBlocks) {
         const __m256i q[4] = {cur.above[0], cur.above[1], cur.below[0], cur.below[1]};
-        FilterBlocks(q, wx, wy, k, &lo, &hi);
+        FilterBlocks(q, wxPair, wy, k, &lo, &hi);
       } else {
-        FilterPairs(cur.above, cur.below, wx, wy, k, &lo, &hi);
+        FilterPairs(cur.above, cur.below, wxPair, wy, k, &lo, &hi);
       }
     }
     if constexpr (kModulate) {
