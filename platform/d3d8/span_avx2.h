@@ -270,12 +270,14 @@ __attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m
 // the two 128-bit halves): each channel's four texels as bytes top-left, bottom-left,
 // top-right, bottom-right, so that the words of a block are the (left, right) pairs the
 // multiply-add takes, each a top texel in its low byte above its bottom one. FilterPair's
-// integers: bottom - top by one multiply-add of bytes, top 256 by a shift.
+// integers: bottom - top by one multiply-add of bytes, top 256 by a shift. wy: each pixel's
+// vertical weight as the top byte of its lane (the bytes below it are not read).
 template <int kLane>
 __attribute__((target("avx2"), always_inline)) inline __m256i FilterBlock(__m256i block, __m256i wy,
                                                                           __m256i wxPair,
                                                                           const StepLanes& k) {
-  constexpr char a = static_cast<char>(4 * kLane), b = static_cast<char>(4 * kLane + 1);
+  // The top byte of dword kLane above a zero byte (an index with its top bit set) in every word.
+  constexpr char a = static_cast<char>(4 * kLane + 3), b = static_cast<char>(0x80);
   const __m256i spread = _mm256_setr_epi8(a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a,
                                           b, a, b, a, b, a, b, a, b, a, b, a, b);
   const __m256i rise = _mm256_maddubs_epi16(block, _mm256_set1_epi16(0x01ff));
@@ -284,7 +286,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FilterBlock(__m256
       _mm256_add_epi16(above, _mm256_mullo_epi16(rise, _mm256_shuffle_epi8(wy, spread))), k.c127);
   return _mm256_srai_epi32(_mm256_madd_epi16(v, _mm256_shuffle_epi32(wxPair, kLane * 0x55)), 15);
 }
-// FilterPairs' samples from the texel blocks of pixels j | j + 4 in blocks[j].
+// FilterPairs' samples from the texel blocks of pixels j | j + 4 in blocks[j], the vertical
+// weights in the top bytes of wy's lanes.
 __attribute__((target("avx2"), always_inline)) inline void FilterBlocks(const __m256i blocks[4],
                                                                         __m256i wxPair, __m256i wy,
                                                                         const StepLanes& k,

@@ -47,7 +47,8 @@ struct alignas(32) TurnStep {
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels, or where
 // the step is drawn from texel blocks the byte offset of its block) and weights, the horizontal
-// ones as the filter takes them (WeightPairs: 256 - wx, wx as 16-bit words).
+// ones as the filter takes them (WeightPairs: 256 - wx, wx as 16-bit words), the vertical ones
+// from texel blocks as the top byte of each lane (the walk's fraction as it comes).
 struct alignas(32) TurnTexels {
   int32_t idx[8], wxPair[8], wy[8];
 };
@@ -180,6 +181,24 @@ __attribute__((target("avx2"), always_inline)) inline __m256i SplitHalfOn8(__m25
   return whole;
 }
 
+// The v axis of a step drawn from texel blocks: its rows' indices, the fractions f (their top
+// bytes the weights) kept as they come where the walk's row and the one below it are the two
+// the sampler filters. Wrapped, the last row's blocks hold the first below it; clamped, a row
+// before the first or at or past the last is that texel alone, its row's block at weight 0.
+template <bool kWrap>
+__attribute__((target("avx2"), always_inline)) inline __m256i BlockRows(__m256i i, __m256i* f,
+                                                                        __m256i last,
+                                                                        __m256i lastLess) {
+  if constexpr (kWrap) {
+    return _mm256_and_si256(i, last);
+  } else {
+    // Unsigned, an index before the first texel is past the last.
+    const __m256i within = _mm256_cmpeq_epi32(_mm256_min_epu32(i, lastLess), i);
+    *f = _mm256_and_si256(*f, within);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
+  }
+}
+
 // Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped; `on`:
 // the lanes of each primitive's walk moved on by kHalfWeight; kBlocks: the indices are the byte
 // offsets of 16-byte texel blocks (which addressing cannot scale to), and no step is fetched
@@ -219,9 +238,16 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
       one(2, s->second);
     else
       StepPositions(*s, static_cast<unsigned>(split), on, &ua, &ub, &va, &vb);
-    const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
+    const __m256i ix = SplitHalfOn8(ua, ub, &wx);
     const __m256i x = Axis<kWrapU, kBlocks>(ix, &wx, tex.lastU, lastU, c256, &apartU);
-    const __m256i y = Axis<kWrapV, kBlocks>(iy, &wy, tex.lastV, lastV, c256, &apartV);
+    __m256i y;
+    if constexpr (kBlocks) {
+      __m256i iy;
+      Deinterleave8(va, vb, &wy, &iy);
+      y = BlockRows<kWrapV>(iy, &wy, tex.lastV, lastV);
+    } else {
+      y = Axis<kWrapV, kBlocks>(SplitHalfOn8(va, vb, &wy), &wy, tex.lastV, lastV, c256, &apartV);
+    }
     if constexpr ((kWrapU || kWrapV) && !kBlocks) {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
