@@ -242,16 +242,24 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FilterPair(const _
                            15);
 }
 
+// Each pixel's horizontal weights from wx (0 to 256): (256 - wx, wx) as the 16-bit words of
+// its lane, the low word first.
+__attribute__((target("avx2"), always_inline)) inline __m256i WeightPairs(__m256i wx,
+                                                                          const StepLanes& k) {
+  return _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(k.c256, wx));
+}
+
 // FilterHalves' samples from the texel pairs (left, right) of the top and the bottom texture
 // row as loaded side by side (PairRows8: pixels 0, 1 | 4, 5 in [0], 2, 3 | 6, 7 in [1]), with
 // the same integers, without separating the left texels from the right ones: each pixel's
 // weights are spread over the lanes of its pair instead.
+// wxPair: each pixel's horizontal weights (256 - wx, wx) as the 16-bit words of its lane
+// (WeightPairs).
 __attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m256i top[2],
                                                                        const __m256i bottom[2],
-                                                                       __m256i wx, __m256i wy,
+                                                                       __m256i wxPair, __m256i wy,
                                                                        const StepLanes& k,
                                                                        __m256i* lo, __m256i* hi) {
-  const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(k.c256, wx));
   *lo = _mm256_packs_epi32(FilterPair<0>(top, bottom, wy, wxPair, k),
                            FilterPair<1>(top, bottom, wy, wxPair, k));
   *hi = _mm256_packs_epi32(FilterPair<2>(top, bottom, wy, wxPair, k),
@@ -262,12 +270,14 @@ __attribute__((target("avx2"), always_inline)) inline void FilterPairs(const __m
 // the two 128-bit halves): each channel's four texels as bytes top-left, bottom-left,
 // top-right, bottom-right, so that the words of a block are the (left, right) pairs the
 // multiply-add takes, each a top texel in its low byte above its bottom one. FilterPair's
-// integers: bottom - top by one multiply-add of bytes, top 256 by a shift.
+// integers: bottom - top by one multiply-add of bytes, top 256 by a shift. wy: each pixel's
+// vertical weight as the top byte of its lane (the bytes below it are not read).
 template <int kLane>
 __attribute__((target("avx2"), always_inline)) inline __m256i FilterBlock(__m256i block, __m256i wy,
                                                                           __m256i wxPair,
                                                                           const StepLanes& k) {
-  constexpr char a = static_cast<char>(4 * kLane), b = static_cast<char>(4 * kLane + 1);
+  // The top byte of dword kLane above a zero byte (an index with its top bit set) in every word.
+  constexpr char a = static_cast<char>(4 * kLane + 3), b = static_cast<char>(0x80);
   const __m256i spread = _mm256_setr_epi8(a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a,
                                           b, a, b, a, b, a, b, a, b, a, b, a, b);
   const __m256i rise = _mm256_maddubs_epi16(block, _mm256_set1_epi16(0x01ff));
@@ -276,12 +286,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FilterBlock(__m256
       _mm256_add_epi16(above, _mm256_mullo_epi16(rise, _mm256_shuffle_epi8(wy, spread))), k.c127);
   return _mm256_srai_epi32(_mm256_madd_epi16(v, _mm256_shuffle_epi32(wxPair, kLane * 0x55)), 15);
 }
-// FilterPairs' samples from the texel blocks of pixels j | j + 4 in blocks[j].
+// FilterPairs' samples from the texel blocks of pixels j | j + 4 in blocks[j], the vertical
+// weights in the top bytes of wy's lanes.
 __attribute__((target("avx2"), always_inline)) inline void FilterBlocks(const __m256i blocks[4],
-                                                                        __m256i wx, __m256i wy,
+                                                                        __m256i wxPair, __m256i wy,
                                                                         const StepLanes& k,
                                                                         __m256i* lo, __m256i* hi) {
-  const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(k.c256, wx));
   *lo = _mm256_packs_epi32(FilterBlock<0>(blocks[0], wy, wxPair, k),
                            FilterBlock<1>(blocks[1], wy, wxPair, k));
   *hi = _mm256_packs_epi32(FilterBlock<2>(blocks[2], wy, wxPair, k),
@@ -515,7 +525,7 @@ class RowSampler8 {
       __m256i top[2], bottom[2];
       PairRows8(tex_->base, idx, top);
       PairRows8(tex_->base + tex_->rowTexels, idx, bottom);
-      FilterPairs(top, bottom, wx, wy, tex_->k, lo, hi);
+      FilterPairs(top, bottom, WeightPairs(wx, tex_->k), wy, tex_->k, lo, hi);
     } else {
       const __m256i x0 = AddressU(ix), x1 = AddressU(_mm256_add_epi32(ix, one));
       const __m256i y0 = AddressV(iy), y1 = AddressV(_mm256_add_epi32(iy, one));

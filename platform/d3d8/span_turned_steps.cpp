@@ -46,9 +46,11 @@ struct alignas(32) TurnStep {
   int32_t pad;
 };
 // What a step reads: each pixel's top-left texel (an index into the texture's texels, or where
-// the step is drawn from texel blocks the byte offset of its block) and weights.
+// the step is drawn from texel blocks the byte offset of its block) and weights, the horizontal
+// ones as the filter takes them (WeightPairs: 256 - wx, wx as 16-bit words), the vertical ones
+// from texel blocks as the top byte of each lane (the walk's fraction as it comes).
 struct alignas(32) TurnTexels {
-  int32_t idx[8], wx[8], wy[8];
+  int32_t idx[8], wxPair[8], wy[8];
 };
 
 struct StepLists {
@@ -179,6 +181,24 @@ __attribute__((target("avx2"), always_inline)) inline __m256i SplitHalfOn8(__m25
   return whole;
 }
 
+// The v axis of a step drawn from texel blocks: its rows' indices, the fractions f (their top
+// bytes the weights) kept as they come where the walk's row and the one below it are the two
+// the sampler filters. Wrapped, the last row's blocks hold the first below it; clamped, a row
+// before the first or at or past the last is that texel alone, its row's block at weight 0.
+template <bool kWrap>
+__attribute__((target("avx2"), always_inline)) inline __m256i BlockRows(__m256i i, __m256i* f,
+                                                                        __m256i last,
+                                                                        __m256i lastLess) {
+  if constexpr (kWrap) {
+    return _mm256_and_si256(i, last);
+  } else {
+    // Unsigned, an index before the first texel is past the last.
+    const __m256i within = _mm256_cmpeq_epi32(_mm256_min_epu32(i, lastLess), i);
+    *f = _mm256_and_si256(*f, within);
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
+  }
+}
+
 // Pass 2: the indices and weights of steps [from, to), for each axis wrapped or clamped; `on`:
 // the lanes of each primitive's walk moved on by kHalfWeight; kBlocks: the indices are the byte
 // offsets of 16-byte texel blocks (which addressing cannot scale to), and no step is fetched
@@ -188,6 +208,11 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
                                                 TurnStep* from, const TurnStep* to,
                                                 TurnTexels* out) {
   const __m256i one = _mm256_set1_epi32(1), c256 = _mm256_set1_epi32(256);
+  // wx 65535 + 256 is (wx << 16) + 256 - wx, for wx up to 256 WeightPairs' words: the pair made
+  // here by two instructions, not by the drawing's three.
+  // (Opaque: the compiler would make the multiply a shift and a subtraction.)
+  __m256i pairScale = _mm256_set1_epi32(0xffff);
+  asm("" : "+x"(pairScale));
   [[maybe_unused]] const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i lastU = _mm256_sub_epi32(tex.lastU, one), lastV = _mm256_sub_epi32(tex.lastV, one);
   const auto step = [&](TurnStep * s, TurnTexels * out)
@@ -213,9 +238,16 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
       one(2, s->second);
     else
       StepPositions(*s, static_cast<unsigned>(split), on, &ua, &ub, &va, &vb);
-    const __m256i ix = SplitHalfOn8(ua, ub, &wx), iy = SplitHalfOn8(va, vb, &wy);
+    const __m256i ix = SplitHalfOn8(ua, ub, &wx);
     const __m256i x = Axis<kWrapU, kBlocks>(ix, &wx, tex.lastU, lastU, c256, &apartU);
-    const __m256i y = Axis<kWrapV, kBlocks>(iy, &wy, tex.lastV, lastV, c256, &apartV);
+    __m256i y;
+    if constexpr (kBlocks) {
+      __m256i iy;
+      Deinterleave8(va, vb, &wy, &iy);
+      y = BlockRows<kWrapV>(iy, &wy, tex.lastV, lastV);
+    } else {
+      y = Axis<kWrapV, kBlocks>(SplitHalfOn8(va, vb, &wy), &wy, tex.lastV, lastV, c256, &apartV);
+    }
     if constexpr ((kWrapU || kWrapV) && !kBlocks) {
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(s->live), lanes);
       const __m256i apart = _mm256_and_si256(_mm256_or_si256(apartU, apartV), used);
@@ -224,7 +256,8 @@ __attribute__((target("avx2"))) void IndexSteps(const SamplerTexture& tex, const
     const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(y, tex.stride), x);
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->idx),
                        kBlocks ? _mm256_slli_epi32(idx, 4) : idx);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out->wx), wx);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out->wxPair),
+                       _mm256_add_epi32(_mm256_mullo_epi32(wx, pairScale), c256));
     _mm256_store_si256(reinterpret_cast<__m256i*>(out->wy), wy);
   };
   // Four steps a turn: the loop's own work (its pointers and its test) is a fair part of a step's.
@@ -411,13 +444,13 @@ __attribute__((target("avx2"), noinline)) void DrawSteps(
       lo = apartLo;
       hi = apartHi;
     } else {
-      const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wx));
+      const __m256i wxPair = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wxPair));
       const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i*>(t->wy));
       if constexpr (kBlocks) {
         const __m256i q[4] = {cur.above[0], cur.above[1], cur.below[0], cur.below[1]};
-        FilterBlocks(q, wx, wy, k, &lo, &hi);
+        FilterBlocks(q, wxPair, wy, k, &lo, &hi);
       } else {
-        FilterPairs(cur.above, cur.below, wx, wy, k, &lo, &hi);
+        FilterPairs(cur.above, cur.below, wxPair, wy, k, &lo, &hi);
       }
     }
     if constexpr (kModulate) {

@@ -4,7 +4,8 @@
 // its four bytes, the texel, the one below, the one to the right, the one below that (each 16-bit
 // word a texel above the one below it, left then right). Past the last column and row the
 // neighbours are the first column's and row's, as a wrapped axis addresses them (a clamped axis
-// never reads the last column's or row's blocks: its pairs start before them).
+// reads them only at weight 0: its pairs start before them, or its last row's block is weighed
+// to the last row alone).
 //
 // A texture's owner counts the changes of the texels draws read: even while they stand, odd
 // while a lock is held (they may change under a draw). The blocks are made from the texels as a
