@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -196,7 +197,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Whole4(__m256d v) 
 
 __attribute__((target("avx2"))) void TriangleRows::RowsTwoAvx2(const Pipeline& p,
                                                                const SnappedTriangle t[2],
-                                                               TriangleRows rows[2], bool has[2]) {
+                                                               TriangleRows rows[2], bool has[2],
+                                                               int either[4]) {
   // Corner i of each triangle as (Y, Y, X, X) in the 32-bit lanes of its half: X[i] and Y[i] are
   // the first and the fourth 64-bit word from X + i, and their low halves their values.
   const __m256i order = _mm256_setr_epi32(6, 6, 0, 0, 6, 6, 0, 0);
@@ -217,8 +219,19 @@ __attribute__((target("avx2"))) void TriangleRows::RowsTwoAvx2(const Pipeline& p
       _mm256_add_epi32(_mm256_srai_epi32(_mm256_sign_epi32(bounds, sign), kSubBits),
                        _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 0, 1));
   const __m128i clip = _mm_setr_epi32(-p.clipY0, p.clipY1 - 1, -p.clipX0, p.clipX1);
-  const __m256i kept = _mm256_sign_epi32(_mm256_min_epi32(whole, _mm256_broadcastsi128_si256(clip)),
-                                         sign);  // yStart, yEnd, ...
+  const __m256i signedKept = _mm256_min_epi32(whole, _mm256_broadcastsi128_si256(clip));
+  const __m256i kept = _mm256_sign_epi32(signedKept, sign);  // yStart, yEnd, ...
+  // The greater of each lane over the halves with rows (-yStart + yEnd at least 0): the others'
+  // lanes taken as INT_MIN.
+  const __m256i rowCount =
+      _mm256_add_epi32(signedKept, _mm256_shuffle_epi32(signedKept, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m256i withRows = _mm256_shuffle_epi32(_mm256_cmpgt_epi32(rowCount, _mm256_set1_epi32(-1)),
+                                                _MM_SHUFFLE(0, 0, 0, 0));
+  const __m256i counted = _mm256_blendv_epi8(_mm256_set1_epi32(INT_MIN), signedKept, withRows);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(either),
+                   _mm_sign_epi32(_mm_max_epi32(_mm256_castsi256_si128(counted),
+                                                _mm256_extracti128_si256(counted, 1)),
+                                  _mm256_castsi256_si128(sign)));
   for (int k = 0; k < 2; ++k) {
     const __m128i half = k == 0 ? _mm256_castsi256_si128(kept) : _mm256_extracti128_si256(kept, 1);
     rows[k].yStart = _mm_cvtsi128_si32(half);

@@ -2,7 +2,9 @@
 // primitive assembly, culling, the viewport, and hostile coordinates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -257,7 +259,24 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
     TriangleRows one[2], both[2];
     bool has[2], hasBoth[2];
     for (int k = 0; k < 2; ++k) has[k] = one[k].Rows(p, t[k]);
-    TriangleRows::RowsTwoAvx2(p, t, both, hasBoth);
+    int either[4];
+    TriangleRows::RowsTwoAvx2(p, t, both, hasBoth, either);
+    // Those of either triangle with rows.
+    int lowest[2] = {INT_MAX, INT_MAX}, highest[2] = {INT_MIN, INT_MIN};
+    for (int k = 0; k < 2; ++k) {
+      if (!has[k]) continue;
+      lowest[0] = std::min(lowest[0], one[k].yStart);
+      highest[0] = std::max(highest[0], one[k].yEnd);
+      lowest[1] = std::min(lowest[1], one[k].xStart);
+      highest[1] = std::max(highest[1], one[k].xEnd);
+    }
+    if (has[0] || has[1]) {
+      SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", either");
+      EXPECT_EQ(either[0], lowest[0]);
+      EXPECT_EQ(either[1], highest[0]);
+      EXPECT_EQ(either[2], lowest[1]);
+      EXPECT_EQ(either[3], highest[1]);
+    }
     for (int k = 0; k < 2; ++k) {
       SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", triangle " << k);
       ASSERT_EQ(hasBoth[k], has[k]);
