@@ -58,7 +58,7 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   if (avx2 && q.has[0] && q.has[1]) {
     q.laned = TriangleRows::PairLanesTwoAvx2(q.rows, s, q.y0, &q.lanes);
     const Interp* in[2] = {&q.in[0], &q.in[1]};
-    TurnedRows::SetupTwoAvx2(p, in, q.rows, q.turned);
+    TurnedRows::SetupTwoAvx2(p, in, q.rows, q.turned, &q.origins);
   } else {
     for (int k = 0; k < 2; ++k) {
       if (!q.has[k]) continue;
