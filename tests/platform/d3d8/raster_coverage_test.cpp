@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/raster_internal.h"
@@ -236,6 +237,7 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
       {10, -30, 20, -20, 15, -5},         // above it
       {0, 0, 64, 0, 0, 48},               // over its corners
   };
+  const size_t named = cases.size();
   std::mt19937 rng(77);
   std::uniform_int_distribution<int> coord(-40 * 256, 100 * 256);
   for (int i = 0; i < 300; ++i) {
@@ -243,8 +245,14 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
     for (double& v : c) v = coord(rng) / 256.0;
     cases.push_back(c);
   }
+  // Each case with a partner; the named ones second too, so that an edge along the rows shows in
+  // either triangle while the other has none.
+  std::vector<std::pair<size_t, size_t>> pairs;
   for (size_t a = 0; a < cases.size(); ++a) {
-    const size_t b = (a * 7 + 3) % cases.size();  // its partner
+    pairs.emplace_back(a, (a * 7 + 3) % cases.size());
+    if (a < named) pairs.emplace_back((a * 7 + 3) % cases.size(), a);
+  }
+  for (const auto& [a, b] : pairs) {
     Vertex v[6] = {};
     for (int i = 0; i < 3; ++i) {
       v[i].x = cases[a][2 * i];
