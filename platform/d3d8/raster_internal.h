@@ -264,7 +264,9 @@ void BuildInterp(const Pipeline& p, const Vertex* const v[3], const PlaneBasis& 
 void BuildQuadInterp(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
                      const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
                      Interp in[2], const uint32_t* colour = nullptr);
-// BuildQuadInterp with four attributes side by side made at once (only where UseAvx2).
+// BuildQuadInterp with four attributes side by side made at once (only where UseAvx2). Where
+// colour is given and the fast paths are on, the diffuse planes of a primitive without
+// perspective are left unset: its constant stands for them, and no span reads them.
 void BuildQuadInterpAvx2(const Pipeline& p, const Vertex* const v0[3], const Vertex* const v1[3],
                          const PlaneBasis basis[2], const Vertex& flat0, const Vertex& flat1,
                          Interp in[2], const uint32_t* colour = nullptr);

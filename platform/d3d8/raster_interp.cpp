@@ -93,12 +93,15 @@ class PlaneQuads {
 
 // The planes after q of BuildInterp's, all but the filters and the plan, from the values
 // times m (rhw under perspective); kWide (only inlined into avx2 code) makes four side by side
-// attributes at once. firstPair: whether set 0's u and v planes are still to be made.
+// attributes at once. firstPair: whether set 0's u and v planes are still to be made; oneColour:
+// whether the diffuse planes go unread where there is no perspective (the primitive's constant,
+// Interp::fastConstant, stands for them).
 template <bool kWide>
 [[gnu::always_inline]] inline void BuildOtherPlanes(const Pipeline& p, const Vertex* const v[3],
                                                     const PlaneBasis& basis,
                                                     const Vertex& flatVertex, const double m[3],
-                                                    bool firstPair, Interp* in) {
+                                                    bool firstPair, Interp* in,
+                                                    bool oneColour = false) {
   auto plane = [&](double f0, double f1, double f2) {
     return MakePlane(basis, f0 * m[0], f1 * m[1], f2 * m[2]);
   };
@@ -121,8 +124,10 @@ template <bool kWide>
         pairs.Make(&v[0]->tex[t][k], &v[1]->tex[t][k], &v[2]->tex[t][k], &in->tex[t][k]);
   };
   if constexpr (kWide) {
-    const PlaneQuads quads(basis, m, in->perspective);
-    quads.Make(v[0]->diffuse, v[1]->diffuse, v[2]->diffuse, in->diffuse);
+    if (!oneColour || in->perspective) {
+      const PlaneQuads quads(basis, m, in->perspective);
+      quads.Make(v[0]->diffuse, v[1]->diffuse, v[2]->diffuse, in->diffuse);
+    }
     // The fused paths, which the wide build serves, never read specular; a sprite's one set of
     // two has been made already.
     if (p.readsSpecular || firstPair || p.texCount > 1 || p.texComponents > 2)
@@ -152,12 +157,10 @@ template <bool kWide>
 
 // The same in 256-bit lanes: Rhw of the three corners at once, and q made beside set 0's u and
 // v (lanes q, u, v), each lane with MakePlane's and PlanePairs' operations (q's values taken
-// times 1, which leaves them as they are).
-__attribute__((target("avx2"), always_inline)) inline void BuildPlanesWide(const Pipeline& p,
-                                                                           const Vertex* const v[3],
-                                                                           const PlaneBasis& basis,
-                                                                           const Vertex& flatVertex,
-                                                                           Interp* in) {
+// times 1, which leaves them as they are). oneColour: as BuildOtherPlanes takes it.
+__attribute__((target("avx2"), always_inline)) inline void BuildPlanesWide(
+    const Pipeline& p, const Vertex* const v[3], const PlaneBasis& basis, const Vertex& flatVertex,
+    Interp* in, bool oneColour) {
   static_assert(offsetof(Interp, z) == offsetof(Interp, q) + sizeof(Plane));
   static_assert(sizeof(in->tex[0]) == 4 * sizeof(Plane));
   in->x0 = basis.x0;
@@ -200,7 +203,7 @@ __attribute__((target("avx2"), always_inline)) inline void BuildPlanesWide(const
   } else {
     in->q = MakePlane(basis, r[0], r[1], r[2]);
   }
-  BuildOtherPlanes<true>(p, v, basis, flatVertex, m, !pair, in);
+  BuildOtherPlanes<true>(p, v, basis, flatVertex, m, !pair, in, oneColour);
 }
 }  // namespace
 
@@ -226,8 +229,10 @@ __attribute__((target("avx2"))) void BuildQuadInterpAvx2(const Pipeline& p,
                                                          const PlaneBasis basis[2],
                                                          const Vertex& flat0, const Vertex& flat1,
                                                          Interp in[2], const uint32_t* colour) {
-  BuildPlanesWide(p, v0, basis[0], flat0, &in[0]);
-  BuildPlanesWide(p, v1, basis[1], flat1, &in[1]);
+  // One colour for both: PlanQuad makes each primitive without perspective a constant.
+  const bool oneColour = colour != nullptr && p.fast.enabled;
+  BuildPlanesWide(p, v0, basis[0], flat0, &in[0], oneColour);
+  BuildPlanesWide(p, v1, basis[1], flat1, &in[1], oneColour);
   ChooseQuadFilters(p, in);
   PlanQuad(p, in, colour);
 }

@@ -26,9 +26,10 @@ struct TriangleRows {
   // row's.
   bool Rows(const Pipeline& p, const SnappedTriangle& t);
   // has[k] = rows[k].Rows(p, t[k]) for both k, with AVX2 (only where UseAvx2); rows[k]'s rows and
-  // columns are set where has[k] is false too.
+  // columns are set where has[k] is false too. either: the least yStart, the greatest yEnd, the
+  // least xStart and the greatest xEnd of those with rows (where one has).
   static void RowsTwoAvx2(const Pipeline& p, const SnappedTriangle t[2], TriangleRows rows[2],
-                          bool has[2]);
+                          bool has[2], int either[4]);
   void Edges(const SnappedTriangle& t, int row);
   // The edges of both triangles as a walk of both triangles' rows steps them together: those
   // that bound a row's start (which 0) and those that bound its end (which 1), lane 2 k + j of

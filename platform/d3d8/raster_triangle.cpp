@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -196,7 +197,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Whole4(__m256d v) 
 
 __attribute__((target("avx2"))) void TriangleRows::RowsTwoAvx2(const Pipeline& p,
                                                                const SnappedTriangle t[2],
-                                                               TriangleRows rows[2], bool has[2]) {
+                                                               TriangleRows rows[2], bool has[2],
+                                                               int either[4]) {
   // Corner i of each triangle as (Y, Y, X, X) in the 32-bit lanes of its half: X[i] and Y[i] are
   // the first and the fourth 64-bit word from X + i, and their low halves their values.
   const __m256i order = _mm256_setr_epi32(6, 6, 0, 0, 6, 6, 0, 0);
@@ -217,8 +219,19 @@ __attribute__((target("avx2"))) void TriangleRows::RowsTwoAvx2(const Pipeline& p
       _mm256_add_epi32(_mm256_srai_epi32(_mm256_sign_epi32(bounds, sign), kSubBits),
                        _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 0, 1));
   const __m128i clip = _mm_setr_epi32(-p.clipY0, p.clipY1 - 1, -p.clipX0, p.clipX1);
-  const __m256i kept = _mm256_sign_epi32(_mm256_min_epi32(whole, _mm256_broadcastsi128_si256(clip)),
-                                         sign);  // yStart, yEnd, ...
+  const __m256i signedKept = _mm256_min_epi32(whole, _mm256_broadcastsi128_si256(clip));
+  const __m256i kept = _mm256_sign_epi32(signedKept, sign);  // yStart, yEnd, ...
+  // The greater of each lane over the halves with rows (-yStart + yEnd at least 0): the others'
+  // lanes taken as INT_MIN.
+  const __m256i rowCount =
+      _mm256_add_epi32(signedKept, _mm256_shuffle_epi32(signedKept, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m256i withRows = _mm256_shuffle_epi32(_mm256_cmpgt_epi32(rowCount, _mm256_set1_epi32(-1)),
+                                                _MM_SHUFFLE(0, 0, 0, 0));
+  const __m256i counted = _mm256_blendv_epi8(_mm256_set1_epi32(INT_MIN), signedKept, withRows);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(either),
+                   _mm_sign_epi32(_mm_max_epi32(_mm256_castsi256_si128(counted),
+                                                _mm256_extracti128_si256(counted, 1)),
+                                  _mm256_castsi256_si128(sign)));
   for (int k = 0; k < 2; ++k) {
     const __m128i half = k == 0 ? _mm256_castsi256_si128(kept) : _mm256_extracti128_si256(kept, 1);
     rows[k].yStart = _mm_cvtsi128_si32(half);
@@ -297,27 +310,69 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEdges(const Edge
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&e[2].dr), _mm256_extracti128_si256(ds02, 1));
 }
 
-// By the mask of a triangle's start edges (bit i: edge i), the 32-bit lanes that gather its
-// start edges (which 0) and its end edges (which 1) into PairLanes' order: edges of a kind in
-// their order, the one of a kind twice, the same in both halves. Masks 0 and 7 (three edges of
-// one kind) bound no triangle's rows and are never read.
+// By the mask of a triangle's start edges (bit i: edge i), the 32-bit lanes of its corners'
+// coordinates (CornerWords) that give its start edges (which 0) and its end edges (which 1) in
+// PairLanes' order: edges of a kind in their order, the one of a kind twice. Lanes 0 to 3 take
+// each edge's first corner, lanes 4 to 7 its second; lanes 2 and 3 repeat lanes 0 and 1 (and 6
+// and 7 lanes 4 and 5), so that either triangle's words can be read through the same row. Masks
+// 0 and 7 (three edges of one kind) bound no triangle's rows and are never read.
 struct LaneOrder {
-  alignas(32) int32_t at[8][2][8];
+  alignas(32) int32_t x[8][2][8], y[8][2][8];
 };
 constexpr LaneOrder MakeLaneOrder() {
   constexpr int kPick[8][4] = {{0, 0, 0, 0}, {0, 0, 1, 2}, {1, 1, 0, 2}, {0, 1, 2, 2},
                                {2, 2, 0, 1}, {0, 2, 1, 1}, {1, 2, 0, 0}, {0, 0, 0, 0}};
+  constexpr int kX[3] = {0, 2, 1}, kY[3] = {3, 5, 7};  // each corner's x and y in CornerWords
   LaneOrder o{};
   for (int mask = 0; mask < 8; ++mask)
     for (int which = 0; which < 2; ++which)
-      for (int lane = 0; lane < 4; ++lane) {
+      for (int lane = 0; lane < 8; ++lane) {
         const int edge = kPick[mask][2 * which + lane % 2];
-        o.at[mask][which][2 * lane] = 2 * edge;
-        o.at[mask][which][2 * lane + 1] = 2 * edge + 1;
+        const int corner = lane < 4 ? edge : (edge + 1) % 3;
+        o.x[mask][which][lane] = kX[corner];
+        o.y[mask][which][lane] = kY[corner];
       }
   return o;
 }
 constexpr LaneOrder kLaneOrder = MakeLaneOrder();
+
+// A triangle's corners as 32-bit words (each coordinate's low half, which holds its value):
+// X0, X2, X1, Y0, X2, Y1, Y0, Y2.
+__attribute__((target("avx2"), always_inline)) inline __m256i CornerWords(
+    const SnappedTriangle& t) {
+  static_assert(offsetof(SnappedTriangle, Y) == offsetof(SnappedTriangle, X) + 3 * sizeof(int64_t));
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.X));      // X0 X1 X2 Y0
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.X + 2));  // X2 Y0 Y1 Y2
+  return _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xaa);
+}
+
+// EdgeValuesAvx2's q, r, d, dq and dr of four edges that each bound a row's start (starts) or
+// each its end, none along the rows, from their first corners' (xi, yi) and second corners'
+// (xj, yj): a start edge rises (dy < 0, no bias), an end edge falls (dy > 0, the bias of 1).
+__attribute__((target("avx2"), always_inline)) inline void PickedEdgeValues(
+    __m256i x, __m256i y, __m256d sy, bool starts, TriangleRows::PairLanes* lanes, int which) {
+  const __m256d sub = _mm256_set1_pd(static_cast<double>(kSub));
+  const __m256d xi = _mm256_cvtepi32_pd(_mm256_castsi256_si128(x));
+  const __m256d xj = _mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1));
+  const __m256d yi = _mm256_cvtepi32_pd(_mm256_castsi256_si128(y));
+  const __m256d yj = _mm256_cvtepi32_pd(_mm256_extracti128_si256(y, 1));
+  const __m256d dx = _mm256_sub_pd(xj, xi), dy = _mm256_sub_pd(yj, yi);
+  const __m256d e0 = _mm256_add_pd(_mm256_mul_pd(dx, _mm256_sub_pd(sy, yi)), _mm256_mul_pd(dy, xi));
+  const __m256d n = starts ? e0 : _mm256_sub_pd(e0, _mm256_set1_pd(1.0));
+  const __m256d size = starts ? _mm256_sub_pd(yi, yj) : dy;
+  const __m256d d = _mm256_mul_pd(size, sub);
+  __m256d r, dr;
+  const __m256d q = FloorDiv4(n, d, &r);
+  const __m256d dq = FloorDiv4(dx, size, &dr);
+  const auto store = [](int64_t * to, __m256i v) __attribute__((target("avx2"), always_inline)) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to), v);
+  };
+  store(lanes->q[which], Whole4(q));
+  store(lanes->r[which], Whole4(r));
+  store(lanes->d[which], Whole4(d));
+  store(lanes->dq[which], Whole4(dq));
+  store(lanes->dr[which], Whole4(_mm256_mul_pd(dr, sub)));
+}
 
 }  // namespace
 
@@ -325,35 +380,38 @@ __attribute__((target("avx2"))) bool TriangleRows::PairLanesTwoAvx2(TriangleRows
                                                                     const SnappedTriangle t[2],
                                                                     int row, PairLanes* lanes) {
   const __m256d sy = _mm256_set1_pd(static_cast<double>(row) * kSub);
-  const EdgeValues v[2] = {EdgeValuesAvx2(t[0], sy), EdgeValuesAvx2(t[1], sy)};
-  const int starts[2] = {_mm256_movemask_pd(v[0].up) & 7, _mm256_movemask_pd(v[1].up) & 7};
+  const __m256i c0 = CornerWords(t[0]), c1 = CornerWords(t[1]);
+  // Each edge's first and second corner's y, triangle 0's edges in lanes 0 to 2 and triangle 1's
+  // in lanes 4 to 6; lanes 3 and 7 compare a corner with itself and are not read.
+  const __m256i yi = _mm256_blend_epi32(
+      _mm256_permutevar8x32_epi32(c0, _mm256_setr_epi32(3, 5, 7, 3, 3, 5, 7, 3)),
+      _mm256_permutevar8x32_epi32(c1, _mm256_setr_epi32(3, 5, 7, 3, 3, 5, 7, 3)), 0xf0);
+  const __m256i yj = _mm256_blend_epi32(
+      _mm256_permutevar8x32_epi32(c0, _mm256_setr_epi32(5, 7, 3, 3, 5, 7, 3, 3)),
+      _mm256_permutevar8x32_epi32(c1, _mm256_setr_epi32(5, 7, 3, 3, 5, 7, 3, 3)), 0xf0);
+  const int up = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(yi, yj)));
+  const int along = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(yi, yj)));
+  const int starts[2] = {up & 7, (up >> 4) & 7};
   // An edge along the rows (or no edge of one kind) leaves each triangle's rows to their edges.
-  if (((_mm256_movemask_pd(v[0].along) | _mm256_movemask_pd(v[1].along)) & 7) != 0 ||
-      starts[0] == 0 || starts[0] == 7 || starts[1] == 0 || starts[1] == 7) {
+  if ((along & 0x77) != 0 || starts[0] == 0 || starts[0] == 7 || starts[1] == 0 || starts[1] == 7) {
     for (int k = 0; k < 2; ++k) {
-      StoreEdges(v[k], rows[k].edges);
+      StoreEdges(EdgeValuesAvx2(t[k], sy), rows[k].edges);
       rows[k].edgeRow_ = row;
     }
     return false;
   }
-  for (int which = 0; which < 2; ++which) {
-    // Triangle 0's picks in the low half, triangle 1's in the high half.
-    const __m256i at0 =
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneOrder.at[starts[0]][which]));
-    const __m256i at1 =
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneOrder.at[starts[1]][which]));
-    const auto gather = [&](__m256i a, __m256i b, int64_t * to)
-        __attribute__((target("avx2"), always_inline)) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(to),
-                         _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, at0),
-                                            _mm256_permutevar8x32_epi32(b, at1), 0xf0));
-    };
-    gather(v[0].q, v[1].q, lanes->q[which]);
-    gather(v[0].r, v[1].r, lanes->r[which]);
-    gather(v[0].d, v[1].d, lanes->d[which]);
-    gather(v[0].dq, v[1].dq, lanes->dq[which]);
-    gather(v[0].dr, v[1].dr, lanes->dr[which]);
-  }
+  // Triangle 0's edges in lanes 0 and 1 of each half, triangle 1's in lanes 2 and 3.
+  const auto pick = [&](const int32_t(*at)[2][8], int which)
+      __attribute__((target("avx2"), always_inline)) {
+    return _mm256_blend_epi32(
+        _mm256_permutevar8x32_epi32(
+            c0, _mm256_load_si256(reinterpret_cast<const __m256i*>(at[starts[0]][which]))),
+        _mm256_permutevar8x32_epi32(
+            c1, _mm256_load_si256(reinterpret_cast<const __m256i*>(at[starts[1]][which]))),
+        0xcc);
+  };
+  PickedEdgeValues(pick(kLaneOrder.x, 0), pick(kLaneOrder.y, 0), sy, true, lanes, 0);
+  PickedEdgeValues(pick(kLaneOrder.x, 1), pick(kLaneOrder.y, 1), sy, false, lanes, 1);
   return true;
 }
 

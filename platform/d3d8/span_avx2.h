@@ -1001,6 +1001,12 @@ struct TurnedConstants {
   int16_t k16[16], keep[16], c127[16], c255[16], div[16];
 };
 void MakeTurnedConstants(const Modulation& m, TurnedConstants* out);
+// What the walks' starts of both primitives of a turned quad read (QuadOrigins), in the lanes u,
+// v of primitive 0, then of primitive 1: the texture planes' c, -a and b, the origin's x and y,
+// and the texture's size times kWalkOne.
+struct OriginLanes {
+  alignas(32) double c[4], minusA[4], b[4], x0[4], y0[4], size[4];
+};
 struct TurnedRows {
   bool avx2 = false, inside = false;
   // Where inside: every row's walk start also within kWalkNearLimit.
@@ -1016,9 +1022,9 @@ struct TurnedRows {
   void Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0, int y0, int x1, int y1);
   // Setup of two primitives of one draw at once, with AVX2 (only where UseAvx2): out[k] as
   // Setup(p, *in[k], true, rows[k].xStart, rows[k].yStart, rows[k].xEnd, rows[k].yEnd) leaves
-  // it.
+  // it, and where either's rows are filtered, *origins for both.
   static void SetupTwoAvx2(const Pipeline& p, const Interp* const in[2], const TriangleRows rows[2],
-                           TurnedRows out[2]);
+                           TurnedRows out[2], OriginLanes* origins);
   // After Setup, what the rows drawn one by one read and a quad drawn as steps does not: the
   // constants (AVX2) and the walk's lanes.
   void ForRows() {
@@ -1047,6 +1053,8 @@ struct QuadRows {
   Interp in[2];
   TurnedRows turned[2];
   bool has[2];
+  // Made with turned where both primitives have rows, with AVX2.
+  OriginLanes origins;
   // Whether both primitives' edges were made as `lanes` (TriangleRows::PairLanesTwoAvx2), not
   // in their rows.
   bool laned;
@@ -1089,35 +1097,18 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TruncateNearToInt6
 // then of primitive 1, each with RowTerms' and WalkOrigin's operations.
 class QuadOrigins {
  public:
-  __attribute__((target("avx2"))) QuadOrigins(const Pipeline& p, const QuadRows& q)
+  __attribute__((target("avx2"))) QuadOrigins(const Pipeline&, const QuadRows& q)
       : on_(q.has[0] && q.has[1] && q.turned[0].inside && q.turned[1].inside) {
     if (!on_) return;
-    static_assert(offsetof(Interp, y0) == offsetof(Interp, x0) + sizeof(double) &&
-                  offsetof(TurnedRows, h) == offsetof(TurnedRows, w) + sizeof(double) &&
-                  offsetof(TurnedRows, dv) == offsetof(TurnedRows, du) + sizeof(int64_t));
-    // Each lane's values read straight into registers: lane 2 k + axis is axis u or v of
-    // primitive k (the set's u and v planes are six doubles side by side: c, a, b of u, then
-    // of v).
-    __m128d c[2], a[2], b[2], xy[2], size[2];
-    for (int k = 0; k < 2; ++k) {
-      const double* planes = &q.in[k].tex[p.fast.texCoordIndex][0].c;
-      const __m128d l0 = _mm_loadu_pd(planes), l1 = _mm_loadu_pd(planes + 2),
-                    l2 = _mm_loadu_pd(planes + 4);
-      c[k] = _mm_shuffle_pd(l0, l1, 2);
-      a[k] = _mm_shuffle_pd(l0, l2, 1);
-      b[k] = _mm_shuffle_pd(l1, l2, 2);
-      xy[k] = _mm_loadu_pd(&q.in[k].x0);
-      size[k] = _mm_loadu_pd(&q.turned[k].w);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&steps_[k]),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&q.turned[k].du)));
-    }
-    c_ = _mm256_set_m128d(c[1], c[0]);
-    minusA_ = _mm256_xor_pd(_mm256_set_m128d(a[1], a[0]), _mm256_set1_pd(-0.0));
-    b_ = _mm256_set_m128d(b[1], b[0]);
-    const __m256d origins = _mm256_set_m128d(xy[1], xy[0]);
-    x0_ = _mm256_unpacklo_pd(origins, origins);
-    y0_ = _mm256_unpackhi_pd(origins, origins);
-    size_ = _mm256_mul_pd(_mm256_set_m128d(size[1], size[0]), _mm256_set1_pd(kWalkOne));
+    // Both inside: both set up together (TurnedRows::SetupTwoAvx2), with q.origins.
+    const OriginLanes& o = q.origins;
+    c_ = _mm256_load_pd(o.c);
+    minusA_ = _mm256_load_pd(o.minusA);
+    b_ = _mm256_load_pd(o.b);
+    x0_ = _mm256_load_pd(o.x0);
+    y0_ = _mm256_load_pd(o.y0);
+    size_ = _mm256_load_pd(o.size);
+    for (int k = 0; k < 2; ++k) steps_[k] = {q.turned[k].du, q.turned[k].dv};
   }
   bool on() const { return on_; }
   // The walks' starts of row y (a whole number, in every lane: a loop counts its rows in a

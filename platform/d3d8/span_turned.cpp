@@ -521,7 +521,8 @@ void TurnedRows::Setup(const Pipeline& p, const Interp& in, bool useAvx2, int x0
 __attribute__((target("avx2"))) void TurnedRows::SetupTwoAvx2(const Pipeline& p,
                                                               const Interp* const in[2],
                                                               const TriangleRows rows[2],
-                                                              TurnedRows out[2]) {
+                                                              TurnedRows out[2],
+                                                              OriginLanes* origins) {
   const FastPlan& f = p.fast;
   bool linear[2];
   for (int k = 0; k < 2; ++k) linear[k] = SetupShading(f, *in[k], true, &out[k]);
@@ -541,6 +542,12 @@ __attribute__((target("avx2"))) void TurnedRows::SetupTwoAvx2(const Pipeline& p,
   _mm256_store_pd(walk, _mm256_mul_pd(step, _mm256_set1_pd(kWalkOne)));
   static_assert(offsetof(Interp, y0) == offsetof(Interp, x0) + sizeof(double));
   const __m256d origin = _mm256_set_m128d(_mm_loadu_pd(&in[1]->x0), _mm_loadu_pd(&in[0]->x0));
+  _mm256_store_pd(origins->c, c);
+  _mm256_store_pd(origins->minusA, _mm256_xor_pd(a, _mm256_set1_pd(-0.0)));
+  _mm256_store_pd(origins->b, b);
+  _mm256_store_pd(origins->x0, _mm256_unpacklo_pd(origin, origin));
+  _mm256_store_pd(origins->y0, _mm256_unpackhi_pd(origin, origin));
+  _mm256_store_pd(origins->size, _mm256_mul_pd(size, _mm256_set1_pd(kWalkOne)));
   // Each primitive's xStart, yStart, xEnd, yEnd as doubles (read in the order they sit, which
   // makes one load of them), whole numbers well within their range: xEnd - 1 taken after the
   // conversion is the same double.

@@ -28,21 +28,26 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   // Each pixel still sees the first triangle's write before the second's: a row's spans are
   // drawn in that order, or as one row where they meet (and so share no pixel).
   QuadRows q;
-  q.y0 = INT_MAX;
-  q.y1 = INT_MIN;
-  int x0 = INT_MAX, x1 = INT_MIN;  // the columns of either
+  int x0, x1;  // the columns of either
   if (avx2) {
-    TriangleRows::RowsTwoAvx2(p, s, q.rows, q.has);
+    int either[4];
+    TriangleRows::RowsTwoAvx2(p, s, q.rows, q.has, either);
+    q.y0 = either[0];
+    q.y1 = either[1];
+    x0 = either[2];
+    x1 = either[3];
   } else {
-    for (int k = 0; k < 2; ++k) q.has[k] = q.rows[k].Rows(p, s[k]);
-  }
-  for (int k = 0; k < 2; ++k) {
-    if (!q.has[k]) continue;
-    const TriangleRows& rows = q.rows[k];
-    q.y0 = std::min(q.y0, rows.yStart);
-    q.y1 = std::max(q.y1, rows.yEnd);
-    x0 = std::min(x0, rows.xStart);
-    x1 = std::max(x1, rows.xEnd);
+    q.y0 = x0 = INT_MAX;
+    q.y1 = x1 = INT_MIN;
+    for (int k = 0; k < 2; ++k) {
+      TriangleRows& rows = q.rows[k];
+      q.has[k] = rows.Rows(p, s[k]);
+      if (!q.has[k]) continue;
+      q.y0 = std::min(q.y0, rows.yStart);
+      q.y1 = std::max(q.y1, rows.yEnd);
+      x0 = std::min(x0, rows.xStart);
+      x1 = std::max(x1, rows.xEnd);
+    }
   }
   ++gTurnedQuads;
   if (!q.has[0] && !q.has[1]) return true;
@@ -53,7 +58,7 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   if (avx2 && q.has[0] && q.has[1]) {
     q.laned = TriangleRows::PairLanesTwoAvx2(q.rows, s, q.y0, &q.lanes);
     const Interp* in[2] = {&q.in[0], &q.in[1]};
-    TurnedRows::SetupTwoAvx2(p, in, q.rows, q.turned);
+    TurnedRows::SetupTwoAvx2(p, in, q.rows, q.turned, &q.origins);
   } else {
     for (int k = 0; k < 2; ++k) {
       if (!q.has[k]) continue;

@@ -2,9 +2,12 @@
 // primitive assembly, culling, the viewport, and hostile coordinates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/raster_internal.h"
@@ -234,6 +237,7 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
       {10, -30, 20, -20, 15, -5},         // above it
       {0, 0, 64, 0, 0, 48},               // over its corners
   };
+  const size_t named = cases.size();
   std::mt19937 rng(77);
   std::uniform_int_distribution<int> coord(-40 * 256, 100 * 256);
   for (int i = 0; i < 300; ++i) {
@@ -241,8 +245,14 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
     for (double& v : c) v = coord(rng) / 256.0;
     cases.push_back(c);
   }
+  // Each case with a partner; the named ones second too, so that an edge along the rows shows in
+  // either triangle while the other has none.
+  std::vector<std::pair<size_t, size_t>> pairs;
   for (size_t a = 0; a < cases.size(); ++a) {
-    const size_t b = (a * 7 + 3) % cases.size();  // its partner
+    pairs.emplace_back(a, (a * 7 + 3) % cases.size());
+    if (a < named) pairs.emplace_back((a * 7 + 3) % cases.size(), a);
+  }
+  for (const auto& [a, b] : pairs) {
     Vertex v[6] = {};
     for (int i = 0; i < 3; ++i) {
       v[i].x = cases[a][2 * i];
@@ -257,7 +267,24 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
     TriangleRows one[2], both[2];
     bool has[2], hasBoth[2];
     for (int k = 0; k < 2; ++k) has[k] = one[k].Rows(p, t[k]);
-    TriangleRows::RowsTwoAvx2(p, t, both, hasBoth);
+    int either[4];
+    TriangleRows::RowsTwoAvx2(p, t, both, hasBoth, either);
+    // Those of either triangle with rows.
+    int lowest[2] = {INT_MAX, INT_MAX}, highest[2] = {INT_MIN, INT_MIN};
+    for (int k = 0; k < 2; ++k) {
+      if (!has[k]) continue;
+      lowest[0] = std::min(lowest[0], one[k].yStart);
+      highest[0] = std::max(highest[0], one[k].yEnd);
+      lowest[1] = std::min(lowest[1], one[k].xStart);
+      highest[1] = std::max(highest[1], one[k].xEnd);
+    }
+    if (has[0] || has[1]) {
+      SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", either");
+      EXPECT_EQ(either[0], lowest[0]);
+      EXPECT_EQ(either[1], highest[0]);
+      EXPECT_EQ(either[2], lowest[1]);
+      EXPECT_EQ(either[3], highest[1]);
+    }
     for (int k = 0; k < 2; ++k) {
       SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", triangle " << k);
       ASSERT_EQ(hasBoth[k], has[k]);

@@ -607,7 +607,22 @@ TEST(RasterTurned, TurnedRowsBoundEachAxisOnItsOwn) {
         rows[k].yEnd = rects[k][3];
       }
       d3d8raster::detail::TurnedRows together[2];
-      d3d8raster::detail::TurnedRows::SetupTwoAvx2(p, two, rows, together);
+      d3d8raster::detail::OriginLanes origins;
+      d3d8raster::detail::TurnedRows::SetupTwoAvx2(p, two, rows, together, &origins);
+      for (int k = 0; k < 2; ++k) {
+        // The walks' origins of both, u then v of each.
+        for (int axis = 0; axis < 2; ++axis) {
+          const int lane = 2 * k + axis;
+          const d3d8raster::detail::Plane& plane = two[k]->tex[p.fast.texCoordIndex][axis];
+          ASSERT_EQ(origins.c[lane], plane.c) << what << ", lane " << lane;
+          ASSERT_EQ(origins.minusA[lane], -plane.a) << what << ", lane " << lane;
+          ASSERT_EQ(origins.b[lane], plane.b) << what << ", lane " << lane;
+          ASSERT_EQ(origins.x0[lane], two[k]->x0) << what << ", lane " << lane;
+          ASSERT_EQ(origins.y0[lane], two[k]->y0) << what << ", lane " << lane;
+          ASSERT_EQ(origins.size[lane], (axis == 0 ? w : h) * kWalkOne)
+              << what << ", lane " << lane;
+        }
+      }
       for (int k = 0; k < 2; ++k) {
         d3d8raster::detail::TurnedRows alone;
         alone.Setup(p, *two[k], true, rects[k][0], rects[k][1], rects[k][2], rects[k][3]);
