@@ -494,20 +494,16 @@ void StoreTarget(const Pipeline& p, const uint32_t* c, const bool* pass, BYTE* r
   }
 }
 
-// kAvx2Allowed of gKernelSwitches on its own, for UseAvx2's one load.
-std::atomic<bool> gAvx2Allowed{true};
-
 }  // namespace
 
 std::atomic<uint8_t> gKernelSwitches{kTurnedFused | kAvx2Allowed};
 
 bool CpuHasAvx2() { return __builtin_cpu_supports("avx2"); }
 bool UseAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && gAvx2Allowed.load(std::memory_order_relaxed);
+  static const bool has = CpuHasAvx2();
+  return has && (KernelSwitches() & kAvx2Allowed) != 0;
 }
 void SetAvx2Allowed(bool allowed) {
-  gAvx2Allowed.store(allowed, std::memory_order_relaxed);
   if (allowed)
     gKernelSwitches.fetch_or(kAvx2Allowed, std::memory_order_relaxed);
   else
