@@ -827,11 +827,13 @@ struct QuadStepsOf {
                 // Two spans that meet make one row (the tests of a quad's rows foreseen: its
                 // rows of both spans meet the one way); a span past kChunk makes the row the span
                 // routine's. (Both meeting tests cannot hold of two spans that are not empty.)
+                // Primitive 1's span first, it ends where 0's starts: its first column is n[1]
+                // before x0[0] (in a register already: x0[1] is not kept through the row).
                 const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(tests));
                 if (mask == 7) {
                   joined(0, starts, row, x0[0], n, _mm256_shuffle_epi32(sums, 0x00));
                 } else if (mask == 11) {
-                  joined(1, starts, row, x0[1], n, _mm256_shuffle_epi32(sums, 0x55));
+                  joined(1, starts, row, x0[0] - n[1], n, _mm256_shuffle_epi32(sums, 0x55));
                 } else if (__builtin_expect(mask < 16, 1)) {
                   if (mask & 1) single(0, starts, row, x0[0], n[0]);
                   if (mask & 2) single(1, starts, row, x0[1], n[1]);
