@@ -565,17 +565,23 @@ class RowSteps {
     const __m256i walks2 = walks2_[a][b];
     __m256i pos1 = _mm256_add_epi64(pos, walks_[a][b]);
     __m256i rest1 = _mm256_add_epi32(rest, restStep_);
-    do {
+    // The first pair stored before the loop, which moves the steps on before it stores them: the
+    // row's last pair is not moved on for nothing (most rows take one pair or two).
+    const auto store = [&]() __attribute__((target("avx2"), always_inline)) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[0].pos), pos);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[0].at), rest);
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[1].pos), pos1);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[1].at), rest1);
+      to += 2;
+    };
+    store();
+    while (to < end) {
       pos = _mm256_add_epi64(pos, walks2);
       rest = _mm256_add_epi32(rest, restStep2_);
       pos1 = _mm256_add_epi64(pos1, walks2);
       rest1 = _mm256_add_epi32(rest1, restStep2_);
-      to += 2;
-    } while (to < end);
+      store();
+    }
   }
 
  private:
