@@ -1199,8 +1199,9 @@ class QuadSpansAvx2 {
   }
   // The edges in the 32-bit lanes of one register each: the first start edge of primitive 0, of
   // primitive 1, the first end edge of each, then the second of each the same way (the clip
-  // lanes: -ClipLo() for the start edges, ClipHi() for the end edges): one register stepped a row
-  // instead of two, whose halves' smaller lanes are the rows' bounds.
+  // lanes: -ClipLo() for the start edges, ClipHi() + 1 for the end edges): one register stepped a
+  // row instead of two, whose halves' smaller lanes are the rows' bounds. The end edges' q lanes
+  // are one past the edge's, stepped alike: their bound is the column past a row's span.
   struct Edges32 {
     __m256i q, r, d, dm1, dq, dr, clip;
   };
@@ -1208,10 +1209,10 @@ class QuadSpansAvx2 {
   // value the rows reach within 32 bits).
   bool narrow() const { return narrow_; }
   const Edges32& edges32() const { return edges32_; }
-  // A row's bounds from Edges32, which are then stepped to the next row: -lo of primitive 0's
-  // span, of primitive 1's, hi of primitive 0's, of primitive 1's, in both halves, each within
-  // the clip (no span where lo > hi, or where the row is not within the primitive's). Where the
-  // quad is narrow(), every count hi + 1 - lo, and hi + 1 - lo of the two primitives' spans
+  // A row's bounds from Edges32, which are then stepped to the next row: -x0 of primitive 0's
+  // span [x0, x1), of primitive 1's, x1 of primitive 0's, of primitive 1's, in both halves, each
+  // within the clip (no span where x0 >= x1, or where the row is not within the primitive's).
+  // Where the quad is narrow(), every count x1 - x0, and x1 - x0 of the two primitives' spans
   // taken the other way, is exact in 32 bits (none wraps).
   __attribute__((target("avx2"), always_inline)) static __m256i Bounds32(Edges32& e) {
     const __m256i m = _mm256_min_epi32(e.q, _mm256_permute4x64_epi64(e.q, 0x4e));
@@ -1324,8 +1325,8 @@ class QuadSpansAvx2 {
   __attribute__((target("avx2"))) bool Narrow(int64_t rows) {
     // r and dr are within [0, d): r + dr is below 2^31 where d is at most 2^30; q moves by at
     // most |dq| + 1 a row, so |q| + rows (|dq| + 1) bounds it (exact where |dq| is at most
-    // 2^30, as the 32-bit multiply needs, and rows below 2^31). q within 2^30 - 1 keeps the sum
-    // of two bounds plus one, a row's count, from wrapping.
+    // 2^30, as the 32-bit multiply needs, and rows below 2^31). q within 2^30 - 1 (the end
+    // edges' lanes one more) keeps the sum of two bounds, a row's count, from wrapping.
     const __m256i limit = _mm256_set1_epi64x(int64_t{1} << 30);
     const __m256i most = _mm256_set1_epi64x((int64_t{1} << 30) - 1);
     const __m256i rowCount = _mm256_set1_epi64x(rows);
@@ -1346,9 +1347,10 @@ class QuadSpansAvx2 {
     if (!_mm256_testz_si256(past, past)) return false;
     const __m256i d = Pack(lanes_[0].d, lanes_[1].d);
     // clip_ holds -ClipLo() and ClipHi() of primitive 0, then of primitive 1.
-    const __m256i clip =
-        _mm256_permutevar8x32_epi32(clip_, _mm256_setr_epi32(0, 4, 2, 6, 0, 4, 2, 6));
-    edges32_ = Edges32{Pack(q_[0], q_[1]),
+    const __m256i onePast = _mm256_setr_epi32(0, 0, 1, 1, 0, 0, 1, 1);  // the end edges' lanes
+    const __m256i clip = _mm256_add_epi32(
+        _mm256_permutevar8x32_epi32(clip_, _mm256_setr_epi32(0, 4, 2, 6, 0, 4, 2, 6)), onePast);
+    edges32_ = Edges32{_mm256_add_epi32(Pack(q_[0], q_[1]), onePast),
                        Pack(r_[0], r_[1]),
                        d,
                        _mm256_sub_epi32(d, _mm256_set1_epi32(1)),

@@ -565,17 +565,23 @@ class RowSteps {
     const __m256i walks2 = walks2_[a][b];
     __m256i pos1 = _mm256_add_epi64(pos, walks_[a][b]);
     __m256i rest1 = _mm256_add_epi32(rest, restStep_);
-    do {
+    // The first pair stored before the loop, which moves the steps on before it stores them: the
+    // row's last pair is not moved on for nothing (most rows take one pair or two).
+    const auto store = [&]() __attribute__((target("avx2"), always_inline)) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[0].pos), pos);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[0].at), rest);
       _mm256_store_si256(reinterpret_cast<__m256i*>(to[1].pos), pos1);
       _mm256_store_si256(reinterpret_cast<__m256i*>(&to[1].at), rest1);
+      to += 2;
+    };
+    store();
+    while (to < end) {
       pos = _mm256_add_epi64(pos, walks2);
       rest = _mm256_add_epi32(rest, restStep2_);
       pos1 = _mm256_add_epi64(pos1, walks2);
       rest1 = _mm256_add_epi32(rest1, restStep2_);
-      to += 2;
-    } while (to < end);
+      store();
+    }
   }
 
  private:
@@ -793,10 +799,9 @@ struct QuadStepsOf {
                 [&](int y, int32_t row,
                     __m256d yLanes) __attribute__((target("avx2"), always_inline)) {
                   const __m128i bounds = _mm256_castsi256_si128(QuadSpansAvx2::Bounds32(e));
-                  const int lo[2] = {-_mm_cvtsi128_si32(bounds), -_mm_extract_epi32(bounds, 1)};
-                  const int hi[2] = {_mm_extract_epi32(bounds, 2), _mm_extract_epi32(bounds, 3)};
-                  const int sx0[2] = {lo[0], lo[1]}, sx1[2] = {hi[0] + 1, hi[1] + 1};
-                  const bool on[2] = {kIn0 && lo[0] <= hi[0], kIn1 && lo[1] <= hi[1]};
+                  const int sx0[2] = {-_mm_cvtsi128_si32(bounds), -_mm_extract_epi32(bounds, 1)};
+                  const int sx1[2] = {_mm_extract_epi32(bounds, 2), _mm_extract_epi32(bounds, 3)};
+                  const bool on[2] = {kIn0 && sx0[0] < sx1[0], kIn1 && sx0[1] < sx1[1]};
                   spansRow(y, row, yLanes, sx0, sx1, on, _mm_unpacklo_epi32(bounds, bounds));
                 });
             edges = e;
@@ -804,42 +809,46 @@ struct QuadStepsOf {
           }
           walkRows(
               from, to,
-              [&](int y, int32_t row,
-                  __m256d yLanes) __attribute__((target("avx2"), always_inline)) {
-                // -lo0, -lo1, hi0, hi1 and hi0, hi1, -lo1, -lo0 (in both halves): their sums plus
-                // one are the counts n0, n1 and, zero where the spans meet, hi0 + 1 - lo1 and
-                // hi1 + 1 - lo0.
-                const __m256i bounds = QuadSpansAvx2::Bounds32(e);
-                const __m256i sums = _mm256_sub_epi32(
-                    _mm256_add_epi32(bounds, _mm256_shuffle_epi32(bounds, _MM_SHUFFLE(0, 1, 3, 2))),
-                    _mm256_set1_epi32(-1));
-                // Bits 0, 1: primitive 0's, 1's span is not empty; 2: 0's ends where 1's starts; 3:
-                // 1's ends where 0's starts; 4, 5: primitive 0's, 1's span is past kChunk.
-                const __m256i tests = _mm256_blend_epi32(
-                    _mm256_cmpgt_epi32(sums, _mm256_setr_epi32(0, 0, INT_MAX, INT_MAX, kChunk,
-                                                               kChunk, INT_MAX, INT_MAX)),
-                    _mm256_cmpeq_epi32(sums, _mm256_setzero_si256()), 0x0c);
-                const __m128i low = _mm256_castsi256_si128(bounds);
-                const __m256i starts = origins.Starts(yLanes, _mm_unpacklo_epi32(low, low));
-                const __m128i counts = _mm256_castsi256_si128(sums);
-                const int n[2] = {_mm_cvtsi128_si32(counts), _mm_extract_epi32(counts, 1)};
-                const int x0[2] = {-_mm_cvtsi128_si32(low), -_mm_extract_epi32(low, 1)};
-                // Two spans that meet make one row (the tests of a quad's rows foreseen: its
-                // rows of both spans meet the one way); a span past kChunk makes the row the span
-                // routine's. (Both meeting tests cannot hold of two spans that are not empty.)
-                const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(tests));
-                if (mask == 7) {
-                  joined(0, starts, row, x0[0], n, _mm256_shuffle_epi32(sums, 0x00));
-                } else if (mask == 11) {
-                  joined(1, starts, row, x0[1], n, _mm256_shuffle_epi32(sums, 0x55));
-                } else if (__builtin_expect(mask < 16, 1)) {
-                  if (mask & 1) single(0, starts, row, x0[0], n[0]);
-                  if (mask & 2) single(1, starts, row, x0[1], n[1]);
-                } else {
-                  const int kept[2] = {n[0] > 0 ? n[0] : 0, n[1] > 0 ? n[1] : 0};
-                  longRow(y, starts, row, x0, kept);
-                }
-              });
+              [&](int y, int32_t row, __m256d yLanes)
+                  __attribute__((target("avx2"), always_inline)) {
+                    // -x0, -x0', x1, x1' (primitive 0's span [x0, x1), 1's [x0', x1')) and
+                    // x1, x1', -x0', -x0 (in both halves): their sums are the counts n0, n1 and,
+                    // zero where the spans meet, x1 - x0' and x1' - x0.
+                    const __m256i bounds = QuadSpansAvx2::Bounds32(e);
+                    const __m256i turned = _mm256_shuffle_epi32(bounds, _MM_SHUFFLE(0, 1, 3, 2));
+                    const __m256i sums = _mm256_add_epi32(bounds, turned);
+                    // Bits 0, 1: primitive 0's, 1's span is not empty; 2, 3: x1 - x0', x1' - x0
+                    // are not negative; 4, 5: primitive 0's, 1's span is past kChunk; 6, 7: x1 -
+                    // x0', x1' - x0 are positive. The two differences sum to n0 + n1: of two spans
+                    // not empty, where one is 0 the other is positive. So 0's span ends where 1's
+                    // starts where bits 0 to 3 and 7 are set and 6 is not, 1's ends where 0's
+                    // starts where bits 0 to 3 and 6 are set and 7 is not.
+                    const __m256i tests = _mm256_cmpgt_epi32(
+                        sums, _mm256_setr_epi32(0, 0, -1, -1, kChunk, kChunk, 0, 0));
+                    const __m128i low = _mm256_castsi256_si128(bounds);
+                    const __m256i starts = origins.Starts(yLanes, _mm_unpacklo_epi32(low, low));
+                    const __m128i counts = _mm256_castsi256_si128(sums);
+                    const int n[2] = {_mm_cvtsi128_si32(counts), _mm_extract_epi32(counts, 1)};
+                    const int x0[2] = {-_mm_cvtsi128_si32(low), -_mm_extract_epi32(low, 1)};
+                    // Two spans that meet make one row (the tests of a quad's rows foreseen: its
+                    // rows of both spans meet the one way); a span past kChunk makes the row the
+                    // span routine's. Primitive 1's span first, it ends where 0's starts: its
+                    // first column is n[1] before x0[0] (in a register already: x0[1] is not kept
+                    // through the row).
+                    constexpr int kMeet0 = 0x8f, kMeet1 = 0x4f, kLong = 0x30;
+                    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(tests));
+                    if (mask == kMeet0) {
+                      joined(0, starts, row, x0[0], n, _mm256_shuffle_epi32(sums, 0x00));
+                    } else if (mask == kMeet1) {
+                      joined(1, starts, row, x0[0] - n[1], n, _mm256_shuffle_epi32(sums, 0x55));
+                    } else if (__builtin_expect((mask & kLong) == 0, 1)) {
+                      if (mask & 1) single(0, starts, row, x0[0], n[0]);
+                      if (mask & 2) single(1, starts, row, x0[1], n[1]);
+                    } else {
+                      const int kept[2] = {n[0] > 0 ? n[0] : 0, n[1] > 0 ? n[1] : 0};
+                      longRow(y, starts, row, x0, kept);
+                    }
+                  });
           edges = e;
         };
         using In = std::true_type;
