@@ -49,8 +49,7 @@ struct TriangleRows {
   // The edges of both from row `row` as PairLanes, with AVX2 (only where UseAvx2), where every
   // edge of both bounds a start or an end (none along the rows): then true, and rows[k]'s own
   // edges are not made (no Span or EdgeAt on them); rowCount rows (one at least) are walked from
-  // `row`.
-  // Otherwise rows[k].Edges(t[k], row) for both k (the same values) and false.
+  // `row`. Otherwise rows[k].Edges(t[k], row) for both k (the same values) and false.
   static bool PairLanesTwoAvx2(TriangleRows rows[2], const SnappedTriangle t[2], int row,
                                int rowCount, PairLanes* lanes);
   // Covered pixels [*x0, *x1) of the next row; false when none. Stepped exactly, without a
