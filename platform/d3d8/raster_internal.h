@@ -45,8 +45,10 @@ struct FvfLayout {
 
 FvfLayout DecodeFvf(DWORD fvf);
 void DecodeVertex(const FvfLayout& layout, const BYTE* data, Vertex* out);
-// What the setup of a turned quad (QuadCorners) reads of its four vertices: DecodeVertex's
-// values but for a sprite's, whose sets past the first and point size are left unset.
+// What the setup of a turned quad (QuadCorners) reads of its four vertices, which carry one
+// diffuse colour: DecodeVertex's values but for a sprite's, whose specular colour, sets past
+// the first and point size are left unset (the fast paths, which alone draw such quads, read
+// none of them).
 void DecodeQuadCorners(const FvfLayout& layout, const BYTE* data, UINT stride, Vertex out[4]);
 
 // Channel order of every colour the pipeline handles.

@@ -112,7 +112,8 @@ template <bool kWide>
   // reads them, texture coordinate sets the vertices do not carry (stages that name one read
   // (0, 0) without a plane).
   std::memcpy(in->flatDiffuse, flatVertex.diffuse, sizeof in->flatDiffuse);
-  std::memcpy(in->flatSpecular, flatVertex.specular, sizeof in->flatSpecular);
+  if (p.readsSpecular)  // read by no span otherwise
+    std::memcpy(in->flatSpecular, flatVertex.specular, sizeof in->flatSpecular);
   if (p.fog) in->fog = plane(v[0]->specular[kA], v[1]->specular[kA], v[2]->specular[kA]);
   // The planes made by pairs: specular, and two components or all four of each set.
   const auto pairsOf = [&](const PlanePairs& pairs) {

@@ -35,15 +35,23 @@ struct TriangleRows {
   // that bound a row's start (which 0) and those that bound its end (which 1), lane 2 k + j of
   // each holding the j-th of triangle k's (in the order of its edges; an edge twice where it
   // alone bounds that side); each value as Edge holds it.
+  // The values are held as 64-bit lanes (q to dr) or, where every value keeps within 32 bits
+  // through the rows (narrow), only in the 32-bit lanes a walk of the rows steps in one register
+  // (q32 to dr32): the first start edge of triangle 0, of triangle 1, the first end edge of
+  // each, then the second of each the same way.
   struct PairLanes {
     alignas(32) int64_t q[2][4], r[2][4], d[2][4], dq[2][4], dr[2][4];
+    alignas(32) int32_t q32[8], r32[8], d32[8], dq32[8], dr32[8];
+    // Every d at most 2^30, every |dq| at most 2^30, and every |q| + rowCount (|dq| + 1) below
+    // 2^30: no value the rows reach, nor a row's count, leaves 32 bits.
+    bool narrow;
   };
   // The edges of both from row `row` as PairLanes, with AVX2 (only where UseAvx2), where every
   // edge of both bounds a start or an end (none along the rows): then true, and rows[k]'s own
-  // edges are not made (no Span or EdgeAt on them). Otherwise rows[k].Edges(t[k], row) for both k
-  // (the same values) and false.
+  // edges are not made (no Span or EdgeAt on them); rowCount rows (one at least) are walked from
+  // `row`. Otherwise rows[k].Edges(t[k], row) for both k (the same values) and false.
   static bool PairLanesTwoAvx2(TriangleRows rows[2], const SnappedTriangle t[2], int row,
-                               PairLanes* lanes);
+                               int rowCount, PairLanes* lanes);
   // Covered pixels [*x0, *x1) of the next row; false when none. Stepped exactly, without a
   // division a row.
   bool Span(int* x0, int* x1);

@@ -346,11 +346,22 @@ __attribute__((target("avx2"), always_inline)) inline __m256i CornerWords(
   return _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xaa);
 }
 
+// Four edges' values as 32-bit words (exact where they fit them: q, r, d, dq, dr), and the
+// lanes whose values leave 32 bits through the rows walked (PairLanes::narrow).
+struct PickedWords {
+  __m128i q, r, d, dq, dr;
+  __m256d past;
+};
+
 // EdgeValuesAvx2's q, r, d, dq and dr of four edges that each bound a row's start (starts) or
 // each its end, none along the rows, from their first corners' (xi, yi) and second corners'
 // (xj, yj): a start edge rises (dy < 0, no bias), an end edge falls (dy > 0, the bias of 1).
-__attribute__((target("avx2"), always_inline)) inline void PickedEdgeValues(
-    __m256i x, __m256i y, __m256d sy, bool starts, TriangleRows::PairLanes* lanes, int which) {
+// rows: the rows walked (one at least), in every lane. kWide: the values stored as PairLanes'
+// 64-bit lanes too.
+template <bool kWide>
+__attribute__((target("avx2"), always_inline)) inline PickedWords PickedEdgeValues(
+    __m256i x, __m256i y, __m256d sy, __m256d rows, bool starts, TriangleRows::PairLanes* lanes,
+    int which) {
   const __m256d sub = _mm256_set1_pd(static_cast<double>(kSub));
   const __m256d xi = _mm256_cvtepi32_pd(_mm256_castsi256_si128(x));
   const __m256d xj = _mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1));
@@ -364,21 +375,36 @@ __attribute__((target("avx2"), always_inline)) inline void PickedEdgeValues(
   __m256d r, dr;
   const __m256d q = FloorDiv4(n, d, &r);
   const __m256d dq = FloorDiv4(dx, size, &dr);
-  const auto store = [](int64_t * to, __m256i v) __attribute__((target("avx2"), always_inline)) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(to), v);
-  };
-  store(lanes->q[which], Whole4(q));
-  store(lanes->r[which], Whole4(r));
-  store(lanes->d[which], Whole4(d));
-  store(lanes->dq[which], Whole4(dq));
-  store(lanes->dr[which], Whole4(_mm256_mul_pd(dr, sub)));
+  dr = _mm256_mul_pd(dr, sub);
+  if constexpr (kWide) {
+    const auto store = [](int64_t * to, __m256i v) __attribute__((target("avx2"), always_inline)) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(to), v);
+    };
+    store(lanes->q[which], Whole4(q));
+    store(lanes->r[which], Whole4(r));
+    store(lanes->d[which], Whole4(d));
+    store(lanes->dq[which], Whole4(dq));
+    store(lanes->dr[which], Whole4(dr));
+  }
+  // Past 32 bits: d above 2^30, or |q| + rows (|dq| + 1) from 2^30 on (which, with a row at
+  // least, |dq| above 2^30 is too). The doubles are exact whole numbers, and the sum is exact or,
+  // where rounded, far past the limit either way.
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d reach = _mm256_add_pd(
+      _mm256_andnot_pd(sign, q),
+      _mm256_mul_pd(rows, _mm256_add_pd(_mm256_andnot_pd(sign, dq), _mm256_set1_pd(1.0))));
+  const __m256d past = _mm256_or_pd(_mm256_cmp_pd(d, _mm256_set1_pd(0x1p30), _CMP_GT_OQ),
+                                    _mm256_cmp_pd(reach, _mm256_set1_pd(0x1p30 - 1), _CMP_GT_OQ));
+  return PickedWords{_mm256_cvtpd_epi32(q),  _mm256_cvtpd_epi32(r),  _mm256_cvtpd_epi32(d),
+                     _mm256_cvtpd_epi32(dq), _mm256_cvtpd_epi32(dr), past};
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) bool TriangleRows::PairLanesTwoAvx2(TriangleRows rows[2],
                                                                     const SnappedTriangle t[2],
-                                                                    int row, PairLanes* lanes) {
+                                                                    int row, int rowCount,
+                                                                    PairLanes* lanes) {
   const __m256d sy = _mm256_set1_pd(static_cast<double>(row) * kSub);
   const __m256i c0 = CornerWords(t[0]), c1 = CornerWords(t[1]);
   // Each edge's first and second corner's y, triangle 0's edges in lanes 0 to 2 and triangle 1's
@@ -410,8 +436,33 @@ __attribute__((target("avx2"))) bool TriangleRows::PairLanesTwoAvx2(TriangleRows
             c1, _mm256_load_si256(reinterpret_cast<const __m256i*>(at[starts[1]][which]))),
         0xcc);
   };
-  PickedEdgeValues(pick(kLaneOrder.x, 0), pick(kLaneOrder.y, 0), sy, true, lanes, 0);
-  PickedEdgeValues(pick(kLaneOrder.x, 1), pick(kLaneOrder.y, 1), sy, false, lanes, 1);
+  const __m256d walked = _mm256_set1_pd(rowCount);
+  const PickedWords starting = PickedEdgeValues<false>(pick(kLaneOrder.x, 0), pick(kLaneOrder.y, 0),
+                                                       sy, walked, true, lanes, 0);
+  const PickedWords ending = PickedEdgeValues<false>(pick(kLaneOrder.x, 1), pick(kLaneOrder.y, 1),
+                                                     sy, walked, false, lanes, 1);
+  lanes->narrow = _mm256_movemask_pd(_mm256_or_pd(starting.past, ending.past)) == 0;
+  if (!lanes->narrow) {
+    // The values made again as 64-bit lanes (a quad of edges that long is rare).
+    PickedEdgeValues<true>(pick(kLaneOrder.x, 0), pick(kLaneOrder.y, 0), sy, walked, true, lanes,
+                           0);
+    PickedEdgeValues<true>(pick(kLaneOrder.x, 1), pick(kLaneOrder.y, 1), sy, walked, false, lanes,
+                           1);
+    return true;
+  }
+  // The start edges' words k0j0, k0j1, k1j0, k1j1 and the end edges' after them, into the order
+  // of the narrow lanes.
+  const auto narrow =
+      [](int32_t * to, __m128i start, __m128i end) __attribute__((target("avx2"), always_inline)) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to),
+                       _mm256_permutevar8x32_epi32(_mm256_set_m128i(end, start),
+                                                   _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+  };
+  narrow(lanes->q32, starting.q, ending.q);
+  narrow(lanes->r32, starting.r, ending.r);
+  narrow(lanes->d32, starting.d, ending.d);
+  narrow(lanes->dq32, starting.dq, ending.dq);
+  narrow(lanes->dr32, starting.dr, ending.dr);
   return true;
 }
 

@@ -119,8 +119,20 @@ namespace {
 
 void DecodeQuadCorners(const FvfLayout& l, const BYTE* data, UINT stride, Vertex out[4]) {
   if (l.sprite) {
+    // The corners' one colour decoded once, and no specular colour: the fast paths never read it.
+    alignas(16) double diffuse[4];
+    LoadColor(data + 16, diffuse);
+    const __m128d rg = _mm_load_pd(diffuse), ba = _mm_load_pd(diffuse + 2);
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) DecodeSpriteHead(data + static_cast<size_t>(i) * stride, &out[i]);
+    for (int i = 0; i < 4; ++i) {
+      const BYTE* at = data + static_cast<size_t>(i) * stride;
+      Vertex* v = &out[i];
+      WidenFloats4(at, &v->x);
+      _mm_storeu_pd(v->diffuse, rg);
+      _mm_storeu_pd(v->diffuse + 2, ba);
+      _mm_storeu_pd(v->tex[0], _mm_cvtps_pd(LoadFloats2(at + 20)));
+      _mm_storeu_pd(v->tex[0] + 2, _mm_set_pd(1.0, 0.0));
+    }
   } else {
     for (int i = 0; i < 4; ++i) DecodeVertex(l, data + static_cast<size_t>(i) * stride, &out[i]);
   }

@@ -1191,11 +1191,26 @@ class QuadSpansAvx2 {
       clip[2 * k + 1] = q.has[k] ? rows.ClipHi() : 0;
     }
     clip_ = _mm256_setr_epi64x(clip[0], clip[1], clip[2], clip[3]);
+    if (q.laned && narrow && q.lanes.narrow) {
+      // Made narrow with the lanes: the rows step those alone.
+      const TriangleRows::PairLanes& l = q.lanes;
+      const __m256i d = Load32(l.d32);
+      edges32_ = Edges32{_mm256_add_epi32(Load32(l.q32), OnePast()),
+                         Load32(l.r32),
+                         d,
+                         _mm256_sub_epi32(d, _mm256_set1_epi32(1)),
+                         Load32(l.dq32),
+                         Load32(l.dr32),
+                         Clip32()};
+      narrow_ = true;
+      return;
+    }
     if (q.laned)
       LanesOf(q.lanes);
     else
       EdgeLanes(q);
-    if (narrow && !flat_) narrow_ = Narrow(int64_t{q.y1} - q.y0 + 1);
+    // Lanes made by PairLanesTwoAvx2 were found not narrow there.
+    if (narrow && !flat_ && !q.laned) narrow_ = Narrow(int64_t{q.y1} - q.y0 + 1);
   }
   // The edges in the 32-bit lanes of one register each: the first start edge of primitive 0, of
   // primitive 1, the first end edge of each, then the second of each the same way (the clip
@@ -1206,7 +1221,7 @@ class QuadSpansAvx2 {
     __m256i q, r, d, dm1, dq, dr, clip;
   };
   // Whether edges32() holds the edges (made with `narrow`, no edge along the rows, and every
-  // value the rows reach within 32 bits).
+  // value the rows reach within 32 bits). Row and Stepped are for quads that are not.
   bool narrow() const { return narrow_; }
   const Edges32& edges32() const { return edges32_; }
   // A row's bounds from Edges32, which are then stepped to the next row: -x0 of primitive 0's
@@ -1307,6 +1322,25 @@ class QuadSpansAvx2 {
   }
   // The same lanes where both primitives' edges were made as PairLanes.
   __attribute__((target("avx2"))) void LanesOf(const TriangleRows::PairLanes& from) {
+    if (from.narrow) {
+      // Each kind's lanes k0j0, k0j1, k1j0, k1j1 from their places among the 32-bit ones.
+      for (int which = 0; which < 2; ++which) {
+        const __m256i order = which == 0 ? _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0)
+                                         : _mm256_setr_epi32(2, 6, 3, 7, 0, 0, 0, 0);
+        const auto wide = [&](const int32_t* v) __attribute__((target("avx2"), always_inline)) {
+          return _mm256_cvtepi32_epi64(
+              _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(Load32(v), order)));
+        };
+        q_[which] = wide(from.q32);
+        r_[which] = wide(from.r32);
+        Lanes& l = lanes_[which];
+        l.d = wide(from.d32);
+        l.dm1 = _mm256_sub_epi64(l.d, _mm256_set1_epi64x(1));
+        l.dq = wide(from.dq32);
+        l.dr = wide(from.dr32);
+      }
+      return;
+    }
     for (int which = 0; which < 2; ++which) {
       q_[which] = Load(from.q[which]);
       r_[which] = Load(from.r[which]);
@@ -1346,18 +1380,27 @@ class QuadSpansAvx2 {
     }
     if (!_mm256_testz_si256(past, past)) return false;
     const __m256i d = Pack(lanes_[0].d, lanes_[1].d);
-    // clip_ holds -ClipLo() and ClipHi() of primitive 0, then of primitive 1.
-    const __m256i onePast = _mm256_setr_epi32(0, 0, 1, 1, 0, 0, 1, 1);  // the end edges' lanes
-    const __m256i clip = _mm256_add_epi32(
-        _mm256_permutevar8x32_epi32(clip_, _mm256_setr_epi32(0, 4, 2, 6, 0, 4, 2, 6)), onePast);
-    edges32_ = Edges32{_mm256_add_epi32(Pack(q_[0], q_[1]), onePast),
+    edges32_ = Edges32{_mm256_add_epi32(Pack(q_[0], q_[1]), OnePast()),
                        Pack(r_[0], r_[1]),
                        d,
                        _mm256_sub_epi32(d, _mm256_set1_epi32(1)),
                        Pack(lanes_[0].dq, lanes_[1].dq),
                        Pack(lanes_[0].dr, lanes_[1].dr),
-                       clip};
+                       Clip32()};
     return true;
+  }
+  // Edges32's clip lanes: clip_ holds -ClipLo() and ClipHi() of primitive 0, then of primitive 1;
+  // the end edges' one past, as their q lanes are.
+  __attribute__((target("avx2"), always_inline)) __m256i Clip32() const {
+    return _mm256_add_epi32(
+        _mm256_permutevar8x32_epi32(clip_, _mm256_setr_epi32(0, 4, 2, 6, 0, 4, 2, 6)), OnePast());
+  }
+  // One in the end edges' lanes of Edges32, nought in the start edges'.
+  __attribute__((target("avx2"), always_inline)) static __m256i OnePast() {
+    return _mm256_setr_epi32(0, 0, 1, 1, 0, 0, 1, 1);
+  }
+  __attribute__((target("avx2"), always_inline)) static __m256i Load32(const int32_t* v) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
   }
   // |x| of each 64-bit lane (x above -2^63).
   __attribute__((target("avx2"), always_inline)) static __m256i Magnitude(__m256i x) {

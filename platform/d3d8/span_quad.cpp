@@ -219,6 +219,7 @@ template <int kCount>
   const __m128 guard = _mm_set1_ps(static_cast<float>(kGuard));
   const __m128 sub = _mm_set1_ps(static_cast<float>(kSub));
   const __m128 half = _mm_set1_ps(0.5f), minusHalf = _mm_set1_ps(-0.5f);
+#pragma GCC unroll 3
   for (int i = 0; i < pairs; ++i) {
     const BYTE* v = vertices + static_cast<size_t>(2 * i) * stride;
     const __m128 xy =

@@ -56,7 +56,7 @@ bool DrawTurnedQuad(const Pipeline& p, const SnappedTriangle s[2], const Vertex&
   // their walks' set-up.
   q.laned = false;
   if (avx2 && q.has[0] && q.has[1]) {
-    q.laned = TriangleRows::PairLanesTwoAvx2(q.rows, s, q.y0, &q.lanes);
+    q.laned = TriangleRows::PairLanesTwoAvx2(q.rows, s, q.y0, q.y1 - q.y0 + 1, &q.lanes);
     const Interp* in[2] = {&q.in[0], &q.in[1]};
     TurnedRows::SetupTwoAvx2(p, in, q.rows, q.turned, &q.origins);
   } else {

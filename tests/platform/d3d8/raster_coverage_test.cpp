@@ -216,6 +216,44 @@ TEST(RasterCoverage, QuadsSideBySideAndAJitteredMeshLeaveNoGapsOrOverlaps) {
 // corners on whole pixels and between them, edges along the rows (top and bottom) and along the
 // columns, long shallow edges across the guard band, triangles cut by the clip rectangle or outside
 // it, and random ones.
+// The narrow forms of PairLanes against the 64-bit lanes `made`: where the lanes are narrow for a
+// walk of `rows` rows, every value in its 32-bit lane; narrow up to the most rows that keep
+// every lane's reach |q| + rows (|dq| + 1) below 2^30, and not one row more.
+void ExpectNarrowLanes(d3d8raster::detail::TriangleRows rows[2],
+                       const d3d8raster::detail::SnappedTriangle t[2], int row,
+                       const d3d8raster::detail::TriangleRows::PairLanes& made) {
+  using d3d8raster::detail::TriangleRows;
+  constexpr int64_t kLimit = int64_t{1} << 30;
+  int64_t most = INT_MAX;  // rows every lane allows
+  for (int which = 0; which < 2; ++which)
+    for (int lane = 0; lane < 4; ++lane) {
+      const int64_t q = std::abs(made.q[which][lane]), dq = std::abs(made.dq[which][lane]);
+      if (made.d[which][lane] > kLimit || dq > kLimit || q >= kLimit - 1) {
+        most = 0;
+        continue;
+      }
+      most = std::min(most, (kLimit - 1 - q) / (dq + 1));
+    }
+  for (const int64_t count : {int64_t{1}, most, most + 1}) {
+    if (count < 1 || count >= INT_MAX) continue;
+    SCOPED_TRACE(testing::Message() << count << " rows of at most " << most);
+    TriangleRows::PairLanes lanes;
+    ASSERT_TRUE(TriangleRows::PairLanesTwoAvx2(rows, t, row, static_cast<int>(count), &lanes));
+    ASSERT_EQ(lanes.narrow, count <= most);
+    if (!lanes.narrow) continue;
+    // Start edges of triangle 0, 1, end edges of each, first edges in lanes 0 to 3.
+    for (int which = 0; which < 2; ++which)
+      for (int lane = 0; lane < 4; ++lane) {
+        const int k = lane / 2, j = lane % 2, at = 4 * j + 2 * which + k;
+        EXPECT_EQ(lanes.q32[at], made.q[which][lane]);
+        EXPECT_EQ(lanes.r32[at], made.r[which][lane]);
+        EXPECT_EQ(lanes.d32[at], made.d[which][lane]);
+        EXPECT_EQ(lanes.dq32[at], made.dq[which][lane]);
+        EXPECT_EQ(lanes.dr32[at], made.dr[which][lane]);
+      }
+  }
+}
+
 TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
   using d3d8raster::detail::SnappedTriangle, d3d8raster::detail::TriangleRows;
   using d3d8raster::detail::Vertex;
@@ -304,12 +342,16 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
       TriangleRows laned[2] = {both[0], both[1]};
       for (int k = 0; k < 2; ++k) laned[k].Edges(t[1 - k], row);
       TriangleRows::PairLanes lanes;
-      const bool made = TriangleRows::PairLanesTwoAvx2(laned, t, row, &lanes);
+      // So many rows that no lane is narrow: the values as 64-bit lanes.
+      const bool made = TriangleRows::PairLanesTwoAvx2(laned, t, row, 1 << 30, &lanes);
       bool along = false;
       for (int k = 0; k < 2; ++k)
         for (int e = 0; e < 3; ++e) along = along || one[k].EdgeAt(e, row).side == 0;
       SCOPED_TRACE(testing::Message() << "case " << a << " with " << b << ", row " << row);
       ASSERT_EQ(made, !along);
+      if (made) {
+        ASSERT_FALSE(lanes.narrow);
+      }
       for (int k = 0; k < 2; ++k) {
         if (!made) {
           for (int e = 0; e < 3; ++e) {
@@ -343,6 +385,7 @@ TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
           }
         }
       }
+      if (made) ExpectNarrowLanes(laned, t, row, lanes);
     }
   }
 }

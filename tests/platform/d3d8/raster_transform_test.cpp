@@ -282,6 +282,24 @@ TEST(RasterTransform, FogBlendsTowardsFogColourBySpecularAlpha) {
   EXPECT_EQ(world.Count(0xFFFF0000), 64);
 }
 
+TEST(RasterTransform, FlatShadingAddsTheFirstVertexsSpecular) {
+  d3d8raster::DrawState s = WorldState(8, 8);
+  s.render[D3DRS_SPECULARENABLE] = TRUE;
+  s.render[D3DRS_SHADEMODE] = D3DSHADE_FLAT;
+  // Each triangle's colours are its first vertex's, the specular added to the diffuse.
+  for (const DWORD specular : {0x00203040u, 0x00604020u}) {
+    const std::vector<FogVertex> tri = {{-0.5f, -0.5f, 0, 1, 0xFF102030, specular},
+                                        {7.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0x00FFFFFF},
+                                        {-0.5f, 7.5f, 0, 1, 0xFF000000, 0x00000000}};
+    Surface target(8, 8, D3DFMT_X8R8G8B8);
+    d3d8raster::Draw(s, target.target, D3DPT_TRIANGLELIST, 1, tri.data(), sizeof(FogVertex),
+                     kFogFvf);
+    const DWORD expected = 0xFF102030u + specular;
+    EXPECT_EQ(target.At(1, 1), expected) << std::hex << specular;
+    EXPECT_EQ(target.At(5, 1), expected) << std::hex << specular;
+  }
+}
+
 TEST(RasterTransform, ViewportMapsDepthAndPosition) {
   // A viewport of 16 x 8 at (8, 4) with depth 0.25..0.75: the origin of clip space lands on its
   // centre (16, 8), and z 0.5 (ortho near 0 far 2, z = 1) writes depth 0.5 into D16.
