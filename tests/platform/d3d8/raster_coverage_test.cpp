@@ -211,14 +211,9 @@ TEST(RasterCoverage, QuadsSideBySideAndAJitteredMeshLeaveNoGapsOrOverlaps) {
     for (int x = 0; x < size; ++x) ASSERT_EQ(Hits(m, x, y), 1) << x << "," << y;
 }
 
-// The rows, columns and edges of two triangles set up together with AVX2 (the edges as the lanes
-// of both, or as each one's own where one lies along the rows) are those each gives on its own:
-// corners on whole pixels and between them, edges along the rows (top and bottom) and along the
-// columns, long shallow edges across the guard band, triangles cut by the clip rectangle or outside
-// it, and random ones.
 // The narrow forms of PairLanes against the 64-bit lanes `made`: where the lanes are narrow for a
-// walk of `rows` rows, every value in its 32-bit lane; narrow up to the most rows that keep
-// every lane's reach |q| + rows (|dq| + 1) below 2^30, and not one row more.
+// walk of n rows, every value in its 32-bit lane; narrow up to the most rows n that keep every
+// lane's reach |q| + n (|dq| + 1) below 2^30, and not one row more.
 void ExpectNarrowLanes(d3d8raster::detail::TriangleRows rows[2],
                        const d3d8raster::detail::SnappedTriangle t[2], int row,
                        const d3d8raster::detail::TriangleRows::PairLanes& made) {
@@ -254,6 +249,11 @@ void ExpectNarrowLanes(d3d8raster::detail::TriangleRows rows[2],
   }
 }
 
+// The rows, columns and edges of two triangles set up together with AVX2 (the edges as the lanes
+// of both, or as each one's own where one lies along the rows) are those each gives on its own:
+// corners on whole pixels and between them, edges along the rows (top and bottom) and along the
+// columns, long shallow edges across the guard band, triangles cut by the clip rectangle or outside
+// it, and random ones.
 TEST(RasterCoverage, TwoTrianglesSetUpTogetherAgreeWithEachAlone) {
   using d3d8raster::detail::SnappedTriangle, d3d8raster::detail::TriangleRows;
   using d3d8raster::detail::Vertex;
