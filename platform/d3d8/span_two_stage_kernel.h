@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/d3d8/span.h"
 #include "platform/d3d8/span_two_stage.h"
@@ -44,7 +45,7 @@ using UV = uint32_t __attribute__((vector_size(4 * kLanes)));
 template <typename V, typename T>
 [[gnu::always_inline]] inline V Splat(T v) {
   V out{};  // every lane set below; the braces keep a lane-wise fill from looking unset
-  for (int l = 0; l < kLanes; ++l) out[l] = v;
+  for (size_t l = 0; l < sizeof out / sizeof out[0]; ++l) out[l] = v;
   return out;
 }
 [[gnu::always_inline]] inline DV SplatD(double v) { return Splat<DV>(v); }
@@ -198,16 +199,57 @@ struct Channels {
   return Fetch(t, Address(Floor(x), t.u), Address(Floor(y), t.v));
 }
 
-// x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour:
-// for x in 0..255 the double product x (1 / 255.0) rounds to the same float, as checked here
-// for every x, and costs no division.
-constexpr bool UnitsAgree() {
-  for (int x = 0; x < 256; ++x)
-    if (static_cast<float>(x * (1.0 / 255.0)) != static_cast<float>(x) / 255.0f) return false;
-  return true;
+// The channels of kLanes pixels as floats in two vectors, r and g in one, b and a in the other
+// (kLanes pixels a channel): the interpreter's products take every channel at once.
+static_assert(kLanes == 4, "the shuffles below join and part vectors of four lanes");
+using F8 = float __attribute__((vector_size(8 * kLanes)));
+using I8 = int32_t __attribute__((vector_size(8 * kLanes)));
+using U8 = uint32_t __attribute__((vector_size(8 * kLanes)));
+struct Units {
+  F8 rg, ba;
+  Units operator*(const Units& o) const { return Units{rg * o.rg, ba * o.ba}; }
+};
+
+// x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour.
+[[gnu::always_inline]] inline Units UnitsOf(UV argb) {
+  const Channels c = Split(argb);
+  const I8 rg = __builtin_shufflevector(c.c[kR], c.c[kG], 0, 1, 2, 3, 4, 5, 6, 7);
+  const I8 ba = __builtin_shufflevector(c.c[kB], c.c[kA], 0, 1, 2, 3, 4, 5, 6, 7);
+  return Units{__builtin_convertvector(rg, F8) / 255.0f, __builtin_convertvector(ba, F8) / 255.0f};
 }
-static_assert(UnitsAgree());
-[[gnu::always_inline]] inline FV Unit(IV x) { return ToFloat(ToDouble(x) * SplatD(1.0 / 255.0)); }
+
+// ToChannel of r * 255.0 for each lane r of a product of units (0 <= r <= 1).
+[[gnu::always_inline]] inline I8 RoundProducts(F8 r) {
+#ifdef TWO_STAGE_VARIABLE_SHIFTS
+  // In integers from r's bits, r = m 2^(e - 150): r * 255 + 0.5 rounded down is
+  // ((m 255 >> (149 - e)) + 1) >> 1, and 0 where r < 2^-9 (r * 255 < 0.5), which keeps every
+  // shift below 32. The same as the doubles' rounding for every float in [0, 1] (checked over
+  // all of them).
+  const I8 bits = (I8)r;
+  const I8 e = bits >> 23;
+  const I8 low = e > 118 ? e : 118;
+  const U8 m = (U8)((bits & 0x7fffff) | 0x800000);
+  const U8 kept = e >= 118 ? (m << 8) - m : 0;
+  return (I8)(((kept >> (U8)(149 - low)) + 1) >> 1);
+#else
+  const FV lo = __builtin_shufflevector(r, r, 0, 1, 2, 3),
+           hi = __builtin_shufflevector(r, r, 4, 5, 6, 7);
+  const IV l = RoundChannels(ToDouble(lo) * SplatD(255.0));
+  const IV h = RoundChannels(ToDouble(hi) * SplatD(255.0));
+  return __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7);
+#endif
+}
+
+// The channels of products of units, packed.
+[[gnu::always_inline]] inline UV ToArgb(const Units& u) {
+  const I8 rg = RoundProducts(u.rg), ba = RoundProducts(u.ba);
+  Channels c;
+  c.c[kR] = __builtin_shufflevector(rg, rg, 0, 1, 2, 3);
+  c.c[kG] = __builtin_shufflevector(rg, rg, 4, 5, 6, 7);
+  c.c[kB] = __builtin_shufflevector(ba, ba, 0, 1, 2, 3);
+  c.c[kA] = __builtin_shufflevector(ba, ba, 4, 5, 6, 7);
+  return Pack(c);
+}
 
 // The channels of kLanes pixels as 16-bit lanes, b, g, r, a a pixel (the bytes of their
 // 0xAARRGGBB values in memory order): the integer products take every channel at once.
@@ -271,10 +313,6 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
       if (k > 0 && plan.chain[g][k] != StageFactor::kOne) links[g] = k + 1;
     }
   }
-  const Channels ones{{SplatI(255), SplatI(255), SplatI(255), SplatI(255)}};
-  const Channels flatDiffuse = Split(SplatU(flat));
-  const Channels tfactor{{SplatI(p.tfactor.c[0]), SplatI(p.tfactor.c[1]), SplatI(p.tfactor.c[2]),
-                          SplatI(p.tfactor.c[3])}};
 
   // Every value along a row is a monotonic function of the column (each rounding step is), so
   // the chunk's first and last pixels bound all of its pixels': their texel coordinates decide
@@ -298,75 +336,62 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
   const IV last = SplatI(x + n - 1);
   IV lane;
   for (int l = 0; l < kLanes; ++l) lane[l] = l;
-  if (!plan.shader) {
-    // The integer products on every channel at once: factor k of the colour channels and of
-    // alpha, taken apart only where the two chains differ there.
-    const int products = std::max(links[0], links[1]);
-    const UV alphaBits = SplatU(0xff000000u);
-    UV leaves[5];
-    leaves[static_cast<int>(StageFactor::kTfactor)] = SplatU(
-        (static_cast<uint32_t>(p.tfactor.c[kA]) << 24) |
-        (static_cast<uint32_t>(p.tfactor.c[kR]) << 16) |
-        (static_cast<uint32_t>(p.tfactor.c[kG]) << 8) | static_cast<uint32_t>(p.tfactor.c[kB]));
-    leaves[static_cast<int>(StageFactor::kOne)] = SplatU(0xffffffffu);
-    leaves[static_cast<int>(StageFactor::kDiffuse)] = SplatU(flat);
+  // The factors by StageFactor as 0xAARRGGBB values: texels of stages 0 and 1, diffuse,
+  // TFACTOR, all ones.
+  const int products = std::max(links[0], links[1]);
+  const UV alphaBits = SplatU(0xff000000u);
+  UV leaves[5];
+  leaves[static_cast<int>(StageFactor::kTfactor)] = SplatU(
+      (static_cast<uint32_t>(p.tfactor.c[kA]) << 24) |
+      (static_cast<uint32_t>(p.tfactor.c[kR]) << 16) |
+      (static_cast<uint32_t>(p.tfactor.c[kG]) << 8) | static_cast<uint32_t>(p.tfactor.c[kB]));
+  leaves[static_cast<int>(StageFactor::kOne)] = SplatU(0xffffffffu);
+  leaves[static_cast<int>(StageFactor::kDiffuse)] = SplatU(flat);
+  // Every channel at once: factor k of the colour channels and of alpha, taken apart only where
+  // the two chains differ there. Products by all ones (255, or 1.0f) leave a value as it is, so
+  // the chain with fewer links runs to the longer one's length.
+  auto factor = [&](int k) {
+    const UV colour = leaves[chain[0][k]];
+    return chain[0][k] == chain[1][k] ? colour
+                                      : (colour & ~alphaBits) | (leaves[chain[1][k]] & alphaBits);
+  };
+  auto run = [&](auto shader) {
     for (int i = 0; i < n; i += kLanes) {
+      // Lanes past the row repeat its last pixel.
       const IV column = SplatI(x + i) + lane;
       const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
-      for (int s = 0; s < 2; ++s)
-        if (plan.samples[s])
-          leaves[s] = SampleArgb(sources[s], coords[s][0].At(dx), coords[s][1].At(dx));
+      for (int s = 0; s < 2; ++s) {
+        if (!plan.samples[s]) continue;
+        DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
+        if constexpr (shader) {  // the interpreter's coordinates are floats
+          u = ToDouble(ToFloat(u));
+          v = ToDouble(ToFloat(v));
+        }
+        leaves[s] = SampleArgb(sources[s], u, v);
+      }
       if (!constant) {
         Channels d;
         for (int c = 0; c < 4; ++c)
           d.c[c] = unclamped ? RoundChannels(diffuse[c].At(dx)) : ToChannels(diffuse[c].At(dx));
         leaves[static_cast<int>(StageFactor::kDiffuse)] = Pack(d);
       }
-      auto factor = [&](int k) {
-        const UV colour = leaves[chain[0][k]];
-        return Widen(chain[0][k] == chain[1][k]
-                         ? colour
-                         : (colour & ~alphaBits) | (leaves[chain[1][k]] & alphaBits));
-      };
-      HV r = factor(0);
-      for (int k = 1; k < products; ++k) r = Mul(r, factor(k));
-      const UV argb = Narrow(r);
+      UV argb;
+      if constexpr (shader) {
+        Units r = UnitsOf(factor(0));
+        for (int k = 1; k < products; ++k) r = r * UnitsOf(factor(k));
+        argb = ToArgb(r);
+      } else {
+        HV r = Widen(factor(0));
+        for (int k = 1; k < products; ++k) r = Mul(r, Widen(factor(k)));
+        argb = Narrow(r);
+      }
       std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
     }
-    return true;
-  }
-  // The pixel shader's products, in single precision, a channel at a time.
-  for (int i = 0; i < n; i += kLanes) {
-    // Lanes past the row repeat its last pixel.
-    const IV column = SplatI(x + i) + lane;
-    const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
-    Channels texels[2];
-    for (int s = 0; s < 2; ++s) {
-      if (!plan.samples[s]) continue;
-      // The interpreter's coordinates are floats.
-      const DV u = ToDouble(ToFloat(coords[s][0].At(dx))),
-               v = ToDouble(ToFloat(coords[s][1].At(dx)));
-      Sample(sources[s], u, v, &texels[s]);
-    }
-    Channels d = flatDiffuse;
-    if (unclamped)
-      for (int c = 0; c < 4; ++c) d.c[c] = RoundChannels(diffuse[c].At(dx));
-    else if (!constant)
-      for (int c = 0; c < 4; ++c) d.c[c] = ToChannels(diffuse[c].At(dx));
-    // The factors by StageFactor: texels of stages 0 and 1, diffuse, TFACTOR, all ones.
-    const Channels* leaves[5] = {&texels[0], &texels[1], &d, &tfactor, &ones};
-    Channels result;
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-      const int g = c == kA ? 1 : 0;
-      FV r = Unit(leaves[chain[g][0]]->c[c]);
-      for (int k = 1; k < links[g]; ++k) r = r * Unit(leaves[chain[g][k]]->c[c]);
-      // r lies in 0..1 (a product of values in 0..1), r * 255.0 in 0..255.
-      result.c[c] = RoundChannels(ToDouble(r) * SplatD(255.0));
-    }
-    const UV argb = Pack(result);
-    std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
-  }
+  };
+  if (plan.shader)
+    run(std::true_type{});
+  else
+    run(std::false_type{});
   return true;
 }
 
