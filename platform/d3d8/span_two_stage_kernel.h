@@ -12,6 +12,10 @@
 #include <cstring>
 #include <type_traits>
 
+#ifdef TWO_STAGE_AVX2
+#include <immintrin.h>
+#endif
+
 #include "platform/d3d8/span.h"
 #include "platform/d3d8/span_two_stage.h"
 
@@ -199,28 +203,36 @@ struct Channels {
   return Fetch(t, Address(Floor(x), t.u), Address(Floor(y), t.v));
 }
 
-// The channels of kLanes pixels as floats in two vectors, r and g in one, b and a in the other
-// (kLanes pixels a channel): the interpreter's products take every channel at once.
-static_assert(kLanes == 4, "the shuffles below join and part vectors of four lanes");
+// The channels of kLanes pixels as floats in two vectors: with AVX2 the bytes of the first two
+// and of the last two 0xAARRGGBB values in memory order (b, g, r, a a pixel), otherwise r and g
+// in one, b and a in the other (kLanes pixels a channel). The interpreter's products take every
+// channel at once, lane by lane.
+static_assert(kLanes == 4, "the shuffles below part and join vectors of four pixels");
 using F8 = float __attribute__((vector_size(8 * kLanes)));
 using I8 = int32_t __attribute__((vector_size(8 * kLanes)));
 using U8 = uint32_t __attribute__((vector_size(8 * kLanes)));
 struct Units {
-  F8 rg, ba;
-  Units operator*(const Units& o) const { return Units{rg * o.rg, ba * o.ba}; }
+  F8 lo, hi;
+  Units operator*(const Units& o) const { return Units{lo * o.lo, hi * o.hi}; }
 };
 
 // x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour.
 [[gnu::always_inline]] inline Units UnitsOf(UV argb) {
+#ifdef TWO_STAGE_AVX2
+  const __m128i bytes = (__m128i)argb;
+  const I8 lo = (I8)_mm256_cvtepu8_epi32(bytes),
+           hi = (I8)_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8));
+#else
   const Channels c = Split(argb);
-  const I8 rg = __builtin_shufflevector(c.c[kR], c.c[kG], 0, 1, 2, 3, 4, 5, 6, 7);
-  const I8 ba = __builtin_shufflevector(c.c[kB], c.c[kA], 0, 1, 2, 3, 4, 5, 6, 7);
-  return Units{__builtin_convertvector(rg, F8) / 255.0f, __builtin_convertvector(ba, F8) / 255.0f};
+  const I8 lo = __builtin_shufflevector(c.c[kR], c.c[kG], 0, 1, 2, 3, 4, 5, 6, 7);
+  const I8 hi = __builtin_shufflevector(c.c[kB], c.c[kA], 0, 1, 2, 3, 4, 5, 6, 7);
+#endif
+  return Units{__builtin_convertvector(lo, F8) / 255.0f, __builtin_convertvector(hi, F8) / 255.0f};
 }
 
 // ToChannel of r * 255.0 for each lane r of a product of units (0 <= r <= 1).
 [[gnu::always_inline]] inline I8 RoundProducts(F8 r) {
-#ifdef TWO_STAGE_VARIABLE_SHIFTS
+#ifdef TWO_STAGE_AVX2
   // In integers from r's bits, r = m 2^(e - 150): r * 255 + 0.5 rounded down is
   // ((m 255 >> (149 - e)) + 1) >> 1, and 0 where r < 2^-9 (r * 255 < 0.5), which keeps every
   // shift below 32. The same as the doubles' rounding for every float in [0, 1] (checked over
@@ -242,13 +254,20 @@ struct Units {
 
 // The channels of products of units, packed.
 [[gnu::always_inline]] inline UV ToArgb(const Units& u) {
-  const I8 rg = RoundProducts(u.rg), ba = RoundProducts(u.ba);
+  const I8 lo = RoundProducts(u.lo), hi = RoundProducts(u.hi);
+#ifdef TWO_STAGE_AVX2
+  // 16-bit lanes lo 0-3, hi 0-3, lo 4-7, hi 4-7, put in order, then bytes (each 0..255).
+  const __m256i words =
+      _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)lo, (__m256i)hi), 0xd8);
+  return (UV)_mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+#else
   Channels c;
-  c.c[kR] = __builtin_shufflevector(rg, rg, 0, 1, 2, 3);
-  c.c[kG] = __builtin_shufflevector(rg, rg, 4, 5, 6, 7);
-  c.c[kB] = __builtin_shufflevector(ba, ba, 0, 1, 2, 3);
-  c.c[kA] = __builtin_shufflevector(ba, ba, 4, 5, 6, 7);
+  c.c[kR] = __builtin_shufflevector(lo, lo, 0, 1, 2, 3);
+  c.c[kG] = __builtin_shufflevector(lo, lo, 4, 5, 6, 7);
+  c.c[kB] = __builtin_shufflevector(hi, hi, 0, 1, 2, 3);
+  c.c[kA] = __builtin_shufflevector(hi, hi, 4, 5, 6, 7);
   return Pack(c);
+#endif
 }
 
 // The channels of kLanes pixels as 16-bit lanes, b, g, r, a a pixel (the bytes of their
