@@ -210,7 +210,6 @@ struct Channels {
 static_assert(kLanes == 4, "the shuffles below part and join vectors of four pixels");
 using F8 = float __attribute__((vector_size(8 * kLanes)));
 using I8 = int32_t __attribute__((vector_size(8 * kLanes)));
-using U8 = uint32_t __attribute__((vector_size(8 * kLanes)));
 struct Units {
   F8 lo, hi;
   Units operator*(const Units& o) const { return Units{lo * o.lo, hi * o.hi}; }
@@ -230,45 +229,44 @@ struct Units {
   return Units{__builtin_convertvector(lo, F8) / 255.0f, __builtin_convertvector(hi, F8) / 255.0f};
 }
 
-// ToChannel of r * 255.0 for each lane r of a product of units (0 <= r <= 1).
-[[gnu::always_inline]] inline I8 RoundProducts(F8 r) {
 #ifdef TWO_STAGE_AVX2
-  // In integers from r's bits, r = m 2^(e - 150): r * 255 + 0.5 rounded down is
-  // ((m 255 >> (149 - e)) + 1) >> 1, and 0 where r < 2^-9 (r * 255 < 0.5), which keeps every
-  // shift below 32. The same as the doubles' rounding for every float in [0, 1] (checked over
-  // all of them).
-  const I8 bits = (I8)r;
-  const I8 e = bits >> 23;
-  const I8 low = e > 118 ? e : 118;
-  const U8 m = (U8)((bits & 0x7fffff) | 0x800000);
-  const U8 kept = e >= 118 ? (m << 8) - m : 0;
-  return (I8)(((kept >> (U8)(149 - low)) + 1) >> 1);
-#else
-  const FV lo = __builtin_shufflevector(r, r, 0, 1, 2, 3),
-           hi = __builtin_shufflevector(r, r, 4, 5, 6, 7);
-  const IV l = RoundChannels(ToDouble(lo) * SplatD(255.0));
-  const IV h = RoundChannels(ToDouble(hi) * SplatD(255.0));
-  return __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7);
-#endif
+// For each lane r of a product of units (0 <= r <= 1), 2 r 255 rounded down, from r's bits:
+// r = m 2^(e - 150) makes it m 255 >> (149 - e), where a count of 32 or more (r < 2^-9) shifts
+// every bit out. Halved rounding up, (q + 1) >> 1, it is ToChannel of r * 255.0, the doubles'
+// floor(r 255 + 0.5) (checked for every float in [0, 1]); at most 510, it fits 16 bits.
+[[gnu::always_inline]] inline __m256i DoubledProducts(F8 r) {
+  const __m256i bits = (__m256i)r;
+  const __m256i m = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x7fffff)),
+                                    _mm256_set1_epi32(0x800000));
+  const __m256i count = _mm256_sub_epi32(_mm256_set1_epi32(149), _mm256_srli_epi32(bits, 23));
+  return _mm256_srlv_epi32(_mm256_sub_epi32(_mm256_slli_epi32(m, 8), m), count);
 }
 
 // The channels of products of units, packed.
 [[gnu::always_inline]] inline UV ToArgb(const Units& u) {
-  const I8 lo = RoundProducts(u.lo), hi = RoundProducts(u.hi);
-#ifdef TWO_STAGE_AVX2
-  // 16-bit lanes lo 0-3, hi 0-3, lo 4-7, hi 4-7, put in order, then bytes (each 0..255).
-  const __m256i words =
-      _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)lo, (__m256i)hi), 0xd8);
+  // 16-bit lanes lo 0-3, hi 0-3, lo 4-7, hi 4-7, put in order, halved rounding up (the average
+  // with 0), then bytes.
+  const __m256i doubled = _mm256_permute4x64_epi64(
+      _mm256_packus_epi32(DoubledProducts(u.lo), DoubledProducts(u.hi)), 0xd8);
+  const __m256i words = _mm256_avg_epu16(doubled, _mm256_setzero_si256());
   return (UV)_mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-#else
-  Channels c;
-  c.c[kR] = __builtin_shufflevector(lo, lo, 0, 1, 2, 3);
-  c.c[kG] = __builtin_shufflevector(lo, lo, 4, 5, 6, 7);
-  c.c[kB] = __builtin_shufflevector(hi, hi, 0, 1, 2, 3);
-  c.c[kA] = __builtin_shufflevector(hi, hi, 4, 5, 6, 7);
-  return Pack(c);
-#endif
 }
+#else
+// ToChannel of r * 255.0 for each lane r of a product of units (0 <= r <= 1).
+[[gnu::always_inline]] inline IV RoundProducts(FV r) {
+  return RoundChannels(ToDouble(r) * SplatD(255.0));
+}
+
+// The channels of products of units, packed.
+[[gnu::always_inline]] inline UV ToArgb(const Units& u) {
+  Channels c;
+  c.c[kR] = RoundProducts(__builtin_shufflevector(u.lo, u.lo, 0, 1, 2, 3));
+  c.c[kG] = RoundProducts(__builtin_shufflevector(u.lo, u.lo, 4, 5, 6, 7));
+  c.c[kB] = RoundProducts(__builtin_shufflevector(u.hi, u.hi, 0, 1, 2, 3));
+  c.c[kA] = RoundProducts(__builtin_shufflevector(u.hi, u.hi, 4, 5, 6, 7));
+  return Pack(c);
+}
+#endif
 
 // The channels of kLanes pixels as 16-bit lanes, b, g, r, a a pixel (the bytes of their
 // 0xAARRGGBB values in memory order): the integer products take every channel at once.
