@@ -192,6 +192,18 @@ struct Channels {
   }
 }
 
+// SampleTexture of point-sampled texels at float coordinates (u, v), for a texture whose sizes
+// are powers of two: u times the size is exact as a float as it is as a double, and a float
+// within reach truncates to an integer it holds exactly.
+[[gnu::always_inline]] inline UV SampleFloats(const Source& t, FV u, FV v) {
+  auto floor = [](FV x) {
+    const IV i = __builtin_convertvector(x, IV);
+    return __builtin_convertvector(i, FV) > x ? i - 1 : i;
+  };
+  const FV x = u * static_cast<float>(t.width), y = v * static_cast<float>(t.height);
+  return Fetch(t, Address(floor(x), t.u), Address(floor(y), t.v));
+}
+
 // SampleTexture's texels as 0xAARRGGBB values.
 [[gnu::always_inline]] inline UV SampleArgb(const Source& t, DV u, DV v) {
   if (t.linear) {
@@ -372,6 +384,11 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
     return chain[0][k] == chain[1][k] ? colour
                                       : (colour & ~alphaBits) | (leaves[chain[1][k]] & alphaBits);
   };
+  // Point-sampled textures of power-of-two sizes take float coordinates as floats: their
+  // products by the size are exact in either precision, and so is the floor.
+  bool floatSteps[2];
+  for (int s = 0; s < 2; ++s)
+    floatSteps[s] = plan.samples[s] && !sources[s].linear && sources[s].u.pow2 && sources[s].v.pow2;
   auto run = [&](auto shader) {
     for (int i = 0; i < n; i += kLanes) {
       // Lanes past the row repeat its last pixel.
@@ -381,6 +398,10 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
         if (!plan.samples[s]) continue;
         DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
         if constexpr (shader) {  // the interpreter's coordinates are floats
+          if (floatSteps[s]) {
+            leaves[s] = SampleFloats(sources[s], ToFloat(u), ToFloat(v));
+            continue;
+          }
           u = ToDouble(ToFloat(u));
           v = ToDouble(ToFloat(v));
         }
