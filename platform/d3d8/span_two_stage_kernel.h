@@ -228,18 +228,20 @@ struct Units {
 };
 
 // x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour.
-[[gnu::always_inline]] inline Units UnitsOf(UV argb) {
 #ifdef TWO_STAGE_AVX2
+[[gnu::always_inline]] inline Units UnitsOf(UV argb) {
   const __m128i bytes = (__m128i)argb;
   const I8 lo = (I8)_mm256_cvtepu8_epi32(bytes),
            hi = (I8)_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8));
-#else
-  const Channels c = Split(argb);
-  const I8 lo = __builtin_shufflevector(c.c[kR], c.c[kG], 0, 1, 2, 3, 4, 5, 6, 7);
-  const I8 hi = __builtin_shufflevector(c.c[kB], c.c[kA], 0, 1, 2, 3, 4, 5, 6, 7);
-#endif
   return Units{__builtin_convertvector(lo, F8) / 255.0f, __builtin_convertvector(hi, F8) / 255.0f};
 }
+#else
+[[gnu::always_inline]] inline Units UnitsOf(const Channels& c) {
+  const I8 lo = __builtin_shufflevector(c.c[kR], c.c[kG], 0, 1, 2, 3, 4, 5, 6, 7);
+  const I8 hi = __builtin_shufflevector(c.c[kB], c.c[kA], 0, 1, 2, 3, 4, 5, 6, 7);
+  return Units{__builtin_convertvector(lo, F8) / 255.0f, __builtin_convertvector(hi, F8) / 255.0f};
+}
+#endif
 
 #ifdef TWO_STAGE_AVX2
 // For each lane r of a product of units (0 <= r <= 1), 2 r 255 rounded down, from r's bits:
@@ -415,9 +417,11 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
       }
       UV argb;
       if constexpr (shader) {
+#ifdef TWO_STAGE_AVX2
         Units r = UnitsOf(factor(0));
         for (int k = 1; k < products; ++k) r = r * UnitsOf(factor(k));
         argb = ToArgb(r);
+#endif
       } else {
         HV r = Widen(factor(0));
         for (int k = 1; k < products; ++k) r = Mul(r, Widen(factor(k)));
@@ -426,10 +430,44 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
       std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
     }
   };
-  if (plan.shader)
+#ifdef TWO_STAGE_AVX2
+  if (plan.shader) {
     run(std::true_type{});
-  else
-    run(std::false_type{});
+    return true;
+  }
+#else
+  if (plan.shader) {
+    // The factors channel by channel as they are sampled and interpolated: the baseline's
+    // vectors take them apart and put them together at a cost.
+    Channels planes[5];
+    for (int f = 2; f < 5; ++f) planes[f] = Split(leaves[f]);
+    for (int i = 0; i < n; i += kLanes) {
+      // Lanes past the row repeat its last pixel.
+      const IV column = SplatI(x + i) + lane;
+      const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
+      for (int s = 0; s < 2; ++s) {
+        if (!plan.samples[s]) continue;
+        // The interpreter's coordinates are floats.
+        const DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
+        if (floatSteps[s])
+          planes[s] = Split(SampleFloats(sources[s], ToFloat(u), ToFloat(v)));
+        else
+          Sample(sources[s], ToDouble(ToFloat(u)), ToDouble(ToFloat(v)), &planes[s]);
+      }
+      Channels& d = planes[static_cast<int>(StageFactor::kDiffuse)];
+      if (!constant)
+        for (int c = 0; c < 4; ++c)
+          d.c[c] = unclamped ? RoundChannels(diffuse[c].At(dx)) : ToChannels(diffuse[c].At(dx));
+      // A program's products are the same for colour and alpha (its r0 is written whole).
+      Units r = UnitsOf(planes[chain[0][0]]);
+      for (int k = 1; k < links[0]; ++k) r = r * UnitsOf(planes[chain[0][k]]);
+      const UV argb = ToArgb(r);
+      std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
+    }
+    return true;
+  }
+#endif
+  run(std::false_type{});
   return true;
 }
 
