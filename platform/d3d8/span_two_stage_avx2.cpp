@@ -1,7 +1,8 @@
 // The two-stage kernel (span_two_stage_kernel.h) for processors with AVX2: four doubles a
 // register where the baseline takes two (texels are loaded one by one: on the processors
 // measured that beats a gather). No FMA: every product is rounded before its sum, as the
-// general routine rounds it.
+// general routine rounds it. AVX2 shifts each lane by its own count, which the channels of the
+// pixel shader's products are rounded with.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,8 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #define TWO_STAGE_NS two_stage_avx2
+#define TWO_STAGE_AVX2
 #include "platform/d3d8/span_two_stage_kernel.h"
+#undef TWO_STAGE_AVX2
 #undef TWO_STAGE_NS
 #pragma GCC pop_options

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#ifdef TWO_STAGE_AVX2
+#include <immintrin.h>
+#endif
 
 #include "platform/d3d8/span.h"
 #include "platform/d3d8/span_two_stage.h"
@@ -44,7 +49,7 @@ using UV = uint32_t __attribute__((vector_size(4 * kLanes)));
 template <typename V, typename T>
 [[gnu::always_inline]] inline V Splat(T v) {
   V out{};  // every lane set below; the braces keep a lane-wise fill from looking unset
-  for (int l = 0; l < kLanes; ++l) out[l] = v;
+  for (size_t l = 0; l < sizeof out / sizeof out[0]; ++l) out[l] = v;
   return out;
 }
 [[gnu::always_inline]] inline DV SplatD(double v) { return Splat<DV>(v); }
@@ -187,6 +192,18 @@ struct Channels {
   }
 }
 
+// SampleTexture of point-sampled texels at float coordinates (u, v), for a texture whose sizes
+// are powers of two: u times the size is exact as a float as it is as a double, and a float
+// within reach truncates to an integer it holds exactly.
+[[gnu::always_inline]] inline UV SampleFloats(const Source& t, FV u, FV v) {
+  auto floor = [](FV x) {
+    const IV i = __builtin_convertvector(x, IV);
+    return __builtin_convertvector(i, FV) > x ? i - 1 : i;
+  };
+  const FV x = u * static_cast<float>(t.width), y = v * static_cast<float>(t.height);
+  return Fetch(t, Address(floor(x), t.u), Address(floor(y), t.v));
+}
+
 // SampleTexture's texels as 0xAARRGGBB values.
 [[gnu::always_inline]] inline UV SampleArgb(const Source& t, DV u, DV v) {
   if (t.linear) {
@@ -198,16 +215,72 @@ struct Channels {
   return Fetch(t, Address(Floor(x), t.u), Address(Floor(y), t.v));
 }
 
-// x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour:
-// for x in 0..255 the double product x (1 / 255.0) rounds to the same float, as checked here
-// for every x, and costs no division.
-constexpr bool UnitsAgree() {
-  for (int x = 0; x < 256; ++x)
-    if (static_cast<float>(x * (1.0 / 255.0)) != static_cast<float>(x) / 255.0f) return false;
-  return true;
+// The channels of kLanes pixels as floats in two vectors: with AVX2 the bytes of the first two
+// and of the last two 0xAARRGGBB values in memory order (b, g, r, a a pixel), otherwise r and g
+// in one, b and a in the other (kLanes pixels a channel). The interpreter's products take every
+// channel at once, lane by lane.
+static_assert(kLanes == 4, "the shuffles below part and join vectors of four pixels");
+using F8 = float __attribute__((vector_size(8 * kLanes)));
+using I8 = int32_t __attribute__((vector_size(8 * kLanes)));
+struct Units {
+  F8 lo, hi;
+  Units operator*(const Units& o) const { return Units{lo * o.lo, hi * o.hi}; }
+};
+
+// x / 255.0f for each channel value x, as the interpreter reads a texel or the diffuse colour.
+#ifdef TWO_STAGE_AVX2
+[[gnu::always_inline]] inline Units UnitsOf(UV argb) {
+  const __m128i bytes = (__m128i)argb;
+  const I8 lo = (I8)_mm256_cvtepu8_epi32(bytes),
+           hi = (I8)_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8));
+  return Units{__builtin_convertvector(lo, F8) / 255.0f, __builtin_convertvector(hi, F8) / 255.0f};
 }
-static_assert(UnitsAgree());
-[[gnu::always_inline]] inline FV Unit(IV x) { return ToFloat(ToDouble(x) * SplatD(1.0 / 255.0)); }
+#else
+[[gnu::always_inline]] inline Units UnitsOf(const Channels& c) {
+  const I8 lo = __builtin_shufflevector(c.c[kR], c.c[kG], 0, 1, 2, 3, 4, 5, 6, 7);
+  const I8 hi = __builtin_shufflevector(c.c[kB], c.c[kA], 0, 1, 2, 3, 4, 5, 6, 7);
+  return Units{__builtin_convertvector(lo, F8) / 255.0f, __builtin_convertvector(hi, F8) / 255.0f};
+}
+#endif
+
+#ifdef TWO_STAGE_AVX2
+// For each lane r of a product of units (0 <= r <= 1), 2 r 255 rounded down, from r's bits:
+// r = m 2^(e - 150) makes it m 255 >> (149 - e), where a count of 32 or more (r < 2^-9) shifts
+// every bit out. Halved rounding up, (q + 1) >> 1, it is ToChannel of r * 255.0, the doubles'
+// floor(r 255 + 0.5) (checked for every float in [0, 1]); at most 510, it fits 16 bits.
+[[gnu::always_inline]] inline __m256i DoubledProducts(F8 r) {
+  const __m256i bits = (__m256i)r;
+  const __m256i m = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x7fffff)),
+                                    _mm256_set1_epi32(0x800000));
+  const __m256i count = _mm256_sub_epi32(_mm256_set1_epi32(149), _mm256_srli_epi32(bits, 23));
+  return _mm256_srlv_epi32(_mm256_sub_epi32(_mm256_slli_epi32(m, 8), m), count);
+}
+
+// The channels of products of units, packed.
+[[gnu::always_inline]] inline UV ToArgb(const Units& u) {
+  // 16-bit lanes lo 0-3, hi 0-3, lo 4-7, hi 4-7, put in order, halved rounding up (the average
+  // with 0), then bytes.
+  const __m256i doubled = _mm256_permute4x64_epi64(
+      _mm256_packus_epi32(DoubledProducts(u.lo), DoubledProducts(u.hi)), 0xd8);
+  const __m256i words = _mm256_avg_epu16(doubled, _mm256_setzero_si256());
+  return (UV)_mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+#else
+// ToChannel of r * 255.0 for each lane r of a product of units (0 <= r <= 1).
+[[gnu::always_inline]] inline IV RoundProducts(FV r) {
+  return RoundChannels(ToDouble(r) * SplatD(255.0));
+}
+
+// The channels of products of units, packed.
+[[gnu::always_inline]] inline UV ToArgb(const Units& u) {
+  Channels c;
+  c.c[kR] = RoundProducts(__builtin_shufflevector(u.lo, u.lo, 0, 1, 2, 3));
+  c.c[kG] = RoundProducts(__builtin_shufflevector(u.lo, u.lo, 4, 5, 6, 7));
+  c.c[kB] = RoundProducts(__builtin_shufflevector(u.hi, u.hi, 0, 1, 2, 3));
+  c.c[kA] = RoundProducts(__builtin_shufflevector(u.hi, u.hi, 4, 5, 6, 7));
+  return Pack(c);
+}
+#endif
 
 // The channels of kLanes pixels as 16-bit lanes, b, g, r, a a pixel (the bytes of their
 // 0xAARRGGBB values in memory order): the integer products take every channel at once.
@@ -271,10 +344,6 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
       if (k > 0 && plan.chain[g][k] != StageFactor::kOne) links[g] = k + 1;
     }
   }
-  const Channels ones{{SplatI(255), SplatI(255), SplatI(255), SplatI(255)}};
-  const Channels flatDiffuse = Split(SplatU(flat));
-  const Channels tfactor{{SplatI(p.tfactor.c[0]), SplatI(p.tfactor.c[1]), SplatI(p.tfactor.c[2]),
-                          SplatI(p.tfactor.c[3])}};
 
   // Every value along a row is a monotonic function of the column (each rounding step is), so
   // the chunk's first and last pixels bound all of its pixels': their texel coordinates decide
@@ -298,75 +367,107 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
   const IV last = SplatI(x + n - 1);
   IV lane;
   for (int l = 0; l < kLanes; ++l) lane[l] = l;
-  if (!plan.shader) {
-    // The integer products on every channel at once: factor k of the colour channels and of
-    // alpha, taken apart only where the two chains differ there.
-    const int products = std::max(links[0], links[1]);
-    const UV alphaBits = SplatU(0xff000000u);
-    UV leaves[5];
-    leaves[static_cast<int>(StageFactor::kTfactor)] = SplatU(
-        (static_cast<uint32_t>(p.tfactor.c[kA]) << 24) |
-        (static_cast<uint32_t>(p.tfactor.c[kR]) << 16) |
-        (static_cast<uint32_t>(p.tfactor.c[kG]) << 8) | static_cast<uint32_t>(p.tfactor.c[kB]));
-    leaves[static_cast<int>(StageFactor::kOne)] = SplatU(0xffffffffu);
-    leaves[static_cast<int>(StageFactor::kDiffuse)] = SplatU(flat);
+  // The factors by StageFactor as 0xAARRGGBB values: texels of stages 0 and 1, diffuse,
+  // TFACTOR, all ones.
+  const int products = std::max(links[0], links[1]);
+  const UV alphaBits = SplatU(0xff000000u);
+  UV leaves[5];
+  leaves[static_cast<int>(StageFactor::kTfactor)] = SplatU(
+      (static_cast<uint32_t>(p.tfactor.c[kA]) << 24) |
+      (static_cast<uint32_t>(p.tfactor.c[kR]) << 16) |
+      (static_cast<uint32_t>(p.tfactor.c[kG]) << 8) | static_cast<uint32_t>(p.tfactor.c[kB]));
+  leaves[static_cast<int>(StageFactor::kOne)] = SplatU(0xffffffffu);
+  leaves[static_cast<int>(StageFactor::kDiffuse)] = SplatU(flat);
+  // Every channel at once: factor k of the colour channels and of alpha, taken apart only where
+  // the two chains differ there. Products by all ones (255, or 1.0f) leave a value as it is, so
+  // the chain with fewer links runs to the longer one's length.
+  auto factor = [&](int k) {
+    const UV colour = leaves[chain[0][k]];
+    return chain[0][k] == chain[1][k] ? colour
+                                      : (colour & ~alphaBits) | (leaves[chain[1][k]] & alphaBits);
+  };
+  // Point-sampled textures of power-of-two sizes take float coordinates as floats: their
+  // products by the size are exact in either precision, and so is the floor.
+  bool floatSteps[2];
+  for (int s = 0; s < 2; ++s)
+    floatSteps[s] = plan.samples[s] && !sources[s].linear && sources[s].u.pow2 && sources[s].v.pow2;
+  auto run = [&](auto shader) {
     for (int i = 0; i < n; i += kLanes) {
+      // Lanes past the row repeat its last pixel.
       const IV column = SplatI(x + i) + lane;
       const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
-      for (int s = 0; s < 2; ++s)
-        if (plan.samples[s])
-          leaves[s] = SampleArgb(sources[s], coords[s][0].At(dx), coords[s][1].At(dx));
+      for (int s = 0; s < 2; ++s) {
+        if (!plan.samples[s]) continue;
+        DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
+        if constexpr (shader) {  // the interpreter's coordinates are floats
+          if (floatSteps[s]) {
+            leaves[s] = SampleFloats(sources[s], ToFloat(u), ToFloat(v));
+            continue;
+          }
+          u = ToDouble(ToFloat(u));
+          v = ToDouble(ToFloat(v));
+        }
+        leaves[s] = SampleArgb(sources[s], u, v);
+      }
       if (!constant) {
         Channels d;
         for (int c = 0; c < 4; ++c)
           d.c[c] = unclamped ? RoundChannels(diffuse[c].At(dx)) : ToChannels(diffuse[c].At(dx));
         leaves[static_cast<int>(StageFactor::kDiffuse)] = Pack(d);
       }
-      auto factor = [&](int k) {
-        const UV colour = leaves[chain[0][k]];
-        return Widen(chain[0][k] == chain[1][k]
-                         ? colour
-                         : (colour & ~alphaBits) | (leaves[chain[1][k]] & alphaBits));
-      };
-      HV r = factor(0);
-      for (int k = 1; k < products; ++k) r = Mul(r, factor(k));
-      const UV argb = Narrow(r);
+      UV argb;
+      if constexpr (shader) {
+#ifdef TWO_STAGE_AVX2
+        Units r = UnitsOf(factor(0));
+        for (int k = 1; k < products; ++k) r = r * UnitsOf(factor(k));
+        argb = ToArgb(r);
+#endif
+      } else {
+        HV r = Widen(factor(0));
+        for (int k = 1; k < products; ++k) r = Mul(r, Widen(factor(k)));
+        argb = Narrow(r);
+      }
+      std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
+    }
+  };
+#ifdef TWO_STAGE_AVX2
+  if (plan.shader) {
+    run(std::true_type{});
+    return true;
+  }
+#else
+  if (plan.shader) {
+    // The factors channel by channel as they are sampled and interpolated: the baseline's
+    // vectors take them apart and put them together at a cost.
+    Channels planes[5];
+    for (int f = 2; f < 5; ++f) planes[f] = Split(leaves[f]);
+    for (int i = 0; i < n; i += kLanes) {
+      // Lanes past the row repeat its last pixel.
+      const IV column = SplatI(x + i) + lane;
+      const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
+      for (int s = 0; s < 2; ++s) {
+        if (!plan.samples[s]) continue;
+        // The interpreter's coordinates are floats.
+        const DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
+        if (floatSteps[s])
+          planes[s] = Split(SampleFloats(sources[s], ToFloat(u), ToFloat(v)));
+        else
+          Sample(sources[s], ToDouble(ToFloat(u)), ToDouble(ToFloat(v)), &planes[s]);
+      }
+      Channels& d = planes[static_cast<int>(StageFactor::kDiffuse)];
+      if (!constant)
+        for (int c = 0; c < 4; ++c)
+          d.c[c] = unclamped ? RoundChannels(diffuse[c].At(dx)) : ToChannels(diffuse[c].At(dx));
+      // A program's products are the same for colour and alpha (its r0 is written whole).
+      Units r = UnitsOf(planes[chain[0][0]]);
+      for (int k = 1; k < links[0]; ++k) r = r * UnitsOf(planes[chain[0][k]]);
+      const UV argb = ToArgb(r);
       std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
     }
     return true;
   }
-  // The pixel shader's products, in single precision, a channel at a time.
-  for (int i = 0; i < n; i += kLanes) {
-    // Lanes past the row repeat its last pixel.
-    const IV column = SplatI(x + i) + lane;
-    const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
-    Channels texels[2];
-    for (int s = 0; s < 2; ++s) {
-      if (!plan.samples[s]) continue;
-      // The interpreter's coordinates are floats.
-      const DV u = ToDouble(ToFloat(coords[s][0].At(dx))),
-               v = ToDouble(ToFloat(coords[s][1].At(dx)));
-      Sample(sources[s], u, v, &texels[s]);
-    }
-    Channels d = flatDiffuse;
-    if (unclamped)
-      for (int c = 0; c < 4; ++c) d.c[c] = RoundChannels(diffuse[c].At(dx));
-    else if (!constant)
-      for (int c = 0; c < 4; ++c) d.c[c] = ToChannels(diffuse[c].At(dx));
-    // The factors by StageFactor: texels of stages 0 and 1, diffuse, TFACTOR, all ones.
-    const Channels* leaves[5] = {&texels[0], &texels[1], &d, &tfactor, &ones};
-    Channels result;
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-      const int g = c == kA ? 1 : 0;
-      FV r = Unit(leaves[chain[g][0]]->c[c]);
-      for (int k = 1; k < links[g]; ++k) r = r * Unit(leaves[chain[g][k]]->c[c]);
-      // r lies in 0..1 (a product of values in 0..1), r * 255.0 in 0..255.
-      result.c[c] = RoundChannels(ToDouble(r) * SplatD(255.0));
-    }
-    const UV argb = Pack(result);
-    std::memcpy(out + i, &argb, sizeof argb);  // out holds kChunk: whole steps fit
-  }
+#endif
+  run(std::false_type{});
   return true;
 }
 

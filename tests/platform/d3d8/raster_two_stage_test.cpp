@@ -286,5 +286,49 @@ TEST(RasterTwoStage, PixelShadersOfTheSameProductsTakeThePath) {
   }
 }
 
+// Channels whose single-precision product lies next to a rounding boundary of ToChannel: the
+// units x / 255.0f must be the interpreter's to the last bit (x times a rounded 1 / 255 misses by
+// one here in every channel).
+TEST(RasterTwoStage, ProgramProductsNextToARoundingBoundary) {
+  const D3DCOLOR first = 0xA48E94A7u, second = 0xDE8ED9C1u, diffuse = 0xD9D0F6E7u;
+  const TextureData t0 = MakeTexture(2, 2, D3DFMT_A8R8G8B8, std::vector<D3DCOLOR>(4, first)),
+                    t1 = MakeTexture(2, 2, D3DFMT_A8R8G8B8, std::vector<D3DCOLOR>(4, second));
+  const std::vector<DWORD> tokens = d3d8test::Tokens(kPrograms[0].text);
+  d3d8ps::Program program;
+  ASSERT_TRUE(d3d8ps::DecodeProgram(tokens.data(), &program));
+  auto state = TwoStageState(t0, t1);
+  state.pixelShader = &program;
+  ASSERT_TRUE(Planned(state, D3DFMT_A8R8G8B8));
+  const DWORD colours[4] = {diffuse, diffuse, diffuse, diffuse};
+  Vertex2 v[6];
+  ShapeVertices(kShapes[0], colours, v);
+  ExpectSamePixels(state, D3DFMT_A8R8G8B8, v, "products next to a boundary");
+}
+
+// A program's texel coordinates are floats: on a texture of a non-square power-of-two size
+// (stage 0), and on one of other sizes (stage 1) at coordinates whose float product by the size
+// rounds up to the next texel where the double product does not (0.35f 20, 0x1.aaaaaap-2f 12).
+TEST(RasterTwoStage, ProgramTexelCoordinatesAreFloats) {
+  std::mt19937 rng(5);
+  const TextureData t0 = MakeTexture(32, 8, D3DFMT_A8R8G8B8, RandomTexels(rng, 32 * 8)),
+                    t1 = MakeTexture(20, 12, D3DFMT_A8R8G8B8, RandomTexels(rng, 20 * 12));
+  const std::vector<DWORD> tokens = d3d8test::Tokens(kPrograms[3].text);
+  d3d8ps::Program program;
+  ASSERT_TRUE(d3d8ps::DecodeProgram(tokens.data(), &program));
+  auto state = TwoStageState(t0, t1);
+  state.pixelShader = &program;
+  ASSERT_TRUE(Planned(state, D3DFMT_A8R8G8B8));
+  const DWORD colours[4] = {0xFFFF8040u, 0x8040FF80u, 0xC08040FFu, 0x40FFFFFFu};
+  for (const Shape& sh : kShapes) {
+    Vertex2 v[6];
+    ShapeVertices(sh, colours, v);
+    for (Vertex2& corner : v) {
+      corner.u1 = 0.35f;
+      corner.v1 = 0x1.aaaaaap-2f;
+    }
+    ExpectSamePixels(state, D3DFMT_A8R8G8B8, v, sh.name);
+  }
+}
+
 }  // namespace
 }  // namespace raster_test
