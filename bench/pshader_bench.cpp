@@ -3,7 +3,8 @@
 //   shader  - by the four-instruction ps.1.1 program tex t0; tex t1; mul; mul
 //   cascade - by the texture stages (stage 0 texture x diffuse, stage 1 texture x current)
 // point sampled, and again filtered (bilinear). Each iteration draws the whole quad once;
-// per_pixel is the time of one pixel.
+// per_pixel is the time of one pixel. --sse2 keeps the device on its SSE2 kernels, as on a
+// processor without AVX2.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "platform/d3d8/pshader.h"
 #include "platform/d3d8/raster.h"
+#include "platform/d3d8/span.h"
 #include "platform/d3dx8.h"
 
 namespace {
@@ -88,4 +90,11 @@ BENCHMARK(BM_CascadeFiltered)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--sse2") == 0) d3d8raster::detail::SetAvx2Allowed(false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

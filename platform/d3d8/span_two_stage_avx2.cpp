@@ -12,6 +12,8 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #define TWO_STAGE_NS two_stage_avx2
+#define TWO_STAGE_AVX2
 #include "platform/d3d8/span_two_stage_kernel.h"
+#undef TWO_STAGE_AVX2
 #undef TWO_STAGE_NS
 #pragma GCC pop_options

@@ -1,6 +1,6 @@
 // The kernel of the two-stage span routine (span_two_stage.h), kLanes pixels a step in GCC vector
 // types. Included once by each kernel set's source with TWO_STAGE_NS naming its namespace, after
-// the target of that set has been chosen.
+// the target of that set has been chosen, and TWO_STAGE_AVX2 defined for the AVX2 set.
 //
 // Every step is the step of the general routine on each lane: texel coordinates
 // (c + a dx) + b dy, SampleTexture's addressing and its double sums for filtered texels (their
@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#ifdef TWO_STAGE_AVX2
+#include <immintrin.h>
+#endif
 
 #include "platform/d3d8/span.h"
 #include "platform/d3d8/span_two_stage.h"
@@ -35,8 +39,16 @@ using IV = int32_t __attribute__((vector_size(4 * kLanes)));
 using UV = uint32_t __attribute__((vector_size(4 * kLanes)));
 
 // Conversions between doubles, floats and 32-bit lanes; to integers truncated toward zero.
+// With AVX the four lanes are one instruction each way; the compiler's own conversion of the
+// vector types takes them in halves there.
+#ifdef TWO_STAGE_AVX2
+static_assert(kLanes == 4);
+[[gnu::always_inline]] inline IV ToInt(DV v) { return (IV)_mm256_cvttpd_epi32((__m256d)v); }
+[[gnu::always_inline]] inline DV ToDouble(IV v) { return (DV)_mm256_cvtepi32_pd((__m128i)v); }
+#else
 [[gnu::always_inline]] inline IV ToInt(DV v) { return __builtin_convertvector(v, IV); }
 [[gnu::always_inline]] inline DV ToDouble(IV v) { return __builtin_convertvector(v, DV); }
+#endif
 [[gnu::always_inline]] inline FV ToFloat(DV v) { return __builtin_convertvector(v, FV); }
 [[gnu::always_inline]] inline DV ToDouble(FV v) { return __builtin_convertvector(v, DV); }
 
