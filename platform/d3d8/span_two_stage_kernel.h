@@ -108,6 +108,10 @@ struct Source {
   IV pitch, bytes;     // in every lane: the pitch and the bytes of a texel
   UV high;             // or'd into the loaded texels: opaque X8R8G8B8
   DV widths, heights;  // the size in every lane
+  // A filtered sample's rows and their weight where v does not change along the row.
+  bool rowFixed = false;
+  IV y0{}, y1{};
+  DV wy{};
 };
 inline Source SourceOf(const StageConfig& s, DWORD filter) {
   const Texture& t = s.texture;
@@ -183,11 +187,19 @@ struct Channels {
     *out = Split(Fetch(t, Address(Floor(x), t.u), Address(Floor(y), t.v)));
     return;
   }
-  const DV fx = x - SplatD(0.5), fy = y - SplatD(0.5);
-  const IV ix = Floor(fx), iy = Floor(fy);
-  const DV wx = fx - ToDouble(ix), wy = fy - ToDouble(iy);
+  const DV fx = x - SplatD(0.5);
+  const IV ix = Floor(fx);
+  const DV wx = fx - ToDouble(ix);
   const IV x0 = Address(ix, t.u), x1 = Address(ix + SplatI(1), t.u);
-  const IV y0 = Address(iy, t.v), y1 = Address(iy + SplatI(1), t.v);
+  IV y0 = t.y0, y1 = t.y1;
+  DV wy = t.wy;
+  if (!t.rowFixed) {
+    const DV fy = y - SplatD(0.5);
+    const IV iy = Floor(fy);
+    wy = fy - ToDouble(iy);
+    y0 = Address(iy, t.v);
+    y1 = Address(iy + SplatI(1), t.v);
+  }
   const Channels t00 = Split(Fetch(t, x0, y0)), t10 = Split(Fetch(t, x1, y0));
   const Channels t01 = Split(Fetch(t, x0, y1)), t11 = Split(Fetch(t, x1, y1));
   const DV one = SplatD(1.0);
@@ -302,6 +314,21 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
         if (plan.shader) t = static_cast<float>(t);
         if (!InReach(t * size[k])) return false;
       }
+  }
+  // v fixed along the row (its plane's a is zero: a dx is a zero, which leaves the sum's value
+  // alone, at most its sign, and floor and the weights read -0 as 0): the filtered samples' rows
+  // and weights are the row's.
+  for (int s = 0; s < 2; ++s) {
+    Source& t = sources[s];
+    if (!plan.samples[s] || !t.linear || coords[s][1].a != 0.0) continue;
+    double v = coords[s][1].At(ends[0]);
+    if (plan.shader) v = static_cast<float>(v);
+    const DV fy = SplatD(v) * t.heights - SplatD(0.5);
+    const IV iy = Floor(fy);
+    t.wy = fy - ToDouble(iy);
+    t.y0 = Address(iy, t.v);
+    t.y1 = Address(iy + SplatI(1), t.v);
+    t.rowFixed = true;
   }
   bool unclamped = !constant;
   for (int c = 0; c < 4 && unclamped; ++c)
