@@ -3,7 +3,8 @@
 //   shader  - by the four-instruction ps.1.1 program tex t0; tex t1; mul; mul
 //   cascade - by the texture stages (stage 0 texture x diffuse, stage 1 texture x current)
 // point sampled, and again filtered (bilinear). Each iteration draws the whole quad once;
-// per_pixel is the time of one pixel. --sse2 keeps the rasterizer on its SSE2 kernels.
+// per_pixel is the time of one pixel. --sse2 keeps the device on its SSE2 kernels, as on a
+// processor without AVX2.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

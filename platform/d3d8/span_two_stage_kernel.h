@@ -1,6 +1,6 @@
 // The kernel of the two-stage span routine (span_two_stage.h), kLanes pixels a step in GCC vector
 // types. Included once by each kernel set's source with TWO_STAGE_NS naming its namespace, after
-// the target of that set has been chosen.
+// the target of that set has been chosen, and TWO_STAGE_AVX2 defined for the AVX2 set.
 //
 // Every step is the step of the general routine on each lane: texel coordinates
 // (c + a dx) + b dy, SampleTexture's addressing and its double sums for filtered texels (their
@@ -40,8 +40,16 @@ using IV = int32_t __attribute__((vector_size(4 * kLanes)));
 using UV = uint32_t __attribute__((vector_size(4 * kLanes)));
 
 // Conversions between doubles, floats and 32-bit lanes; to integers truncated toward zero.
+// With AVX the four lanes are one instruction each way; the compiler's own conversion of the
+// vector types takes them in halves there.
+#ifdef TWO_STAGE_AVX2
+static_assert(kLanes == 4);
+[[gnu::always_inline]] inline IV ToInt(DV v) { return (IV)_mm256_cvttpd_epi32((__m256d)v); }
+[[gnu::always_inline]] inline DV ToDouble(IV v) { return (DV)_mm256_cvtepi32_pd((__m128i)v); }
+#else
 [[gnu::always_inline]] inline IV ToInt(DV v) { return __builtin_convertvector(v, IV); }
 [[gnu::always_inline]] inline DV ToDouble(IV v) { return __builtin_convertvector(v, DV); }
+#endif
 [[gnu::always_inline]] inline FV ToFloat(DV v) { return __builtin_convertvector(v, FV); }
 [[gnu::always_inline]] inline DV ToDouble(FV v) { return __builtin_convertvector(v, DV); }
 
@@ -101,6 +109,10 @@ struct Source {
   IV pitch, bytes;     // in every lane: the pitch and the bytes of a texel
   UV high;             // or'd into the loaded texels: opaque X8R8G8B8
   DV widths, heights;  // the size in every lane
+  // A filtered sample's rows and their weight where v does not change along the row.
+  bool rowFixed = false;
+  IV y0{}, y1{};
+  DV wy{};
 };
 inline Source SourceOf(const StageConfig& s, DWORD filter) {
   const Texture& t = s.texture;
@@ -176,11 +188,19 @@ struct Channels {
     *out = Split(Fetch(t, Address(Floor(x), t.u), Address(Floor(y), t.v)));
     return;
   }
-  const DV fx = x - SplatD(0.5), fy = y - SplatD(0.5);
-  const IV ix = Floor(fx), iy = Floor(fy);
-  const DV wx = fx - ToDouble(ix), wy = fy - ToDouble(iy);
+  const DV fx = x - SplatD(0.5);
+  const IV ix = Floor(fx);
+  const DV wx = fx - ToDouble(ix);
   const IV x0 = Address(ix, t.u), x1 = Address(ix + SplatI(1), t.u);
-  const IV y0 = Address(iy, t.v), y1 = Address(iy + SplatI(1), t.v);
+  IV y0 = t.y0, y1 = t.y1;
+  DV wy = t.wy;
+  if (!t.rowFixed) {
+    const DV fy = y - SplatD(0.5);
+    const IV iy = Floor(fy);
+    wy = fy - ToDouble(iy);
+    y0 = Address(iy, t.v);
+    y1 = Address(iy + SplatI(1), t.v);
+  }
   const Channels t00 = Split(Fetch(t, x0, y0)), t10 = Split(Fetch(t, x1, y0));
   const Channels t01 = Split(Fetch(t, x0, y1)), t11 = Split(Fetch(t, x1, y1));
   const DV one = SplatD(1.0);
@@ -359,6 +379,21 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
         if (plan.shader) t = static_cast<float>(t);
         if (!InReach(t * size[k])) return false;
       }
+  }
+  // v fixed along the row (its plane's a is zero: a dx is a zero, which leaves the sum's value
+  // alone, at most its sign, and floor and the weights read -0 as 0): the filtered samples' rows
+  // and weights are the row's.
+  for (int s = 0; s < 2; ++s) {
+    Source& t = sources[s];
+    if (!plan.samples[s] || !t.linear || coords[s][1].a != 0.0) continue;
+    double v = coords[s][1].At(ends[0]);
+    if (plan.shader) v = static_cast<float>(v);
+    const DV fy = SplatD(v) * t.heights - SplatD(0.5);
+    const IV iy = Floor(fy);
+    t.wy = fy - ToDouble(iy);
+    t.y0 = Address(iy, t.v);
+    t.y1 = Address(iy + SplatI(1), t.v);
+    t.rowFixed = true;
   }
   bool unclamped = !constant;
   for (int c = 0; c < 4 && unclamped; ++c)
