@@ -286,6 +286,18 @@ TEST(RasterTwoStage, PixelShadersOfTheSameProductsTakeThePath) {
   }
 }
 
+// The two stages drawn by the program `text`, decoded into *program, which the fused path takes
+// into A8R8G8B8.
+d3d8raster::DrawState ProgramState(const TextureData& t0, const TextureData& t1, const char* text,
+                                   d3d8ps::Program* program) {
+  const std::vector<DWORD> tokens = d3d8test::Tokens(text);
+  EXPECT_TRUE(d3d8ps::DecodeProgram(tokens.data(), program)) << text;
+  auto state = TwoStageState(t0, t1);
+  state.pixelShader = program;
+  EXPECT_TRUE(Planned(state, D3DFMT_A8R8G8B8)) << text;
+  return state;
+}
+
 // Channels whose single-precision product lies next to a rounding boundary of ToChannel: the
 // units x / 255.0f must be the interpreter's to the last bit (x times a rounded 1 / 255 misses by
 // one here in every channel).
@@ -293,12 +305,8 @@ TEST(RasterTwoStage, ProgramProductsNextToARoundingBoundary) {
   const D3DCOLOR first = 0xA48E94A7u, second = 0xDE8ED9C1u, diffuse = 0xD9D0F6E7u;
   const TextureData t0 = MakeTexture(2, 2, D3DFMT_A8R8G8B8, std::vector<D3DCOLOR>(4, first)),
                     t1 = MakeTexture(2, 2, D3DFMT_A8R8G8B8, std::vector<D3DCOLOR>(4, second));
-  const std::vector<DWORD> tokens = d3d8test::Tokens(kPrograms[0].text);
   d3d8ps::Program program;
-  ASSERT_TRUE(d3d8ps::DecodeProgram(tokens.data(), &program));
-  auto state = TwoStageState(t0, t1);
-  state.pixelShader = &program;
-  ASSERT_TRUE(Planned(state, D3DFMT_A8R8G8B8));
+  const auto state = ProgramState(t0, t1, kPrograms[0].text, &program);
   const DWORD colours[4] = {diffuse, diffuse, diffuse, diffuse};
   Vertex2 v[6];
   ShapeVertices(kShapes[0], colours, v);
@@ -312,12 +320,8 @@ TEST(RasterTwoStage, ProgramTexelCoordinatesAreFloats) {
   std::mt19937 rng(5);
   const TextureData t0 = MakeTexture(32, 8, D3DFMT_A8R8G8B8, RandomTexels(rng, 32 * 8)),
                     t1 = MakeTexture(20, 12, D3DFMT_A8R8G8B8, RandomTexels(rng, 20 * 12));
-  const std::vector<DWORD> tokens = d3d8test::Tokens(kPrograms[3].text);
   d3d8ps::Program program;
-  ASSERT_TRUE(d3d8ps::DecodeProgram(tokens.data(), &program));
-  auto state = TwoStageState(t0, t1);
-  state.pixelShader = &program;
-  ASSERT_TRUE(Planned(state, D3DFMT_A8R8G8B8));
+  const auto state = ProgramState(t0, t1, kPrograms[3].text, &program);
   const DWORD colours[4] = {0xFFFF8040u, 0x8040FF80u, 0xC08040FFu, 0x40FFFFFFu};
   for (const Shape& sh : kShapes) {
     Vertex2 v[6];
