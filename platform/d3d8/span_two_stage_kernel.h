@@ -426,11 +426,21 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
   bool floatSteps[2];
   for (int s = 0; s < 2; ++s)
     floatSteps[s] = plan.samples[s] && !sources[s].linear && sources[s].u.pow2 && sources[s].v.pow2;
+  // The step at column x + i: each lane's dx (lanes past the row repeat its last pixel), and the
+  // diffuse channels there.
+  auto dxAt = [&](int i) {
+    const IV column = SplatI(x + i) + lane;
+    return ToDouble(column > last ? last : column) - SplatD(in.x0);
+  };
+  auto diffuseAt = [&](DV dx) {
+    Channels d;
+    for (int c = 0; c < 4; ++c)
+      d.c[c] = unclamped ? RoundChannels(diffuse[c].At(dx)) : ToChannels(diffuse[c].At(dx));
+    return d;
+  };
   auto run = [&](auto shader) {
     for (int i = 0; i < n; i += kLanes) {
-      // Lanes past the row repeat its last pixel.
-      const IV column = SplatI(x + i) + lane;
-      const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
+      const DV dx = dxAt(i);
       for (int s = 0; s < 2; ++s) {
         if (!plan.samples[s]) continue;
         DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
@@ -444,12 +454,7 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
         }
         leaves[s] = SampleArgb(sources[s], u, v);
       }
-      if (!constant) {
-        Channels d;
-        for (int c = 0; c < 4; ++c)
-          d.c[c] = unclamped ? RoundChannels(diffuse[c].At(dx)) : ToChannels(diffuse[c].At(dx));
-        leaves[static_cast<int>(StageFactor::kDiffuse)] = Pack(d);
-      }
+      if (!constant) leaves[static_cast<int>(StageFactor::kDiffuse)] = Pack(diffuseAt(dx));
       UV argb;
       if constexpr (shader) {
 #ifdef TWO_STAGE_AVX2
@@ -477,9 +482,7 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
     Channels planes[5];
     for (int f = 2; f < 5; ++f) planes[f] = Split(leaves[f]);
     for (int i = 0; i < n; i += kLanes) {
-      // Lanes past the row repeat its last pixel.
-      const IV column = SplatI(x + i) + lane;
-      const DV dx = ToDouble(column > last ? last : column) - SplatD(in.x0);
+      const DV dx = dxAt(i);
       for (int s = 0; s < 2; ++s) {
         if (!plan.samples[s]) continue;
         // The interpreter's coordinates are floats.
@@ -489,10 +492,7 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
         else
           Sample(sources[s], ToDouble(ToFloat(u)), ToDouble(ToFloat(v)), &planes[s]);
       }
-      Channels& d = planes[static_cast<int>(StageFactor::kDiffuse)];
-      if (!constant)
-        for (int c = 0; c < 4; ++c)
-          d.c[c] = unclamped ? RoundChannels(diffuse[c].At(dx)) : ToChannels(diffuse[c].At(dx));
+      if (!constant) planes[static_cast<int>(StageFactor::kDiffuse)] = diffuseAt(dx);
       // A program's products are the same for colour and alpha (its r0 is written whole).
       Units r = UnitsOf(planes[chain[0][0]]);
       for (int k = 1; k < links[0]; ++k) r = r * UnitsOf(planes[chain[0][k]]);
