@@ -204,6 +204,8 @@ struct Channels {
   const Channels t00 = Split(Fetch(t, x0, y0)), t10 = Split(Fetch(t, x1, y0));
   const Channels t01 = Split(Fetch(t, x0, y1)), t11 = Split(Fetch(t, x1, y1));
   const DV one = SplatD(1.0);
+  // Unrolled, the channels stay in registers (the loop indexes them in memory otherwise).
+#pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
     const DV top = ToDouble(t00.c[c]) * (one - wx) + ToDouble(t10.c[c]) * wx;
     const DV bottom = ToDouble(t01.c[c]) * (one - wx) + ToDouble(t11.c[c]) * wx;
@@ -441,6 +443,8 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
   auto run = [&](auto shader) {
     for (int i = 0; i < n; i += kLanes) {
       const DV dx = dxAt(i);
+      // Unrolled: each stage's texels stay in registers, its source's fields in place.
+#pragma GCC unroll 2
       for (int s = 0; s < 2; ++s) {
         if (!plan.samples[s]) continue;
         DV u = coords[s][0].At(dx), v = coords[s][1].At(dx);
@@ -483,6 +487,8 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
     for (int f = 2; f < 5; ++f) planes[f] = Split(leaves[f]);
     for (int i = 0; i < n; i += kLanes) {
       const DV dx = dxAt(i);
+      // Unrolled, as in run.
+#pragma GCC unroll 2
       for (int s = 0; s < 2; ++s) {
         if (!plan.samples[s]) continue;
         // The interpreter's coordinates are floats.
