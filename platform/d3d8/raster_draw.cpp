@@ -98,8 +98,12 @@ bool PairTogether(const Pipeline& p, const Vertex* const t1[3], const Vertex& fl
   const Vertex& flat2 = type == D3DPT_TRIANGLESTRIP ? v[1] : v[2];
   if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
   SnappedTriangle s[2];
-  return SnapQuadCorners(t1, t2, corners, at, s) &&
-         DrawTurnedQuad(p, s, flat1, flat2, &corners.colour);
+  // A pipeline the turned rows can take knows whether the CPU has AVX2 (no other one draws a
+  // turned quad).
+  const bool snapped = (p.fast.turnedKernels & kAvx2Allowed) != 0
+                           ? SnapQuadCornersAvx2(t1, t2, corners, at, s)
+                           : SnapQuadCorners(t1, t2, corners, at, s);
+  return snapped && DrawTurnedQuad(p, s, flat1, flat2, &corners.colour);
 }
 
 }  // namespace

@@ -337,6 +337,9 @@ struct QuadCorners {
 // SnapQuad of the triangles of such a quad: corner i of triangle k is its vertex at[k][i].
 bool SnapQuadCorners(const Vertex* const tri1[3], const Vertex* const tri2[3],
                      const QuadCorners& corners, const int at[2][3], SnappedTriangle s[2]);
+// The same with AVX2 (the CPU must have it).
+bool SnapQuadCornersAvx2(const Vertex* const tri1[3], const Vertex* const tri2[3],
+                         const QuadCorners& corners, const int at[2][3], SnappedTriangle s[2]);
 
 // Switch for the specialised routines (on by default); off, every draw takes the general
 // routine. Tests compare the two.
