@@ -50,6 +50,8 @@ void DecodeVertex(const FvfLayout& layout, const BYTE* data, Vertex* out);
 // the first and point size are left unset (the fast paths, which alone draw such quads, read
 // none of them).
 void DecodeQuadCorners(const FvfLayout& layout, const BYTE* data, UINT stride, Vertex out[4]);
+// The same with AVX2 (the CPU must have it).
+void DecodeQuadCornersAvx2(const FvfLayout& layout, const BYTE* data, UINT stride, Vertex out[4]);
 
 // Channel order of every colour the pipeline handles.
 enum Channel { kR = 0, kG = 1, kB = 2, kA = 3 };
