@@ -86,8 +86,14 @@ bool PairTogether(const Pipeline& p, const Vertex* const t1[3], const Vertex& fl
 // thread-local one looked up again.
 [[gnu::noipa]] bool TurnedPair(const Pipeline& p, D3DPRIMITIVETYPE type, const BYTE* vertices,
                                UINT stride, const FvfLayout& layout, const QuadCorners& corners) {
+  // A pipeline the turned rows can take knows whether the CPU has AVX2 (no other one draws a
+  // turned quad).
+  const bool avx2 = (p.fast.turnedKernels & kAvx2Allowed) != 0;
   Vertex v[4];
-  DecodeQuadCorners(layout, vertices, stride, v);
+  if (avx2)
+    DecodeQuadCornersAvx2(layout, vertices, stride, v);
+  else
+    DecodeQuadCorners(layout, vertices, stride, v);
   static constexpr int kStrip[2][3] = {{0, 1, 2}, {2, 1, 3}};
   static constexpr int kFan[2][3] = {{1, 2, 0}, {2, 3, 0}};
   // Triangle k's corners, the first of each its flat-shading vertex.
@@ -98,8 +104,9 @@ bool PairTogether(const Pipeline& p, const Vertex* const t1[3], const Vertex& fl
   const Vertex& flat2 = type == D3DPT_TRIANGLESTRIP ? v[1] : v[2];
   if (Culled(p, *t1[0], *t1[1], *t1[2]) || Culled(p, *t2[0], *t2[1], *t2[2])) return false;
   SnappedTriangle s[2];
-  return SnapQuadCorners(t1, t2, corners, at, s) &&
-         DrawTurnedQuad(p, s, flat1, flat2, &corners.colour);
+  const bool snapped =
+      avx2 ? SnapQuadCornersAvx2(t1, t2, corners, at, s) : SnapQuadCorners(t1, t2, corners, at, s);
+  return snapped && DrawTurnedQuad(p, s, flat1, flat2, &corners.colour);
 }
 
 }  // namespace

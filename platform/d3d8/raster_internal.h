@@ -50,6 +50,8 @@ void DecodeVertex(const FvfLayout& layout, const BYTE* data, Vertex* out);
 // the first and point size are left unset (the fast paths, which alone draw such quads, read
 // none of them).
 void DecodeQuadCorners(const FvfLayout& layout, const BYTE* data, UINT stride, Vertex out[4]);
+// The same with AVX2 (the CPU must have it).
+void DecodeQuadCornersAvx2(const FvfLayout& layout, const BYTE* data, UINT stride, Vertex out[4]);
 
 // Channel order of every colour the pipeline handles.
 enum Channel { kR = 0, kG = 1, kB = 2, kA = 3 };
@@ -337,6 +339,9 @@ struct QuadCorners {
 // SnapQuad of the triangles of such a quad: corner i of triangle k is its vertex at[k][i].
 bool SnapQuadCorners(const Vertex* const tri1[3], const Vertex* const tri2[3],
                      const QuadCorners& corners, const int at[2][3], SnappedTriangle s[2]);
+// The same with AVX2 (the CPU must have it).
+bool SnapQuadCornersAvx2(const Vertex* const tri1[3], const Vertex* const tri2[3],
+                         const QuadCorners& corners, const int at[2][3], SnappedTriangle s[2]);
 
 // Switch for the specialised routines (on by default); off, every draw takes the general
 // routine. Tests compare the two.

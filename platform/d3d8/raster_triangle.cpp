@@ -547,6 +547,61 @@ bool SnapQuad(const Vertex* const tri1[3], const Vertex* const tri2[3], SnappedT
   return Orient(&s[0]) && Orient(&s[1]);
 }
 
+__attribute__((target("avx2"))) bool SnapQuadCornersAvx2(const Vertex* const tri1[3],
+                                                         const Vertex* const tri2[3],
+                                                         const QuadCorners& corners,
+                                                         const int at[2][3], SnappedTriangle s[2]) {
+  // The corners' x lanes in the quad's, triangle 0's in the low half and 1's in the high one
+  // (each half's last lane unread): at[0][0..3], then at[0][2..5] moved down one lane.
+  const int* const index = &at[0][0];
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(index));
+  const __m128i high =
+      _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index + 2)), 4);
+  const __m256i xLanes = _mm256_slli_epi32(_mm256_set_m128i(high, low), 1);
+  const __m256i xy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(corners.xy));
+  __m256i xs = _mm256_permutevar8x32_epi32(xy, xLanes);
+  __m256i ys = _mm256_permutevar8x32_epi32(xy, _mm256_add_epi32(xLanes, _mm256_set1_epi32(1)));
+  // Orient's area of each half's triangle. Corners in the guard band differ by under 2^24 grid
+  // steps: the differences are exact in 32 bits, their products in 64.
+  const __m256i dx = _mm256_sub_epi32(xs, _mm256_shuffle_epi32(xs, 0));
+  const __m256i dy = _mm256_sub_epi32(ys, _mm256_shuffle_epi32(ys, 0));
+  // (X1 - X0)(Y2 - Y0) in the low 64 bits of each half, (X2 - X0)(Y1 - Y0) in the high ones.
+  const __m256i products = _mm256_mul_epi32(_mm256_shuffle_epi32(dx, _MM_SHUFFLE(3, 2, 3, 1)),
+                                            _mm256_shuffle_epi32(dy, _MM_SHUFFLE(3, 1, 3, 2)));
+  // The area in the low 64 bits, minus it in the high ones.
+  const __m256i area =
+      _mm256_sub_epi64(products, _mm256_shuffle_epi32(products, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m256i zero = _mm256_setzero_si256();
+  if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(area, zero))) != 0) return false;
+  // All ones across a half whose triangle turns the other way: its corners 1 and 2 swapped.
+  const __m256i flip =
+      _mm256_shuffle_epi32(_mm256_cmpgt_epi64(zero, area), _MM_SHUFFLE(1, 0, 1, 0));
+  xs = _mm256_blendv_epi8(xs, _mm256_shuffle_epi32(xs, _MM_SHUFFLE(3, 1, 2, 0)), flip);
+  ys = _mm256_blendv_epi8(ys, _mm256_shuffle_epi32(ys, _MM_SHUFFLE(3, 1, 2, 0)), flip);
+  // Each store's fourth lane runs into the next field, written after it; the last one's stops
+  // at Y[2].
+  const Vertex* const* tri[2] = {tri1, tri2};
+  const __m256i three = _mm256_setr_epi64x(-1, -1, -1, 0);
+  for (int k = 0; k < 2; ++k) {
+    const __m256i v = _mm256_maskload_epi64(reinterpret_cast<const long long*>(tri[k]), three);
+    const __m256i swap = _mm256_permute4x64_epi64(flip, k == 0 ? 0x00 : 0xaa);
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(s[k].v),
+        _mm256_blendv_epi8(v, _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0)), swap));
+    const __m128i x = k == 0 ? _mm256_castsi256_si128(xs) : _mm256_extracti128_si256(xs, 1);
+    const __m128i y = k == 0 ? _mm256_castsi256_si128(ys) : _mm256_extracti128_si256(ys, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s[k].X), _mm256_cvtepi32_epi64(x));
+    const __m256i wideY = _mm256_cvtepi32_epi64(y);
+    if (k == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(s[k].Y), wideY);
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s[k].Y), _mm256_castsi256_si128(wideY));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(s[k].Y + 2), _mm256_extracti128_si256(wideY, 1));
+    }
+  }
+  return true;
+}
+
 bool SnapQuadCorners(const Vertex* const tri1[3], const Vertex* const tri2[3],
                      const QuadCorners& corners, const int at[2][3], SnappedTriangle s[2]) {
   const Vertex* const* tri[2] = {tri1, tri2};

@@ -1,5 +1,6 @@
 // Flexible vertex formats: where each component sits in a vertex, and its decoding.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstddef>
 #include <cstring>
@@ -135,6 +136,29 @@ void DecodeQuadCorners(const FvfLayout& l, const BYTE* data, UINT stride, Vertex
     }
   } else {
     for (int i = 0; i < 4; ++i) DecodeVertex(l, data + static_cast<size_t>(i) * stride, &out[i]);
+  }
+}
+
+__attribute__((target("avx2"))) void DecodeQuadCornersAvx2(const FvfLayout& l, const BYTE* data,
+                                                           UINT stride, Vertex out[4]) {
+  static_assert(offsetof(Vertex, rhw) == offsetof(Vertex, x) + 3 * sizeof(double));
+  if (!l.sprite) {
+    DecodeQuadCorners(l, data, stride, out);
+    return;
+  }
+  alignas(32) double diffuse[4];
+  LoadColor(data + 16, diffuse);
+  const __m256d colour = _mm256_load_pd(diffuse);
+  const __m128d zw = _mm_set_pd(1.0, 0.0);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const BYTE* at = data + static_cast<size_t>(i) * stride;
+    Vertex* v = &out[i];
+    _mm256_storeu_pd(&v->x, _mm256_cvtps_pd(_mm_loadu_ps(reinterpret_cast<const float*>(at))));
+    _mm256_storeu_pd(v->diffuse, colour);
+    _mm256_storeu_pd(
+        v->tex[0],
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_cvtps_pd(LoadFloats2(at + 20))), zw, 1));
   }
 }
 

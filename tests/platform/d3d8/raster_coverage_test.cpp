@@ -76,6 +76,55 @@ TEST(RasterCoverage, CornersSnapHalvesAwayFromZero) {
   }
 }
 
+// A quad's snapped corners taken apart into its two triangles with AVX2: the same corners,
+// vertices and orientation as without, for strips and fans, triangles of either winding (each
+// on its own), flat ones and corners at the guard band's ends.
+TEST(RasterCoverage, QuadCornersSplitTheSameWithAvx2) {
+  using d3d8raster::detail::QuadCorners, d3d8raster::detail::SnappedTriangle,
+      d3d8raster::detail::Vertex;
+  if (!d3d8raster::detail::CpuHasAvx2()) GTEST_SKIP() << "no AVX2";
+  const int32_t far = static_cast<int32_t>(d3d8raster::detail::kGuard) * 256;
+  struct Case {
+    const char* what;
+    int32_t xy[8];
+  };
+  const Case cases[] = {
+      {"square", {0, 0, 256, 0, 256, 256, 0, 256}},
+      {"square turned over", {0, 0, 0, 256, 256, 256, 256, 0}},
+      {"turned sprite", {130, -7, 391, 60, 324, 321, 63, 254}},
+      {"bow tie", {0, 0, 512, 0, 0, 512, 512, 512}},
+      {"first three in a line", {0, 0, 100, 100, 200, 200, 0, 300}},
+      {"last three in a line", {0, 300, 0, 0, 100, 100, 200, 200}},
+      {"two corners the same", {5, 5, 5, 5, 300, 40, 20, 300}},
+      {"guard band's ends", {-far, -far, far, -far, far, far, -far, far - 1}},
+      {"guard band, turned over", {-far, far, far, far, far, -far, -far + 3, -far}},
+  };
+  constexpr int kStrip[2][3] = {{0, 1, 2}, {2, 1, 3}};
+  constexpr int kFan[2][3] = {{1, 2, 0}, {2, 3, 0}};
+  Vertex v[4] = {};
+  for (const Case& c : cases)
+    for (const auto* at : {kStrip, kFan}) {
+      QuadCorners corners;
+      corners.valid = true;
+      std::copy(std::begin(c.xy), std::end(c.xy), corners.xy);
+      const Vertex* t1[3] = {&v[at[0][0]], &v[at[0][1]], &v[at[0][2]]};
+      const Vertex* t2[3] = {&v[at[1][0]], &v[at[1][1]], &v[at[1][2]]};
+      SnappedTriangle plain[2], wide[2];
+      const bool snapped = d3d8raster::detail::SnapQuadCorners(t1, t2, corners, at, plain);
+      ASSERT_EQ(d3d8raster::detail::SnapQuadCornersAvx2(t1, t2, corners, at, wide), snapped)
+          << c.what << (at == kStrip ? ", strip" : ", fan");
+      if (!snapped) continue;
+      for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) {
+          SCOPED_TRACE(::testing::Message() << c.what << (at == kStrip ? ", strip" : ", fan")
+                                            << ", triangle " << k << " corner " << i);
+          EXPECT_EQ(wide[k].v[i], plain[k].v[i]);
+          EXPECT_EQ(wide[k].X[i], plain[k].X[i]);
+          EXPECT_EQ(wide[k].Y[i], plain[k].Y[i]);
+        }
+    }
+}
+
 TEST(RasterCoverage, EngineRectangleWithHalfPixelOffsetCoversExactlyItsPixels) {
   // Destination (100, 100, 164, 164) with the screen offset -0.5.
   Surface s(200, 200, D3DFMT_A8R8G8B8);

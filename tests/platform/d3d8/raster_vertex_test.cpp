@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3d8/raster_internal.h"
+#include "platform/d3d8/span.h"
 
 namespace raster_test {
 namespace {
@@ -88,6 +89,38 @@ TEST(RasterVertex, DecodesEveryComponentAndTheDefaults) {
           want = k < c.dims[i] ? at(l.texOffset[i] + 4 * static_cast<UINT>(k)) : k == 3 ? 1.0 : 0.0;
         EXPECT_TRUE(Same(v.tex[i][k], want)) << "set " << i << " component " << k;
       }
+    }
+  }
+}
+
+// A turned quad's four corners decoded with AVX2 as without: position, diffuse colour and first
+// set of each, bit for bit, for sprites (one colour for all four, corners a stride apart beyond
+// the vertex's size) and for a format that decodes vertex by vertex.
+TEST(RasterVertex, QuadCornersDecodeTheSameWithAvx2) {
+  if (!d3d8raster::detail::CpuHasAvx2()) GTEST_SKIP() << "no AVX2";
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (DWORD fvf : {DWORD{D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1},
+                    DWORD{D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2}}) {
+    const FvfLayout l = DecodeFvf(fvf);
+    ASSERT_TRUE(l.valid);
+    const UINT stride = l.size + 12;
+    std::vector<BYTE> bytes(3 * stride + l.size);
+    std::vector<float> floats(bytes.size() / 4);
+    for (size_t i = 0; i < floats.size(); ++i)
+      floats[i] = i % 7 == 2 ? -0.0f : i % 7 == 3 ? nan : 0.75f * static_cast<float>(i) - 9.0f;
+    std::memcpy(bytes.data(), floats.data(), floats.size() * 4);
+    const DWORD colour = 0x80ff2001;
+    for (int i = 0; i < 4; ++i) std::memcpy(&bytes[i * stride + l.diffuseOffset], &colour, 4);
+    Vertex plain[4], wide[4];
+    d3d8raster::detail::DecodeQuadCorners(l, bytes.data(), stride, plain);
+    d3d8raster::detail::DecodeQuadCornersAvx2(l, bytes.data(), stride, wide);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(::testing::Message()
+                   << (l.sprite ? "sprite" : "per vertex") << ", corner " << i);
+      const double* a[3] = {&plain[i].x, plain[i].diffuse, plain[i].tex[0]};
+      const double* b[3] = {&wide[i].x, wide[i].diffuse, wide[i].tex[0]};
+      for (int part = 0; part < 3; ++part)
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(Same(a[part][k], b[part][k])) << part << " " << k;
     }
   }
 }
