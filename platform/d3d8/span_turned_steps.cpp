@@ -685,6 +685,22 @@ struct QuadStepsOf {
       return _mm256_add_epi32(kinds[kind],
                               _mm256_castsi128_si256(_mm_setr_epi32(at, n, n1, spread)));
     };
+    // The same fields of a joined row made from the registers its kind is tested with (bounds:
+    // -x0, -x0', x1, x1', sums: n0, n1, x1 - x0', x1' - x0): its first column -bounds[first], its
+    // count x1' - x0 or x1 - x0' (the other is 0 where the spans meet), n[first], the count's
+    // spread, picked by one permute and scaled by one multiply.
+    const __m256i joinedScale = _mm256_setr_epi32(
+        -bytes, 1, 1, kTarget == FastTarget::kRgb565 ? kSpreadBytes : 0, 0, 0, 0, 0);
+    const auto joinedRest = [&](int first, __m256i bounds, __m256i sums, int32_t row)
+        __attribute__((target("avx2"), always_inline)) {
+      const __m256i both = _mm256_blend_epi32(bounds, sums, 0xf0);
+      const __m256i order = first == 0 ? _mm256_setr_epi32(0, 7, 4, 7, 0, 0, 0, 0)
+                                       : _mm256_setr_epi32(1, 6, 5, 6, 0, 0, 0, 0);
+      const __m256i fields =
+          _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(both, order), joinedScale);
+      return _mm256_add_epi32(_mm256_add_epi32(kinds[2 + first], fields),
+                              _mm256_zextsi128_si256(_mm_cvtsi32_si128(row)));
+    };
     QuadSpansAvx2 spans(q, true);
     const QuadOrigins origins(p, q);
     // A row's steps at its byte offset `row` in the target, from its walks' starts (u, v of
@@ -696,16 +712,16 @@ struct QuadStepsOf {
       write(k == 0 ? starts : _mm256_permute4x64_epi64(starts, 0x4e),
             rest(k, row + x0 * bytes, n, n), k, k, n);
     };
-    // The two spans meet, primitive `first`'s first (from column x0, n[first] pixels, also in
-    // the low half of each 64-bit lane of n1): one row, each pixel on its own primitive's walk,
-    // the second's lane 0 at b.u - n1 b.du.
-    const auto joined = [&](int first, __m256i starts, int32_t row, int x0, const int n[2],
-                            __m256i n1) __attribute__((target("avx2"), always_inline)) {
+    // The two spans meet, primitive `first`'s first (its first step's other fields `restOf`,
+    // `live` pixels in all, n[first] of them in the low half of each 64-bit lane of n1): one row,
+    // each pixel on its own primitive's walk, the second's lane 0 at b.u - n1 b.du.
+    const auto joined = [&](int first, __m256i starts, __m256i restOf, int live, __m256i n1)
+        __attribute__((target("avx2"), always_inline)) {
       const int second = 1 - first;
       const __m256i back = _mm256_add_epi64(_mm256_mul_epu32(n1, walkStep[second]),
                                             _mm256_mullo_epi32(n1, walkStepHigh[second]));
       write(_mm256_sub_epi64(first == 0 ? starts : _mm256_permute4x64_epi64(starts, 0x4e), back),
-            rest(2 + first, row + x0 * bytes, n[0] + n[1], n[first]), first, second, n[0] + n[1]);
+            restOf, first, second, live);
     };
     // A row with a span past kChunk: the span routine draws it, after the steps of the rows before
     // it. (Each primitive by name, not in a loop: the spans stay in registers.)
@@ -746,10 +762,11 @@ struct QuadStepsOf {
         return;
       }
       const bool both = n[0] > 0 && n[1] > 0;
+      const int live = n[0] + n[1];
       if (both && sx0[0] + n[0] == sx0[1]) {
-        joined(0, starts, row, sx0[0], n, _mm256_set1_epi32(n[0]));
+        joined(0, starts, rest(2, row + sx0[0] * bytes, live, n[0]), live, _mm256_set1_epi32(n[0]));
       } else if (both && sx0[1] + n[1] == sx0[0]) {
-        joined(1, starts, row, sx0[1], n, _mm256_set1_epi32(n[1]));
+        joined(1, starts, rest(3, row + sx0[1] * bytes, live, n[1]), live, _mm256_set1_epi32(n[1]));
       } else {
         // Each span on its own, the first primitive's first. A quad's rows with one span come
         // in runs (above and below the other primitive's), so these tests are foreseen.
@@ -832,15 +849,16 @@ struct QuadStepsOf {
                     const int x0[2] = {-_mm_cvtsi128_si32(low), -_mm_extract_epi32(low, 1)};
                     // Two spans that meet make one row (the tests of a quad's rows foreseen: its
                     // rows of both spans meet the one way); a span past kChunk makes the row the
-                    // span routine's. Primitive 1's span first, it ends where 0's starts: its
-                    // first column is n[1] before x0[0] (in a register already: x0[1] is not kept
-                    // through the row).
+                    // span routine's. A joined row's fields come from bounds and sums as they
+                    // stand, its count from the difference that is not 0.
                     constexpr int kMeet0 = 0x8f, kMeet1 = 0x4f, kLong = 0x30;
                     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(tests));
                     if (mask == kMeet0) {
-                      joined(0, starts, row, x0[0], n, _mm256_shuffle_epi32(sums, 0x00));
+                      joined(0, starts, joinedRest(0, bounds, sums, row),
+                             _mm256_extract_epi32(sums, 3), _mm256_shuffle_epi32(sums, 0x00));
                     } else if (mask == kMeet1) {
-                      joined(1, starts, row, x0[0] - n[1], n, _mm256_shuffle_epi32(sums, 0x55));
+                      joined(1, starts, joinedRest(1, bounds, sums, row),
+                             _mm256_extract_epi32(sums, 2), _mm256_shuffle_epi32(sums, 0x55));
                     } else if (__builtin_expect((mask & kLong) == 0, 1)) {
                       if (mask & 1) single(0, starts, row, x0[0], n[0]);
                       if (mask & 2) single(1, starts, row, x0[1], n[1]);
