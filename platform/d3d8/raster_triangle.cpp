@@ -581,7 +581,8 @@ __attribute__((target("avx2"))) bool SnapQuadCornersAvx2(const Vertex* const tri
   // Each store's fourth lane runs into the next field, written after it; the last one's stops
   // at Y[2].
   static_assert(offsetof(SnappedTriangle, X) == 3 * sizeof(void*) &&
-                offsetof(SnappedTriangle, Y) == offsetof(SnappedTriangle, X) + 3 * sizeof(int64_t) &&
+                offsetof(SnappedTriangle, Y) ==
+                    offsetof(SnappedTriangle, X) + 3 * sizeof(int64_t) &&
                 sizeof(SnappedTriangle) == offsetof(SnappedTriangle, Y) + 3 * sizeof(int64_t));
   const Vertex* const* tri[2] = {tri1, tri2};
   const __m256i three = _mm256_setr_epi64x(-1, -1, -1, 0);
