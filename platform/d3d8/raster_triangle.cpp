@@ -588,7 +588,9 @@ __attribute__((target("avx2"))) bool SnapQuadCornersAvx2(const Vertex* const tri
   const __m256i three = _mm256_setr_epi64x(-1, -1, -1, 0);
   for (int k = 0; k < 2; ++k) {
     const __m256i v = _mm256_maskload_epi64(reinterpret_cast<const long long*>(tri[k]), three);
-    const __m256i swap = _mm256_permute4x64_epi64(flip, k == 0 ? 0x00 : 0xaa);
+    // (Each permute with its own immediate: a loop that is not unrolled passes no constant.)
+    const __m256i swap =
+        k == 0 ? _mm256_permute4x64_epi64(flip, 0x00) : _mm256_permute4x64_epi64(flip, 0xaa);
     _mm256_storeu_si256(
         reinterpret_cast<__m256i*>(s[k].v),
         _mm256_blendv_epi8(v, _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0)), swap));
