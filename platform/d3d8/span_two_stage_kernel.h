@@ -181,6 +181,16 @@ struct Channels {
   return out;
 }
 
+// A filtered sample's two texels along an axis at texel coordinate x (u times the width, or v
+// times the height), addressed, and the second's weight.
+[[gnu::always_inline]] inline void TapsAt(const Axis& a, DV x, IV* i0, IV* i1, DV* w) {
+  const DV f = x - SplatD(0.5);
+  const IV i = Floor(f);
+  *w = f - ToDouble(i);
+  *i0 = Address(i, a);
+  *i1 = Address(i + SplatI(1), a);
+}
+
 // SampleTexture at (u, v) for every lane, their texel coordinates in reach.
 [[gnu::always_inline]] inline void Sample(const Source& t, DV u, DV v, Channels* out) {
   const DV x = u * t.widths, y = v * t.heights;
@@ -188,19 +198,12 @@ struct Channels {
     *out = Split(Fetch(t, Address(Floor(x), t.u), Address(Floor(y), t.v)));
     return;
   }
-  const DV fx = x - SplatD(0.5);
-  const IV ix = Floor(fx);
-  const DV wx = fx - ToDouble(ix);
-  const IV x0 = Address(ix, t.u), x1 = Address(ix + SplatI(1), t.u);
+  IV x0, x1;
+  DV wx;
+  TapsAt(t.u, x, &x0, &x1, &wx);
   IV y0 = t.y0, y1 = t.y1;
   DV wy = t.wy;
-  if (!t.rowFixed) {
-    const DV fy = y - SplatD(0.5);
-    const IV iy = Floor(fy);
-    wy = fy - ToDouble(iy);
-    y0 = Address(iy, t.v);
-    y1 = Address(iy + SplatI(1), t.v);
-  }
+  if (!t.rowFixed) TapsAt(t.v, y, &y0, &y1, &wy);
   const Channels t00 = Split(Fetch(t, x0, y0)), t10 = Split(Fetch(t, x1, y0));
   const Channels t01 = Split(Fetch(t, x0, y1)), t11 = Split(Fetch(t, x1, y1));
   const DV one = SplatD(1.0);
@@ -390,11 +393,7 @@ bool Colours(const Pipeline& p, const Interp& in, int y, int x, int n, uint32_t*
     if (!plan.samples[s] || !t.linear || coords[s][1].a != 0.0) continue;
     double v = coords[s][1].At(ends[0]);
     if (plan.shader) v = static_cast<float>(v);
-    const DV fy = SplatD(v) * t.heights - SplatD(0.5);
-    const IV iy = Floor(fy);
-    t.wy = fy - ToDouble(iy);
-    t.y0 = Address(iy, t.v);
-    t.y1 = Address(iy + SplatI(1), t.v);
+    TapsAt(t.v, SplatD(v) * t.heights, &t.y0, &t.y1, &t.wy);
     t.rowFixed = true;
   }
   bool unclamped = !constant;
